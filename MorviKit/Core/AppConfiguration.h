@@ -1,0 +1,53 @@
+#pragma once
+
+// Start-up settings that must never be literals in the source: where the service lives, the keys
+// shared with it and the name of the secure-store entries. Read from a JSON file, then overridden
+// by environment variables. Nothing here ever puts a secret's value into a message.
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace morvi {
+
+class ConfigurationError : public std::runtime_error {
+public:
+    ConfigurationError(const QString& setting, const QString& problem);
+    QString setting() const { return m_setting; }
+    QString message() const { return m_message; }
+
+private:
+    QString m_setting;
+    QString m_message;
+};
+
+struct AppConfiguration {
+    QUrl apiBaseUrl;
+    QString apiKey;
+    QByteArray signingKey; // exactly 64 bytes of valid UTF-8
+    QString keychainService;
+    QUrl adHost;
+    QUrl shareHost;
+    int sizeClassWidth = 700; // window width from which the split layout is used
+
+    /// The file named by MORVI_CONFIG, else `morvi.json` in the app's config location.
+    static QString defaultFilePath(const QProcessEnvironment& env);
+
+    /// Reads `filePath` (may be missing when every setting comes from the environment) and
+    /// applies the MORVI_* environment overrides. Throws ConfigurationError naming the setting.
+    static AppConfiguration load(const QString& filePath, const QProcessEnvironment& env);
+
+    /// The setting names as they appear in the file; the environment uses MORVI_ + upper case.
+    static QString environmentName(const QString& setting);
+};
+
+/// True for 127.0.0.0/8, ::1 and "localhost".
+bool isLoopbackHost(const QString& host);
+
+/// Strict UTF-8: no overlongs, surrogates or code points above U+10FFFF.
+bool isValidUtf8(const QByteArray& bytes);
+
+} // namespace morvi

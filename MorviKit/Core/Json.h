@@ -1,0 +1,241 @@
+#pragma once
+
+// Strict JSON reading and writing for the service's records.
+//
+// QJsonValue's toInt()/toString()/toBool() quietly turn a wrong type into 0, "" or false; these
+// helpers check the JSON type first and fail with the key that broke. Paths are kept as a chain
+// of stack nodes and only rendered into text when something fails, so the happy path allocates
+// nothing extra.
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <concepts>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+
+namespace morvi {
+
+/// A reply or stored value that does not have the shape its record demands.
+class DecodingError : public std::runtime_error {
+public:
+    explicit DecodingError(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+namespace json {
+
+/// One step of the path to the value being read: either an object key or an array index.
+struct Path {
+    const Path* parent = nullptr;
+    const char* key = nullptr; // object member, or nullptr for an array element
+    qsizetype index = -1;
+
+    QString toString() const;
+};
+
+[[noreturn]] void fail(const Path& path, const QString& problem);
+[[noreturn]] void failType(const Path& path, const char* expected, const QJsonValue& got);
+const char* typeName(const QJsonValue& value);
+
+/// A JSON number that is a whole number within qint64. 1.0 reads as 1; 1.5 and "1" fail.
+bool wholeNumber(const QJsonValue& value, qint64* out);
+
+class ObjectReader;
+
+template <typename T>
+struct Decoder; // specialised below for scalars, lists, optionals and records
+
+/// Records decode through `static T decode(const json::ObjectReader&)`.
+template <typename T>
+concept Record = requires(const ObjectReader& reader) {
+    { T::decode(reader) } -> std::same_as<T>;
+};
+
+template <typename T>
+T decodeValue(const QJsonValue& value, const Path& path)
+{
+    return Decoder<T>::decode(value, path);
+}
+
+/// Reads the members of one JSON object in the order the record asks for them.
+class ObjectReader {
+public:
+    ObjectReader(const QJsonObject& object, const Path& path) : m_object(object), m_path(path) { }
+
+    const QJsonObject& object() const { return m_object; }
+    const Path& path() const { return m_path; }
+
+    /// Present, non-null and of the right type; anything else fails the record.
+    template <typename T>
+    T required(const char* key) const
+    {
+        const Path child { &m_path, key };
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isUndefined())
+            fail(child, QStringLiteral("is missing"));
+        if (value.isNull())
+            fail(child, QStringLiteral("is null"));
+        return decodeValue<T>(value, child);
+    }
+
+    /// Missing or null reads as absent; a present value of the wrong type still fails.
+    template <typename T>
+    std::optional<T> optional(const char* key) const
+    {
+        const QJsonValue value = m_object.value(QLatin1String(key));
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        const Path child { &m_path, key };
+        return decodeValue<T>(value, child);
+    }
+
+    /// The lenient hook: missing or null takes the fallback; a wrong type still fails.
+    template <typename T>
+    T valueOr(const char* key, T fallback) const
+    {
+        std::optional<T> value = optional<T>(key);
+        return value ? std::move(*value) : std::move(fallback);
+    }
+
+    bool contains(const char* key) const { return m_object.contains(QLatin1String(key)); }
+
+private:
+    const QJsonObject& m_object;
+    const Path& m_path;
+};
+
+template <>
+struct Decoder<qint64> {
+    static qint64 decode(const QJsonValue& value, const Path& path)
+    {
+        qint64 out = 0;
+        if (!wholeNumber(value, &out))
+            failType(path, "a whole number within 64 bits", value);
+        return out;
+    }
+};
+
+template <>
+struct Decoder<double> {
+    static double decode(const QJsonValue& value, const Path& path)
+    {
+        if (!value.isDouble())
+            failType(path, "a number", value);
+        return value.toDouble();
+    }
+};
+
+template <>
+struct Decoder<bool> {
+    static bool decode(const QJsonValue& value, const Path& path)
+    {
+        if (!value.isBool())
+            failType(path, "true or false", value);
+        return value.toBool();
+    }
+};
+
+template <>
+struct Decoder<QString> {
+    static QString decode(const QJsonValue& value, const Path& path)
+    {
+        if (!value.isString())
+            failType(path, "a string", value);
+        return value.toString();
+    }
+};
+
+template <typename T>
+struct Decoder<QList<T>> {
+    static QList<T> decode(const QJsonValue& value, const Path& path)
+    {
+        if (!value.isArray())
+            failType(path, "an array", value);
+        const QJsonArray array = value.toArray();
+        QList<T> out;
+        out.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            const Path element { &path, nullptr, i };
+            const QJsonValue item = array.at(i);
+            if (item.isNull())
+                fail(element, QStringLiteral("is null"));
+            out.append(decodeValue<T>(item, element));
+        }
+        return out;
+    }
+};
+
+template <typename T>
+struct Decoder<std::optional<T>> {
+    static std::optional<T> decode(const QJsonValue& value, const Path& path)
+    {
+        if (value.isNull() || value.isUndefined())
+            return std::nullopt;
+        return decodeValue<T>(value, path);
+    }
+};
+
+template <Record T>
+struct Decoder<T> {
+    static T decode(const QJsonValue& value, const Path& path)
+    {
+        if (!value.isObject())
+            failType(path, "an object", value);
+        const QJsonObject object = value.toObject();
+        const ObjectReader reader(object, path);
+        return T::decode(reader);
+    }
+};
+
+/// Parses bytes that must hold one JSON object or array; fails with the parser's reason.
+QJsonValue parse(const QByteArray& bytes);
+
+/// Decodes a whole document as T (a record, list or scalar).
+template <typename T>
+T decodeDocument(const QByteArray& bytes)
+{
+    const QJsonValue root = parse(bytes);
+    const Path path {};
+    return decodeValue<T>(root, path);
+}
+
+// ---- writing ----
+
+/// Builds one JSON object; absent optionals leave no key at all (never null).
+class ObjectWriter {
+public:
+    ObjectWriter& put(const char* key, const QString& value);
+    ObjectWriter& put(const char* key, qint64 value);
+    ObjectWriter& put(const char* key, int value) { return put(key, qint64(value)); }
+    ObjectWriter& put(const char* key, double value);
+    ObjectWriter& put(const char* key, bool value);
+    ObjectWriter& put(const char* key, const QJsonValue& value);
+
+    template <typename T>
+    ObjectWriter& put(const char* key, const std::optional<T>& value)
+    {
+        if (value)
+            put(key, *value);
+        return *this;
+    }
+
+    QJsonObject object() const { return m_object; }
+
+private:
+    QJsonObject m_object;
+};
+
+/// Compact UTF-8 bytes of an object, as the service expects on the wire.
+QByteArray toCompactBytes(const QJsonObject& object);
+
+} // namespace json
+} // namespace morvi

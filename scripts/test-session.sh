@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs inside the private D-Bus session that scripts/test.sh starts.
+set -euo pipefail
+# An unlocked login keyring with an empty password, so the real Secret Service can be exercised.
+eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+cd "$MORVI_BUILD_DIR"
+ctest --output-on-failure --timeout 300 -j "${MORVI_TEST_JOBS:-$(nproc)}"

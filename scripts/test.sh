@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test headless: offscreen windows, a temporary
+# HOME and XDG dirs, and a private D-Bus session with an unlocked keyring for the secure-store tests.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+start=$(date +%s)
+
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+
+sandbox="$(mktemp -d /tmp/morvi-test.XXXXXX)"
+trap 'rm -rf "$sandbox"' EXIT
+mkdir -p "$sandbox/home" "$sandbox/config" "$sandbox/data" "$sandbox/cache" "$sandbox/runtime"
+chmod 700 "$sandbox/runtime"
+
+env -i PATH="$PATH" LANG=C.UTF-8 \
+  HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/config" XDG_DATA_HOME="$sandbox/data" \
+  XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" \
+  QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+  MORVI_BUILD_DIR="${MORVI_BUILD_DIR:-$root/build}" MORVI_ROOT="$root" \
+  dbus-run-session -- bash "$root/scripts/test-session.sh"
+
+if [ -x "$root/scripts/fuzz.sh" ] && [ "${MORVI_SKIP_FUZZ:-}" != "1" ]; then
+  MORVI_FUZZ_SECONDS="${MORVI_FUZZ_SECONDS:-5}" bash "$root/scripts/fuzz.sh"
+fi
+echo "Test run took $(( $(date +%s) - start )) s"
