@@ -1,5 +1,7 @@
 #include "MorviKit/Core/AppConfiguration.h"
 
+#include "MorviKit/Networking/RequestSigner.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -16,6 +18,8 @@ namespace {
 const char* const kApiBaseUrl = "api_base_url";
 const char* const kApiKey = "api_key";
 const char* const kSigningKey = "signing_key_hex";
+const char* const kSigningKeyTableA = "signing_key_table_a_hex";
+const char* const kSigningKeyTableB = "signing_key_table_b_hex";
 const char* const kKeychainService = "keychain_service";
 const char* const kAdHost = "ad_host";
 const char* const kShareHost = "share_host";
@@ -67,6 +71,49 @@ QUrl parseHostUrl(const char* name, const QString& text)
     return url;
 }
 
+QByteArray hexBytes(const char* name, const QString& text)
+{
+    static const QRegularExpression hexOnly(QStringLiteral("^[0-9A-Fa-f]*$"));
+    if (text.size() % 2 != 0 || !hexOnly.match(text).hasMatch())
+        throw ConfigurationError(QLatin1String(name), QStringLiteral("is not hexadecimal"));
+    const QByteArray bytes = QByteArray::fromHex(text.toLatin1());
+    if (bytes.size() != 64)
+        throw ConfigurationError(QLatin1String(name),
+            QStringLiteral("must be exactly 64 bytes (128 hex digits), found %1 bytes").arg(bytes.size()));
+    return bytes;
+}
+
+/// The key either whole (`signing_key_hex`) or as two tables whose XOR is the key, so that neither
+/// stored value is the key itself. The whole key wins when both are given.
+QByteArray loadSigningKey(const RawSettings& raw)
+{
+    const auto nonEmpty = [&](const char* name) {
+        std::optional<QString> value = raw.text(name);
+        return value && !value->isEmpty() ? value : std::nullopt;
+    };
+    if (const std::optional<QString> whole = nonEmpty(kSigningKey)) {
+        const QByteArray key = hexBytes(kSigningKey, *whole);
+        if (!isValidUtf8(key))
+            throw ConfigurationError(QLatin1String(kSigningKey), QStringLiteral("is not valid UTF-8"));
+        return key;
+    }
+    const std::optional<QString> a = nonEmpty(kSigningKeyTableA);
+    const std::optional<QString> b = nonEmpty(kSigningKeyTableB);
+    if (!a && !b)
+        throw ConfigurationError(QLatin1String(kSigningKey), QStringLiteral("is missing"));
+    if (!a)
+        throw ConfigurationError(QLatin1String(kSigningKeyTableA),
+            QStringLiteral("is missing; it goes with %1").arg(QLatin1String(kSigningKeyTableB)));
+    if (!b)
+        throw ConfigurationError(QLatin1String(kSigningKeyTableB),
+            QStringLiteral("is missing; it goes with %1").arg(QLatin1String(kSigningKeyTableA)));
+    const QByteArray key = makeSigningSecret(hexBytes(kSigningKeyTableA, *a), hexBytes(kSigningKeyTableB, *b));
+    if (!isValidUtf8(key))
+        throw ConfigurationError(QLatin1String(kSigningKeyTableB),
+            QStringLiteral("combined with %1 does not give valid UTF-8").arg(QLatin1String(kSigningKeyTableA)));
+    return key;
+}
+
 } // namespace
 
 ConfigurationError::ConfigurationError(const QString& setting, const QString& problem)
@@ -114,16 +161,7 @@ AppConfiguration AppConfiguration::load(const QString& filePath, const QProcessE
 
     config.apiKey = raw.requiredText(kApiKey);
 
-    const QString keyHex = raw.requiredText(kSigningKey);
-    static const QRegularExpression hexOnly(QStringLiteral("^[0-9A-Fa-f]*$"));
-    if (keyHex.size() % 2 != 0 || !hexOnly.match(keyHex).hasMatch())
-        throw ConfigurationError(QLatin1String(kSigningKey), QStringLiteral("is not hexadecimal"));
-    config.signingKey = QByteArray::fromHex(keyHex.toLatin1());
-    if (config.signingKey.size() != 64)
-        throw ConfigurationError(QLatin1String(kSigningKey),
-            QStringLiteral("must be exactly 64 bytes (128 hex digits), found %1 bytes").arg(config.signingKey.size()));
-    if (!isValidUtf8(config.signingKey))
-        throw ConfigurationError(QLatin1String(kSigningKey), QStringLiteral("is not valid UTF-8"));
+    config.signingKey = loadSigningKey(raw);
 
     config.keychainService = raw.requiredText(kKeychainService);
     config.adHost = parseHostUrl(kAdHost, raw.requiredText(kAdHost));

@@ -27,7 +27,9 @@ private:
 struct AppConfiguration {
     QUrl apiBaseUrl;
     QString apiKey;
-    QByteArray signingKey; // exactly 64 bytes of valid UTF-8
+    // Exactly 64 bytes of valid UTF-8: `signing_key_hex`, or else the XOR of the two 64-byte
+    // tables `signing_key_table_a_hex` and `signing_key_table_b_hex`.
+    QByteArray signingKey;
     QString keychainService;
     QUrl adHost;
     QUrl shareHost;

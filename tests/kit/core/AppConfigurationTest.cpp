@@ -82,6 +82,58 @@ INSTANTIATE_TEST_SUITE_P(Settings, Configuration,
         ConfigCase { "SizeClassWidthBad", "MORVI_SIZE_CLASS_WIDTH", "wide", "size_class_width" }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The key may also be given as two 64-byte tables whose XOR is the key. Table A is 0x55 bytes; B is
+// chosen so that A XOR B spells "0123456789abcdef" four times.
+TEST(Configuration, SigningKeyFromTwoTables)
+{
+    const QByteArray tableA = QByteArray("55").repeated(64);
+    const QByteArray tableB = QByteArray("65646766616063626d6c343736313033").repeated(4);
+    const QByteArray joined = QByteArray("0123456789abcdef").repeated(4);
+    const QByteArray single = QByteArray(kGoodKeyHex).left(128);
+    const QByteArray singleKey = QByteArray::fromHex(single);
+    const QByteArray highBytes = QByteArray("d5").repeated(64); // XOR with A gives 0x80 bytes: not UTF-8
+    struct Case {
+        const char* name;
+        QByteArray single; // empty: not given
+        QByteArray a;
+        QByteArray b;
+        const char* failingSetting;
+        QByteArray key;
+    };
+    const Case cases[] = {
+        { "TablesCombine", {}, tableA, tableB, nullptr, joined },
+        { "TablesInUpperCase", {}, tableA.toUpper(), tableB.toUpper(), nullptr, joined },
+        { "SingleKeyWins", single, tableA, "zz", nullptr, singleKey },
+        { "NeitherForm", {}, {}, {}, "signing_key_hex", {} },
+        { "OnlyTableA", {}, tableA, {}, "signing_key_table_b_hex", {} },
+        { "OnlyTableB", {}, {}, tableB, "signing_key_table_a_hex", {} },
+        { "TableAShort", {}, tableA.left(126), tableB, "signing_key_table_a_hex", {} },
+        { "TableBLong", {}, tableA, tableB + "00", "signing_key_table_b_hex", {} },
+        { "TableBNotHex", {}, tableA, tableB.left(126) + "zz", "signing_key_table_b_hex", {} },
+        { "CombinedNotUtf8", {}, tableA, highBytes, "signing_key_table_b_hex", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = goodEnvironment();
+        env.remove(QStringLiteral("MORVI_SIGNING_KEY_HEX"));
+        if (!c.single.isEmpty())
+            env.insert(QStringLiteral("MORVI_SIGNING_KEY_HEX"), QString::fromLatin1(c.single));
+        if (!c.a.isEmpty())
+            env.insert(QStringLiteral("MORVI_SIGNING_KEY_TABLE_A_HEX"), QString::fromLatin1(c.a));
+        if (!c.b.isEmpty())
+            env.insert(QStringLiteral("MORVI_SIGNING_KEY_TABLE_B_HEX"), QString::fromLatin1(c.b));
+        try {
+            const AppConfiguration config = AppConfiguration::load(QString(), env);
+            ASSERT_EQ(c.failingSetting, nullptr) << "loaded although it should fail";
+            EXPECT_EQ(config.signingKey.toHex(), c.key.toHex());
+        } catch (const ConfigurationError& error) {
+            ASSERT_NE(c.failingSetting, nullptr) << error.what();
+            EXPECT_EQ(error.setting(), QLatin1String(c.failingSetting));
+            EXPECT_FALSE(error.message().contains(QLatin1String("5555")));
+        }
+    }
+}
+
 TEST(Configuration, FileValuesAreOverriddenByTheEnvironment)
 {
     QTemporaryDir dir;
