@@ -1,0 +1,106 @@
+#include "MorviKit/Records/Engagement.h"
+
+#include <QJsonArray>
+
+#include <cmath>
+
+namespace morvi {
+
+namespace {
+
+std::optional<QMap<QString, QString>> decodeMetadata(const json::ObjectReader& r)
+{
+    const QJsonValue value = r.object().value(QLatin1String("metadata"));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const json::Path path { &r.path(), "metadata" };
+    if (!value.isObject())
+        json::failType(path, "an object", value);
+    QMap<QString, QString> out;
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it.value().isString()) {
+            json::fail(path, QStringLiteral("member '%1' expected a string but found %2")
+                                 .arg(it.key(), QLatin1String(json::typeName(it.value()))));
+        }
+        out.insert(it.key(), it.value().toString());
+    }
+    return out;
+}
+
+QJsonObject writeEvent(const EngagementEvent& e, const QString& where)
+{
+    if (e.progress && !std::isfinite(*e.progress))
+        throw EngagementEncodingError(QStringLiteral("%1 has a progress that is not a finite number").arg(where));
+
+    json::ObjectWriter w;
+    w.put("eventId", e.eventId)
+        .put("eventType", toString(e.eventType))
+        .put("sessionId", e.sessionId)
+        .put("comicId", e.comicId)
+        .put("episodeId", e.episodeId)
+        .put("pageIndex", e.pageIndex)
+        .put("totalPages", e.totalPages)
+        .put("progress", e.progress)
+        .put("timeSpentMs", e.timeSpentMs)
+        .put("clientTsMs", e.clientTsMs);
+    if (e.metadata) {
+        QJsonObject metadata;
+        for (auto it = e.metadata->cbegin(); it != e.metadata->cend(); ++it)
+            metadata.insert(it.key(), it.value());
+        w.put("metadata", QJsonValue(metadata));
+    }
+    return w.object();
+}
+
+} // namespace
+
+EngagementEvent EngagementEvent::decode(const json::ObjectReader& r)
+{
+    EngagementEvent out;
+    out.eventId = r.required<QString>("eventId");
+    out.eventType = r.required<EngagementEventType>("eventType");
+    out.sessionId = r.required<QString>("sessionId");
+    out.comicId = r.required<QString>("comicId");
+    out.episodeId = r.required<QString>("episodeId");
+    out.pageIndex = r.optional<qint64>("pageIndex");
+    out.totalPages = r.optional<qint64>("totalPages");
+    out.progress = r.optional<double>("progress");
+    out.timeSpentMs = r.optional<qint64>("timeSpentMs");
+    out.clientTsMs = r.required<qint64>("clientTsMs");
+    out.metadata = decodeMetadata(r);
+    return out;
+}
+
+QJsonObject EngagementEvent::toJson() const
+{
+    return writeEvent(*this, QStringLiteral("The event"));
+}
+
+EngagementEventsPayload EngagementEventsPayload::decode(const json::ObjectReader& r)
+{
+    EngagementEventsPayload out;
+    out.events = r.required<QList<EngagementEvent>>("events");
+    return out;
+}
+
+QJsonObject EngagementEventsPayload::toJson() const
+{
+    QJsonArray array;
+    for (qsizetype i = 0; i < events.size(); ++i)
+        array.append(writeEvent(events[i], QStringLiteral("Event %1 of the batch").arg(i)));
+    QJsonObject out;
+    out.insert(QLatin1String("events"), array);
+    return out;
+}
+
+EngagementIngestResponse EngagementIngestResponse::decode(const json::ObjectReader& r)
+{
+    EngagementIngestResponse out;
+    out.acceptedCount = r.required<qint64>("acceptedCount");
+    out.dedupedCount = r.required<qint64>("dedupedCount");
+    out.invalidCount = r.required<qint64>("invalidCount");
+    return out;
+}
+
+} // namespace morvi
