@@ -1,0 +1,24 @@
+#pragma once
+
+// The results of the two profile changes: a new avatar and a new bio.
+
+#include "MorviKit/Core/Json.h"
+
+#include <QString>
+
+namespace morvi {
+
+struct AvatarUpdateData {
+    QString avatarUrl;
+    QString avatarObjectKey; // the service's storage key of the uploaded image
+
+    static AvatarUpdateData decode(const json::ObjectReader& r);
+};
+
+struct BioUpdateData {
+    QString bio; // as the service stored it
+
+    static BioUpdateData decode(const json::ObjectReader& r);
+};
+
+} // namespace morvi
