@@ -61,11 +61,12 @@ QList<E> allCases()
     return out;
 }
 
-/// Equal cases hash equally because the hash is the case's string.
+/// Equal cases hash equally because the hash is the case's string. The seed has no default: with
+/// one, Qt's generic two-argument qHash would match as well and make QHash lookups ambiguous.
 template <StringEnum E>
-size_t qHash(E value, size_t seed = 0) noexcept
+size_t qHash(E value, size_t seed) noexcept
 {
-    return qHashMulti(seed, toString(value));
+    return qHash(toString(value), seed);
 }
 
 namespace json {
