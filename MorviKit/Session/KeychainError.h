@@ -21,7 +21,10 @@ public:
     /// The status code of the failed call, as the store reported it.
     qint32 status() const { return m_status; }
 
-    bool operator==(const KeychainError& other) const = default;
+    bool operator==(const KeychainError& other) const
+    {
+        return m_kind == other.m_kind && m_status == other.m_status;
+    }
 
     const char* what() const noexcept override;
 

@@ -1,0 +1,135 @@
+#include "MorviKit/Stores/ReadingProgressStore.h"
+
+#include "MorviKit/Core/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvi {
+
+namespace {
+
+// 2001-01-01 00:00:00 UTC in seconds since 1970.
+constexpr qint64 kReferenceDateUnixSeconds = 978307200;
+
+struct StoredProgress {
+    ReadingProgressStore::Progress value;
+
+    static StoredProgress decode(const json::ObjectReader& reader)
+    {
+        return { {
+            reader.required<QString>("comicId"),
+            reader.required<QString>("episodeId"),
+            reader.required<qint64>("episodeOrder"),
+            reader.required<QString>("episodeTitle"),
+            reader.required<qint64>("pageIndex"),
+            reader.required<qint64>("totalPages"),
+            reader.required<double>("timestamp"),
+        } };
+    }
+};
+
+} // namespace
+
+double ReadingProgressStore::timestampFrom(std::chrono::system_clock::time_point time)
+{
+    using namespace std::chrono;
+    // Whole seconds and the fraction apart, so the microseconds survive the subtraction.
+    const auto sinceUnix = duration_cast<microseconds>(time.time_since_epoch());
+    const qint64 micros = sinceUnix.count() - kReferenceDateUnixSeconds * 1'000'000;
+    return double(micros) / 1e6;
+}
+
+double ReadingProgressStore::timestampFrom(const QDateTime& time)
+{
+    return double(time.toMSecsSinceEpoch() - kReferenceDateUnixSeconds * 1000) / 1000.0;
+}
+
+QDateTime ReadingProgressStore::dateTimeFrom(double timestamp)
+{
+    const double msecs = std::round(timestamp * 1000.0) + double(kReferenceDateUnixSeconds) * 1000.0;
+    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
+}
+
+std::optional<QByteArray> ReadingProgressStore::encode(const Progress& progress)
+{
+    if (!std::isfinite(progress.timestamp))
+        return std::nullopt;
+    json::ObjectWriter writer;
+    writer.put("comicId", progress.comicId)
+        .put("episodeId", progress.episodeId)
+        .put("episodeOrder", progress.episodeOrder)
+        .put("episodeTitle", progress.episodeTitle)
+        .put("pageIndex", progress.pageIndex)
+        .put("totalPages", progress.totalPages)
+        .put("timestamp", progress.timestamp);
+    return json::toCompactBytes(writer.object());
+}
+
+std::optional<ReadingProgressStore::Progress> ReadingProgressStore::decode(const QByteArray& bytes)
+{
+    try {
+        return json::decodeDocument<StoredProgress>(bytes).value;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+QString ReadingProgressStore::readEpisodesKey(const QString& comicId)
+{
+    return QStringLiteral("read_episodes_") + comicId;
+}
+
+void ReadingProgressStore::save(const Progress& progress)
+{
+    if (const std::optional<QByteArray> bytes = encode(progress))
+        m_defaults.setValue(progressKey(progress.comicId), *bytes);
+}
+
+std::optional<ReadingProgressStore::Progress> ReadingProgressStore::get(const QString& comicId) const
+{
+    const std::optional<QByteArray> bytes = m_defaults.data(progressKey(comicId));
+    if (!bytes)
+        return std::nullopt;
+    return decode(*bytes); // an unreadable value stays where it is
+}
+
+void ReadingProgressStore::remove(const QString& comicId)
+{
+    m_defaults.remove(progressKey(comicId));
+}
+
+QSet<QString> ReadingProgressStore::readEpisodeIDs(const QString& comicId) const
+{
+    const std::optional<QByteArray> bytes = m_defaults.data(readEpisodesKey(comicId));
+    if (!bytes)
+        return {};
+    try {
+        const QList<QString> ids = json::decodeDocument<QList<QString>>(*bytes);
+        return QSet<QString>(ids.cbegin(), ids.cend());
+    } catch (const DecodingError&) {
+        return {};
+    }
+}
+
+bool ReadingProgressStore::isEpisodeRead(const QString& comicId, const QString& episodeId) const
+{
+    return readEpisodeIDs(comicId).contains(episodeId);
+}
+
+void ReadingProgressStore::markEpisodeRead(const QString& comicId, const QString& episodeId)
+{
+    QSet<QString> ids = readEpisodeIDs(comicId);
+    ids.insert(episodeId);
+    QList<QString> sorted(ids.cbegin(), ids.cend());
+    std::sort(sorted.begin(), sorted.end()); // any order will do; a stable one is easier to inspect
+    QJsonArray array;
+    for (const QString& id : sorted)
+        array.append(id);
+    m_defaults.setValue(readEpisodesKey(comicId), QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace morvi

@@ -1,0 +1,64 @@
+#pragma once
+
+// Where the user stopped reading each comic, and which of its episodes were opened, kept on the
+// device in the user defaults as small JSON values under per-comic keys. Nothing here reports an
+// error: a value that cannot be written is skipped, one that cannot be read is no value.
+
+#include "MorviKit/Core/UserDefaults.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+namespace morvi {
+
+class ReadingProgressStore final {
+public:
+    struct Progress {
+        QString comicId;
+        QString episodeId;
+        qint64 episodeOrder = 0;
+        QString episodeTitle;
+        qint64 pageIndex = 0;
+        qint64 totalPages = 0;
+        /// Seconds since 2001-01-01 00:00:00 UTC, with fraction: the stored dates' own number,
+        /// kept as is so that a saved value loads back equal to the instant.
+        double timestamp = 0;
+
+        bool operator==(const Progress&) const = default;
+    };
+
+    explicit ReadingProgressStore(UserDefaults& defaults) : m_defaults(defaults) { }
+
+    void save(const Progress& progress);
+    std::optional<Progress> get(const QString& comicId) const;
+    void remove(const QString& comicId);
+
+    void markEpisodeRead(const QString& comicId, const QString& episodeId);
+    QSet<QString> readEpisodeIDs(const QString& comicId) const;
+    bool isEpisodeRead(const QString& comicId, const QString& episodeId) const;
+
+    QString keyPrefix() const { return m_keyPrefix; }
+
+    /// Conversions between instants and the stored number (seconds since 2001-01-01 UTC).
+    static double timestampFrom(std::chrono::system_clock::time_point time);
+    static double timestampFrom(const QDateTime& time);
+    static QDateTime dateTimeFrom(double timestamp); // to the millisecond
+
+    /// The JSON of one position, or nothing when it cannot be written (a timestamp that is not
+    /// a finite number has no JSON form).
+    static std::optional<QByteArray> encode(const Progress& progress);
+    static std::optional<Progress> decode(const QByteArray& bytes);
+
+private:
+    QString progressKey(const QString& comicId) const { return m_keyPrefix + comicId; }
+    static QString readEpisodesKey(const QString& comicId);
+
+    UserDefaults& m_defaults;
+    const QString m_keyPrefix = QStringLiteral("reading_progress_");
+};
+
+} // namespace morvi
