@@ -13,11 +13,11 @@
 
 namespace morvi {
 // Readable failures: found by gtest through the argument's namespace.
-void PrintTo(const KeychainError& error, std::ostream* os) { *os << error.what() << '(' << error.status() << ')'; }
+static void PrintTo(const KeychainError& error, std::ostream* os) { *os << error.what() << '(' << error.status() << ')'; }
 } // namespace morvi
 
 QT_BEGIN_NAMESPACE
-void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toPercentEncoding(" ").constData() << '"'; }
+static void PrintTo(const QByteArray& bytes, std::ostream* os) { *os << '"' << bytes.toPercentEncoding(" ").constData() << '"'; }
 QT_END_NAMESPACE
 
 using namespace morvi;
@@ -137,7 +137,7 @@ protected:
         // Leave nothing behind in a keyring that outlives the test (a developer's own).
         if (store) {
             for (const QString& key : std::as_const(usedKeys))
-                await(store->remove(key));
+                errorOf(store->remove(key)); // best effort: the test has reported any failure
         }
     }
 
@@ -158,8 +158,9 @@ TEST_P(KeychainContract, SaveOverwritesAndDeleteRemoves)
     await(store->save(k, "first"));
     await(store->save(k, "second"));
     EXPECT_EQ(await(store->read(k)), QByteArray("second"));
-    if (GetParam().real)
+    if (GetParam().real) {
         EXPECT_EQ(secretServiceItemCount(serviceName, k), 1);
+    }
 
     await(store->remove(k));
     EXPECT_EQ(await(store->read(k)), std::nullopt) << "one delete must leave no value behind";

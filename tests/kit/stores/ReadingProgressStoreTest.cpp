@@ -182,8 +182,9 @@ TEST(ReadingProgressStore, IdsWithSeparatorsStayApartInASettingsFile)
     EXPECT_EQ(store.get(QStringLiteral("a")), std::nullopt);
     for (const QString& id : ids) {
         SCOPED_TRACE(id.toStdString());
-        if (id != QLatin1String("a"))
+        if (id != QLatin1String("a")) {
             EXPECT_EQ(store.get(id), progress(id, 1234.5678));
+        }
         EXPECT_EQ(store.readEpisodeIDs(id), QSet<QString>({ QStringLiteral("ep-") + id }));
     }
 }
