@@ -1,0 +1,101 @@
+#include "MorviUI/ImageDecoder.h"
+
+#include <QBuffer>
+#include <QImageIOHandler>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvi {
+
+namespace {
+
+// Raster formats the service and a picked avatar use. Vector and container formats (svg, ico,
+// tiff) are left out: their cost is not bounded by the header's size.
+bool isAllowedFormat(const QByteArray& format)
+{
+    static const QByteArray allowed[] = { "png", "jpeg", "jpg", "gif", "bmp", "webp" };
+    return std::find(std::begin(allowed), std::end(allowed), format.toLower()) != std::end(allowed);
+}
+
+} // namespace
+
+QSize decodeSizeFor(QSize original, QSize box)
+{
+    if (original.isEmpty())
+        return original;
+    const int boxWidth = std::max(box.width(), 0);
+    const int boxHeight = std::max(box.height(), 0);
+    if (boxWidth == 0 && boxHeight == 0)
+        return original;
+
+    const double sx = boxWidth > 0 ? double(boxWidth) / original.width() : 0.0;
+    const double sy = boxHeight > 0 ? double(boxHeight) / original.height() : 0.0;
+    const double scale = std::min(1.0, std::max(sx, sy));
+    if (scale >= 1.0)
+        return original;
+    return QSize(std::max(1, int(std::ceil(original.width() * scale))),
+                 std::max(1, int(std::ceil(original.height() * scale))));
+}
+
+ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits)
+{
+    ImageDecodeResult result;
+    if (bytes.isEmpty()) {
+        result.error = ImageDecodeError::Unreadable;
+        return result;
+    }
+
+    QByteArray data = bytes; // shares, no copy
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+
+    const QByteArray format = reader.format();
+    if (format.isEmpty()) {
+        result.error = ImageDecodeError::Unreadable;
+        return result;
+    }
+    if (!isAllowedFormat(format)) {
+        result.error = ImageDecodeError::UnsupportedFormat;
+        return result;
+    }
+
+    const QSize header = reader.size();
+    result.headerSize = header;
+    if (!header.isValid() || header.isEmpty()) {
+        result.error = ImageDecodeError::Unreadable;
+        return result;
+    }
+    if (header.width() > limits.maxSide || header.height() > limits.maxSide
+        || qint64(header.width()) * header.height() > limits.maxPixels) {
+        result.error = ImageDecodeError::TooLarge;
+        return result;
+    }
+
+    // The scaled size applies before the orientation is corrected, so a quarter-turned picture
+    // measures the box the other way round.
+    const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize orientedBox = quarterTurn ? box.transposed() : box;
+    const QSize target = decodeSizeFor(header, orientedBox);
+    if (target != header)
+        reader.setScaledSize(target);
+
+    QImage image;
+    if (!reader.read(&image) || image.isNull()) {
+        result.error = ImageDecodeError::Corrupt;
+        return result;
+    }
+    // Palette pictures draw slowly and upload as a converted copy anyway.
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    result.image = std::move(image);
+    return result;
+}
+
+} // namespace morvi

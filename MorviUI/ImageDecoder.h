@@ -1,0 +1,43 @@
+#pragma once
+
+// Turning downloaded or picked bytes into a picture at the size it is shown. Safe to call from any
+// thread: it touches nothing but its arguments.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace morvi {
+
+/// What a picture may cost before a single pixel is decoded. The header's size is checked
+/// against these first, so a tiny file that claims a gigapixel never allocates.
+struct ImageLimits {
+    qint64 maxPixels = 40'000'000; // a long reader strip fits, a decompression bomb does not
+    int maxSide = 32'767;          // larger than any texture; QImage refuses more anyway
+};
+
+enum class ImageDecodeError {
+    None,
+    Unreadable,        // no header we can read, or not a picture at all
+    UnsupportedFormat, // a format we do not decode from untrusted input (vector, icon, ...)
+    TooLarge,          // the header's size exceeds the limits; nothing was decoded
+    Corrupt,           // the header was fine but the pixel data was not
+};
+
+struct ImageDecodeResult {
+    QImage image;
+    ImageDecodeError error = ImageDecodeError::None;
+    QSize headerSize; // as the header states it, before any scaling
+
+    bool ok() const { return error == ImageDecodeError::None; }
+};
+
+/// The size to decode an `original` picture at so that it covers `box` while keeping its aspect
+/// ratio. A box side of 0 or less leaves that side free; an empty box means full size. Never
+/// larger than the original: enlarging costs memory and gains nothing.
+QSize decodeSizeFor(QSize original, QSize box);
+
+/// Decodes `bytes` scaled to cover `box` (see decodeSizeFor), honouring the file's orientation.
+ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits = {});
+
+} // namespace morvi

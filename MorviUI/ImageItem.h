@@ -1,0 +1,106 @@
+#pragma once
+
+// The picture half of MorviImage: asks the shared ImageLoader for its source, draws the result
+// filling its bounds (optionally with rounded corners), and drops its pending request the moment
+// its source changes or it goes away, so a reused delegate never shows or waits for the previous
+// picture.
+
+#include <QByteArray>
+#include <QImage>
+#include <QQuickItem>
+#include <QSize>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace morvi {
+
+class ImageRequest;
+
+class ImageItem : public QQuickItem {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(MorviImageItem)
+
+    /// The address as the service sends it; anything but http(s) is never requested.
+    Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
+    /// Encoded bytes to show instead of a download (a picture just picked on this device).
+    Q_PROPERTY(QByteArray encodedData READ encodedData WRITE setEncodedData NOTIFY encodedDataChanged)
+    /// False: neither the memory nor the disk cache is read or written (avatars, ads).
+    Q_PROPERTY(bool cached READ cached WRITE setCached NOTIFY cachedChanged)
+    /// Pixel size to decode at (covering it, never above the original); unset: full size.
+    Q_PROPERTY(QSize sourceSize READ sourceSize WRITE setSourceSize NOTIFY sourceSizeChanged)
+    Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    /// Higher loads first among pictures still waiting for the network.
+    Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
+    Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+
+public:
+    enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop };
+    Q_ENUM(FillMode)
+    enum Status { Null, Loading, Ready, Error };
+    Q_ENUM(Status)
+
+    explicit ImageItem(QQuickItem* parent = nullptr);
+    ~ImageItem() override;
+
+    QString source() const { return m_source; }
+    void setSource(const QString& source);
+    QByteArray encodedData() const { return m_encodedData; }
+    void setEncodedData(const QByteArray& data);
+    bool cached() const { return m_cached; }
+    void setCached(bool cached);
+    QSize sourceSize() const { return m_sourceSize; }
+    void setSourceSize(QSize size);
+    FillMode fillMode() const { return m_fillMode; }
+    void setFillMode(FillMode mode);
+    qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+    int priority() const { return m_priority; }
+    void setPriority(int priority);
+    Status status() const { return m_status; }
+
+    /// What is shown now (null while loading or after a failure).
+    QImage image() const { return m_image; }
+
+    /// Where a picture of `imageSize` lands inside `bounds`, and which part of it is used.
+    static void placement(QSizeF bounds, QSize imageSize, FillMode mode, QRectF* target, QRectF* source);
+
+Q_SIGNALS:
+    void sourceChanged();
+    void encodedDataChanged();
+    void cachedChanged();
+    void sourceSizeChanged();
+    void fillModeChanged();
+    void radiusChanged();
+    void priorityChanged();
+    void statusChanged();
+
+protected:
+    void componentComplete() override;
+    QSGNode* updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) override;
+    void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData& value) override;
+
+private:
+    void reload();
+    void dropRequest();
+    void setImage(const QImage& image);
+    void setStatus(Status status);
+    QImage roundedImage(QSize pixels) const;
+
+    QString m_source;
+    QByteArray m_encodedData;
+    bool m_cached = true;
+    QSize m_sourceSize;
+    FillMode m_fillMode = PreserveAspectCrop;
+    qreal m_radius = 0;
+    int m_priority = 0;
+    Status m_status = Null;
+
+    ImageRequest* m_request = nullptr;
+    QImage m_image;
+    bool m_textureDirty = false;
+    QSize m_nodePixels; // the pixel size a rounded texture was made for
+};
+
+} // namespace morvi

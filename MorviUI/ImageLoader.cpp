@@ -1,0 +1,546 @@
+#include "MorviUI/ImageLoader.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace morvi {
+
+namespace {
+
+constexpr int prefetchPriority = -1'000'000;
+
+// Pictures come from image hosts that must never learn anything about the user: this jar
+// neither sends nor keeps a cookie.
+class RefusingCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    bool insertCookie(const QNetworkCookie&) override { return false; }
+};
+
+// The network layer uses a stored answer only while it is fresh, and most image hosts send no
+// lifetime at all, which would make every stored picture stale at once. Pictures are addressed by
+// content, so each stored answer is kept fresh for at least a fixed time.
+class ImageDiskCache : public QNetworkDiskCache {
+public:
+    ImageDiskCache(qint64 minimumFreshSeconds, QObject* parent)
+        : QNetworkDiskCache(parent)
+        , m_minimumFreshSeconds(minimumFreshSeconds)
+    {
+    }
+
+    QIODevice* prepare(const QNetworkCacheMetaData& metaData) override
+    {
+        QNetworkCacheMetaData kept = metaData;
+        const QDateTime floor = QDateTime::currentDateTimeUtc().addSecs(m_minimumFreshSeconds);
+        if (!kept.expirationDate().isValid() || kept.expirationDate() < floor)
+            kept.setExpirationDate(floor);
+        return QNetworkDiskCache::prepare(kept);
+    }
+
+private:
+    qint64 m_minimumFreshSeconds;
+};
+
+QString sizeTag(QSize box)
+{
+    return box.isValid() ? QString::number(box.width()) + u'x' + QString::number(box.height())
+                         : QStringLiteral("full");
+}
+
+QString downloadKey(const QUrl& url, bool cached)
+{
+    return (cached ? QStringLiteral("c|") : QStringLiteral("u|")) + url.toString(QUrl::FullyEncoded);
+}
+
+QString memoryKey(const QUrl& url, QSize box)
+{
+    return url.toString(QUrl::FullyEncoded) + u'|' + sizeTag(box);
+}
+
+QPointer<ImageLoader>& sharedSlot()
+{
+    static QPointer<ImageLoader> slot;
+    return slot;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+ImageRequest::ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority)
+    : m_loader(loader)
+    , m_url(std::move(url))
+    , m_box(box)
+    , m_cached(cached)
+    , m_priority(priority)
+{
+}
+
+ImageRequest::~ImageRequest()
+{
+    cancel();
+}
+
+void ImageRequest::cancel()
+{
+    if (m_loader && m_stage != Stage::Done)
+        m_loader->detach(this);
+    m_stage = Stage::Done;
+}
+
+void ImageRequest::setPriority(int priority)
+{
+    m_priority = priority;
+    if (m_loader && m_stage == Stage::Download)
+        m_loader->schedulePump(); // the choice of the next download reads priorities afresh
+}
+
+// ---------------------------------------------------------------------------------------------
+
+struct ImageLoader::Download {
+    QUrl url;
+    bool cached = true;
+    QList<ImageRequest*> waiters;
+    QNetworkReply* reply = nullptr;
+    quint64 stamp = 0;
+    bool tooLarge = false;
+
+    int priority() const
+    {
+        int best = prefetchPriority;
+        for (const ImageRequest* waiter : waiters)
+            best = std::max(best, waiter->m_priority);
+        return best;
+    }
+};
+
+struct ImageLoader::DecodeJob {
+    QUrl url;
+    QSize box;
+    bool cached = true;
+    QList<ImageRequest*> waiters;
+};
+
+ImageLoader::ImageLoader(QObject* parent)
+    : ImageLoader(Options {}, parent)
+{
+}
+
+ImageLoader::ImageLoader(const Options& options, QObject* parent)
+    : QObject(parent)
+    , m_options(options)
+{
+    m_memory.setMaxCost(std::max<qint64>(0, options.memoryCacheBytes));
+    m_decodePool.setMaxThreadCount(options.decodeThreads > 0
+            ? options.decodeThreads
+            : std::clamp(QThread::idealThreadCount(), 1, 4));
+
+    m_network = new QNetworkAccessManager(this);
+    m_network->setCookieJar(new RefusingCookieJar(m_network));
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setTransferTimeout(options.transferTimeoutMs);
+
+    m_diskCache = new ImageDiskCache(options.diskFreshSeconds, m_network);
+    QString directory = options.diskCacheDirectory;
+    if (directory.isEmpty())
+        directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+            + QStringLiteral("/images");
+    m_diskCache->setCacheDirectory(directory);
+    m_diskCache->setMaximumCacheSize(options.diskCacheBytes);
+    m_network->setCache(m_diskCache);
+}
+
+ImageLoader::~ImageLoader()
+{
+    // Waiters outlive us only as inert objects: they must not call back into a half-destroyed
+    // loader.
+    qDeleteAll(std::exchange(m_prefetches, {}));
+    for (auto& [key, download] : m_downloads) {
+        for (ImageRequest* waiter : download->waiters) {
+            waiter->m_loader = nullptr;
+            waiter->m_stage = ImageRequest::Stage::Done;
+        }
+        if (download->reply) {
+            download->reply->disconnect(this);
+            download->reply->abort();
+            download->reply->deleteLater();
+        }
+    }
+    m_downloads.clear();
+    for (auto& [key, job] : m_decodes) {
+        for (ImageRequest* waiter : job->waiters) {
+            waiter->m_loader = nullptr;
+            waiter->m_stage = ImageRequest::Stage::Done;
+        }
+    }
+    m_decodes.clear();
+    m_decodePool.clear();
+    m_decodePool.waitForDone();
+}
+
+ImageLoader* ImageLoader::shared()
+{
+    QPointer<ImageLoader>& slot = sharedSlot();
+    if (!slot)
+        slot = new ImageLoader(QCoreApplication::instance());
+    return slot;
+}
+
+void ImageLoader::setShared(ImageLoader* loader)
+{
+    sharedSlot() = loader;
+}
+
+bool ImageLoader::isLoadable(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+QUrl ImageLoader::parseSource(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    return QUrl(text, QUrl::StrictMode);
+}
+
+QString ImageLoader::diskCacheDirectory() const
+{
+    return m_diskCache->cacheDirectory();
+}
+
+void ImageLoader::setMemoryCacheCapacity(qint64 bytes)
+{
+    m_memory.setMaxCost(std::max<qint64>(0, bytes));
+}
+
+int ImageLoader::downloadsWaiting() const
+{
+    return int(std::count_if(m_downloads.begin(), m_downloads.end(),
+                             [](const auto& entry) { return entry.second->reply == nullptr; }));
+}
+
+QImage ImageLoader::cachedImage(const QUrl& url, QSize box)
+{
+    if (const QImage* hit = m_memory.object(memoryKey(url, box)))
+        return *hit;
+    return {};
+}
+
+ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int priority)
+{
+    if (!isLoadable(address))
+        return nullptr;
+    // A user name and password written into a picture's address would be answered to any
+    // challenge; pictures are fetched anonymously or not at all.
+    QUrl url = address;
+    url.setUserInfo(QString());
+    auto* request = new ImageRequest(this, url, box, cached, priority);
+
+    if (cached) {
+        const QImage hit = cachedImage(url, box);
+        if (!hit.isNull()) {
+            deliver({ request }, hit);
+            return request;
+        }
+        // Someone is already decoding this very picture at this size: wait for that.
+        const QString decodeKey = downloadKey(url, cached) + u'|' + sizeTag(box);
+        if (auto it = m_decodes.find(decodeKey); it != m_decodes.end()) {
+            request->m_stage = ImageRequest::Stage::Decode;
+            request->m_stageKey = decodeKey;
+            it->second->waiters.append(request);
+            return request;
+        }
+    }
+
+    const QString key = downloadKey(url, cached);
+    auto it = m_downloads.find(key);
+    if (it == m_downloads.end()) {
+        auto download = std::make_unique<Download>();
+        download->url = url;
+        download->cached = cached;
+        it = m_downloads.emplace(key, std::move(download)).first;
+    }
+    it->second->waiters.append(request);
+    it->second->stamp = ++m_stamp;
+    request->m_stage = ImageRequest::Stage::Download;
+    request->m_stageKey = key;
+    schedulePump();
+    return request;
+}
+
+ImageRequest* ImageLoader::decode(const QByteArray& bytes, QSize box)
+{
+    auto* request = new ImageRequest(this, QUrl(), box, false, 0);
+    const QString key = QStringLiteral("local|") + QString::number(++m_localDecodes);
+    startDecode(key, QUrl(), box, false, bytes, { request });
+    return request;
+}
+
+void ImageLoader::prefetch(const QUrl& url, QSize box)
+{
+    if (!isLoadable(url) || !cachedImage(url, box).isNull())
+        return;
+    ImageRequest* request = load(url, box, true, prefetchPriority);
+    if (!request)
+        return;
+    m_prefetches.append(request);
+    auto done = [this, request] {
+        m_prefetches.removeOne(request);
+        request->deleteLater();
+    };
+    connect(request, &ImageRequest::ready, this, done);
+    connect(request, &ImageRequest::failed, this, done);
+}
+
+void ImageLoader::cancelPrefetches()
+{
+    for (ImageRequest* request : std::exchange(m_prefetches, {})) {
+        request->cancel();
+        request->deleteLater();
+    }
+}
+
+void ImageLoader::detach(ImageRequest* request)
+{
+    const QString key = request->m_stageKey;
+    switch (request->m_stage) {
+    case ImageRequest::Stage::Download: {
+        auto it = m_downloads.find(key);
+        if (it == m_downloads.end())
+            break;
+        Download& download = *it->second;
+        download.waiters.removeOne(request);
+        if (!download.waiters.isEmpty())
+            break;
+        // Nobody waits any more: a queued download is forgotten, a running one is stopped.
+        if (QNetworkReply* reply = download.reply) {
+            reply->disconnect(this);
+            --m_inFlight;
+            m_downloads.erase(it);
+            reply->abort();
+            reply->deleteLater();
+            schedulePump();
+        } else {
+            m_downloads.erase(it);
+        }
+        break;
+    }
+    case ImageRequest::Stage::Decode: {
+        // A decode already handed to a worker cannot be stopped; its result still warms the
+        // memory cache when it was a cached load.
+        auto it = m_decodes.find(key);
+        if (it != m_decodes.end())
+            it->second->waiters.removeOne(request);
+        break;
+    }
+    case ImageRequest::Stage::Delivery:
+    case ImageRequest::Stage::Done:
+        break;
+    }
+    request->m_stage = ImageRequest::Stage::Done;
+    request->m_stageKey.clear();
+}
+
+void ImageLoader::schedulePump()
+{
+    // Deferred to the event loop so that a request made and dropped in the same turn (an item
+    // whose properties are set one by one) never reaches the network.
+    if (m_pumpScheduled)
+        return;
+    m_pumpScheduled = true;
+    QMetaObject::invokeMethod(this, &ImageLoader::pump, Qt::QueuedConnection);
+}
+
+void ImageLoader::pump()
+{
+    m_pumpScheduled = false;
+    while (m_inFlight < std::max(1, m_options.maxConcurrentDownloads)) {
+        Download* next = nullptr;
+        int nextPriority = 0;
+        for (auto& [key, download] : m_downloads) {
+            if (download->reply)
+                continue;
+            const int priority = download->priority();
+            if (!next || priority > nextPriority
+                || (priority == nextPriority && download->stamp > next->stamp)) {
+                next = download.get();
+                nextPriority = priority;
+            }
+        }
+        if (!next)
+            return;
+        start(*next);
+    }
+}
+
+void ImageLoader::start(Download& download)
+{
+    QNetworkRequest request(download.url);
+    // Covers are addressed by content, so a stored copy is used without asking again.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         download.cached ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, download.cached);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(m_options.transferTimeoutMs);
+
+    QNetworkReply* reply = m_network->get(request);
+    download.reply = reply;
+    ++m_inFlight;
+    const QString key = downloadKey(download.url, download.cached);
+    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { onReplyFinished(key, reply); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, key, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            abortIfTooLarge(key, reply, length.toLongLong());
+    });
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, key, reply](qint64 received, qint64) { abortIfTooLarge(key, reply, received); });
+}
+
+void ImageLoader::abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes)
+{
+    if (bytes <= m_options.maxDownloadBytes)
+        return;
+    auto it = m_downloads.find(key);
+    if (it == m_downloads.end() || it->second->reply != reply || it->second->tooLarge)
+        return;
+    it->second->tooLarge = true;
+    reply->abort(); // finishes the reply, which fails every waiter
+}
+
+void ImageLoader::onReplyFinished(const QString& key, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    auto it = m_downloads.find(key);
+    if (it == m_downloads.end() || it->second->reply != reply)
+        return;
+    std::unique_ptr<Download> download = std::move(it->second);
+    m_downloads.erase(it);
+    --m_inFlight;
+    schedulePump();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    const bool ok = !download->tooLarge && reply->error() == QNetworkReply::NoError && code >= 200
+        && code < 300;
+    if (!ok) {
+        forgetOnDisk(download->url);
+        deliver(download->waiters, {});
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+
+    // One decode per distinct display size; waiters of the same size share it.
+    QList<QSize> boxes;
+    for (const ImageRequest* waiter : std::as_const(download->waiters))
+        if (!boxes.contains(waiter->m_box))
+            boxes.append(waiter->m_box);
+    for (const QSize box : boxes) {
+        QList<ImageRequest*> waiters;
+        for (ImageRequest* waiter : std::as_const(download->waiters))
+            if (waiter->m_box == box)
+                waiters.append(waiter);
+        const QString decodeKey = key + u'|' + sizeTag(box);
+        if (auto existing = m_decodes.find(decodeKey); existing != m_decodes.end()) {
+            for (ImageRequest* waiter : waiters) {
+                waiter->m_stage = ImageRequest::Stage::Decode;
+                waiter->m_stageKey = decodeKey;
+            }
+            existing->second->waiters.append(waiters);
+        } else {
+            startDecode(decodeKey, download->url, box, download->cached, bytes, waiters);
+        }
+    }
+}
+
+void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
+                              const QByteArray& bytes, QList<ImageRequest*> waiters)
+{
+    for (ImageRequest* waiter : waiters) {
+        waiter->m_stage = ImageRequest::Stage::Decode;
+        waiter->m_stageKey = key;
+    }
+    auto job = std::make_unique<DecodeJob>();
+    job->url = url;
+    job->box = box;
+    job->cached = cached;
+    job->waiters = std::move(waiters);
+    m_decodes[key] = std::move(job);
+
+    const ImageLimits limits = m_options.limits;
+    QtConcurrent::run(&m_decodePool, [bytes, box, limits] { return decodeImage(bytes, box, limits); })
+        .then(this, [this, key](ImageDecodeResult result) { onDecoded(key, std::move(result)); });
+}
+
+void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)
+{
+    auto it = m_decodes.find(key);
+    if (it == m_decodes.end())
+        return;
+    std::unique_ptr<DecodeJob> job = std::move(it->second);
+    m_decodes.erase(it);
+
+    if (!result.ok()) {
+        // Whatever the disk holds for this address is not a picture we can show: fetch it anew
+        // next time rather than failing from the cache for ever.
+        if (job->cached)
+            forgetOnDisk(job->url);
+        deliver(job->waiters, {});
+        return;
+    }
+    if (job->cached) {
+        const qint64 cost = result.image.sizeInBytes();
+        if (cost <= m_memory.maxCost())
+            m_memory.insert(memoryKey(job->url, job->box), new QImage(result.image), cost);
+    }
+    deliver(job->waiters, result.image);
+}
+
+void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& image)
+{
+    // Always from the event loop: a caller never sees its own request answered before load()
+    // returned, and a receiver may delete any request (its own or another's) while we go on.
+    for (ImageRequest* waiter : waiters) {
+        waiter->m_stage = ImageRequest::Stage::Delivery;
+        waiter->m_stageKey.clear();
+        QMetaObject::invokeMethod(
+            waiter,
+            [waiter, image] {
+                if (waiter->m_stage != ImageRequest::Stage::Delivery)
+                    return; // cancelled meanwhile
+                waiter->m_stage = ImageRequest::Stage::Done;
+                if (image.isNull())
+                    Q_EMIT waiter->failed();
+                else
+                    Q_EMIT waiter->ready(image);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void ImageLoader::forgetOnDisk(const QUrl& url)
+{
+    if (m_diskCache && url.isValid())
+        m_diskCache->remove(url);
+}
+
+} // namespace morvi

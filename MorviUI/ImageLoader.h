@@ -1,0 +1,157 @@
+#pragma once
+
+// The app's one image loader: downloads pictures over its own network manager (never the API's,
+// so no token, API key or cookie can ride along), shares one download between everyone who waits
+// for the same address, decodes off the GUI thread at the size the picture is shown, and keeps
+// decoded pictures in a byte-capped memory cache and the downloaded bytes in a disk cache.
+// Lives on the GUI thread.
+
+#include "MorviUI/ImageDecoder.h"
+
+#include <QCache>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <memory>
+#include <unordered_map>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+class QNetworkReply;
+
+namespace morvi {
+
+class ImageLoader;
+
+/// One caller's wait for one picture. Deleting it (or calling cancel()) stops the wait; the
+/// download it shared is stopped only when nobody else waits for it. Emits exactly one of
+/// ready() or failed(), always from the event loop, never from inside the call that made it.
+class ImageRequest : public QObject {
+    Q_OBJECT
+
+public:
+    ~ImageRequest() override;
+
+    QUrl url() const { return m_url; }
+    QSize box() const { return m_box; }
+    bool isCached() const { return m_cached; }
+    int priority() const { return m_priority; }
+
+    /// Higher goes first among downloads that have not started; also moves this wait to the
+    /// front of its priority, so what was asked for last (what is on screen now) loads first.
+    void setPriority(int priority);
+
+    /// Stops waiting now; no signal follows.
+    void cancel();
+
+Q_SIGNALS:
+    void ready(const QImage& image);
+    void failed();
+
+private:
+    friend class ImageLoader;
+    enum class Stage { Download, Decode, Delivery, Done };
+
+    ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority);
+
+    QPointer<ImageLoader> m_loader;
+    QUrl m_url;
+    QSize m_box;
+    bool m_cached = true;
+    int m_priority = 0;
+    Stage m_stage = Stage::Download;
+    QString m_stageKey; // which download or decode this waits in
+};
+
+class ImageLoader : public QObject {
+    Q_OBJECT
+
+public:
+    struct Options {
+        QString diskCacheDirectory;                  // empty: the app's cache location + "/images"
+        qint64 diskCacheBytes = 256ll * 1024 * 1024;
+        qint64 diskFreshSeconds = 7 * 24 * 3600; // stored pictures are used without asking again
+        qint64 memoryCacheBytes = 96ll * 1024 * 1024; // decoded bytes, not file sizes
+        int maxConcurrentDownloads = 6;
+        qint64 maxDownloadBytes = 48ll * 1024 * 1024; // a larger body is dropped as it arrives
+        int transferTimeoutMs = 30'000;
+        int decodeThreads = 0; // 0: up to the number of cores, at most 4
+        ImageLimits limits;
+    };
+
+    explicit ImageLoader(QObject* parent = nullptr);
+    explicit ImageLoader(const Options& options, QObject* parent = nullptr);
+    ~ImageLoader() override;
+
+    /// The loader every image item uses. Created on first use (owned by the application object)
+    /// unless the app or a test installed one with setShared.
+    static ImageLoader* shared();
+    /// Does not take ownership; pass nullptr to go back to the lazily created one.
+    static void setShared(ImageLoader* loader);
+
+    /// Only http and https addresses with a host are ever requested.
+    static bool isLoadable(const QUrl& url);
+    /// Parses an address as the service sends it; an invalid result when it does not parse.
+    static QUrl parseSource(const QString& text);
+
+    /// A decoded picture already in memory for this address and box, else a null image.
+    QImage cachedImage(const QUrl& url, QSize box);
+
+    /// Starts (or joins) loading `url` decoded to cover `box`. The caller owns the result.
+    /// `cached` false skips the memory and disk caches entirely (avatars, ads).
+    /// Returns nullptr when the address is not loadable: nothing is requested.
+    ImageRequest* load(const QUrl& url, QSize box, bool cached = true, int priority = 0);
+
+    /// Decodes bytes the caller already holds (a picked avatar), off the GUI thread, uncached.
+    ImageRequest* decode(const QByteArray& bytes, QSize box);
+
+    /// Warms the memory cache for a picture that is about to be shown. Runs behind every
+    /// visible request and is dropped by cancelPrefetches().
+    void prefetch(const QUrl& url, QSize box);
+    void cancelPrefetches();
+
+    qint64 memoryCacheCost() const { return m_memory.totalCost(); }
+    qint64 memoryCacheCapacity() const { return m_memory.maxCost(); }
+    void setMemoryCacheCapacity(qint64 bytes);
+    void clearMemoryCache() { m_memory.clear(); }
+    QString diskCacheDirectory() const;
+    int downloadsInFlight() const { return m_inFlight; }
+    int downloadsWaiting() const;
+
+private:
+    friend class ImageRequest;
+    struct Download;
+    struct DecodeJob;
+
+    void detach(ImageRequest* request);
+    void schedulePump();
+    void pump();
+    void start(Download& download);
+    void onReplyFinished(const QString& key, QNetworkReply* reply);
+    void abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes);
+    void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
+                     const QByteArray& bytes, QList<ImageRequest*> waiters);
+    void onDecoded(const QString& key, ImageDecodeResult result);
+    void deliver(const QList<ImageRequest*>& waiters, const QImage& image);
+    void forgetOnDisk(const QUrl& url);
+
+    Options m_options;
+    QNetworkAccessManager* m_network = nullptr;
+    QNetworkDiskCache* m_diskCache = nullptr;
+    QThreadPool m_decodePool;
+    QCache<QString, QImage> m_memory;
+    std::unordered_map<QString, std::unique_ptr<Download>> m_downloads;
+    std::unordered_map<QString, std::unique_ptr<DecodeJob>> m_decodes;
+    QList<ImageRequest*> m_prefetches;
+    int m_inFlight = 0;
+    quint64 m_stamp = 0;
+    quint64 m_localDecodes = 0;
+    bool m_pumpScheduled = false;
+};
+
+} // namespace morvi

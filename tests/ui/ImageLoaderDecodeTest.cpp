@@ -1,0 +1,149 @@
+#include "MorviUI/ImageDecoder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using namespace morvi;
+
+namespace {
+
+QByteArray encode(const QImage& image, const char* format,
+                  QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setTransformation(transformation);
+    writer.write(image);
+    return bytes;
+}
+
+QByteArray picture(QSize size, const char* format = "png",
+                   QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return encode(image, format, transformation);
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    QByteArray crc(4, '\0');
+    qToBigEndian<quint32>(crc32(type + data), crc.data());
+    return chunk + crc;
+}
+
+// A well-formed PNG header claiming `size`, followed by `pixelData` as its only data chunk.
+QByteArray pngClaiming(QSize size, const QByteArray& pixelData)
+{
+    QByteArray header(13, '\0');
+    qToBigEndian<quint32>(quint32(size.width()), header.data());
+    qToBigEndian<quint32>(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // truecolour
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", pixelData)
+        + pngChunk("IEND", {});
+}
+
+struct SizeCase {
+    const char* name;
+    QSize original;
+    QSize box;
+    QSize expected;
+};
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodeSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(DecodeSizeTest, CoversTheBoxKeepingTheAspectRatio)
+{
+    EXPECT_EQ(decodeSizeFor(GetParam().original, GetParam().box), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DecodeSizeTest,
+    ::testing::Values(
+        SizeCase { "no box: full size", { 200, 300 }, {}, { 200, 300 } },
+        SizeCase { "square box covers the portrait", { 200, 300 }, { 100, 100 }, { 100, 150 } },
+        SizeCase { "card cover box", { 600, 900 }, { 240, 340 }, { 240, 360 } },
+        SizeCase { "width only", { 200, 300 }, { 50, 0 }, { 50, 75 } },
+        SizeCase { "height only", { 200, 300 }, { 0, 60 }, { 40, 60 } },
+        SizeCase { "never enlarged", { 200, 300 }, { 400, 400 }, { 200, 300 } },
+        SizeCase { "one side needs the full size", { 200, 300 }, { 200, 10 }, { 200, 300 } },
+        SizeCase { "a sliver stays at least a pixel", { 10000, 1 }, { 10, 0 }, { 10, 1 } }),
+    [](const auto& info) { return std::to_string(info.index); });
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QSize box;
+    ImageLimits limits;
+    ImageDecodeError error;
+    QSize imageSize; // when it decodes
+};
+
+TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
+{
+    const ImageLimits defaults;
+    ImageLimits oneMegapixel;
+    oneMegapixel.maxPixels = 1'000'000;
+    ImageLimits narrow;
+    narrow.maxSide = 1000;
+
+    QImage wide(QSize(200, 100), QImage::Format_RGB32);
+    wide.fill(Qt::yellow);
+
+    const DecodeCase cases[] = {
+        { "png at the box", picture({ 400, 200 }), { 100, 100 }, defaults, ImageDecodeError::None, { 200, 100 } },
+        { "jpeg at full size", picture({ 64, 48 }, "jpeg"), {}, defaults, ImageDecodeError::None, { 64, 48 } },
+        { "turned jpeg measures the box upright",
+          encode(wide, "jpeg", QImageIOHandler::TransformationRotate90), { 50, 0 }, defaults,
+          ImageDecodeError::None, { 50, 100 } },
+        { "gigapixel claim with no pixels", pngClaiming({ 60000, 60000 }, "x"), { 100, 100 }, defaults,
+          ImageDecodeError::TooLarge, {} },
+        { "real picture over the pixel cap", picture({ 1001, 1000 }), { 10, 10 }, oneMegapixel,
+          ImageDecodeError::TooLarge, {} },
+        { "real picture over the side cap", picture({ 1001, 10 }), {}, narrow, ImageDecodeError::TooLarge, {} },
+        { "good header, garbage pixels", pngClaiming({ 20, 20 }, QByteArray(64, '\x5a')), {}, defaults,
+          ImageDecodeError::Corrupt, {} },
+        { "empty", QByteArray(), {}, defaults, ImageDecodeError::Unreadable, {} },
+        { "text", QByteArray("<html>not a picture</html>"), {}, defaults, ImageDecodeError::Unreadable, {} },
+        { "vector picture",
+          QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"></svg>"), {}, defaults,
+          ImageDecodeError::UnsupportedFormat, {} },
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ImageDecodeResult result = decodeImage(c.bytes, c.box, c.limits);
+        EXPECT_EQ(result.error, c.error);
+        if (c.error == ImageDecodeError::None)
+            EXPECT_EQ(result.image.size(), c.imageSize);
+        else
+            EXPECT_TRUE(result.image.isNull());
+    }
+    EXPECT_EQ(decodeImage(pngClaiming({ 60000, 60000 }, "x"), {}).headerSize, QSize(60000, 60000))
+        << "refused from the header it read";
+}
+
+} // namespace

@@ -1,0 +1,487 @@
+#include "MorviUI/ImageItem.h"
+#include "MorviUI/ImageLoader.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImage>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtCore/qtestsupport_core.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace morvi;
+
+namespace {
+
+QByteArray pngBytes(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A loopback HTTP/1.1 server that serves fixed bodies by path, records every request it gets
+// (path, order, headers) and can hold a path's answers until released.
+class ImageServer : public QObject {
+public:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        QList<QByteArray> extraHeaders;
+    };
+    struct Hit {
+        QByteArray path;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    ImageServer()
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onRead(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+
+    QString url(const QByteArray& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QString::fromLatin1(path));
+    }
+    void serve(const QByteArray& path, Route route) { m_routes[path] = std::move(route); }
+    void serveImage(const QByteArray& path, QSize size, QColor color = Qt::red)
+    {
+        serve(path, { 200, pngBytes(size, color), { "Content-Type: image/png" } });
+    }
+    void hold(const QByteArray& path) { m_held.insert(path); }
+    void release(const QByteArray& path)
+    {
+        m_held.remove(path);
+        for (auto& [socket, heldPath] : std::exchange(m_waiting, {}))
+            if (socket && heldPath == path)
+                respond(socket, heldPath);
+            else if (socket)
+                m_waiting.append({ socket, heldPath });
+    }
+
+    int hits(const QByteArray& path) const
+    {
+        return int(std::count_if(m_log.begin(), m_log.end(), [&](const Hit& hit) { return hit.path == path; }));
+    }
+    int totalHits() const { return int(m_log.size()); }
+    const QList<Hit>& log() const { return m_log; }
+
+private:
+    void onRead(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = buffer.left(end).split('\n');
+        m_buffers.remove(socket);
+        Hit hit;
+        hit.path = lines.value(0).split(' ').value(1);
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon > 0)
+                hit.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+        }
+        m_log.append(hit);
+        if (m_held.contains(hit.path))
+            m_waiting.append({ socket, hit.path });
+        else
+            respond(socket, hit.path);
+    }
+
+    void respond(QTcpSocket* socket, const QByteArray& path)
+    {
+        const Route route = m_routes.value(path, Route { 404, "missing", {} });
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(route.status) + " X\r\n";
+        reply += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\nConnection: close\r\n";
+        for (const QByteArray& header : route.extraHeaders)
+            reply += header + "\r\n";
+        reply += "\r\n" + route.body;
+        socket->write(reply);
+        socket->disconnectFromHost();
+    }
+
+    QTcpServer m_server;
+    QHash<QByteArray, Route> m_routes;
+    QSet<QByteArray> m_held;
+    QList<std::pair<QPointer<QTcpSocket>, QByteArray>> m_waiting;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<Hit> m_log;
+};
+
+struct Outcome {
+    QImage image;
+    bool failed = false;
+    bool done() const { return failed || !image.isNull(); }
+};
+
+// Collects what one request ends with.
+std::shared_ptr<Outcome> watch(ImageRequest* request)
+{
+    auto outcome = std::make_shared<Outcome>();
+    QObject::connect(request, &ImageRequest::ready, [outcome](const QImage& image) { outcome->image = image; });
+    QObject::connect(request, &ImageRequest::failed, [outcome] { outcome->failed = true; });
+    return outcome;
+}
+
+class ImageLoaderTest : public ::testing::Test {
+protected:
+    std::unique_ptr<ImageLoader> makeLoader(ImageLoader::Options options = {})
+    {
+        if (options.diskCacheDirectory.isEmpty())
+            options.diskCacheDirectory = m_cacheDir.path();
+        return std::make_unique<ImageLoader>(options);
+    }
+
+    // Loads and waits; the request is gone afterwards.
+    Outcome loadAndWait(ImageLoader& loader, const QString& url, QSize box = {}, bool cached = true)
+    {
+        std::unique_ptr<ImageRequest> request(loader.load(QUrl(url), box, cached));
+        if (!request)
+            return { {}, true };
+        auto outcome = watch(request.get());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done(); })) << qPrintable(url);
+        return *outcome;
+    }
+
+    QTemporaryDir m_cacheDir;
+    ImageServer m_server;
+};
+
+TEST_F(ImageLoaderTest, ColdWarmAndRestartedLoadsReachTheNetworkOnlyOnce)
+{
+    constexpr int count = 5;
+    for (int i = 0; i < count; ++i)
+        m_server.serveImage("/cover" + QByteArray::number(i) + ".png", QSize(200, 300), QColor::fromHsv(i * 60, 200, 200));
+    const QSize box(100, 100);
+    auto urlOf = [&](int i) { return m_server.url("/cover" + QByteArray::number(i) + ".png"); };
+
+    auto first = makeLoader();
+    for (int i = 0; i < count; ++i) {
+        const Outcome cold = loadAndWait(*first, urlOf(i), box);
+        ASSERT_FALSE(cold.failed);
+        EXPECT_EQ(cold.image.size(), QSize(100, 150)) << "decoded to cover the box, aspect kept";
+    }
+    EXPECT_EQ(m_server.totalHits(), count);
+
+    for (int i = 0; i < count; ++i) {
+        EXPECT_FALSE(first->cachedImage(QUrl(urlOf(i)), box).isNull());
+        EXPECT_FALSE(loadAndWait(*first, urlOf(i), box).failed);
+    }
+    EXPECT_EQ(m_server.totalHits(), count) << "warm loads come from memory";
+
+    first.reset();
+    auto restarted = makeLoader();
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(restarted->cachedImage(QUrl(urlOf(i)), box).isNull());
+        EXPECT_FALSE(loadAndWait(*restarted, urlOf(i), box).failed);
+    }
+    EXPECT_EQ(m_server.totalHits(), count) << "a new loader reads the same disk cache";
+
+    // Another display size of a stored picture is decoded from disk, not downloaded again.
+    EXPECT_EQ(loadAndWait(*restarted, urlOf(0), QSize(20, 0)).image.size(), QSize(20, 30));
+    EXPECT_EQ(m_server.totalHits(), count);
+}
+
+TEST_F(ImageLoaderTest, UncachedLoadsNeitherReadNorWriteAnyCache)
+{
+    m_server.serveImage("/avatar.png", QSize(40, 40));
+    const QString url = m_server.url("/avatar.png");
+    auto loader = makeLoader();
+    EXPECT_FALSE(loadAndWait(*loader, url, {}, false).failed);
+    EXPECT_FALSE(loadAndWait(*loader, url, {}, false).failed);
+    EXPECT_EQ(m_server.hits("/avatar.png"), 2);
+    EXPECT_TRUE(loader->cachedImage(QUrl(url), {}).isNull());
+    EXPECT_EQ(loader->memoryCacheCost(), 0);
+
+    EXPECT_FALSE(loadAndWait(*loader, url, {}, true).failed);
+    EXPECT_EQ(m_server.hits("/avatar.png"), 3) << "nothing of the uncached loads was stored on disk";
+}
+
+TEST_F(ImageLoaderTest, WaitersForOneAddressShareOneDownload)
+{
+    m_server.serveImage("/shared.png", QSize(64, 64));
+    m_server.hold("/shared.png");
+    const QUrl url(m_server.url("/shared.png"));
+    auto loader = makeLoader();
+
+    std::unique_ptr<ImageRequest> a(loader->load(url, QSize(32, 32)));
+    std::unique_ptr<ImageRequest> b(loader->load(url, QSize(32, 32)));
+    auto outcomeA = watch(a.get());
+    auto outcomeB = watch(b.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.totalHits() == 1; }));
+
+    // Joins the download already on the wire, at another size.
+    std::unique_ptr<ImageRequest> c(loader->load(url, QSize(16, 16)));
+    auto outcomeC = watch(c.get());
+    m_server.release("/shared.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return outcomeA->done() && outcomeB->done() && outcomeC->done(); }));
+    EXPECT_EQ(outcomeA->image.size(), QSize(32, 32));
+    EXPECT_EQ(outcomeB->image.size(), QSize(32, 32));
+    EXPECT_EQ(outcomeC->image.size(), QSize(16, 16));
+    EXPECT_EQ(m_server.totalHits(), 1);
+}
+
+TEST_F(ImageLoaderTest, ADownloadStopsOnlyWhenItsLastWaiterLeaves)
+{
+    m_server.serveImage("/slow.png", QSize(10, 10));
+    m_server.hold("/slow.png");
+    const QUrl url(m_server.url("/slow.png"));
+    auto loader = makeLoader();
+
+    auto* a = loader->load(url, {});
+    std::unique_ptr<ImageRequest> b(loader->load(url, {}));
+    auto outcomeA = watch(a);
+    auto outcomeB = watch(b.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.totalHits() == 1; }));
+
+    delete a;
+    EXPECT_EQ(loader->downloadsInFlight(), 1) << "b still waits";
+    b->cancel();
+    EXPECT_EQ(loader->downloadsInFlight(), 0);
+
+    m_server.release("/slow.png");
+    QTest::qWait(50);
+    EXPECT_FALSE(outcomeA->done());
+    EXPECT_FALSE(outcomeB->done()) << "a cancelled request hears nothing";
+
+    // Dropped in the same turn it was made: never reaches the network.
+    delete loader->load(QUrl(m_server.url("/never.png")), {});
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.hits("/never.png"), 0);
+}
+
+TEST_F(ImageLoaderTest, NewerAndHigherPriorityRequestsGoFirst)
+{
+    ImageLoader::Options options;
+    options.maxConcurrentDownloads = 1;
+    auto loader = makeLoader(options);
+    for (const QByteArray path : { "/a.png", "/b.png", "/c.png", "/d.png" })
+        m_server.serveImage(path, QSize(4, 4));
+
+    std::vector<std::unique_ptr<ImageRequest>> requests;
+    for (const QByteArray path : { "/a.png", "/b.png", "/c.png", "/d.png" })
+        requests.emplace_back(loader->load(QUrl(m_server.url(path)), {}));
+    requests[1]->setPriority(5); // "b" is on screen
+    loader->prefetch(QUrl(m_server.url("/e.png")), {});
+    m_server.serveImage("/e.png", QSize(4, 4));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.totalHits() == 5; }));
+    QList<QByteArray> order;
+    for (const auto& hit : m_server.log())
+        order.append(hit.path);
+    EXPECT_EQ(order, (QList<QByteArray> { "/b.png", "/d.png", "/c.png", "/a.png", "/e.png" }));
+}
+
+TEST_F(ImageLoaderTest, PrefetchWarmsTheMemoryCache)
+{
+    m_server.serveImage("/next.png", QSize(50, 50));
+    const QUrl url(m_server.url("/next.png"));
+    auto loader = makeLoader();
+    loader->prefetch(url, QSize(25, 25));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !loader->cachedImage(url, QSize(25, 25)).isNull(); }));
+    EXPECT_FALSE(loadAndWait(*loader, url.toString(), QSize(25, 25)).failed);
+    EXPECT_EQ(m_server.totalHits(), 1);
+}
+
+TEST_F(ImageLoaderTest, MemoryCacheKeepsTheRecentlyUsedWithinItsByteCap)
+{
+    const qint64 imageBytes = QImage(QSize(100, 100), QImage::Format_RGB32).sizeInBytes();
+    ImageLoader::Options options;
+    options.memoryCacheBytes = 3 * imageBytes;
+    auto loader = makeLoader(options);
+    for (int i = 0; i < 5; ++i) {
+        const QByteArray path = "/m" + QByteArray::number(i) + ".png";
+        m_server.serveImage(path, QSize(100, 100));
+        ASSERT_FALSE(loadAndWait(*loader, m_server.url(path)).failed);
+        if (i == 2)
+            loader->cachedImage(QUrl(m_server.url("/m0.png")), {}); // touched: now recent
+    }
+    EXPECT_LE(loader->memoryCacheCost(), options.memoryCacheBytes);
+    auto inMemory = [&](const char* path) { return !loader->cachedImage(QUrl(m_server.url(path)), {}).isNull(); };
+    EXPECT_TRUE(inMemory("/m0.png"));
+    EXPECT_FALSE(inMemory("/m1.png"));
+    EXPECT_FALSE(inMemory("/m2.png"));
+    EXPECT_TRUE(inMemory("/m4.png"));
+}
+
+TEST_F(ImageLoaderTest, NoCredentialsOrCookiesEverLeave)
+{
+    m_server.serve("/first.png", { 200, pngBytes(QSize(4, 4), Qt::blue), { "Set-Cookie: sid=secret; Path=/" } });
+    m_server.serveImage("/second.png", QSize(4, 4));
+    m_server.serve("/private.png", { 401, "no", { "WWW-Authenticate: Basic realm=\"images\"" } });
+    auto loader = makeLoader();
+
+    EXPECT_FALSE(loadAndWait(*loader, m_server.url("/first.png")).failed);
+    EXPECT_FALSE(loadAndWait(*loader, m_server.url("/second.png"), {}, false).failed);
+    // Credentials written into the address are not answered to a challenge either.
+    const QString withUser = m_server.url("/private.png").replace(QStringLiteral("http://"), QStringLiteral("http://user:pw@"));
+    EXPECT_TRUE(loadAndWait(*loader, withUser).failed);
+
+    ASSERT_EQ(m_server.totalHits(), 3);
+    for (const auto& hit : m_server.log()) {
+        SCOPED_TRACE(hit.path.toStdString());
+        EXPECT_FALSE(hit.headers.contains("authorization"));
+        EXPECT_FALSE(hit.headers.contains("x-api-key"));
+        EXPECT_FALSE(hit.headers.contains("cookie"));
+    }
+}
+
+TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
+{
+    struct Case {
+        const char* name;
+        ImageServer::Route route;
+    };
+    ImageLoader::Options options;
+    options.limits.maxPixels = 100 * 100;
+    options.maxDownloadBytes = 64 * 1024;
+    const Case cases[] = {
+        { "not found", { 404, pngBytes(QSize(4, 4), Qt::red), {} } },
+        { "server error", { 500, "oops", {} } },
+        { "not a picture", { 200, "<html>hello</html>", { "Content-Type: image/png" } } },
+        { "more pixels than allowed", { 200, pngBytes(QSize(101, 100), Qt::red), {} } },
+        { "body too large", { 200, QByteArray(65 * 1024, 'x'), {} } },
+    };
+    int caseIndex = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = "/bad" + QByteArray::number(caseIndex++) + ".png";
+        m_server.serve(path, c.route);
+        {
+            auto loader = makeLoader(options);
+            EXPECT_TRUE(loadAndWait(*loader, m_server.url(path)).failed);
+            EXPECT_TRUE(loader->cachedImage(QUrl(m_server.url(path)), {}).isNull());
+        }
+        auto restarted = makeLoader(options);
+        EXPECT_TRUE(loadAndWait(*restarted, m_server.url(path)).failed);
+        EXPECT_EQ(m_server.hits(path), 2);
+    }
+}
+
+TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)
+{
+    auto loader = makeLoader();
+    const QString port = QString::number(QUrl(m_server.url("/")).port());
+    const QString sources[] = {
+        QString(),
+        QStringLiteral("not a url"),
+        QStringLiteral("/relative/path.png"),
+        QStringLiteral("file:///etc/passwd"),
+        QStringLiteral("ftp://127.0.0.1:%1/x.png").arg(port),
+        QStringLiteral("qrc:/qt/qml/MorviUI/x.png"),
+        QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
+        QStringLiteral("javascript:alert(1)"),
+        QStringLiteral("http:///x.png"),
+        QStringLiteral("http://127.0.0.1:%1/a b.png").arg(port),
+    };
+    for (const QString& source : sources) {
+        SCOPED_TRACE(source.toStdString());
+        EXPECT_FALSE(ImageLoader::isLoadable(ImageLoader::parseSource(source)));
+        EXPECT_EQ(loader->load(ImageLoader::parseSource(source), {}), nullptr);
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(m_server.totalHits(), 0);
+}
+
+// --- The QML item over the loader ------------------------------------------------------------
+
+class ImageItemTest : public ImageLoaderTest {
+protected:
+    void SetUp() override
+    {
+        m_loader = makeLoader();
+        ImageLoader::setShared(m_loader.get());
+    }
+    void TearDown() override { ImageLoader::setShared(nullptr); }
+
+    // As QML builds it: properties first, then the component completes.
+    std::unique_ptr<ImageItem> makeItem(const QString& source, QSize sourceSize = {})
+    {
+        auto item = std::make_unique<ImageItem>();
+        static_cast<QQmlParserStatus*>(item.get())->classBegin();
+        item->setSource(source);
+        item->setSourceSize(sourceSize);
+        static_cast<QQmlParserStatus*>(item.get())->componentComplete();
+        return item;
+    }
+
+    std::unique_ptr<ImageLoader> m_loader;
+};
+
+TEST_F(ImageItemTest, ItemsShareDownloadsAndShowWarmPicturesAtOnce)
+{
+    m_server.serveImage("/cover.png", QSize(120, 170));
+    const QString url = m_server.url("/cover.png");
+    auto first = makeItem(url, QSize(60, 85));
+    auto second = makeItem(url, QSize(60, 85));
+    EXPECT_EQ(first->status(), ImageItem::Loading);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->status() == ImageItem::Ready && second->status() == ImageItem::Ready; }));
+    EXPECT_EQ(first->image().size(), QSize(60, 85));
+    EXPECT_EQ(m_server.totalHits(), 1);
+
+    auto warm = makeItem(url, QSize(60, 85));
+    EXPECT_EQ(warm->status(), ImageItem::Ready) << "no loading flash for a picture in memory";
+}
+
+TEST_F(ImageItemTest, AReusedOrDestroyedItemDropsItsPendingDownload)
+{
+    m_server.serveImage("/old.png", QSize(8, 8), Qt::red);
+    m_server.serveImage("/new.png", QSize(8, 8), Qt::green);
+    m_server.hold("/old.png");
+    auto item = makeItem(m_server.url("/old.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.hits("/old.png") == 1; }));
+
+    item->setSource(m_server.url("/new.png"));
+    EXPECT_EQ(m_loader->downloadsInFlight() + m_loader->downloadsWaiting(), 1) << "only the new picture is wanted";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Ready; }));
+    m_server.release("/old.png");
+    QTest::qWait(50);
+    EXPECT_EQ(item->image().pixelColor(0, 0), QColor(Qt::green)) << "the old answer never lands";
+
+    m_server.hold("/gone.png");
+    auto doomed = makeItem(m_server.url("/gone.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.hits("/gone.png") == 1; }));
+    doomed.reset();
+    EXPECT_EQ(m_loader->downloadsInFlight(), 0);
+}
+
+TEST_F(ImageItemTest, StatusFollowsTheSource)
+{
+    m_server.serveImage("/ok.png", QSize(4, 4));
+    auto item = makeItem(QString());
+    EXPECT_EQ(item->status(), ImageItem::Null);
+    item->setSource(QStringLiteral("file:///etc/hosts"));
+    EXPECT_EQ(item->status(), ImageItem::Error);
+    item->setSource(m_server.url("/missing.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Error; }));
+    EXPECT_TRUE(item->image().isNull());
+    item->setSource(m_server.url("/ok.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Ready; }));
+    item->setSource(QString());
+    EXPECT_EQ(item->status(), ImageItem::Null);
+    EXPECT_TRUE(item->image().isNull()) << "a reused item never shows the previous picture";
+
+    item->setEncodedData(pngBytes(QSize(6, 3), Qt::blue));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Ready; }));
+    EXPECT_EQ(item->image().size(), QSize(6, 3));
+    EXPECT_EQ(m_server.hits("/ok.png"), 1);
+}
+
+} // namespace
