@@ -1,0 +1,250 @@
+#include "MorviKit/Networking/APIClient.h"
+
+#include "MorviKit/Networking/RequestSigner.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUuid>
+
+#include <memory>
+
+namespace morvi {
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+QByteArray encodeQuery(const QueryItems& items)
+{
+    // Everything but the unreserved characters is escaped, so "+" goes out as %2B and the
+    // service never reads it as a space.
+    QByteArray query;
+    for (const auto& [name, value] : items) {
+        if (!query.isEmpty())
+            query += '&';
+        query += QUrl::toPercentEncoding(name);
+        query += '=';
+        query += QUrl::toPercentEncoding(value);
+    }
+    return query;
+}
+
+bool unsafeMultipartValue(const QString& value)
+{
+    return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('"'));
+}
+
+} // namespace
+
+APIClient::APIClient(QUrl baseURL, QString apiKey, QByteArray signingKey, QNetworkAccessManager* session,
+    TokenProvider* tokenProvider)
+    : m_baseURL(baseURL.toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash))
+    , m_apiKey(std::move(apiKey))
+    , m_signingKey(std::move(signingKey))
+    , m_session(session)
+    , m_tokenProvider(tokenProvider)
+{
+}
+
+void APIClient::setFixedHeaders(QNetworkRequest& request, const QByteArray& contentType) const
+{
+    request.setRawHeader("Content-Type", contentType);
+    request.setRawHeader("x-api-key", m_apiKey.toUtf8());
+    request.setRawHeader("x-app-level", "1");
+    request.setRawHeader("x-client-platform", "ios");
+}
+
+QUrl APIClient::endpointUrl(const APIEndpoint& endpoint) const
+{
+    const QString urlText = m_baseURL + endpoint.path();
+    // An id that would change the request target is refused rather than escaped: escaping would
+    // quietly send the request somewhere the caller did not mean.
+    for (const QString& argument : endpoint.pathArguments()) {
+        if (!APIEndpoint::isValidPathArgument(argument))
+            throw APIError::networkError(QStringLiteral("Invalid URL: ") + urlText);
+    }
+    QUrl url(urlText, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        throw APIError::networkError(QStringLiteral("Invalid URL: ") + urlText);
+    const auto items = endpoint.queryItems();
+    if (!items.isEmpty()) {
+        url.setQuery(QString::fromLatin1(encodeQuery(items)), QUrl::StrictMode);
+        if (!url.isValid())
+            throw APIError::networkError(QStringLiteral("Could not construct URL"));
+    }
+    return url;
+}
+
+QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoint)
+{
+    BuiltRequest built;
+    built.request = QNetworkRequest(endpointUrl(endpoint));
+    built.request.setTransferTimeout(int(m_transferTimeout.count()));
+    built.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    built.request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // A 3xx is the caller's to see (it maps to serverError), never followed silently with our
+    // credentials attached.
+    built.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    built.method = httpMethodBytes(endpoint.method());
+    setFixedHeaders(built.request, "application/json");
+
+    // Encode the body before awaiting the token, so nothing about the request changes after it.
+    const PayloadBytes payload = endpoint.bodyData();
+    if (payload.failed()) {
+        // Sending the request without its record would report success for data never sent.
+        throw APIError::networkError(QStringLiteral("Could not encode the request body: ") + *payload.error);
+    }
+    if (payload.bytes) {
+        built.body = *payload.bytes;
+        built.hasBody = true;
+    } else if (const auto object = endpoint.body()) {
+        built.body = QJsonDocument(*object).toJson(QJsonDocument::Compact);
+        built.hasBody = true;
+    }
+
+    if (endpoint.requiresAuth() && m_tokenProvider) {
+        const std::optional<QString> token = co_await m_tokenProvider->accessToken();
+        if (token && !token->isEmpty())
+            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+
+    if (endpoint.requiresSignature())
+        RequestSigner::sign(built.request, built.method, built.body, m_signingKey, QStringLiteral("v1"));
+    co_return built;
+}
+
+QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
+{
+    if (!m_session)
+        throw APIError::networkError(QStringLiteral("The network session is gone"));
+    QNetworkReply* raw = built.hasBody
+        ? m_session->sendCustomRequest(built.request, built.method, built.body)
+        : m_session->sendCustomRequest(built.request, built.method, static_cast<QIODevice*>(nullptr));
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    co_await reply.get();
+
+    // The status line decides, not QNetworkReply::error(): a 404 is an error there but a
+    // perfectly good answer here. No status means the exchange itself failed.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() == QNetworkReply::NoError)
+            throw APIError::networkError(QStringLiteral("Invalid response type"));
+        throw APIError::networkError(reply->errorString());
+    }
+    co_return Reply { status.toInt(), reply->readAll() };
+}
+
+QByteArray APIClient::handleResponse(const Reply& reply)
+{
+    const int status = reply.status;
+    if (status >= 200 && status <= 299)
+        return reply.body;
+    switch (status) {
+    case 304:
+        throw APIError::notModified();
+    case 400:
+    case 409: {
+        QString message;
+        bool envelope = true;
+        try {
+            message = decodeEnvelope<EmptyData>(reply.body).message;
+        } catch (const DecodingError&) {
+            envelope = false;
+        }
+        if (status == 400)
+            throw APIError::badRequest(envelope ? message : QStringLiteral("Bad request"));
+        throw APIError::conflict(envelope ? message : QStringLiteral("Conflict"));
+    }
+    case 401:
+        throw APIError::unauthorized();
+    case 404:
+        throw APIError::notFound();
+    case 429:
+        throw APIError::tooManyRequests();
+    default:
+        throw APIError::serverError();
+    }
+}
+
+QCoro::Task<QByteArray> APIClient::requestData(APIEndpoint endpoint)
+{
+    BuiltRequest built = co_await buildRequest(endpoint);
+    Reply reply = co_await send(std::move(built));
+    if (reply.status == 401 && endpoint.requiresAuth()) {
+        if (!m_tokenProvider)
+            throw APIError::unauthorized();
+        const bool refreshed = co_await m_tokenProvider->refreshTokens();
+        if (!refreshed)
+            throw APIError::unauthorized();
+        // Rebuilt from scratch: the retry carries the new token and, when signed, a fresh
+        // timestamp, nonce and signature.
+        BuiltRequest retry = co_await buildRequest(endpoint);
+        reply = co_await send(std::move(retry));
+    }
+    co_return handleResponse(reply);
+}
+
+QByteArray APIClient::multipartBody(const QByteArray& boundary, const QString& fieldName, const QString& filename,
+    const QString& mimeType, const QByteArray& fileData)
+{
+    QByteArray body;
+    body.reserve(fileData.size() + 256);
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"" + fieldName.toUtf8() + "\"; filename=\"" + filename.toUtf8() + "\"\r\n";
+    body += "Content-Type: " + mimeType.toUtf8() + "\r\n\r\n";
+    body += fileData;
+    body += "\r\n--" + boundary + "--\r\n";
+    return body;
+}
+
+QCoro::Task<QByteArray> APIClient::uploadMultipartData(QString path, QByteArray fileData, QString fieldName,
+    QString filename, QString mimeType)
+{
+    // The values go into the part's header lines unescaped; a line break or quote would let them
+    // write headers of their own.
+    if (unsafeMultipartValue(fieldName) || unsafeMultipartValue(filename) || unsafeMultipartValue(mimeType))
+        throw APIError::networkError(QStringLiteral("Invalid multipart field"));
+
+    const QUrl url(m_baseURL + path, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        throw APIError::networkError(QStringLiteral("Invalid URL"));
+
+    const QByteArray boundary = "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
+    BuiltRequest built;
+    built.request = QNetworkRequest(url);
+    built.request.setTransferTimeout(int(m_transferTimeout.count()));
+    built.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    built.method = "POST";
+    setFixedHeaders(built.request, "multipart/form-data; boundary=" + boundary);
+    built.body = multipartBody(boundary, fieldName, filename, mimeType, fileData);
+    built.hasBody = true;
+
+    if (m_tokenProvider) {
+        const std::optional<QString> token = co_await m_tokenProvider->accessToken();
+        if (token && !token->isEmpty())
+            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    }
+
+    Reply reply = co_await send(built);
+    if (reply.status == 401) {
+        if (!m_tokenProvider)
+            throw APIError::unauthorized();
+        if (!co_await m_tokenProvider->refreshTokens())
+            throw APIError::unauthorized();
+        const std::optional<QString> token = co_await m_tokenProvider->accessToken();
+        if (token && !token->isEmpty())
+            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+        reply = co_await send(built);
+    }
+    co_return handleResponse(reply);
+}
+
+} // namespace morvi
