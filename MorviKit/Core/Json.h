@@ -66,6 +66,12 @@ T decodeValue(const QJsonValue& value, const Path& path)
     return Decoder<T>::decode(value, path);
 }
 
+/// Reads a member or element where it lies in the parsed document. Same rules as decodeValue;
+/// the common types skip building a QJsonValue, which costs a reference-count round trip on the
+/// document for every string, array and object read.
+template <typename T>
+T decodeInPlace(QJsonValueConstRef value, const Path& path);
+
 /// Reads the members of one JSON object in the order the record asks for them.
 class ObjectReader {
 public:
@@ -79,23 +85,27 @@ public:
     T required(const char* key) const
     {
         const Path child { &m_path, key };
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (value.isUndefined())
+        const auto it = m_object.constFind(QLatin1String(key));
+        if (it == m_object.constEnd())
             fail(child, QStringLiteral("is missing"));
-        if (value.isNull())
+        const QJsonValueConstRef value = it.value();
+        if (value.type() == QJsonValue::Null)
             fail(child, QStringLiteral("is null"));
-        return decodeValue<T>(value, child);
+        return decodeInPlace<T>(value, child);
     }
 
     /// Missing or null reads as absent; a present value of the wrong type still fails.
     template <typename T>
     std::optional<T> optional(const char* key) const
     {
-        const QJsonValue value = m_object.value(QLatin1String(key));
-        if (value.isUndefined() || value.isNull())
+        const auto it = m_object.constFind(QLatin1String(key));
+        if (it == m_object.constEnd())
+            return std::nullopt;
+        const QJsonValueConstRef value = it.value();
+        if (value.type() == QJsonValue::Null)
             return std::nullopt;
         const Path child { &m_path, key };
-        return decodeValue<T>(value, child);
+        return decodeInPlace<T>(value, child);
     }
 
     /// The lenient hook: missing or null takes the fallback; a wrong type still fails.
@@ -160,15 +170,20 @@ struct Decoder<QList<T>> {
     {
         if (!value.isArray())
             failType(path, "an array", value);
-        const QJsonArray array = value.toArray();
+        return decodeArray(value.toArray(), path);
+    }
+
+    static QList<T> decodeArray(const QJsonArray& array, const Path& path)
+    {
         QList<T> out;
         out.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
+        qsizetype i = 0;
+        for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
             const Path element { &path, nullptr, i };
-            const QJsonValue item = array.at(i);
-            if (item.isNull())
+            const QJsonValueConstRef item = *it;
+            if (item.type() == QJsonValue::Null)
                 fail(element, QStringLiteral("is null"));
-            out.append(decodeValue<T>(item, element));
+            out.append(decodeInPlace<T>(item, element));
         }
         return out;
     }
@@ -195,6 +210,49 @@ struct Decoder<T> {
         return T::decode(reader);
     }
 };
+
+namespace detail {
+template <typename T>
+struct IsList : std::false_type { };
+template <typename T>
+struct IsList<QList<T>> : std::true_type { };
+} // namespace detail
+
+template <typename T>
+T decodeInPlace(QJsonValueConstRef value, const Path& path)
+{
+    if constexpr (std::is_same_v<T, QString>) {
+        if (value.type() != QJsonValue::String)
+            failType(path, "a string", value);
+        return value.toString();
+    } else if constexpr (std::is_same_v<T, qint64>) {
+        // As wholeNumber(): two fallbacks agreeing proves the number is whole and within qint64.
+        const qint64 a = value.toInteger(0);
+        if (value.type() != QJsonValue::Double || a != value.toInteger(1))
+            failType(path, "a whole number within 64 bits", value);
+        return a;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (value.type() != QJsonValue::Bool)
+            failType(path, "true or false", value);
+        return value.toBool();
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (value.type() != QJsonValue::Double)
+            failType(path, "a number", value);
+        return value.toDouble();
+    } else if constexpr (detail::IsList<T>::value) {
+        if (value.type() != QJsonValue::Array)
+            failType(path, "an array", value);
+        return Decoder<T>::decodeArray(value.toArray(), path);
+    } else if constexpr (Record<T>) {
+        if (value.type() != QJsonValue::Object)
+            failType(path, "an object", value);
+        const QJsonObject object = value.toObject();
+        const ObjectReader reader(object, path);
+        return T::decode(reader);
+    } else {
+        return decodeValue<T>(QJsonValue(value), path);
+    }
+}
 
 /// Parses bytes that must hold one JSON object or array; fails with the parser's reason.
 QJsonValue parse(const QByteArray& bytes);
