@@ -1,0 +1,295 @@
+#include "Admin.h"
+
+#include "Auth.h"
+#include "Clock.h"
+#include "Http.h"
+#include "Server.h"
+#include "ServiceContext.h"
+#include "Signature.h"
+
+#include <QJsonDocument>
+
+#include <httplib.h>
+
+namespace {
+
+constexpr size_t kRecordedRequests = 200;
+
+void writeObject(httplib::Response& res, const QJsonObject& object, int status = 200)
+{
+    writeJson(res, status, QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+qint64 intField(const QJsonObject& body, const QString& key, qint64 fallback, qint64 min, qint64 max)
+{
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isDouble() || value.toDouble() != double(value.toInteger()) || value.toInteger() < min || value.toInteger() > max)
+        throw HttpError::badRequest(QStringLiteral("%1 must be an integer from %2 to %3").arg(key).arg(min).arg(max));
+    return value.toInteger();
+}
+
+QString stringField(const QJsonObject& body, const QString& key, const QString& fallback = {})
+{
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined() || value.isNull())
+        return fallback;
+    if (!value.isString())
+        throw HttpError::badRequest(QStringLiteral("%1 must be a string").arg(key));
+    return value.toString();
+}
+
+QJsonObject tokensJson(const TokenPair& pair)
+{
+    return {{QStringLiteral("accessToken"), pair.accessToken}, {QStringLiteral("refreshToken"), pair.refreshToken}};
+}
+
+} // namespace
+
+AdminState::AdminState(bool recordRequests)
+    : m_recordRequests(recordRequests)
+{
+}
+
+void AdminState::countRequest(const QString& route)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_counts[route];
+}
+
+void AdminState::countRejection(const QString& kind)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_rejections[kind];
+}
+
+std::optional<Fault> AdminState::takeFault(const QString& route)
+{
+    std::lock_guard lock(m_mutex);
+    for (const QString& key : {route, QStringLiteral("*")}) {
+        auto it = m_faults.find(key);
+        if (it == m_faults.end())
+            continue;
+        Fault fault = *it;
+        if (--it->remaining <= 0)
+            m_faults.erase(it);
+        return fault;
+    }
+    return std::nullopt;
+}
+
+void AdminState::setFault(const QString& route, const Fault& fault)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.insert(route, fault);
+}
+
+void AdminState::clearFaults()
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+void AdminState::record(const QString& route, const httplib::Request& req, int status, qint64 atMs)
+{
+    if (!m_recordRequests)
+        return;
+    Recorded entry{route, QByteArray::fromStdString(req.method), QByteArray::fromStdString(req.target), {},
+                   QByteArray::fromStdString(req.body), status, atMs};
+    for (const auto& [name, value] : req.headers) {
+        // httplib adds these itself; they were not on the wire.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
+        entry.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+    }
+    std::lock_guard lock(m_mutex);
+    m_requests.push_back(std::move(entry));
+    while (m_requests.size() > kRecordedRequests)
+        m_requests.pop_front();
+}
+
+QJsonObject AdminState::countsJson()
+{
+    std::lock_guard lock(m_mutex);
+    QJsonObject routes, rejections;
+    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+        routes.insert(it.key(), it.value());
+    for (auto it = m_rejections.cbegin(); it != m_rejections.cend(); ++it)
+        rejections.insert(it.key(), it.value());
+    return {{QStringLiteral("routes"), routes}, {QStringLiteral("rejections"), rejections}};
+}
+
+QJsonArray AdminState::requestsJson(int limit, const QString& route)
+{
+    std::lock_guard lock(m_mutex);
+    QJsonArray out;
+    for (auto it = m_requests.rbegin(); it != m_requests.rend() && out.size() < limit; ++it) {
+        if (!route.isEmpty() && it->route != route)
+            continue;
+        QJsonArray headers;
+        for (const auto& [name, value] : it->headers)
+            headers.append(QJsonArray{QString::fromLatin1(name), QString::fromLatin1(value)});
+        out.prepend(QJsonObject{
+            {QStringLiteral("route"), it->route},
+            {QStringLiteral("method"), QString::fromLatin1(it->method)},
+            {QStringLiteral("target"), QString::fromLatin1(it->target)},
+            {QStringLiteral("headers"), headers},
+            {QStringLiteral("bodyBase64"), QString::fromLatin1(it->body.toBase64())},
+            {QStringLiteral("status"), it->status},
+            {QStringLiteral("receivedAtMs"), it->atMs},
+        });
+    }
+    return out;
+}
+
+void AdminState::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_counts.clear();
+    m_rejections.clear();
+    m_faults.clear();
+    m_requests.clear();
+}
+
+void AdminState::writeFault(const Fault& fault, httplib::Response& res)
+{
+    const int status = fault.status;
+    const QString message = fault.message.isEmpty() ? QStringLiteral("Injected fault") : fault.message;
+    res.status = status;
+    res.set_header("Cache-Control", "no-store");
+    const QString kind = fault.body.isEmpty() ? QStringLiteral("envelope") : fault.body;
+    QByteArray body;
+    QString contentType = QStringLiteral("application/json; charset=utf-8");
+    if (kind == QLatin1String("malformedJson")) {
+        body = R"({"statusCode":)" + QByteArray::number(status) + R"(,"message":"OK","data":{"id":)";
+    } else if (kind == QLatin1String("html")) {
+        body = "<!DOCTYPE html><html><head><title>" + QByteArray::number(status) + "</title></head><body><h1>"
+            + message.toHtmlEscaped().toUtf8() + "</h1></body></html>";
+        contentType = QStringLiteral("text/html; charset=utf-8");
+    } else if (kind == QLatin1String("empty")) {
+        res.body.clear();
+        return;
+    } else if (kind == QLatin1String("nullData")) {
+        body = successEnvelope(status, message, QJsonValue::Null);
+    } else if (kind == QLatin1String("raw")) {
+        body = fault.rawBody;
+        if (!fault.contentType.isEmpty())
+            contentType = fault.contentType;
+    } else {
+        body = status >= 400 ? errorEnvelope(status, message, QStringLiteral("INJECTED_FAULT"))
+                             : successEnvelope(status, message, QJsonValue::Null);
+    }
+    res.set_content(body.constData(), size_t(body.size()), contentType.toStdString());
+}
+
+void registerAdminRoutes(Router& router, ServiceContext& ctx)
+{
+    const auto parse = [](RequestContext& rc) {
+        if (rc.request().body.empty())
+            return QJsonObject();
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(rc.request().body), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            throw HttpError::badRequest(QStringLiteral("The body must be a JSON object"));
+        return doc.object();
+    };
+
+    router.admin("GET", "/__admin/health", [](RequestContext&, httplib::Response& res) {
+        writeObject(res, {{QStringLiteral("ok"), true}});
+    });
+
+    router.admin("GET", "/__admin/counts", [&ctx](RequestContext&, httplib::Response& res) {
+        writeObject(res, ctx.admin.countsJson());
+    });
+
+    router.admin("GET", "/__admin/requests", [&ctx](RequestContext& rc, httplib::Response& res) {
+        const int limit = int(rc.queryInt(QStringLiteral("limit"), 1, 200).value_or(50));
+        const QString route = rc.queryValue(QStringLiteral("route")).value_or(QString());
+        writeObject(res, {{QStringLiteral("requests"), ctx.admin.requestsJson(limit, route)}});
+    });
+
+    router.admin("POST", "/__admin/faults", [&ctx, parse](RequestContext& rc, httplib::Response& res) {
+        const QJsonObject body = parse(rc);
+        const QString route = stringField(body, QStringLiteral("route"));
+        if (route.isEmpty())
+            throw HttpError::badRequest(QStringLiteral("route is required"));
+        Fault fault;
+        fault.status = int(intField(body, QStringLiteral("status"), 0, 0, 599));
+        if (fault.status != 0 && fault.status < 100)
+            throw HttpError::badRequest(QStringLiteral("status must be 0 or an HTTP status"));
+        fault.delayMs = int(intField(body, QStringLiteral("delayMs"), 0, 0, 120000));
+        fault.remaining = int(intField(body, QStringLiteral("times"), 1, 1, 1000000));
+        fault.body = stringField(body, QStringLiteral("body"), QStringLiteral("envelope"));
+        static const QStringList kinds{QStringLiteral("envelope"), QStringLiteral("malformedJson"), QStringLiteral("html"),
+                                       QStringLiteral("empty"), QStringLiteral("nullData"), QStringLiteral("raw")};
+        if (!kinds.contains(fault.body))
+            throw HttpError::badRequest(QStringLiteral("body must be one of %1").arg(kinds.join(QStringLiteral(", "))));
+        fault.message = stringField(body, QStringLiteral("message"));
+        fault.contentType = stringField(body, QStringLiteral("contentType"));
+        const auto raw = QByteArray::fromBase64Encoding(stringField(body, QStringLiteral("rawBodyBase64")).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+        if (!raw)
+            throw HttpError::badRequest(QStringLiteral("rawBodyBase64 is not base64"));
+        fault.rawBody = raw.decoded;
+        ctx.admin.setFault(route, fault);
+        writeObject(res, {{QStringLiteral("ok"), true}});
+    });
+
+    router.admin("DELETE", "/__admin/faults", [&ctx](RequestContext&, httplib::Response& res) {
+        ctx.admin.clearFaults();
+        writeObject(res, {{QStringLiteral("ok"), true}});
+    });
+
+    router.admin("POST", "/__admin/reset", [&ctx](RequestContext&, httplib::Response& res) {
+        ctx.admin.reset();
+        ctx.accounts.resetRateLimits();
+        ctx.signatures.forgetNonces();
+        writeObject(res, {{QStringLiteral("ok"), true}});
+    });
+
+    const auto clockJson = [&ctx] {
+        return QJsonObject{{QStringLiteral("nowMs"), ctx.clock.nowMs()}, {QStringLiteral("offsetMs"), ctx.clock.offsetMs()}};
+    };
+    router.admin("GET", "/__admin/clock", [clockJson](RequestContext&, httplib::Response& res) { writeObject(res, clockJson()); });
+    // {"advanceMs": N} moves the clock on; {"nowMs": T} sets it; {"offsetMs": 0} restores real time.
+    router.admin("POST", "/__admin/clock", [&ctx, parse, clockJson](RequestContext& rc, httplib::Response& res) {
+        const QJsonObject body = parse(rc);
+        constexpr qint64 kLimit = 100LL * 365 * 24 * 3600 * 1000;
+        if (body.contains(QStringLiteral("advanceMs")))
+            ctx.clock.advanceMs(intField(body, QStringLiteral("advanceMs"), 0, -kLimit, kLimit));
+        else if (body.contains(QStringLiteral("nowMs")))
+            ctx.clock.setNowMs(intField(body, QStringLiteral("nowMs"), 0, 0, 4 * kLimit));
+        else if (body.contains(QStringLiteral("offsetMs")))
+            ctx.clock.setOffsetMs(intField(body, QStringLiteral("offsetMs"), 0, -kLimit, kLimit));
+        else
+            throw HttpError::badRequest(QStringLiteral("Give advanceMs, nowMs or offsetMs"));
+        writeObject(res, clockJson());
+    });
+
+    router.admin("POST", "/__admin/settings", [&ctx, parse](RequestContext& rc, httplib::Response& res) {
+        const QJsonObject body = parse(rc);
+        if (body.contains(QStringLiteral("accessTtlSeconds")))
+            ctx.accounts.setAccessTtlSec(intField(body, QStringLiteral("accessTtlSeconds"), 900, 1, 10LL * 365 * 24 * 3600));
+        writeObject(res, {{QStringLiteral("accessTtlSeconds"), ctx.accounts.accessTtlSec()}});
+    });
+
+    // Test shortcuts that skip signing: make an account, open a session.
+    router.admin("POST", "/__admin/users", [&ctx, parse](RequestContext& rc, httplib::Response& res) {
+        const QJsonObject body = parse(rc);
+        const QString username = RequestContext::requiredString(body, QStringLiteral("username"));
+        const QString password = RequestContext::requiredString(body, QStringLiteral("password"));
+        const QString displayName = stringField(body, QStringLiteral("displayName"), username);
+        const Registration created = ctx.accounts.registerUser(username, password, displayName);
+        writeObject(res, {{QStringLiteral("userId"), created.userId},
+                          {QStringLiteral("recoveryCodes"), QJsonArray::fromStringList(created.recoveryCodes)}});
+    });
+
+    router.admin("POST", "/__admin/tokens", [&ctx, parse](RequestContext& rc, httplib::Response& res) {
+        const QJsonObject body = parse(rc);
+        const auto pair = ctx.accounts.issueTokens(RequestContext::requiredString(body, QStringLiteral("username")));
+        if (!pair)
+            throw HttpError::notFound(QStringLiteral("No such user"));
+        writeObject(res, tokensJson(*pair));
+    });
+}

@@ -1,0 +1,142 @@
+#include "Config.h"
+
+#include <QCommandLineParser>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace {
+
+QByteArray randomPrintable(int count)
+{
+    QByteArray out(count, '\0');
+    auto* rng = QRandomGenerator::system();
+    for (int i = 0; i < count; ++i)
+        out[i] = char(0x21 + rng->bounded(0x7f - 0x21)); // '!'..'~': ASCII is always valid UTF-8
+    return out;
+}
+
+QString randomHex(int bytes)
+{
+    QByteArray raw(bytes, '\0');
+    auto* rng = QRandomGenerator::system();
+    for (int i = 0; i < bytes; ++i)
+        raw[i] = char(rng->bounded(256));
+    return QString::fromLatin1(raw.toHex());
+}
+
+bool isValidUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    Q_UNUSED(text);
+    return !decoder.hasError();
+}
+
+std::optional<qint64> positiveInt(const QString& text, qint64 max)
+{
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok || value < 1 || value > max)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QString* error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local stand-in of the Morvi Comic web service (loopback only)."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("TCP port on 127.0.0.1; 0 picks a free one."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("Directory for the database and image cache; a temporary one by default."), QStringLiteral("DIR"));
+    const QCommandLineOption comics(QStringLiteral("comics"), QStringLiteral("Number of generated comics."), QStringLiteral("N"), QStringLiteral("120"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generated catalogue."), QStringLiteral("N"), QStringLiteral("7"));
+    const QCommandLineOption accessTtl(QStringLiteral("access-ttl"), QStringLiteral("Access-token lifetime in seconds."), QStringLiteral("SECONDS"), QStringLiteral("900"));
+    const QCommandLineOption refreshTtl(QStringLiteral("refresh-ttl"), QStringLiteral("Refresh-token lifetime in seconds."), QStringLiteral("SECONDS"), QStringLiteral("2592000"));
+    const QCommandLineOption apiKey(QStringLiteral("api-key"), QStringLiteral("API key expected in x-api-key; generated when absent."), QStringLiteral("KEY"));
+    const QCommandLineOption signingKey(QStringLiteral("signing-key-hex"), QStringLiteral("Request-signing key: 64 bytes of valid UTF-8 as 128 hex digits; generated when absent."), QStringLiteral("HEX"));
+    const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("Enable the /__admin interface (faults, counters, clock)."));
+    const QCommandLineOption printConfig(QStringLiteral("print-config"), QStringLiteral("Print the client settings as one JSON line once listening."));
+    const QCommandLineOption demoUser(QStringLiteral("demo-user"), QStringLiteral("Seed an account; may be repeated."), QStringLiteral("NAME:PASSWORD"));
+    parser.addOptions({port, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser});
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        *error = parser.helpText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        *error = QStringLiteral("Unexpected argument: %1").arg(parser.positionalArguments().constFirst());
+        return std::nullopt;
+    }
+
+    ServiceConfig config;
+    bool ok = false;
+    const uint portValue = parser.value(port).toUInt(&ok);
+    if (!ok || portValue > 65535) {
+        *error = QStringLiteral("--port must be 0..65535");
+        return std::nullopt;
+    }
+    config.port = quint16(portValue);
+    config.dataDir = parser.value(dataDir);
+
+    const auto comicCount = positiveInt(parser.value(comics), 100000);
+    if (!comicCount) {
+        *error = QStringLiteral("--comics must be 1..100000");
+        return std::nullopt;
+    }
+    config.comicCount = int(*comicCount);
+
+    const uint seedValue = parser.value(seed).toUInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("--seed must be a non-negative integer");
+        return std::nullopt;
+    }
+    config.seed = seedValue;
+
+    const auto access = positiveInt(parser.value(accessTtl), 10LL * 365 * 24 * 3600);
+    const auto refresh = positiveInt(parser.value(refreshTtl), 10LL * 365 * 24 * 3600);
+    if (!access || !refresh) {
+        *error = QStringLiteral("--access-ttl and --refresh-ttl must be positive numbers of seconds");
+        return std::nullopt;
+    }
+    config.accessTtlSec = *access;
+    config.refreshTtlSec = *refresh;
+
+    config.apiKey = parser.isSet(apiKey) ? parser.value(apiKey) : randomHex(16);
+    if (config.apiKey.isEmpty()) {
+        *error = QStringLiteral("--api-key must not be empty");
+        return std::nullopt;
+    }
+
+    if (parser.isSet(signingKey)) {
+        const QString hex = parser.value(signingKey);
+        const QByteArray key = QByteArray::fromHex(hex.toLatin1());
+        static const QRegularExpression hexOnly(QStringLiteral("^[0-9a-fA-F]{128}$"));
+        if (!hexOnly.match(hex).hasMatch() || key.size() != 64 || !isValidUtf8(key)) {
+            *error = QStringLiteral("--signing-key-hex must be 128 hex digits encoding 64 bytes of valid UTF-8");
+            return std::nullopt;
+        }
+        config.signingKey = key;
+    } else {
+        config.signingKey = randomPrintable(64);
+    }
+
+    config.admin = parser.isSet(admin);
+    config.printConfig = parser.isSet(printConfig);
+
+    for (const QString& entry : parser.values(demoUser)) {
+        const qsizetype colon = entry.indexOf(QLatin1Char(':'));
+        if (colon <= 0 || colon == entry.size() - 1) {
+            *error = QStringLiteral("--demo-user must be NAME:PASSWORD");
+            return std::nullopt;
+        }
+        config.demoAccounts.append({entry.left(colon), entry.mid(colon + 1)});
+    }
+    return config;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct DemoAccount
+{
+    QString username;
+    QString password;
+};
+
+// Everything the command line decides. Secrets are generated when not given.
+struct ServiceConfig
+{
+    quint16 port = 0;
+    QString dataDir;                  // empty: a fresh temporary directory
+    int comicCount = 120;
+    quint32 seed = 7;
+    qint64 accessTtlSec = 900;
+    qint64 refreshTtlSec = 30LL * 24 * 3600;
+    QString apiKey;
+    QByteArray signingKey;            // 64 bytes, valid UTF-8
+    bool admin = false;
+    bool printConfig = false;
+    QList<DemoAccount> demoAccounts;
+    int signatureWindowSec = 300;
+    int loginFailureLimit = 5;
+    int loginFailureWindowSec = 60;
+    int httpThreads = 32;
+};
+
+// Parses the process arguments. On a usage error returns nothing and fills
+// `error` with a message for stderr.
+std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QString* error);

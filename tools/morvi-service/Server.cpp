@@ -1,0 +1,282 @@
+#include "Server.h"
+
+#include "Admin.h"
+#include "Auth.h"
+#include "Clock.h"
+#include "Config.h"
+#include "ServiceContext.h"
+#include "Signature.h"
+
+#include "Store.h"
+
+#include <QJsonDocument>
+
+#include <condition_variable>
+#include <deque>
+
+#include <httplib.h>
+
+struct Router::Route
+{
+    enum class Kind { Json, Raw, Admin };
+    Kind kind;
+    std::string method;
+    std::string pattern;
+    QString name;
+    RouteGuards guards;
+    JsonHandler jsonHandler;
+    RawHandler rawHandler;
+};
+
+namespace {
+
+bool constantTimeEquals(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+QStringList captures(const httplib::Request& req)
+{
+    QStringList params;
+    for (size_t i = 1; i < req.matches.size(); ++i)
+        params.append(QString::fromStdString(req.matches[i].str()));
+    return params;
+}
+
+// httplib's own pool, with a hook so each worker closes its database
+// connection before it ends.
+class WorkerPool : public httplib::TaskQueue
+{
+public:
+    WorkerPool(size_t count, std::function<void()> onThreadExit)
+        : m_onThreadExit(std::move(onThreadExit))
+    {
+        for (size_t i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { work(); });
+    }
+
+    void enqueue(std::function<void()> fn) override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(fn));
+        }
+        m_cond.notify_one();
+    }
+
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_shutdown = true;
+        }
+        m_cond.notify_all();
+        for (auto& t : m_threads)
+            t.join();
+    }
+
+private:
+    void work()
+    {
+        for (;;) {
+            std::function<void()> fn;
+            {
+                std::unique_lock lock(m_mutex);
+                m_cond.wait(lock, [this] { return !m_jobs.empty() || m_shutdown; });
+                if (m_shutdown && m_jobs.empty())
+                    break;
+                fn = std::move(m_jobs.front());
+                m_jobs.pop_front();
+            }
+            fn();
+        }
+        m_onThreadExit();
+    }
+
+    std::function<void()> m_onThreadExit;
+    std::vector<std::thread> m_threads;
+    std::deque<std::function<void()>> m_jobs;
+    bool m_shutdown = false;
+    std::mutex m_mutex;
+    std::condition_variable m_cond;
+};
+
+} // namespace
+
+Router::Router(ServiceContext& ctx)
+    : m_ctx(ctx)
+{
+}
+
+Router::~Router() = default;
+
+void Router::json(const char* method, const std::string& pattern, const QString& name, RouteGuards guards, JsonHandler handler)
+{
+    m_routes.push_back(std::make_shared<Route>(Route{Route::Kind::Json, method, pattern, name, guards, std::move(handler), {}}));
+}
+
+void Router::raw(const char* method, const std::string& pattern, const QString& name, RawHandler handler)
+{
+    m_routes.push_back(std::make_shared<Route>(Route{Route::Kind::Raw, method, pattern, name, RouteGuards{false, false, false}, {},
+                                                     std::move(handler)}));
+}
+
+void Router::admin(const char* method, const std::string& pattern, RawHandler handler)
+{
+    if (!m_ctx.config.admin)
+        return;
+    m_routes.push_back(std::make_shared<Route>(Route{Route::Kind::Admin, method, pattern, QStringLiteral("admin"),
+                                                     RouteGuards{false, false, false}, {}, std::move(handler)}));
+}
+
+void Router::checkGuards(const Route& route, RequestContext& rc)
+{
+    const httplib::Request& req = rc.request();
+    if (route.guards.apiKey) {
+        const std::string expected = m_ctx.config.apiKey.toStdString();
+        if (req.get_header_value_count("x-api-key") != 1 || !constantTimeEquals(req.get_header_value("x-api-key"), expected)) {
+            m_ctx.admin.countRejection(QStringLiteral("apiKey"));
+            throw HttpError::forbidden(QStringLiteral("Invalid API key"));
+        }
+        // Fixed values every client request carries.
+        if (req.get_header_value("x-client-platform") != "ios" || req.get_header_value("x-app-level") != "1") {
+            m_ctx.admin.countRejection(QStringLiteral("clientHeaders"));
+            throw HttpError::badRequest(QStringLiteral("Missing or invalid x-client-platform / x-app-level headers"));
+        }
+    }
+    if (route.guards.signature) {
+        const auto result = m_ctx.signatures.verify(req);
+        if (result != SignatureVerifier::Result::Ok) {
+            m_ctx.admin.countRejection(QStringLiteral("signature"));
+            throw HttpError::unauthorized(QString::fromLatin1(SignatureVerifier::describe(result)));
+        }
+    }
+    if (route.guards.bearer) {
+        try {
+            rc.userId = m_ctx.accounts.authenticate(req);
+        } catch (const HttpError&) {
+            m_ctx.admin.countRejection(QStringLiteral("token"));
+            throw;
+        }
+    }
+}
+
+void Router::dispatch(const Route& route, const httplib::Request& req, httplib::Response& res)
+{
+    if (route.kind == Route::Kind::Admin) {
+        try {
+            RequestContext rc(req, route.name, captures(req));
+            route.rawHandler(rc, res);
+        } catch (const HttpError& e) {
+            writeJson(res, e.status(), QJsonDocument(QJsonObject{{QStringLiteral("error"), e.message()}}).toJson(QJsonDocument::Compact));
+        } catch (const std::exception& e) {
+            writeJson(res, 500, QJsonDocument(QJsonObject{{QStringLiteral("error"), QString::fromUtf8(e.what())}}).toJson(QJsonDocument::Compact));
+        }
+        return;
+    }
+
+    m_ctx.admin.countRequest(route.name);
+    const std::optional<Fault> fault = m_ctx.admin.takeFault(route.name);
+    if (fault && fault->delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+
+    if (fault && fault->status != 0) {
+        AdminState::writeFault(*fault, res);
+    } else {
+        try {
+            RequestContext rc(req, route.name, captures(req));
+            checkGuards(route, rc);
+            if (route.kind == Route::Kind::Json) {
+                const Reply reply = route.jsonHandler(rc);
+                writeJson(res, reply.status, successEnvelope(reply.status, reply.message, reply.data));
+            } else {
+                route.rawHandler(rc, res);
+            }
+        } catch (const HttpError& e) {
+            writeJson(res, e.status(), errorEnvelope(e.status(), e.message(), e.code()));
+        } catch (const std::exception&) {
+            // Details stay inside: they may quote the request.
+            writeJson(res, 500, errorEnvelope(500, QStringLiteral("Internal server error"), QStringLiteral("INTERNAL")));
+        }
+    }
+    m_ctx.admin.record(route.name, req, res.status, m_ctx.clock.nowMs());
+}
+
+void Router::install(httplib::Server& server)
+{
+    for (const auto& route : m_routes) {
+        auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { dispatch(*route, req, res); };
+        const std::string& m = route->method;
+        if (m == "GET")
+            server.Get(route->pattern, handler);
+        else if (m == "POST")
+            server.Post(route->pattern, handler);
+        else if (m == "PUT")
+            server.Put(route->pattern, handler);
+        else if (m == "PATCH")
+            server.Patch(route->pattern, handler);
+        else if (m == "DELETE")
+            server.Delete(route->pattern, handler);
+    }
+    // Anything else is an unknown operation, answered in the envelope too.
+    auto unmatched = std::make_shared<Route>(Route{Route::Kind::Json, "*", ".*", QStringLiteral("unmatched"),
+                                                   RouteGuards{false, false, false},
+                                                   [](RequestContext&) -> Reply { throw HttpError::notFound(QStringLiteral("No such endpoint")); },
+                                                   {}});
+    auto fallback = [this, unmatched](const httplib::Request& req, httplib::Response& res) { dispatch(*unmatched, req, res); };
+    server.Get(".*", fallback);
+    server.Post(".*", fallback);
+    server.Put(".*", fallback);
+    server.Patch(".*", fallback);
+    server.Delete(".*", fallback);
+}
+
+HttpService::HttpService(ServiceContext& ctx, Router& router)
+    : m_server(std::make_unique<httplib::Server>())
+{
+    Store* store = &ctx.store;
+    const size_t threads = size_t(ctx.config.httpThreads);
+    m_server->new_task_queue = [store, threads] {
+        return new WorkerPool(threads, [store] { store->releaseThreadConnection(); });
+    };
+    // Idle keep-alive connections each hold a worker; a short timeout keeps
+    // clients with many connections from starving the pool.
+    m_server->set_keep_alive_timeout(2);
+    m_server->set_keep_alive_max_count(1000);
+    m_server->set_read_timeout(10);
+    m_server->set_write_timeout(10);
+    m_server->set_payload_max_length(16 * 1024 * 1024);
+    router.install(*m_server);
+}
+
+HttpService::~HttpService()
+{
+    stop();
+}
+
+quint16 HttpService::bind(quint16 port)
+{
+    if (port == 0) {
+        const int bound = m_server->bind_to_any_port("127.0.0.1");
+        return bound > 0 ? quint16(bound) : 0;
+    }
+    return m_server->bind_to_port("127.0.0.1", port) ? port : 0;
+}
+
+void HttpService::start()
+{
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+}
+
+void HttpService::stop()
+{
+    if (m_server)
+        m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+}

@@ -1,0 +1,157 @@
+// morvi-service: a local stand-in of the Morvi Comic web service for the
+// app's integration tests and the demo. Loopback only.
+
+#include "Admin.h"
+#include "Auth.h"
+#include "Catalogue.h"
+#include "Clock.h"
+#include "Config.h"
+#include "Images.h"
+#include "Paging.h"
+#include "Routes.h"
+#include "Server.h"
+#include "ServiceContext.h"
+#include "Signature.h"
+#include "Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "morvi-service: %s\n", qPrintable(message));
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Drawing text needs a GUI application, never a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvi-service"));
+
+    QString error;
+    const auto parsed = parseCommandLine(QCoreApplication::arguments(), &error);
+    if (!parsed) {
+        if (error.startsWith(QLatin1String("Usage:"))) {
+            std::fprintf(stdout, "%s", qPrintable(error));
+            return 0;
+        }
+        return fail(error);
+    }
+    ServiceConfig config = *parsed;
+
+    std::optional<QTemporaryDir> tempDir;
+    QString dataDir = config.dataDir;
+    if (dataDir.isEmpty()) {
+        tempDir.emplace(QDir::tempPath() + QStringLiteral("/morvi-service-XXXXXX"));
+        if (!tempDir->isValid())
+            return fail(QStringLiteral("cannot create a temporary data directory"));
+        dataDir = tempDir->path();
+    }
+    if (!QDir().mkpath(dataDir + QStringLiteral("/images")))
+        return fail(QStringLiteral("cannot create data directory %1").arg(dataDir));
+    const QString databasePath = dataDir + QStringLiteral("/morvi-service.sqlite");
+
+    ServiceClock clock;
+    auto store = std::make_unique<Store>(databasePath);
+    try {
+        store->open();
+        if (!catalogue::seed(*store, config.comicCount, config.seed, &error)) {
+            if (!error.isEmpty())
+                return fail(error);
+            // The directory holds another catalogue: start it afresh.
+            store.reset();
+            for (const char* suffix : {"", "-wal", "-shm"})
+                QFile::remove(databasePath + QLatin1String(suffix));
+            QDir(dataDir + QStringLiteral("/images")).removeRecursively();
+            QDir().mkpath(dataDir + QStringLiteral("/images"));
+            store = std::make_unique<Store>(databasePath);
+            store->open();
+            if (!catalogue::seed(*store, config.comicCount, config.seed, &error))
+                return fail(error.isEmpty() ? QStringLiteral("cannot seed the catalogue") : error);
+        }
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+
+    Accounts accounts(*store, clock, config);
+    try {
+        for (const DemoAccount& demo : config.demoAccounts)
+            accounts.ensureUser(demo.username, demo.password, demo.username);
+    } catch (const std::exception& e) {
+        return fail(QStringLiteral("cannot seed demo account: %1").arg(QString::fromUtf8(e.what())));
+    }
+
+    ImageStore images(dataDir + QStringLiteral("/images"), *store);
+    PageTokens pageTokens;
+    SignatureVerifier signatures(config.signingKey, clock, config.signatureWindowSec);
+    AdminState admin(config.admin);
+    ServiceContext ctx{config, clock, *store, accounts, images, pageTokens, signatures, admin, {}};
+
+    Router router(ctx);
+    registerAuthRoutes(router, ctx);
+    registerUserRoutes(router, ctx);
+    registerComicRoutes(router, ctx);
+    registerEpisodeRoutes(router, ctx);
+    registerImageRoutes(router, ctx);
+    registerAdminRoutes(router, ctx);
+
+    HttpService http(ctx, router);
+    const quint16 port = http.bind(config.port);
+    if (port == 0)
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
+    ctx.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return fail(QStringLiteral("cannot create signal pipe"));
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGINT, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+
+    http.start();
+
+    if (config.printConfig) {
+        const QJsonObject settings{
+            {QStringLiteral("baseUrl"), ctx.publicBaseUrl},
+            {QStringLiteral("apiKey"), config.apiKey},
+            {QStringLiteral("signingKeyHex"), QString::fromLatin1(config.signingKey.toHex())},
+            {QStringLiteral("adHost"), ctx.publicBaseUrl},
+            {QStringLiteral("adminUrl"), config.admin ? QJsonValue(ctx.publicBaseUrl + QStringLiteral("/__admin")) : QJsonValue()},
+            {QStringLiteral("dataDir"), dataDir},
+        };
+        std::fprintf(stdout, "%s\n", QJsonDocument(settings).toJson(QJsonDocument::Compact).constData());
+        std::fflush(stdout);
+    }
+
+    const int code = app.exec();
+    http.stop();
+    return code;
+}
