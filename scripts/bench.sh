@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised, in build-bench) and runs every benchmark executable. Extra
-# arguments go to each benchmark, e.g. --benchmark_filter=Comics.
+# arguments go to each benchmark, e.g. --benchmark_filter=Comics. The UI kit is built too, for the
+# benchmarks that need it; MORVI_BENCH_APP=OFF leaves it (and them) out.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVI_BENCH_BUILD_DIR:-$root/build-bench}"
 
 MORVI_BUILD_DIR="$build" MORVI_BUILD_TYPE="${MORVI_BUILD_TYPE:-Release}" bash "$root/scripts/build.sh" \
-  -DMORVI_BUILD_BENCH=ON -DMORVI_BUILD_APP=OFF -DMORVI_BUILD_TESTS=OFF
+  -DMORVI_BUILD_BENCH=ON -DMORVI_BUILD_APP="${MORVI_BENCH_APP:-ON}" -DMORVI_BUILD_TESTS=OFF
 
 status=0
 shopt -s nullglob
