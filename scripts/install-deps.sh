@@ -17,7 +17,7 @@ PACKAGES=(
   libicu-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
-  libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-noto-cjk
+  libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-noto-cjk fonts-inter
   ffmpeg curl python3
 )
 

@@ -1,20 +1,28 @@
 import QtQuick
-import QtQuick.Controls
+import MorviUI
 
-// A spinner with an optional caption, centred in whatever it fills.
+// The kit's spinner tinted with the accent colour, with an optional caption, centred in whatever
+// it fills.
 Item {
     id: root
     property string text: ""
+    property alias running: spinner.running
 
     implicitWidth: column.implicitWidth
     implicitHeight: column.implicitHeight
+
+    Accessible.role: Accessible.Indicator
+    Accessible.name: root.text.length > 0 ? root.text : qsTr("Loading")
 
     Column {
         id: column
         anchors.centerIn: parent
         spacing: 12
-        BusyIndicator {
+        MorviSpinner {
+            id: spinner
+            objectName: "loadingSpinner"
             anchors.horizontalCenter: parent.horizontalCenter
+            color: MorviColors.accent
             running: root.visible
         }
         Text {
@@ -22,8 +30,8 @@ Item {
             visible: root.text.length > 0
             text: root.text
             textFormat: Text.PlainText
-            font.pixelSize: 15
-            color: palette.placeholderText
+            font: MorviTypography.subheadline
+            color: MorviColors.secondaryLabel
         }
     }
 }

@@ -1,0 +1,155 @@
+#include "MorviUI/MorviColors.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlEngine>
+
+namespace morvi {
+
+namespace {
+
+QColor rgb(int r, int g, int b, double alpha = 1.0)
+{
+    QColor c = QColor::fromRgb(r, g, b);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// Qt 6.4 has no colour-scheme API: the platform theme's palette is the best signal there is.
+bool defaultSystemIsDark()
+{
+    const QByteArray forced = qgetenv("MORVI_APPEARANCE").trimmed().toLower();
+    if (forced == "dark")
+        return true;
+    if (forced == "light")
+        return false;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return false;
+    const QPalette palette = QGuiApplication::palette();
+    return palette.color(QPalette::Window).lightness() < palette.color(QPalette::WindowText).lightness();
+}
+
+} // namespace
+
+MorviColors::MorviColors(QObject* parent)
+    : QObject(parent)
+    , m_probe(&defaultSystemIsDark)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+    m_dark = m_probe();
+}
+
+MorviColors* MorviColors::instance()
+{
+    static MorviColors* colors = [] {
+        auto* c = new MorviColors(QCoreApplication::instance());
+        QQmlEngine::setObjectOwnership(c, QQmlEngine::CppOwnership);
+        return c;
+    }();
+    return colors;
+}
+
+MorviColors* MorviColors::create(QQmlEngine*, QJSEngine*)
+{
+    return instance();
+}
+
+QColor MorviColors::primary()
+{
+    return rgb(69, 39, 160);
+}
+
+QColor MorviColors::accent()
+{
+    return rgb(130, 160, 39);
+}
+
+QColor MorviColors::readerBackground()
+{
+    return rgb(0, 0, 0);
+}
+
+QColor MorviColors::resolve(Role role, bool dark)
+{
+    switch (role) {
+    case Role::Background:
+        return dark ? rgb(0, 0, 0) : rgb(255, 255, 255);
+    case Role::SecondaryBackground:
+        return dark ? rgb(28, 28, 30) : rgb(242, 242, 247);
+    case Role::TertiaryBackground:
+        return dark ? rgb(44, 44, 46) : rgb(255, 255, 255);
+    case Role::Label:
+        return dark ? rgb(255, 255, 255) : rgb(0, 0, 0);
+    case Role::SecondaryLabel:
+        return dark ? rgb(235, 235, 245, 0.6) : rgb(60, 60, 67, 0.6);
+    case Role::TertiaryLabel:
+        return dark ? rgb(235, 235, 245, 0.3) : rgb(60, 60, 67, 0.3);
+    case Role::Error:
+        return dark ? rgb(255, 69, 58) : rgb(255, 59, 48);
+    case Role::Success:
+        return dark ? rgb(48, 209, 88) : rgb(52, 199, 89);
+    case Role::SystemGray5:
+        return dark ? rgb(44, 44, 46) : rgb(229, 229, 234);
+    case Role::SystemGray6:
+        return dark ? rgb(28, 28, 30) : rgb(242, 242, 247);
+    case Role::Separator:
+        return dark ? rgb(84, 84, 88, 0.6) : rgb(60, 60, 67, 0.29);
+    // The ultra-thin material without a blur: a thin veil of the background with a hairline edge.
+    case Role::GlassFill:
+        return dark ? rgb(37, 37, 40, 0.72) : rgb(250, 250, 252, 0.72);
+    case Role::GlassBorder:
+        return dark ? rgb(255, 255, 255, 0.12) : rgb(0, 0, 0, 0.08);
+    // The prominent button's disabled fill (the system's tertiary fill).
+    case Role::DisabledFill:
+        return dark ? rgb(118, 118, 128, 0.24) : rgb(118, 118, 128, 0.12);
+    }
+    return {};
+}
+
+void MorviColors::setThemeMode(ThemeMode mode)
+{
+    if (mode == m_mode)
+        return;
+    m_mode = mode;
+    Q_EMIT themeModeChanged();
+    reevaluate();
+}
+
+void MorviColors::setSystemDarkProbe(SystemDarkProbe probe)
+{
+    m_probe = probe ? probe : &defaultSystemIsDark;
+    reevaluate();
+}
+
+void MorviColors::reevaluate()
+{
+    bool dark = false;
+    switch (m_mode) {
+    case ThemeMode::System:
+        dark = m_probe();
+        break;
+    case ThemeMode::Light:
+        dark = false;
+        break;
+    case ThemeMode::Dark:
+        dark = true;
+        break;
+    }
+    if (dark == m_dark)
+        return;
+    m_dark = dark;
+    Q_EMIT appearanceChanged();
+}
+
+bool MorviColors::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange
+        && m_mode == ThemeMode::System)
+        reevaluate();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace morvi

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace morvi {
+
+// The app's colours. Brand colours are fixed; the platform colours come as light/dark pairs and
+// resolve against the current appearance, so every binding to them follows a theme switch.
+// One instance serves the whole process (every QML engine sees the same appearance).
+class MorviColors : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
+    Q_PROPERTY(bool dark READ isDark NOTIFY appearanceChanged)
+
+    Q_PROPERTY(QColor primary READ primary CONSTANT)
+    Q_PROPERTY(QColor accent READ accent CONSTANT)
+    Q_PROPERTY(QColor tint READ accent CONSTANT)
+    Q_PROPERTY(QColor readerBackground READ readerBackground CONSTANT)
+
+    Q_PROPERTY(QColor background READ background NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor secondaryBackground READ secondaryBackground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tertiaryBackground READ tertiaryBackground NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor label READ label NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor secondaryLabel READ secondaryLabel NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tertiaryLabel READ tertiaryLabel NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor error READ error NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor success READ success NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor systemGray5 READ systemGray5 NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor systemGray6 READ systemGray6 NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor separator READ separator NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor disabledFill READ disabledFill NOTIFY appearanceChanged)
+
+public:
+    enum class ThemeMode { System, Light, Dark };
+    Q_ENUM(ThemeMode)
+
+    // The appearance-dependent colours, by name.
+    enum class Role {
+        Background,
+        SecondaryBackground,
+        TertiaryBackground,
+        Label,
+        SecondaryLabel,
+        TertiaryLabel,
+        Error,
+        Success,
+        SystemGray5,
+        SystemGray6,
+        Separator,
+        GlassFill,
+        GlassBorder,
+        DisabledFill,
+    };
+    Q_ENUM(Role)
+
+    static MorviColors* instance();
+    static MorviColors* create(QQmlEngine*, QJSEngine*);
+
+    // The variant of a role for one appearance, independent of the current mode.
+    static QColor resolve(Role role, bool dark);
+
+    ThemeMode themeMode() const { return m_mode; }
+    void setThemeMode(ThemeMode mode);
+    bool isDark() const { return m_dark; }
+
+    // Where the system's own appearance comes from when the mode is System. The default reads the
+    // application palette (and MORVI_APPEARANCE=dark|light when set); tests install their own.
+    using SystemDarkProbe = bool (*)();
+    void setSystemDarkProbe(SystemDarkProbe probe);
+
+    static QColor primary();
+    static QColor accent();
+    static QColor readerBackground();
+
+    QColor background() const { return resolve(Role::Background, m_dark); }
+    QColor secondaryBackground() const { return resolve(Role::SecondaryBackground, m_dark); }
+    QColor tertiaryBackground() const { return resolve(Role::TertiaryBackground, m_dark); }
+    QColor label() const { return resolve(Role::Label, m_dark); }
+    QColor secondaryLabel() const { return resolve(Role::SecondaryLabel, m_dark); }
+    QColor tertiaryLabel() const { return resolve(Role::TertiaryLabel, m_dark); }
+    QColor error() const { return resolve(Role::Error, m_dark); }
+    QColor success() const { return resolve(Role::Success, m_dark); }
+    QColor systemGray5() const { return resolve(Role::SystemGray5, m_dark); }
+    QColor systemGray6() const { return resolve(Role::SystemGray6, m_dark); }
+    QColor separator() const { return resolve(Role::Separator, m_dark); }
+    QColor glassFill() const { return resolve(Role::GlassFill, m_dark); }
+    QColor glassBorder() const { return resolve(Role::GlassBorder, m_dark); }
+    QColor disabledFill() const { return resolve(Role::DisabledFill, m_dark); }
+
+Q_SIGNALS:
+    void themeModeChanged();
+    void appearanceChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit MorviColors(QObject* parent = nullptr);
+    void reevaluate();
+
+    ThemeMode m_mode = ThemeMode::System;
+    bool m_dark = false;
+    SystemDarkProbe m_probe = nullptr;
+};
+
+} // namespace morvi

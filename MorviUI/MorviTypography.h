@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace morvi {
+
+// The text styles at the platform's default sizes. The six named fonts are the kit's own; the
+// remaining text styles are there for screens that ask for a style the kit does not name.
+class MorviTypography : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(QFont largeTitle READ largeTitle CONSTANT)
+    Q_PROPERTY(QFont title READ title CONSTANT)
+    Q_PROPERTY(QFont headline READ headline CONSTANT)
+    Q_PROPERTY(QFont body READ body CONSTANT)
+    Q_PROPERTY(QFont caption READ caption CONSTANT)
+    Q_PROPERTY(QFont footnote READ footnote CONSTANT)
+
+    Q_PROPERTY(QFont title1 READ title1 CONSTANT)
+    Q_PROPERTY(QFont title2 READ title2 CONSTANT)
+    Q_PROPERTY(QFont title3 READ title3 CONSTANT)
+    Q_PROPERTY(QFont callout READ callout CONSTANT)
+    Q_PROPERTY(QFont subheadline READ subheadline CONSTANT)
+    Q_PROPERTY(QFont caption2 READ caption2 CONSTANT)
+
+public:
+    enum class Style { LargeTitle, Title1, Title2, Title3, Headline, Body, Callout, Subheadline, Footnote, Caption1, Caption2 };
+    Q_ENUM(Style)
+
+    static MorviTypography* create(QQmlEngine*, QJSEngine*);
+
+    // A text style at its default size and weight (headline is semibold, the rest regular).
+    static QFont style(Style style);
+    static int defaultPixelSize(Style style);
+
+    static QFont largeTitle();
+    static QFont title();
+    static QFont headline();
+    static QFont body();
+    static QFont caption();
+    static QFont footnote();
+
+    static QFont title1() { return style(Style::Title1); }
+    static QFont title2() { return style(Style::Title2); }
+    static QFont title3() { return style(Style::Title3); }
+    static QFont callout() { return style(Style::Callout); }
+    static QFont subheadline() { return style(Style::Subheadline); }
+    static QFont caption2() { return style(Style::Caption2); }
+
+    // "The system font at size N": what screens use where they give a size instead of a style.
+    Q_INVOKABLE static QFont system(qreal pixelSize, int weight = QFont::Normal);
+    // A text style at another weight (e.g. caption at bold).
+    Q_INVOKABLE static QFont styled(morvi::MorviTypography::Style style, int weight);
+
+private:
+    explicit MorviTypography(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+} // namespace morvi

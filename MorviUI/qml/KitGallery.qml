@@ -1,0 +1,207 @@
+import QtQuick
+import MorviUI
+import QtQuick.Layouts
+
+// Every kit component in its states, for a look at the UI (morvi-qml-screenshot KitGallery) and
+// for the load test. The appearance follows MorviColors.themeMode.
+Rectangle {
+    id: root
+    color: MorviColors.background
+    implicitWidth: 390
+    implicitHeight: 844
+
+    component SectionTitle: Text {
+        Layout.fillWidth: true
+        Layout.topMargin: 16
+        textFormat: Text.PlainText
+        font: MorviTypography.headline
+        color: MorviColors.label
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: column
+            x: 20
+            y: 20
+            width: parent.width - 40
+            spacing: 12
+
+            Text {
+                textFormat: Text.PlainText
+                text: "Morvi UI kit"
+                font: MorviTypography.largeTitle
+                color: MorviColors.label
+            }
+
+            SectionTitle { text: "Colours" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                Repeater {
+                    model: ["primary", "accent", "background", "secondaryBackground", "tertiaryBackground",
+                        "label", "secondaryLabel", "error", "success", "readerBackground", "systemGray5"]
+                    Column {
+                        required property string modelData
+                        spacing: 4
+                        Rectangle {
+                            width: 56
+                            height: 40
+                            radius: 8
+                            color: MorviColors[modelData]
+                            border.width: 0.5
+                            border.color: MorviColors.separator
+                        }
+                        Text {
+                            width: 56
+                            text: modelData
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            font: MorviTypography.caption2
+                            color: MorviColors.secondaryLabel
+                        }
+                    }
+                }
+            }
+
+            SectionTitle { text: "Typography" }
+            Repeater {
+                model: ["largeTitle", "title", "headline", "body", "subheadline", "footnote", "caption", "caption2"]
+                Text {
+                    required property string modelData
+                    Layout.fillWidth: true
+                    text: modelData + " — The quick brown fox"
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: MorviTypography[modelData]
+                    color: MorviColors.label
+                }
+            }
+
+            SectionTitle { text: "Primary button" }
+            MorviPrimaryButton { Layout.fillWidth: true; title: "Continue" }
+            MorviPrimaryButton { Layout.fillWidth: true; title: "Signing In"; isLoading: true }
+            Item {
+                Layout.fillWidth: true
+                implicitHeight: 50
+                enabled: false
+                MorviPrimaryButton { anchors.left: parent.left; anchors.right: parent.right; title: "Disabled" }
+            }
+
+            SectionTitle { text: "Glass" }
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: 120
+                radius: 16
+                gradient: Gradient {
+                    orientation: Gradient.Horizontal
+                    GradientStop { position: 0; color: MorviColors.primary }
+                    GradientStop { position: 1; color: MorviColors.accent }
+                }
+                MorviGlassBackground {
+                    anchors.fill: parent
+                    anchors.margins: 16
+                    cornerRadius: 16
+                    Text {
+                        anchors.centerIn: parent
+                        text: "morviGlassBackground(16)"
+                        textFormat: Text.PlainText
+                        font: MorviTypography.body
+                        color: MorviColors.label
+                    }
+                }
+            }
+            Row {
+                spacing: 12
+                MorviGlassButton { text: "Copy"; symbol: "doc.on.doc" }
+                MorviGlassButton { text: "Disabled"; enabled: false }
+                MorviBorderedButton { anchors.verticalCenter: parent.verticalCenter; text: "Bordered" }
+            }
+
+            SectionTitle { text: "Like animation" }
+            Row {
+                spacing: 20
+                LikeButtonAnimation {
+                    isLiked: true
+                    SymbolIcon { name: "heart.fill"; size: 28; color: MorviColors.error }
+                }
+                LikeButtonAnimation {
+                    isLiked: false
+                    SymbolIcon { name: "heart"; size: 28; color: MorviColors.secondaryLabel }
+                }
+            }
+
+            SectionTitle { text: "Symbols" }
+            Flow {
+                Layout.fillWidth: true
+                spacing: 14
+                Repeater {
+                    model: MorviIcons.names()
+                    SymbolIcon {
+                        required property string modelData
+                        name: modelData
+                        size: 24
+                        color: MorviColors.label
+                    }
+                }
+            }
+
+            SectionTitle { text: "Loading" }
+            LoadingIndicator { Layout.fillWidth: true; implicitHeight: 40 }
+            LoadingIndicator { Layout.fillWidth: true; text: "Loading..." }
+
+            SectionTitle { text: "Empty state" }
+            EmptyStateView {
+                Layout.fillWidth: true
+                title: "No Comics"
+                description: "Check back later."
+                systemImage: "tray"
+            }
+
+            SectionTitle { text: "Error state" }
+            ErrorStateView {
+                Layout.fillWidth: true
+                message: "The network connection was lost."
+            }
+
+            SectionTitle { text: "Shimmer" }
+            ShimmerPlaceholder { Layout.fillWidth: true; Layout.preferredHeight: 20 }
+            ShimmerPlaceholder { Layout.preferredWidth: 200; Layout.preferredHeight: 14 }
+            Row {
+                spacing: 12
+                Repeater {
+                    model: 3
+                    ShimmerPlaceholder { width: 100; height: 140 }
+                }
+            }
+
+            SectionTitle { text: "Rounded clip" }
+            Row {
+                spacing: 16
+                RoundedClip {
+                    width: 120
+                    height: 80
+                    radius: 12
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            GradientStop { position: 0; color: MorviColors.accent }
+                            GradientStop { position: 1; color: MorviColors.primary }
+                        }
+                    }
+                }
+                RoundedClip {
+                    width: 80
+                    height: 80
+                    circular: true
+                    Rectangle { anchors.fill: parent; color: MorviColors.primary }
+                    SymbolIcon { anchors.centerIn: parent; name: "person.crop.circle.fill"; size: 80; color: "white" }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,34 @@
+import QtQuick
+import MorviUI
+import QtQuick.Templates as T
+
+// The platform's bordered button: a light wash of the tint behind tinted text.
+T.AbstractButton {
+    id: control
+    property color tint: MorviColors.accent
+
+    implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 34
+    leftPadding: 14
+    rightPadding: 14
+    font: MorviTypography.callout
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: Text {
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.enabled ? control.tint : MorviColors.tertiaryLabel
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        opacity: control.down ? 0.6 : 1
+    }
+    background: Rectangle {
+        radius: 8
+        color: control.enabled ? Qt.rgba(control.tint.r, control.tint.g, control.tint.b, control.down ? 0.24 : 0.15)
+                               : MorviColors.disabledFill
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import MorviUI
+import QtQuick.Templates as T
+
+// A button in the glass button style: white text on the tint while enabled, the secondary label
+// colour on grey when disabled. An optional symbol sits before the text.
+T.AbstractButton {
+    id: control
+    property color tint: MorviColors.primary
+    property string symbol: ""
+
+    implicitWidth: Math.max(44, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 44
+    leftPadding: 18
+    rightPadding: 18
+    font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: Row {
+        spacing: 6
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            visible: control.symbol.length > 0
+            name: control.symbol
+            size: control.font.pixelSize
+            color: label.color
+        }
+        Text {
+            id: label
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.text
+            textFormat: Text.PlainText
+            font: control.font
+            color: control.enabled ? "white" : MorviColors.secondaryLabel
+        }
+    }
+    background: MorviGlassButtonBackground {
+        tint: control.tint
+        pressed: control.down
+        active: control.enabled
+    }
+}

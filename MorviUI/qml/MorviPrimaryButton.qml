@@ -1,0 +1,58 @@
+import QtQuick
+import MorviUI
+import QtQuick.Templates as T
+
+// The full-width call to action: 50 high, the title (a translated text) in semibold white on the
+// primary colour, or a white spinner while loading. It takes its enabled state from its parent
+// (a disabled container disables it) and ignores taps while loading, so a request that is
+// already running is not sent twice.
+Item {
+    id: root
+    property string title: ""
+    property bool isLoading: false
+    // Whether a tap would run the action now.
+    readonly property bool interactive: enabled && !isLoading
+    signal clicked()
+
+    implicitWidth: 320
+    implicitHeight: 50
+    height: 50
+
+    Accessible.role: Accessible.Button
+    Accessible.name: root.title
+    Accessible.onPressAction: button.clicked()
+
+    T.AbstractButton {
+        id: button
+        objectName: "primaryButtonArea"
+        anchors.fill: parent
+        enabled: !root.isLoading
+        focusPolicy: Qt.StrongFocus
+        onClicked: root.clicked()
+
+        background: MorviGlassButtonBackground {
+            tint: MorviColors.primary
+            pressed: button.down
+            active: root.enabled
+        }
+        contentItem: Item {
+            Text {
+                objectName: "primaryButtonTitle"
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 24)
+                visible: !root.isLoading
+                text: root.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
+                color: root.enabled ? "white" : MorviColors.secondaryLabel
+            }
+            MorviSpinner {
+                objectName: "primaryButtonSpinner"
+                anchors.centerIn: parent
+                visible: root.isLoading
+                color: "white"
+            }
+        }
+    }
+}

@@ -1,0 +1,284 @@
+#include "support/QmlTestHarness.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QQmlComponent>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+namespace morvi::test {
+
+namespace {
+
+struct WarningSink {
+    QMutex mutex;
+    QStringList seen;
+    QStringList expected;
+    QtMessageHandler previous = nullptr;
+    int harnesses = 0;
+};
+
+WarningSink& sink()
+{
+    static WarningSink s;
+    return s;
+}
+
+// Platform chatter that says nothing about the QML under test.
+bool isPlatformNoise(const QString& message)
+{
+    return message.startsWith(QLatin1String("QStandardPaths:"))
+        || message.contains(QLatin1String("propagateSizeHints"));
+}
+
+void failOnWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    WarningSink& s = sink();
+    if (type == QtDebugMsg || type == QtInfoMsg || isPlatformNoise(message)) {
+        if (s.previous)
+            s.previous(type, context, message);
+        return;
+    }
+    bool wasExpected = false;
+    {
+        QMutexLocker lock(&s.mutex);
+        s.seen << message;
+        for (qsizetype i = 0; i < s.expected.size(); ++i) {
+            if (message.contains(s.expected.at(i))) {
+                s.expected.removeAt(i);
+                wasExpected = true;
+                break;
+            }
+        }
+    }
+    if (!wasExpected)
+        ADD_FAILURE() << "Qt warning: " << message.toStdString();
+}
+
+} // namespace
+
+QmlTestHarness::QmlTestHarness()
+{
+    WarningSink& s = sink();
+    {
+        QMutexLocker lock(&s.mutex);
+        s.seen.clear();
+        s.expected.clear();
+        if (s.harnesses++ == 0)
+            s.previous = qInstallMessageHandler(failOnWarning);
+    }
+    m_engine = std::make_unique<QQmlEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+}
+
+QmlTestHarness::~QmlTestHarness()
+{
+    if (m_window)
+        m_window->hide();
+    m_root.reset();
+    m_ownWindow.reset();
+    m_engine.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WarningSink& s = sink();
+    QMutexLocker lock(&s.mutex);
+    for (const QString& missing : std::as_const(s.expected))
+        ADD_FAILURE() << "expected a Qt warning containing: " << missing.toStdString();
+    s.expected.clear();
+    if (--s.harnesses == 0) {
+        qInstallMessageHandler(s.previous);
+        s.previous = nullptr;
+    }
+}
+
+QQuickItem* QmlTestHarness::load(const QString& qml, QSize size, const QVariantMap& properties)
+{
+    static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s"), QRegularExpression::MultilineOption);
+    const QString text = importLine.match(qml).hasMatch() ? qml : QStringLiteral("import QtQuick\n") + qml;
+    QQmlComponent component(m_engine.get());
+    component.setData(text.toUtf8(), QUrl(QStringLiteral("qrc:/test/Inline.qml")));
+    if (component.isError()) {
+        ADD_FAILURE() << "QML did not load: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    if (!object) {
+        ADD_FAILURE() << "QML did not create: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    return place(object, size);
+}
+
+QQuickItem* QmlTestHarness::loadUrl(const QUrl& url, QSize size, const QVariantMap& properties)
+{
+    QQmlComponent component(m_engine.get(), url, QQmlComponent::PreferSynchronous);
+    if (component.isError()) {
+        ADD_FAILURE() << "QML did not load: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    if (!object) {
+        ADD_FAILURE() << "QML did not create: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    return place(object, size);
+}
+
+QQuickItem* QmlTestHarness::place(QObject* object, QSize size)
+{
+    m_root.reset(object);
+    QQuickItem* rootItem = nullptr;
+    if (auto* window = qobject_cast<QQuickWindow*>(object)) {
+        m_window = window;
+        rootItem = window->contentItem();
+    } else if (auto* item = qobject_cast<QQuickItem*>(object)) {
+        m_ownWindow = std::make_unique<QQuickWindow>();
+        m_window = m_ownWindow.get();
+        item->setParentItem(m_window->contentItem());
+        item->setSize(QSizeF(size));
+        rootItem = item;
+    } else {
+        ADD_FAILURE() << "the root object is neither an Item nor a Window";
+        return nullptr;
+    }
+    m_window->resize(size);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window, 2000))
+        ADD_FAILURE() << "the test window was never exposed";
+    settle();
+    return rootItem;
+}
+
+QQuickItem* QmlTestHarness::find(const QString& objectName) const
+{
+    if (!m_window)
+        return nullptr;
+    QQuickItem* start = qobject_cast<QQuickItem*>(m_root.get());
+    if (!start)
+        start = m_window->contentItem();
+    if (start->objectName() == objectName)
+        return start;
+    // Visual children first (delegates, loaded items), then plain QObject children.
+    QList<QQuickItem*> queue{start};
+    while (!queue.isEmpty()) {
+        QQuickItem* item = queue.takeFirst();
+        const QList<QQuickItem*> children = item->childItems();
+        for (QQuickItem* child : children) {
+            if (child->objectName() == objectName)
+                return child;
+            queue << child;
+        }
+    }
+    return start->findChild<QQuickItem*>(objectName);
+}
+
+QRectF QmlTestHarness::sceneRect(const QQuickItem* item)
+{
+    return item ? item->mapRectToScene(QRectF(0, 0, item->width(), item->height())) : QRectF();
+}
+
+QPoint QmlTestHarness::scenePoint(QQuickItem* item, std::optional<QPointF> at) const
+{
+    const QPointF local = at.value_or(QPointF(item->width() / 2.0, item->height() / 2.0));
+    return item->mapToScene(local).toPoint();
+}
+
+void QmlTestHarness::click(QQuickItem* item, std::optional<QPointF> at)
+{
+    if (!item) {
+        ADD_FAILURE() << "click on a missing item";
+        return;
+    }
+    QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(item, at));
+    settle();
+}
+
+void QmlTestHarness::press(QQuickItem* item)
+{
+    if (!item) {
+        ADD_FAILURE() << "press on a missing item";
+        return;
+    }
+    QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(item, std::nullopt));
+    settle();
+}
+
+void QmlTestHarness::release(QQuickItem* item)
+{
+    if (!item) {
+        ADD_FAILURE() << "release on a missing item";
+        return;
+    }
+    QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, scenePoint(item, std::nullopt));
+    settle();
+}
+
+void QmlTestHarness::typeText(QQuickItem* item, const QString& text)
+{
+    if (!item) {
+        ADD_FAILURE() << "typing into a missing item";
+        return;
+    }
+    m_window->requestActivate();
+    item->forceActiveFocus();
+    settle();
+    // One key event per character, carrying the character as its text (any script, not only ASCII).
+    for (const QChar c : text) {
+        const Qt::Key key = c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, m_window, key, QString(c), Qt::NoModifier);
+    }
+    settle();
+}
+
+void QmlTestHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window, key, modifiers);
+    settle();
+}
+
+void QmlTestHarness::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+    // A synchronous frame: polish (positioners, layouts) and sync run even if no update is due.
+    if (m_window && m_window->isExposed())
+        m_window->grabWindow();
+}
+
+bool QmlTestHarness::waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+QImage QmlTestHarness::grab()
+{
+    settle();
+    return m_window ? m_window->grabWindow() : QImage();
+}
+
+QStringList QmlTestHarness::warnings() const
+{
+    WarningSink& s = sink();
+    QMutexLocker lock(&s.mutex);
+    return s.seen;
+}
+
+void QmlTestHarness::expectWarning(const QString& containing)
+{
+    WarningSink& s = sink();
+    QMutexLocker lock(&s.mutex);
+    s.expected << containing;
+}
+
+} // namespace morvi::test

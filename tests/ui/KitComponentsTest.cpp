@@ -1,0 +1,304 @@
+#include "MorviUI/MorviColors.h"
+#include "support/QmlTestHarness.h"
+
+#include <QQuickWindow>
+#include <QTranslator>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+
+using morvi::MorviColors;
+using morvi::test::QmlTestHarness;
+
+namespace {
+
+QString withImports(const QString& body)
+{
+    return QStringLiteral("import QtQuick\nimport MorviUI\n") + body;
+}
+
+class LightAppearance : public ::testing::Test
+{
+protected:
+    void SetUp() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
+    void TearDown() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
+};
+
+// ---- Every component loads offscreen, in both appearances, without a QML warning.
+
+struct LoadCase {
+    const char* name;
+    const char* qml;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+
+class ComponentLoadTest : public ::testing::TestWithParam<std::tuple<LoadCase, bool>>
+{
+protected:
+    void TearDown() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
+};
+
+TEST_P(ComponentLoadTest, LoadsAndRendersWithoutWarnings)
+{
+    const auto& [c, dark] = GetParam();
+    MorviColors::instance()->setThemeMode(dark ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(withImports(QString::fromUtf8(c.qml))));
+    EXPECT_FALSE(qml.grab().isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, ComponentLoadTest,
+    ::testing::Combine(
+        ::testing::Values(
+            LoadCase{"LoadingIndicator", "LoadingIndicator {}"},
+            LoadCase{"LoadingIndicatorWithText", "LoadingIndicator { text: \"Loading...\" }"},
+            LoadCase{"EmptyStateView", "EmptyStateView { title: \"No Comics\"; description: \"Check back later.\"; systemImage: \"tray\" }"},
+            LoadCase{"ErrorStateView", "ErrorStateView { message: \"Bad request\" }"},
+            LoadCase{"PrimaryButton", "Item { MorviPrimaryButton { width: parent.width; title: \"Continue\" } }"},
+            LoadCase{"PrimaryButtonLoading", "Item { MorviPrimaryButton { width: parent.width; title: \"Continue\"; isLoading: true } }"},
+            LoadCase{"Glass", "Item { MorviGlass { anchors.fill: parent } MorviGlassBackground { width: 200; height: 80; cornerRadius: 16 } }"},
+            LoadCase{"GlassButton", "Item { MorviGlassButton { text: \"Copy\"; symbol: \"doc.on.doc\" } }"},
+            LoadCase{"BorderedButton", "Item { MorviBorderedButton { text: \"Retry\" } }"},
+            LoadCase{"LikeButtonAnimation", "Item { LikeButtonAnimation { isLiked: true; SymbolIcon { name: \"heart.fill\" } } }"},
+            LoadCase{"Shimmer", "Item { Shimmer { width: 200; height: 100; radius: 12; Rectangle { anchors.fill: parent; radius: 12 } } }"},
+            LoadCase{"ShimmerPlaceholder", "Item { ShimmerPlaceholder { width: parent.width; height: 20 } }"},
+            LoadCase{"RoundedClip", "Item { RoundedClip { width: 80; height: 80; circular: true; Rectangle { anchors.fill: parent; color: \"red\" } } }"},
+            LoadCase{"KitGallery", "KitGallery {}"}),
+        ::testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Dark" : "_Light");
+    });
+
+// ---- The harness itself: a QML warning is a failure.
+
+TEST(QmlTestHarnessTest, AQmlWarningFailsTheTest)
+{
+    EXPECT_NONFATAL_FAILURE(
+        {
+            QmlTestHarness qml;
+            qml.load(QStringLiteral("Item { width: undefinedName * 2 }"));
+        },
+        "undefinedName");
+}
+
+TEST(QmlTestHarnessTest, AnExpectedWarningDoesNotFailButAMissingOneDoes)
+{
+    {
+        QmlTestHarness qml;
+        qml.expectWarning(QStringLiteral("undefinedName"));
+        qml.load(QStringLiteral("Item { width: undefinedName * 2 }"));
+    }
+    EXPECT_NONFATAL_FAILURE({ QmlTestHarness qml; qml.expectWarning(QStringLiteral("never printed")); },
+                            "never printed");
+}
+
+// ---- Error and empty states.
+
+class StateViewTest : public LightAppearance {};
+
+TEST_F(StateViewTest, EachRetryTapRunsTheActionOnceAndTheMessageIsVerbatim)
+{
+    QmlTestHarness qml;
+    const QString message = QStringLiteral("%1 failed: %@ <b>50%</b> & %lld");
+    QQuickItem* root = qml.load(withImports(QStringLiteral("ErrorStateView { property int retries: 0; onRetryAction: retries++ }")),
+                                {390, 844}, {{QStringLiteral("message"), message}});
+    ASSERT_TRUE(root);
+    QQuickItem* retry = qml.find(QStringLiteral("retryButton"));
+    ASSERT_TRUE(retry);
+    EXPECT_EQ(retry->property("text").toString(), QStringLiteral("Retry"));
+
+    qml.click(retry);
+    EXPECT_EQ(root->property("retries").toInt(), 1);
+    qml.click(retry);
+    EXPECT_EQ(root->property("retries").toInt(), 2);
+
+    QQuickItem* description = qml.find(QStringLiteral("description"));
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->property("text").toString(), message);
+    EXPECT_EQ(description->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(qml.find(QStringLiteral("title"))->property("text").toString(), QStringLiteral("Error"));
+}
+
+// Looks keys up whatever the context, as the app's single catalogue does.
+class CatalogueStub : public QTranslator
+{
+public:
+    QString translate(const char*, const char* source, const char*, int) const override
+    {
+        const QString key = QString::fromUtf8(source);
+        if (key == QLatin1String("No Comics"))
+            return QStringLiteral("Keine Comics");
+        if (key == QLatin1String("Error"))
+            return QStringLiteral("Fehler");
+        if (key == QLatin1String("Server said no"))
+            return QStringLiteral("MUST NOT BE TRANSLATED");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+TEST_F(StateViewTest, EmptyStateLooksUpItsKeysAndShowsKeysWithoutEntries)
+{
+    CatalogueStub catalogue;
+    QCoreApplication::installTranslator(&catalogue);
+    QmlTestHarness qml;
+    QQuickItem* empty = qml.load(withImports(QStringLiteral(
+        "Column { width: 390\n"
+        "  EmptyStateView { objectName: \"empty\"; width: 390; height: 300; title: \"No Comics\"; description: \"Check back later.\"; systemImage: \"tray\" }\n"
+        "  ErrorStateView { objectName: \"error\"; width: 390; height: 300; message: \"Server said no\" } }")));
+    ASSERT_TRUE(empty);
+    auto textOf = [&](const char* view, const char* part) {
+        QQuickItem* v = qml.find(QString::fromLatin1(view));
+        QQuickItem* p = v ? v->findChild<QQuickItem*>(QString::fromLatin1(part)) : nullptr;
+        return p ? p->property("text").toString() : QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(textOf("empty", "title"), QStringLiteral("Keine Comics"));
+    EXPECT_EQ(textOf("empty", "description"), QStringLiteral("Check back later.")) << "no entry: the key itself";
+    EXPECT_EQ(textOf("error", "title"), QStringLiteral("Fehler"));
+    EXPECT_EQ(textOf("error", "description"), QStringLiteral("Server said no")) << "service text is never looked up";
+    QCoreApplication::removeTranslator(&catalogue);
+}
+
+TEST_F(StateViewTest, StatesAreCentredInTheSpaceTheyFill)
+{
+    const char* cases[][2] = {
+        {"LoadingIndicator { text: \"Loading...\" }", "loadingSpinner"},
+        {"EmptyStateView { title: \"No Comics\"; systemImage: \"tray\" }", "contentColumn"},
+        {"ErrorStateView { message: \"Oops\" }", "contentColumn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(withImports(QString::fromLatin1(c[0])), {390, 600}));
+        const QRectF rect = QmlTestHarness::sceneRect(qml.find(QString::fromLatin1(c[1])));
+        ASSERT_FALSE(rect.isEmpty());
+        EXPECT_NEAR(rect.center().x(), 195, 1);
+        if (QLatin1String(c[1]) == QLatin1String("contentColumn"))
+            EXPECT_NEAR(rect.center().y(), 300, 1);
+    }
+}
+
+// ---- Primary button.
+
+struct ButtonCase {
+    const char* name;
+    bool containerEnabled;
+    bool loading;
+    int expectedTaps;
+};
+
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class PrimaryButtonTest : public ::testing::TestWithParam<ButtonCase>
+{
+protected:
+    void SetUp() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
+};
+
+TEST_P(PrimaryButtonTest, TapsRunTheActionOnlyWhenEnabledAndNotLoading)
+{
+    const ButtonCase& c = GetParam();
+    QmlTestHarness qml;
+    QQuickItem* root = qml.load(withImports(QStringLiteral(
+        "Item { property int taps: 0\n"
+        "  Item { objectName: \"container\"; y: 100; width: 390; height: 50\n"
+        "    MorviPrimaryButton { objectName: \"button\"; width: parent.width; title: \"Sign In\"; onClicked: taps++ } } }")));
+    ASSERT_TRUE(root);
+    QQuickItem* button = qml.find(QStringLiteral("button"));
+    ASSERT_TRUE(button);
+    qml.find(QStringLiteral("container"))->setEnabled(c.containerEnabled);
+    button->setProperty("isLoading", c.loading);
+    qml.settle();
+
+    // Anywhere in the 50-high full-width area counts, not only the title.
+    qml.click(button);
+    qml.click(button, QPointF(4, 4));
+    qml.click(button, QPointF(386, 46));
+    EXPECT_EQ(root->property("taps").toInt(), c.expectedTaps * 3);
+
+    // The layout does not change with the state: full width, exactly 50 high, spinner xor title.
+    EXPECT_EQ(QmlTestHarness::sceneRect(button), QRectF(0, 100, 390, 50));
+    EXPECT_EQ(qml.find(QStringLiteral("primaryButtonSpinner"))->isVisible(), c.loading);
+    QQuickItem* title = qml.find(QStringLiteral("primaryButtonTitle"));
+    EXPECT_EQ(title->isVisible(), !c.loading);
+    EXPECT_EQ(title->property("color").value<QColor>(),
+              c.containerEnabled ? QColor(Qt::white) : MorviColors::instance()->secondaryLabel());
+}
+
+INSTANTIATE_TEST_SUITE_P(States, PrimaryButtonTest,
+                         ::testing::Values(ButtonCase{"Enabled", true, false, 1},
+                                           ButtonCase{"Loading", true, true, 0},
+                                           ButtonCase{"DisabledByContainer", false, false, 0},
+                                           ButtonCase{"DisabledAndLoading", false, true, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrimaryButtonKeysTest, KeyboardActivationAlsoRespectsLoading)
+{
+    QmlTestHarness qml;
+    QQuickItem* root = qml.load(withImports(QStringLiteral(
+        "Item { property int taps: 0\n"
+        "  MorviPrimaryButton { objectName: \"button\"; width: 390; title: \"Go\"; onClicked: taps++ } }")));
+    ASSERT_TRUE(root);
+    QQuickItem* area = qml.find(QStringLiteral("primaryButtonArea"));
+    ASSERT_TRUE(area);
+    area->forceActiveFocus();
+    qml.keyClick(Qt::Key_Space);
+    EXPECT_EQ(root->property("taps").toInt(), 1);
+    qml.find(QStringLiteral("button"))->setProperty("isLoading", true);
+    qml.keyClick(Qt::Key_Space);
+    EXPECT_EQ(root->property("taps").toInt(), 1);
+}
+
+// ---- Like animation.
+
+TEST(LikeButtonAnimationTest, BouncesOnEveryChangeButNeverAtCreationOrOnTheSameValue)
+{
+    for (const bool initial : {false, true}) {
+        SCOPED_TRACE(initial);
+        QmlTestHarness qml;
+        QQuickItem* like = qml.load(withImports(QStringLiteral(
+                                        "LikeButtonAnimation { SymbolIcon { name: \"heart.fill\" } }")),
+                                    {100, 100}, {{QStringLiteral("isLiked"), initial}});
+        ASSERT_TRUE(like);
+        EXPECT_FALSE(like->property("bouncing").toBool()) << "the value it was built with";
+
+        like->setProperty("isLiked", initial);
+        EXPECT_FALSE(like->property("bouncing").toBool()) << "the value it already holds";
+
+        like->setProperty("isLiked", !initial);
+        EXPECT_TRUE(like->property("bouncing").toBool()) << "a change";
+        ASSERT_TRUE(qml.waitFor([&] { return !like->property("bouncing").toBool(); }));
+
+        like->setProperty("isLiked", initial);
+        EXPECT_TRUE(like->property("bouncing").toBool()) << "the change back";
+    }
+}
+
+// ---- Shimmer.
+
+TEST(ShimmerTest, PlaceholderSweepsFromZeroAndFollowsItsContainerWidth)
+{
+    QmlTestHarness qml;
+    QQuickItem* root = qml.load(withImports(QStringLiteral(
+        "Column { width: 300\n"
+        "  ShimmerPlaceholder { objectName: \"bar\"; width: parent.width; height: 20 }\n"
+        "  ShimmerPlaceholder { objectName: \"flat\"; width: parent.width; height: 0 } }")),
+                                {300, 200});
+    ASSERT_TRUE(root);
+    QQuickItem* bar = qml.find(QStringLiteral("bar"));
+    EXPECT_TRUE(bar->property("animating").toBool());
+    EXPECT_EQ(bar->width(), 300);
+    root->setWidth(180);
+    qml.settle();
+    EXPECT_EQ(bar->width(), 180);
+
+    // Height 0 draws nothing, so there is nothing to sweep.
+    QQuickItem* flat = qml.find(QStringLiteral("flat"));
+    EXPECT_FALSE(flat->property("animating").toBool());
+}
+
+} // namespace

@@ -1,0 +1,195 @@
+#include "MorviUI/MorviAnimations.h"
+#include "MorviUI/MorviColors.h"
+#include "MorviUI/MorviTypography.h"
+#include "support/QmlTestHarness.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using morvi::MorviAnimation;
+using morvi::MorviAnimations;
+using morvi::MorviColors;
+using morvi::MorviTypography;
+
+namespace {
+
+// Puts the process-wide appearance back after each test.
+class ThemeTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        MorviColors::instance()->setSystemDarkProbe(nullptr);
+        MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light);
+    }
+};
+
+bool g_systemDark = false;
+bool fakeSystemDark() { return g_systemDark; }
+
+} // namespace
+
+TEST_F(ThemeTest, BrandColoursAreExactAndIgnoreTheAppearance)
+{
+    auto* colors = MorviColors::instance();
+    for (const auto mode : {MorviColors::ThemeMode::Light, MorviColors::ThemeMode::Dark}) {
+        colors->setThemeMode(mode);
+        SCOPED_TRACE(int(mode));
+        EXPECT_EQ(colors->primary().toRgb(), QColor::fromRgb(69, 39, 160, 255));
+        EXPECT_EQ(colors->accent().toRgb(), QColor::fromRgb(130, 160, 39, 255));
+        EXPECT_EQ(colors->readerBackground().toRgb(), QColor::fromRgb(0, 0, 0, 255));
+    }
+}
+
+TEST_F(ThemeTest, EveryPlatformColourHasDistinctLightAndDarkVariants)
+{
+    const auto roles = {MorviColors::Role::Background, MorviColors::Role::SecondaryBackground,
+                        MorviColors::Role::TertiaryBackground, MorviColors::Role::Label,
+                        MorviColors::Role::SecondaryLabel, MorviColors::Role::Error, MorviColors::Role::Success,
+                        MorviColors::Role::SystemGray5};
+    for (const auto role : roles) {
+        SCOPED_TRACE(int(role));
+        EXPECT_NE(MorviColors::resolve(role, false), MorviColors::resolve(role, true));
+    }
+    EXPECT_EQ(MorviColors::resolve(MorviColors::Role::Background, false), QColor(Qt::white));
+    EXPECT_EQ(MorviColors::resolve(MorviColors::Role::Label, true), QColor(Qt::white));
+}
+
+TEST_F(ThemeTest, ModeDecidesTheAppearanceAndSystemFollowsTheProbe)
+{
+    auto* colors = MorviColors::instance();
+    colors->setThemeMode(MorviColors::ThemeMode::Light);
+    QSignalSpy changed(colors, &MorviColors::appearanceChanged);
+
+    colors->setThemeMode(MorviColors::ThemeMode::Dark);
+    EXPECT_TRUE(colors->isDark());
+    EXPECT_EQ(colors->background(), MorviColors::resolve(MorviColors::Role::Background, true));
+    EXPECT_EQ(changed.count(), 1);
+
+    colors->setThemeMode(MorviColors::ThemeMode::Dark);
+    EXPECT_EQ(changed.count(), 1) << "setting the same mode again must not notify";
+
+    g_systemDark = true;
+    colors->setSystemDarkProbe(&fakeSystemDark);
+    colors->setThemeMode(MorviColors::ThemeMode::System);
+    EXPECT_TRUE(colors->isDark());
+    EXPECT_EQ(changed.count(), 1) << "dark to system-dark is no change of appearance";
+
+    g_systemDark = false;
+    colors->setSystemDarkProbe(&fakeSystemDark);
+    EXPECT_FALSE(colors->isDark());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ThemeTest, QmlBindingsFollowAThemeSwitch)
+{
+    morvi::test::QmlTestHarness qml;
+    MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light);
+    QQuickItem* root = qml.load(QStringLiteral("import QtQuick\nimport MorviUI\n"
+                                               "Rectangle { color: MorviColors.background\n"
+                                               "  property color brand: MorviColors.primary }"),
+                                {100, 100});
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->property("color").value<QColor>(), QColor(Qt::white));
+
+    MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Dark);
+    EXPECT_EQ(root->property("color").value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(root->property("brand").value<QColor>(), MorviColors::primary());
+}
+
+struct FontCase {
+    const char* name;
+    QFont (*font)();  // called in the test: fonts need the application
+    int pixelSize;
+    QFont::Weight weight;
+};
+
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
+
+class TypographyTest : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(TypographyTest, StyleHasThePlatformSizeAndWeight)
+{
+    const FontCase& c = GetParam();
+    const QFont font = c.font();
+    EXPECT_EQ(font.pixelSize(), c.pixelSize);
+    EXPECT_EQ(font.weight(), c.weight);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, TypographyTest,
+    ::testing::Values(FontCase{"largeTitle", &MorviTypography::largeTitle, 34, QFont::Bold},
+                      // The kit's title is the title-2 style made semibold, not the title-1 style.
+                      FontCase{"title", &MorviTypography::title, 22, QFont::DemiBold},
+                      FontCase{"headline", &MorviTypography::headline, 17, QFont::DemiBold},
+                      FontCase{"body", &MorviTypography::body, 17, QFont::Normal},
+                      FontCase{"caption", &MorviTypography::caption, 12, QFont::Normal},
+                      FontCase{"footnote", &MorviTypography::footnote, 13, QFont::Normal},
+                      FontCase{"title1", &MorviTypography::title1, 28, QFont::Normal},
+                      FontCase{"title3", &MorviTypography::title3, 20, QFont::Normal},
+                      FontCase{"callout", &MorviTypography::callout, 16, QFont::Normal},
+                      FontCase{"subheadline", &MorviTypography::subheadline, 15, QFont::Normal},
+                      FontCase{"caption2", &MorviTypography::caption2, 11, QFont::Normal}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnimationsTest, TwinAnimationsAreEqualAndDistinctOnesAreNot)
+{
+    EXPECT_EQ(MorviAnimations::pageFlip(), MorviAnimations::spring());
+    EXPECT_EQ(MorviAnimations::controlsFade(), MorviAnimations::gentleFade());
+    EXPECT_FALSE(MorviAnimations::quickSpring() == MorviAnimations::spring());
+    EXPECT_EQ(MorviAnimations::gentleFade().duration, 250);
+    EXPECT_FALSE(MorviAnimations::gentleFade().spring);
+}
+
+struct SpringCase {
+    const char* name;
+    MorviAnimation animation;
+    double response;
+    double damping;
+};
+
+void PrintTo(const SpringCase& c, std::ostream* os) { *os << c.name; }
+
+class SpringCurveTest : public ::testing::TestWithParam<SpringCase> {};
+
+TEST_P(SpringCurveTest, CurveFollowsTheSpringFromRestToTarget)
+{
+    const SpringCase& c = GetParam();
+    const MorviAnimation& a = c.animation;
+    ASSERT_TRUE(a.spring);
+    EXPECT_DOUBLE_EQ(a.response, c.response);
+    EXPECT_DOUBLE_EQ(a.dampingFraction, c.damping);
+    // Long enough for the motion to settle, short enough not to linger.
+    EXPECT_GT(a.duration, int(c.response * 1000));
+    EXPECT_LT(a.duration, int(c.response * 3000));
+
+    // More Bézier segments than Qt's easing holds would corrupt memory when an animation runs.
+    EXPECT_LE(a.easing.toCubicSpline().size(), 3 * MorviAnimation::kMaxBezierSegments);
+    EXPECT_NEAR(a.easing.valueForProgress(0.0), 0.0, 1e-6);
+    EXPECT_NEAR(a.easing.valueForProgress(1.0), 1.0, 1e-6);
+    for (int i = 1; i < 20; ++i) {
+        const double progress = i / 20.0;
+        const double seconds = progress * a.duration / 1000.0;
+        SCOPED_TRACE(progress);
+        EXPECT_NEAR(a.easing.valueForProgress(progress),
+                    MorviAnimation::springPosition(c.response, c.damping, seconds), 0.005);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Springs, SpringCurveTest,
+                         ::testing::Values(SpringCase{"spring", MorviAnimations::spring(), 0.35, 0.86},
+                                           SpringCase{"quickSpring", MorviAnimations::quickSpring(), 0.25, 0.8},
+                                           SpringCase{"pageFlip", MorviAnimations::pageFlip(), 0.35, 0.86},
+                                           SpringCase{"bouncy", MorviAnimations::makeSpring(0.3, 0.5), 0.3, 0.5},
+                                           SpringCase{"overdamped", MorviAnimations::makeSpring(0.3, 1.4), 0.3, 1.4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnimationsTest, UnderdampedSpringOvershootsAndCriticalOneDoesNot)
+{
+    double peak = 0;
+    for (int i = 0; i <= 400; ++i)
+        peak = std::max(peak, MorviAnimation::springPosition(0.3, 0.5, i / 400.0));
+    EXPECT_GT(peak, 1.1);
+    for (int i = 0; i <= 400; ++i)
+        EXPECT_LE(MorviAnimation::springPosition(0.3, 1.0, i / 400.0), 1.0 + 1e-9);
+}
