@@ -18,10 +18,6 @@ Item {
     implicitHeight: 50
     height: 50
 
-    Accessible.role: Accessible.Button
-    Accessible.name: root.title
-    Accessible.onPressAction: button.clicked()
-
     T.AbstractButton {
         id: button
         objectName: "primaryButtonArea"
@@ -29,6 +25,7 @@ Item {
         enabled: !root.isLoading
         focusPolicy: Qt.StrongFocus
         onClicked: root.clicked()
+        Accessible.name: root.title
 
         background: MorviGlassButtonBackground {
             tint: MorviColors.primary

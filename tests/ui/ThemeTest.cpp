@@ -81,6 +81,25 @@ TEST_F(ThemeTest, ModeDecidesTheAppearanceAndSystemFollowsTheProbe)
     EXPECT_EQ(changed.count(), 2);
 }
 
+TEST_F(ThemeTest, SystemAppearanceCanBeForcedFromTheEnvironment)
+{
+    auto* colors = MorviColors::instance();
+    colors->setThemeMode(MorviColors::ThemeMode::System);
+    const struct {
+        const char* value;
+        bool dark;
+    } cases[] = {{"dark", true}, {" Dark ", true}, {"light", false}, {"", false}, {"purple", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("MORVI_APPEARANCE", c.value);
+        colors->setSystemDarkProbe(nullptr);  // re-reads the system appearance
+        EXPECT_EQ(colors->isDark(), c.dark);
+    }
+    qunsetenv("MORVI_APPEARANCE");
+    colors->setThemeMode(MorviColors::ThemeMode::Light);
+    EXPECT_FALSE(colors->isDark());
+}
+
 TEST_F(ThemeTest, QmlBindingsFollowAThemeSwitch)
 {
     morvi::test::QmlTestHarness qml;
