@@ -1,0 +1,312 @@
+#include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Networking/RequestSigner.h"
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Records/Engagement.h"
+#include "support/Await.h"
+#include "support/FakeHttpServer.h"
+
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using morvi::test::FakeHttpServer;
+using Reply = FakeHttpServer::Reply;
+
+namespace {
+
+const QByteArray kSigningKey = QByteArray("0123456789abcdef").repeated(4);
+
+class FakeTokens final : public TokenProvider {
+public:
+    std::optional<QString> token;
+    std::optional<QString> tokenAfterRefresh;
+    bool refreshSucceeds = true;
+    int refreshCalls = 0;
+
+    QCoro::Task<std::optional<QString>> accessToken() override { co_return token; }
+    QCoro::Task<bool> refreshTokens() override
+    {
+        ++refreshCalls;
+        if (refreshSucceeds)
+            token = tokenAfterRefresh;
+        co_return refreshSucceeds;
+    }
+};
+
+struct Fixture {
+    QNetworkAccessManager nam;
+    FakeHttpServer server;
+    FakeTokens tokens;
+    APIClient client { server.baseUrl(), QStringLiteral("key-123"), kSigningKey, &nam, &tokens };
+};
+
+std::optional<APIError> errorOf(QCoro::Task<QByteArray>&& task)
+{
+    return test::errorOf<APIError>(std::move(task));
+}
+
+// ---- status mapping ----
+
+struct StatusCase {
+    const char* name;
+    Reply reply;
+    std::optional<APIError> expected; // nullopt: the body comes back
+};
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+
+class StatusMapping : public ::testing::TestWithParam<StatusCase> { };
+
+TEST_P(StatusMapping, MapsTheReplyAsSpecified)
+{
+    Fixture f;
+    const StatusCase& c = GetParam();
+    f.server.enqueue(c.reply);
+    const auto error = errorOf(f.client.requestData(APIEndpoint::CurrentUser {}));
+    EXPECT_EQ(error, c.expected) << (error ? error->what() : "no error");
+    EXPECT_EQ(f.server.requests().size(), 1);
+    EXPECT_EQ(f.tokens.refreshCalls, 0);
+}
+
+const QByteArray kHtml = "<html><body>Bad gateway</body></html>";
+
+INSTANTIATE_TEST_SUITE_P(Client, StatusMapping,
+    ::testing::Values(
+        StatusCase { "Ok", Reply::envelope("{}"), std::nullopt },
+        StatusCase { "NoContent", Reply::json(204, ""), std::nullopt },
+        StatusCase { "NotModified", Reply::json(304, ""), APIError::notModified() },
+        StatusCase { "BadRequestWithMessage", Reply::json(400, R"({"statusCode":400,"message":"Name too short"})"), APIError::badRequest(QStringLiteral("Name too short")) },
+        StatusCase { "BadRequestEmptyMessage", Reply::json(400, R"({"statusCode":400,"message":""})"), APIError::badRequest(QString()) },
+        StatusCase { "BadRequestHtml", Reply::json(400, kHtml), APIError::badRequest(QStringLiteral("Bad request")) },
+        StatusCase { "ConflictWithMessage", Reply::json(409, R"({"statusCode":409,"message":"Username taken"})"), APIError::conflict(QStringLiteral("Username taken")) },
+        StatusCase { "ConflictHtml", Reply::json(409, kHtml), APIError::conflict(QStringLiteral("Conflict")) },
+        StatusCase { "Forbidden", Reply::json(403, "{}"), APIError::serverError() },
+        StatusCase { "NotFound", Reply::json(404, "{}"), APIError::notFound() },
+        StatusCase { "TooMany", Reply::json(429, "{}"), APIError::tooManyRequests() },
+        StatusCase { "Teapot", Reply::json(418, "{}"), APIError::serverError() },
+        StatusCase { "Internal", Reply::json(500, "{}"), APIError::serverError() },
+        StatusCase { "BadGateway", Reply::json(502, kHtml), APIError::serverError() },
+        StatusCase { "MovedWithoutLocation", Reply::json(301, ""), APIError::serverError() },
+        StatusCase { "MovedWithLocation", Reply { 302, "", { { "Location", "http://127.0.0.1:9/elsewhere" } } }, APIError::serverError() }));
+
+TEST(Client, DecodesThePayloadOrSaysWhyNot)
+{
+    Fixture f;
+    f.server.enqueue(Reply::envelope("null"));
+    EXPECT_EQ(test::errorOf<APIError>(f.client.request<EmptyData>(APIEndpoint::CurrentUser {})),
+        APIError::decodingError(QStringLiteral("Response data is nil")));
+
+    f.server.enqueue(Reply::json(200, R"({"statusCode":200,"message":"ok","data":{"a":1},"error":{"code":"x"}})"));
+    EXPECT_EQ(test::errorOf<APIError>(f.client.request<EmptyData>(APIEndpoint::CurrentUser {})), std::nullopt)
+        << "an error detail beside a payload does not turn success into failure";
+
+    f.server.enqueue(Reply::json(200, kHtml));
+    const auto error = test::errorOf<APIError>(f.client.request<EmptyData>(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), APIError::Kind::DecodingError);
+}
+
+TEST(Client, TransportFailuresAreNetworkErrors)
+{
+    QNetworkAccessManager nam;
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = closed.serverPort();
+    closed.close(); // nothing listens there any more
+    APIClient dead(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)), QStringLiteral("k"), kSigningKey, &nam);
+    auto error = errorOf(dead.requestData(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), APIError::Kind::NetworkError);
+
+    Fixture f;
+    f.client.setTransferTimeout(std::chrono::milliseconds(200));
+    f.server.enqueue(Reply { 200, "{}", {}, 3000 });
+    error = errorOf(f.client.requestData(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), APIError::Kind::NetworkError);
+
+    // Qt reopens a dropped connection once by itself, so every answer is a drop.
+    f.server.setFallback(Reply { 200, "", {}, 0, true });
+    error = errorOf(f.client.requestData(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), APIError::Kind::NetworkError);
+}
+
+// ---- request building ----
+
+TEST(Client, SendsFixedHeadersTokenAndQueryExactly)
+{
+    Fixture f;
+    f.tokens.token = QStringLiteral("tok-1");
+    f.server.setFallback(Reply::envelope("{}"));
+
+    APIEndpoint::Comics comics;
+    comics.pageSize = 20;
+    comics.tags = QStringList { QStringLiteral("a+b"), QStringLiteral("c&d=e#f%g 漫") };
+    ASSERT_FALSE(errorOf(f.client.requestData(comics)));
+    ASSERT_EQ(f.server.requests().size(), 1);
+    const auto& sent = f.server.requests().at(0);
+    EXPECT_EQ(sent.method, "GET");
+    EXPECT_EQ(sent.target, "/comics?pageSize=20&tags=a%2Bb&tags=c%26d%3De%23f%25g%20%E6%BC%AB");
+    EXPECT_EQ(sent.header("Content-Type"), "application/json");
+    EXPECT_EQ(sent.header("x-api-key"), "key-123");
+    EXPECT_EQ(sent.header("x-app-level"), "1");
+    EXPECT_EQ(sent.header("x-client-platform"), "ios");
+    EXPECT_EQ(sent.header("Authorization"), "Bearer tok-1");
+    EXPECT_FALSE(sent.hasHeader("x-signature"));
+    EXPECT_TRUE(sent.body.isEmpty());
+
+    // login: signed, never a bearer token, JSON body.
+    ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::Login { QStringLiteral("ann"), QStringLiteral("pw") })));
+    const auto& login = f.server.requests().at(1);
+    EXPECT_EQ(login.method, "POST");
+    EXPECT_EQ(login.target, "/auth/login");
+    EXPECT_FALSE(login.hasHeader("Authorization"));
+    EXPECT_EQ(QJsonDocument::fromJson(login.body).object(),
+        (QJsonObject { { QStringLiteral("username"), QStringLiteral("ann") }, { QStringLiteral("password"), QStringLiteral("pw") } }));
+    ASSERT_TRUE(login.hasHeader("x-signature"));
+
+    // The signature verifies over what actually arrived.
+    const QByteArray canonical = RequestSigner::canonicalString("POST",
+        QUrl(QStringLiteral("http://h") + QString::fromLatin1(login.target)), login.body,
+        QString::fromLatin1(login.header("x-timestamp")), QString::fromLatin1(login.header("x-nonce")));
+    EXPECT_EQ(login.header("x-signature"), "v1:" + RequestSigner::hmacSHA256Hex(kSigningKey, canonical));
+    EXPECT_EQ(login.header("x-nonce"), login.header("x-nonce").toUpper());
+
+    // comicDetail: bearer and signature; without a token, no Authorization at all.
+    f.tokens.token.reset();
+    ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c1") })));
+    EXPECT_FALSE(f.server.requests().at(2).hasHeader("Authorization"));
+    EXPECT_TRUE(f.server.requests().at(2).hasHeader("x-signature"));
+}
+
+TEST(Client, UnsafeIdsSendNothing)
+{
+    Fixture f;
+    f.server.setFallback(Reply::envelope("{}"));
+    for (const char* id : { "a b", "a/b", "a?b", "a#b", "a%2F", "..", ".", "" }) {
+        SCOPED_TRACE(id);
+        const auto error = errorOf(f.client.requestData(APIEndpoint::ComicDetail { QString::fromUtf8(id) }));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->kind(), APIError::Kind::NetworkError);
+        EXPECT_TRUE(error->text().startsWith(QStringLiteral("Invalid URL: ") + f.server.baseUrl().toString()));
+    }
+    EXPECT_TRUE(f.server.requests().isEmpty());
+}
+
+TEST(Client, UnencodablePayloadSendsNothing)
+{
+    Fixture f;
+    f.server.setFallback(Reply::envelope("{}"));
+    EngagementEvent event;
+    event.eventId = QStringLiteral("E1");
+    event.comicId = QStringLiteral("c");
+    event.progress = std::numeric_limits<double>::infinity();
+    const auto error = errorOf(f.client.requestData(APIEndpoint::EngagementEvents { EngagementEventsPayload { { event } } }));
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(f.server.requests().isEmpty());
+}
+
+// ---- refresh and retry ----
+
+TEST(Client, A401IsRefreshedOnceAndRetriedFreshlySigned)
+{
+    Fixture f;
+    f.tokens.token = QStringLiteral("old");
+    f.tokens.tokenAfterRefresh = QStringLiteral("new");
+    f.server.enqueue(Reply::json(401, "{}"));
+    f.server.enqueue(Reply::envelope("{}"));
+    ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c1") })));
+    ASSERT_EQ(f.server.requests().size(), 2);
+    EXPECT_EQ(f.tokens.refreshCalls, 1);
+    const auto& first = f.server.requests().at(0);
+    const auto& second = f.server.requests().at(1);
+    EXPECT_EQ(first.header("Authorization"), "Bearer old");
+    EXPECT_EQ(second.header("Authorization"), "Bearer new");
+    EXPECT_NE(first.header("x-nonce"), second.header("x-nonce"));
+    EXPECT_NE(first.header("x-signature"), second.header("x-signature"));
+
+    // A second 401 is final.
+    f.server.clear();
+    f.server.enqueue(Reply::json(401, "{}"));
+    f.server.enqueue(Reply::json(401, "{}"));
+    EXPECT_EQ(errorOf(f.client.requestData(APIEndpoint::CurrentUser {})), APIError::unauthorized());
+    EXPECT_EQ(f.server.requests().size(), 2);
+    EXPECT_EQ(f.tokens.refreshCalls, 2);
+}
+
+TEST(Client, NoRefreshWhereItCannotHelp)
+{
+    Fixture f;
+    f.tokens.token = QStringLiteral("old");
+    f.server.setFallback(Reply::json(401, "{}"));
+
+    // login carries no token: its 401 is just a wrong password.
+    EXPECT_EQ(errorOf(f.client.requestData(APIEndpoint::Login { QStringLiteral("a"), QStringLiteral("b") })), APIError::unauthorized());
+    EXPECT_EQ(f.tokens.refreshCalls, 0);
+    EXPECT_EQ(f.server.requests().size(), 1);
+
+    // A refresh that fails ends the call without a retry.
+    f.tokens.refreshSucceeds = false;
+    EXPECT_EQ(errorOf(f.client.requestData(APIEndpoint::CurrentUser {})), APIError::unauthorized());
+    EXPECT_EQ(f.tokens.refreshCalls, 1);
+    EXPECT_EQ(f.server.requests().size(), 2);
+
+    // No provider at all: unauthorized, one request.
+    QNetworkAccessManager nam;
+    APIClient bare(f.server.baseUrl(), QStringLiteral("k"), kSigningKey, &nam);
+    EXPECT_EQ(errorOf(bare.requestData(APIEndpoint::CurrentUser {})), APIError::unauthorized());
+    EXPECT_EQ(f.server.requests().size(), 3);
+    EXPECT_FALSE(f.server.requests().at(2).hasHeader("Authorization"));
+}
+
+// ---- multipart ----
+
+TEST(Client, MultipartBytesAndRetryReuseTheSameBody)
+{
+    Fixture f;
+    f.tokens.token = QStringLiteral("old");
+    f.tokens.tokenAfterRefresh = QStringLiteral("new");
+    f.server.enqueue(Reply::json(401, "{}"));
+    f.server.enqueue(Reply::envelope(R"({"avatarUrl":"x"})"));
+    const QByteArray jpeg("\xFF\xD8\xFF\xE0 fake jpeg \r\n-- bytes", 24);
+    ASSERT_FALSE(errorOf(f.client.uploadMultipartData(QStringLiteral("/users/me/avatar"), jpeg,
+        QStringLiteral("file"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"))));
+    ASSERT_EQ(f.server.requests().size(), 2);
+    const auto& first = f.server.requests().at(0);
+    const auto& second = f.server.requests().at(1);
+
+    const QByteArray contentType = first.header("Content-Type");
+    ASSERT_TRUE(contentType.startsWith("multipart/form-data; boundary=Boundary-"));
+    const QByteArray boundary = contentType.mid(contentType.indexOf("=") + 1);
+    EXPECT_EQ(boundary.size(), 9 + 36);
+    EXPECT_EQ(boundary, boundary.toUpper().replace("BOUNDARY-", "Boundary-"));
+    const QByteArray expected = "--" + boundary + "\r\n"
+        "Content-Disposition: form-data; name=\"file\"; filename=\"avatar.jpg\"\r\n"
+        "Content-Type: image/jpeg\r\n\r\n" + jpeg + "\r\n--" + boundary + "--\r\n";
+    EXPECT_EQ(first.body, expected);
+    EXPECT_EQ(first.method, "POST");
+    EXPECT_EQ(first.target, "/users/me/avatar");
+    EXPECT_FALSE(first.hasHeader("x-signature"));
+    EXPECT_EQ(first.header("x-api-key"), "key-123");
+    EXPECT_EQ(second.body, first.body);
+    EXPECT_EQ(second.header("Content-Type"), contentType);
+    EXPECT_EQ(second.header("Authorization"), "Bearer new");
+}
+
+TEST(Client, MultipartRefusesHeaderInjection)
+{
+    Fixture f;
+    f.server.setFallback(Reply::envelope("{}"));
+    const QString bad[] = { QStringLiteral("a\"b"), QStringLiteral("a\r\nX-Evil: 1"), QStringLiteral("a\nb") };
+    for (const QString& value : bad) {
+        EXPECT_TRUE(errorOf(f.client.uploadMultipartData(QStringLiteral("/users/me/avatar"), "x", value, QStringLiteral("f.jpg"), QStringLiteral("image/jpeg"))));
+        EXPECT_TRUE(errorOf(f.client.uploadMultipartData(QStringLiteral("/users/me/avatar"), "x", QStringLiteral("file"), value, QStringLiteral("image/jpeg"))));
+        EXPECT_TRUE(errorOf(f.client.uploadMultipartData(QStringLiteral("/users/me/avatar"), "x", QStringLiteral("file"), QStringLiteral("f.jpg"), value)));
+    }
+    EXPECT_TRUE(f.server.requests().isEmpty());
+}
+
+} // namespace
