@@ -65,10 +65,10 @@ PageRequest readPageRequest(const RequestContext& ctx, const PageTokens& tokens,
     return {tokens.read(scope, ctx.queryValue(QStringLiteral("pageToken"))), *size};
 }
 
-std::optional<QString> nextToken(const PageTokens& tokens, const QString& scope, const PageRequest& page, qint64 total)
+QJsonObject withNextToken(QJsonObject list, const PageTokens& tokens, const QString& scope, const PageRequest& page, qint64 total)
 {
     const qint64 next = page.offset + page.size;
-    if (next >= total)
-        return std::nullopt;
-    return tokens.make(scope, next);
+    if (next < total)
+        list.insert(QStringLiteral("nextPageToken"), tokens.make(scope, next));
+    return list;
 }

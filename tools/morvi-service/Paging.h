@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,6 @@ struct PageRequest
 // Reads the required pageSize (1..100) and the optional pageToken.
 PageRequest readPageRequest(const RequestContext& ctx, const PageTokens& tokens, const QString& scope);
 
-// The token of the page after [offset, offset + size) of `total` items, or
-// nothing when that page was the last.
-std::optional<QString> nextToken(const PageTokens& tokens, const QString& scope, const PageRequest& page, qint64 total);
+// Adds "nextPageToken" for the page after [offset, offset + size) of `total`
+// items to a list record; on the last page the key is left out.
+QJsonObject withNextToken(QJsonObject list, const PageTokens& tokens, const QString& scope, const PageRequest& page, qint64 total);

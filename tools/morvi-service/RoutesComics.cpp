@@ -90,12 +90,11 @@ void registerComicRoutes(Router& router, ServiceContext& ctx)
             QStringList ids;
             while (rows.next())
                 ids << rows.value(0).toString();
-            const auto next = nextToken(ctx.pageTokens, filter.scope, page, total);
-            return Reply{QJsonObject{
+            const QJsonObject list{
                 {QStringLiteral("comics"), records::comics(db, ctx, ids)},
-                {QStringLiteral("nextPageToken"), next ? QJsonValue(*next) : QJsonValue(QJsonValue::Null)},
                 {QStringLiteral("totalCount"), total},
-            }};
+            };
+            return Reply{withNextToken(list, ctx.pageTokens, filter.scope, page, total)};
         });
     });
 

@@ -57,12 +57,11 @@ void registerEpisodeRoutes(Router& router, ServiceContext& ctx)
             if (!sql::scalar(db, QStringLiteral("SELECT 1 FROM comics WHERE id = ?"), {comicId}).isValid())
                 throw HttpError::notFound(QStringLiteral("Comic not found"));
             const qint64 total = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM episodes WHERE comic_id = ?"), {comicId}).toLongLong();
-            const auto next = nextToken(ctx.pageTokens, scope, page, total);
-            return Reply{QJsonObject{
+            const QJsonObject list{
                 {QStringLiteral("episodes"), records::episodes(db, ctx, comicId, sortOrder == QLatin1String("desc"), page.offset, page.size)},
-                {QStringLiteral("nextPageToken"), next ? QJsonValue(*next) : QJsonValue(QJsonValue::Null)},
                 {QStringLiteral("totalCount"), total},
-            }};
+            };
+            return Reply{withNextToken(list, ctx.pageTokens, scope, page, total)};
         });
     });
 
@@ -138,10 +137,7 @@ void registerEpisodeRoutes(Router& router, ServiceContext& ctx)
                 {QStringLiteral("updatedAt"), ServiceClock::iso(episode->updatedAtMs)},
             });
         }
-        const auto next = nextToken(ctx.pageTokens, scope, page, episode->pagesCount);
-        return Reply{QJsonObject{
-            {QStringLiteral("pages"), pages},
-            {QStringLiteral("nextPageToken"), next ? QJsonValue(*next) : QJsonValue(QJsonValue::Null)},
-        }};
+        // This list has no totalCount.
+        return Reply{withNextToken(QJsonObject{{QStringLiteral("pages"), pages}}, ctx.pageTokens, scope, page, episode->pagesCount)};
     });
 }

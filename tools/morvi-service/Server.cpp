@@ -270,13 +270,24 @@ quint16 HttpService::bind(quint16 port)
 
 void HttpService::start()
 {
-    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    std::packaged_task<void()> listen([this] { m_server->listen_after_bind(); });
+    m_finished = listen.get_future();
+    m_thread = std::thread(std::move(listen));
+    // stop() is a no-op until the loop runs: a signal right after start-up
+    // would otherwise be lost.
+    while (!m_server->is_running() && m_finished.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+    }
 }
 
-void HttpService::stop()
+bool HttpService::stop(std::chrono::milliseconds grace)
 {
-    if (m_server)
-        m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_server->stop();
+    if (!m_thread.joinable())
+        return true;
+    if (m_finished.wait_for(grace) != std::future_status::ready) {
+        m_thread.detach();
+        return false;
+    }
+    m_thread.join();
+    return true;
 }

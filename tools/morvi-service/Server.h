@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -65,9 +67,13 @@ public:
     // Binds the port (0: any free one); returns the bound port or 0.
     quint16 bind(quint16 port);
     void start();
-    void stop();
+    // Stops accepting and waits up to `grace` for the workers. Returns false
+    // when some are still busy (idle keep-alive connections hold theirs until
+    // the client or the keep-alive timeout closes them).
+    bool stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
 
 private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;
+    std::future<void> m_finished;
 };

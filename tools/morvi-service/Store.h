@@ -61,6 +61,10 @@ public:
     // Closes the calling thread's connection; worker threads call it on exit.
     void releaseThreadConnection();
 
+    // Takes the store lock for good, so that no statement is running when the
+    // process ends without waiting for its workers.
+    void freezeForExit() { m_mutex.lock(); }
+
 private:
     QSqlDatabase connection();
     static void begin(QSqlDatabase& db);

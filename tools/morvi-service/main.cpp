@@ -22,7 +22,9 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -152,6 +154,14 @@ int main(int argc, char** argv)
     }
 
     const int code = app.exec();
-    http.stop();
+    // A client that keeps an idle connection open would hold a worker for the
+    // whole keep-alive timeout; a test fixture should not wait for that.
+    if (!http.stop(std::chrono::milliseconds(300))) {
+        store->freezeForExit();
+        if (tempDir)
+            tempDir->remove();
+        std::fflush(stdout);
+        std::_Exit(code);
+    }
     return code;
 }

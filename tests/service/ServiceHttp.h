@@ -1,0 +1,73 @@
+#pragma once
+
+// Plain HTTP to the stand-in service, with request targets sent exactly as given and the
+// request signature computed here, independently of the service's own code.
+
+#include "support/StandInService.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace httplib {
+class Client;
+}
+
+namespace morvi::test {
+
+struct HttpReply {
+    int status = 0; ///< 0: no reply at all
+    QByteArray body;
+    QByteArray contentType;
+
+    /// The parsed envelope; empty when the body is not a JSON object.
+    QJsonObject envelope() const;
+    QJsonObject data() const { return envelope().value(QStringLiteral("data")).toObject(); }
+    QString message() const { return envelope().value(QStringLiteral("message")).toString(); }
+};
+
+/// How one request is dressed.
+struct Dress {
+    bool apiKey = true;
+    bool clientHeaders = true; ///< x-client-platform and x-app-level
+    bool sign = false;
+    QString bearer;
+    QByteArray timestamp; ///< signature timestamp; empty: now
+    QByteArray nonce;     ///< empty: a fresh upper-case UUID
+    std::optional<QByteArray> signatureOverride; ///< sent instead of the computed value
+    std::optional<QByteArray> signedTarget;      ///< sign this target but send the real one
+    std::optional<QByteArray> signedBody;        ///< sign this body but send the real one
+    QByteArray signingKey;                       ///< empty: the service's key
+    QList<QPair<QByteArray, QByteArray>> extraHeaders;
+};
+
+/// HMAC-SHA256 signature value ("v1:" + hex) of a request target as sent on the wire.
+QByteArray signRequest(const QByteArray& key, const QByteArray& method, const QByteArray& target, const QByteArray& body,
+                       const QByteArray& timestamp, const QByteArray& nonce);
+
+class ServiceHttp {
+public:
+    explicit ServiceHttp(StandInService& service);
+    ~ServiceHttp();
+
+    HttpReply send(const QByteArray& method, const QByteArray& target, const QByteArray& body = {}, const Dress& dress = {});
+    HttpReply get(const QByteArray& target, const QString& bearer, bool sign = false);
+    /// A JSON POST; the six signed operations need `sign`.
+    HttpReply post(const QByteArray& target, const QJsonObject& body, bool sign, const QString& bearer = {});
+    /// An absolute URL from a record (images), fetched without any credentials.
+    HttpReply fetch(const QString& url);
+
+    /// Signs in and returns {accessToken, refreshToken}; empty texts on failure.
+    QPair<QString, QString> login(const QString& username, const QString& password);
+
+private:
+    StandInService& m_service;
+    std::unique_ptr<httplib::Client> m_client;
+};
+
+} // namespace morvi::test
