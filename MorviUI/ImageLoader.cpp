@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFutureWatcher>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -132,6 +133,17 @@ struct ImageLoader::DecodeJob {
     QSize box;
     bool cached = true;
     QList<ImageRequest*> waiters;
+    QByteArray bytes; // until it starts
+    bool started = false;
+    quint64 stamp = 0;
+
+    int priority() const
+    {
+        int best = prefetchPriority;
+        for (const ImageRequest* waiter : waiters)
+            best = std::max(best, waiter->m_priority);
+        return best;
+    }
 };
 
 ImageLoader::ImageLoader(QObject* parent)
@@ -342,11 +354,14 @@ void ImageLoader::detach(ImageRequest* request)
         break;
     }
     case ImageRequest::Stage::Decode: {
-        // A decode already handed to a worker cannot be stopped; its result still warms the
-        // memory cache when it was a cached load.
+        // A decode not yet started is dropped with its last waiter. One already handed to a
+        // worker cannot be stopped; its result still warms the memory cache for a cached load.
         auto it = m_decodes.find(key);
-        if (it != m_decodes.end())
-            it->second->waiters.removeOne(request);
+        if (it == m_decodes.end())
+            break;
+        it->second->waiters.removeOne(request);
+        if (it->second->waiters.isEmpty() && !it->second->started)
+            m_decodes.erase(it);
         break;
     }
     case ImageRequest::Stage::Delivery:
@@ -484,11 +499,47 @@ void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, bo
     job->box = box;
     job->cached = cached;
     job->waiters = std::move(waiters);
+    job->bytes = bytes;
+    job->stamp = ++m_stamp;
     m_decodes[key] = std::move(job);
+    pumpDecodes();
+}
 
-    const ImageLimits limits = m_options.limits;
-    QtConcurrent::run(&m_decodePool, [bytes, box, limits] { return decodeImage(bytes, box, limits); })
-        .then(this, [this, key](ImageDecodeResult result) { onDecoded(key, std::move(result)); });
+void ImageLoader::pumpDecodes()
+{
+    // No more decodes at once than there are workers: a finished picture is full size in memory
+    // until the GUI thread takes it, so a backlog of finished ones is what would grow memory.
+    while (m_decodesRunning < m_decodePool.maxThreadCount()) {
+        QString nextKey;
+        DecodeJob* next = nullptr;
+        int nextPriority = 0;
+        for (auto& [key, job] : m_decodes) {
+            if (job->started)
+                continue;
+            const int priority = job->priority();
+            if (!next || priority > nextPriority || (priority == nextPriority && job->stamp > next->stamp)) {
+                next = job.get();
+                nextKey = key;
+                nextPriority = priority;
+            }
+        }
+        if (!next)
+            return;
+        next->started = true;
+        ++m_decodesRunning;
+        const QByteArray bytes = std::exchange(next->bytes, {});
+        const QSize box = next->box;
+        const ImageLimits limits = m_options.limits;
+        // The watcher is our child: when we go, its pending result goes with it.
+        auto* watcher = new QFutureWatcher<ImageDecodeResult>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, key = nextKey, watcher] {
+            watcher->deleteLater();
+            --m_decodesRunning;
+            onDecoded(key, watcher->result());
+            pumpDecodes();
+        });
+        watcher->setFuture(QtConcurrent::run(&m_decodePool, [bytes, box, limits] { return decodeImage(bytes, box, limits); }));
+    }
 }
 
 void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)

@@ -136,6 +136,7 @@ private:
     void abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes);
     void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
                      const QByteArray& bytes, QList<ImageRequest*> waiters);
+    void pumpDecodes();
     void onDecoded(const QString& key, ImageDecodeResult result);
     void deliver(const QList<ImageRequest*>& waiters, const QImage& image);
     void forgetOnDisk(const QUrl& url);
@@ -149,6 +150,7 @@ private:
     std::unordered_map<QString, std::unique_ptr<DecodeJob>> m_decodes;
     QList<ImageRequest*> m_prefetches;
     int m_inFlight = 0;
+    int m_decodesRunning = 0;
     quint64 m_stamp = 0;
     quint64 m_localDecodes = 0;
     bool m_pumpScheduled = false;

@@ -1,10 +1,13 @@
 #include "MorviUI/ImageItem.h"
 #include "MorviUI/ImageLoader.h"
+#include "support/QmlTestHarness.h"
 
 #include <QBuffer>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QtMath>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -482,6 +485,27 @@ TEST_F(ImageItemTest, StatusFollowsTheSource)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Ready; }));
     EXPECT_EQ(item->image().size(), QSize(6, 3));
     EXPECT_EQ(m_server.hits("/ok.png"), 1);
+}
+
+TEST_F(ImageItemTest, CoverLoadsAtItsDisplaySizeAndThenDropsItsPlaceholder)
+{
+    m_server.serveImage("/cover.png", QSize(480, 720));
+    morvi::test::QmlTestHarness qml;
+    QQuickItem* root = qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nItem { ComicCoverImage { objectName: \"cover\"; width: 120; height: 170; url: \"%1\" } }")
+                                    .arg(m_server.url("/cover.png")),
+                                { 200, 200 });
+    ASSERT_NE(root, nullptr);
+    QQuickItem* cover = qml.find(QStringLiteral("cover"));
+    EXPECT_NE(qml.find(QStringLiteral("coverPlaceholder")), nullptr) << "shimmer while loading";
+    ASSERT_TRUE(qml.waitFor([&] { return cover->property("loaded").toBool(); }));
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("coverPlaceholder")) == nullptr; }));
+
+    auto* picture = qml.findAs<ImageItem>(QStringLiteral("imagePicture"));
+    ASSERT_NE(picture, nullptr);
+    const qreal dpr = qml.window()->effectiveDevicePixelRatio();
+    EXPECT_EQ(picture->image().size(), QSize(qCeil(120 * dpr), qCeil(180 * dpr))) << "decoded to cover the frame, no larger";
+    EXPECT_EQ(picture->radius(), 12);
+    EXPECT_EQ(m_server.totalHits(), 1);
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+import QtQuick
+import MorviUI
+
+// A comic's cover filling a frame the caller sizes (width, height), with rounded corners and a
+// faint border. A grey shimmering block stands in until the picture is there, and stays when the
+// address is empty, does not parse or fails to load.
+Item {
+    id: root
+
+    // The cover's address as the service sends it (thumbnailUrl).
+    property string url: ""
+    readonly property bool loaded: picture.ready
+
+    readonly property real _radius: 12
+
+    MorviImage {
+        id: picture
+        anchors.fill: parent
+        // Asked for only once the frame has a size, so the first download is already the right one.
+        source: root.width > 0 && root.height > 0 ? root.url : ""
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
+                            Math.ceil(root.height * Screen.devicePixelRatio))
+        fillMode: MorviImageItem.PreserveAspectCrop
+        radius: root._radius
+        placeholder: Component {
+            Shimmer {
+                objectName: "coverPlaceholder"
+                radius: root._radius
+                Rectangle {
+                    anchors.fill: parent
+                    radius: root._radius
+                    color: MorviColors.systemGray5
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        radius: root._radius
+        color: "transparent"
+        border.width: 0.5
+        border.color: Qt.rgba(1, 1, 1, 0.15)
+    }
+}

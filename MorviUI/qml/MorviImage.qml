@@ -1,0 +1,44 @@
+import QtQuick
+import MorviUI
+
+// A picture from the web through the shared image loader: MorviImage { source: url }.
+// The placeholder shows until the picture is there and stays on failure; the picture then fades
+// in over it. Changing the source or destroying the item drops its pending download.
+Item {
+    id: root
+
+    property alias source: picture.source
+    property alias encodedData: picture.encodedData
+    // False: no memory or disk cache (avatars, ads).
+    property alias cached: picture.cached
+    // Pixels to decode at; leave unset for the full picture.
+    property alias sourceSize: picture.sourceSize
+    property alias fillMode: picture.fillMode
+    property alias radius: picture.radius
+    property alias priority: picture.priority
+    readonly property alias status: picture.status
+    readonly property bool ready: picture.status === MorviImageItem.Ready
+    property Component placeholder: null
+    property int fadeDuration: 150
+
+    implicitWidth: picture.implicitWidth
+    implicitHeight: picture.implicitHeight
+
+    Loader {
+        objectName: "imagePlaceholder"
+        anchors.fill: parent
+        active: root.placeholder !== null && (!root.ready || picture.opacity < 1)
+        sourceComponent: root.placeholder
+    }
+
+    MorviImageItem {
+        id: picture
+        objectName: "imagePicture"
+        anchors.fill: parent
+        opacity: root.ready ? 1 : 0
+        Behavior on opacity {
+            enabled: root.fadeDuration > 0
+            NumberAnimation { duration: root.fadeDuration }
+        }
+    }
+}
