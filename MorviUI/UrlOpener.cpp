@@ -1,0 +1,60 @@
+#include "MorviUI/UrlOpener.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QJSEngine>
+
+namespace morvi {
+
+bool DesktopUrlHandler::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+UrlOpener::UrlOpener(QObject* parent)
+    : QObject(parent)
+{
+}
+
+UrlOpener* UrlOpener::instance()
+{
+    static UrlOpener* opener = [] {
+        auto* o = new UrlOpener(QCoreApplication::instance());
+        QJSEngine::setObjectOwnership(o, QJSEngine::CppOwnership);
+        return o;
+    }();
+    return opener;
+}
+
+UrlOpener* UrlOpener::create(QQmlEngine*, QJSEngine*)
+{
+    return instance();
+}
+
+QUrl UrlOpener::webUrl(const QString& address)
+{
+    if (address.isEmpty())
+        return {};
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const QString scheme = url.scheme();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return {};
+    return url;
+}
+
+void UrlOpener::setHandler(UrlHandler* handler)
+{
+    m_handler = handler ? handler : &m_desktop;
+}
+
+bool UrlOpener::open(const QString& address)
+{
+    const QUrl url = webUrl(address);
+    if (url.isEmpty())
+        return false;
+    return m_handler->openUrl(url);
+}
+
+} // namespace morvi

@@ -1,0 +1,80 @@
+import QtQuick
+import MorviUI
+
+// One sponsored ad in a horizontal rail, the width and cover size of a comic card: the media
+// (a still picture, or a looping muted video for an MP4) with an "AD" badge, and the title in a
+// two-line block. A tap opens the ad's tracking link; the card shrinks a little while pressed.
+Item {
+    id: root
+
+    property adPresentation ad
+
+    readonly property morviAnimation _pressSpring: MorviAnimations.makeSpring(0.3, 0.7)
+
+    width: 120
+    implicitWidth: 120
+    implicitHeight: column.implicitHeight
+
+    Accessible.role: Accessible.Link
+    Accessible.name: root.ad.title
+    Accessible.onPressAction: UrlOpener.open(root.ad.trackingLink)
+
+    Column {
+        id: column
+        objectName: "adCardContent"
+        width: root.width
+        spacing: 8
+        transformOrigin: Item.Center
+        scale: tap.pressed ? 0.97 : 1.0
+        Behavior on scale {
+            NumberAnimation {
+                duration: root._pressSpring.duration
+                easing: root._pressSpring.easing
+            }
+        }
+
+        Item {
+            objectName: "adCardMedia"
+            width: 120
+            height: 170
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: root.ad.isVideo ? videoCover : imageCover
+            }
+            AdCoverBadge {
+                objectName: "adBadge"
+                anchors.top: parent.top
+                anchors.right: parent.right
+            }
+        }
+
+        Text {
+            objectName: "adCardTitle"
+            width: 120
+            height: 32
+            text: root.ad.title
+            textFormat: Text.PlainText
+            font: MorviTypography.styled(MorviTypography.Caption1, Font.Medium)
+            color: MorviColors.label
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignTop
+        }
+    }
+
+    TapHandler {
+        id: tap
+        onTapped: UrlOpener.open(root.ad.trackingLink)
+    }
+
+    Component {
+        id: imageCover
+        AdCoverImage { url: root.ad.pictureUrl }
+    }
+    Component {
+        id: videoCover
+        AdCoverVideo { url: root.ad.videoUrl }
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import MorviUI
+
+// One sponsored ad among the rows of a vertical comic list: the media (a still picture, or a
+// looping muted video for an MP4) with a small "AD" badge, then the title and "Sponsored". The
+// row fills its width and the whole of it opens the ad's tracking link; it is not scaled when
+// pressed.
+Item {
+    id: root
+
+    property adPresentation ad
+
+    implicitWidth: 320
+    implicitHeight: 113
+
+    Row {
+        id: content
+        objectName: "adRowContent"
+        anchors.fill: parent
+        spacing: 12
+
+        Item {
+            objectName: "adRowMedia"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 80
+            height: 113
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: root.ad.isVideo ? videoCover : imageCover
+            }
+            AdCoverBadge {
+                objectName: "adBadge"
+                compact: true
+                anchors.top: parent.top
+                anchors.right: parent.right
+            }
+        }
+
+        Column {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Math.max(0, root.width - 80 - content.spacing)
+            spacing: 4
+
+            Text {
+                objectName: "adRowTitle"
+                width: parent.width
+                text: root.ad.title
+                textFormat: Text.PlainText
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                color: MorviColors.label
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "adRowSponsored"
+                width: parent.width
+                text: qsTr("Sponsored")
+                textFormat: Text.PlainText
+                font: MorviTypography.caption2
+                color: MorviColors.secondaryLabel
+                elide: Text.ElideRight
+            }
+        }
+    }
+
+    // The whole rectangle is the hit area, so the empty space after the texts opens the link too.
+    TapHandler {
+        onTapped: UrlOpener.open(root.ad.trackingLink)
+    }
+
+    Component {
+        id: imageCover
+        AdCoverImage { url: root.ad.pictureUrl }
+    }
+    Component {
+        id: videoCover
+        AdCoverVideo { url: root.ad.videoUrl }
+    }
+}
