@@ -1,0 +1,69 @@
+import QtQuick
+import QtQml.Models
+import MorviUI
+
+// An endlessly scrolling list that pages by token. It holds no data: the owner passes the rows
+// (`items`, any list model or array), the flags and the error text, and answers loadMore() and
+// retry(). Rows are made lazily from `content` as they near the visible area (`index`, `model`
+// and `modelData` as in any ListView delegate); each time the last row is made while there is
+// more and nothing is loading, loadMore() is emitted once. Below the rows: a spinner while
+// loading, then the error with its Retry button while there is an error.
+ListView {
+    id: root
+
+    property var items
+    property bool isLoading: false
+    property bool hasMore: false
+    // The last failed request's message, shown verbatim; null or undefined when there is none.
+    property var error: null
+    property Component content
+
+    signal loadMore()
+    signal retry()
+
+    spacing: 12
+    clip: true
+
+    PaginatedListController {
+        id: controller
+        // The model's own count: it is up to date before the rows of a new page are made, while
+        // the view's count is announced only after them.
+        count: rows.count
+        isLoading: root.isLoading
+        hasMore: root.hasMore
+        error: root.error
+        onLoadMoreRequested: root.loadMore()
+    }
+
+    model: DelegateModel {
+        id: rows
+        model: root.items
+        delegate: root.content
+        // A row is made when it comes into view (again): the moment the load-more rule runs.
+        // This relies on rows being made afresh, so the view must not reuse them (reuseItems).
+        onCreatedItem: (index, object) => controller.rowAppeared(index)
+    }
+
+    footer: Column {
+        width: root.width
+        topPadding: (root.count > 0 && (loadingFooter.visible || errorFooter.visible)) ? root.spacing : 0
+        spacing: root.spacing
+
+        LoadingIndicator {
+            id: loadingFooter
+            objectName: "loadingFooter"
+            anchors.horizontalCenter: parent.horizontalCenter
+            visible: controller.isLoading
+            height: visible ? implicitHeight + 32 : 0
+        }
+        ErrorStateView {
+            id: errorFooter
+            objectName: "errorFooter"
+            width: parent.width
+            height: visible ? implicitHeight + 32 : 0
+            visible: controller.showsError
+            message: controller.errorMessage
+            onRetryAction: root.retry()
+        }
+    }
+}
