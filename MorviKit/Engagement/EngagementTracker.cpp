@@ -1,0 +1,231 @@
+#include "MorviKit/Engagement/EngagementTracker.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QSet>
+#include <QUuid>
+#include <QCoroTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace morvi {
+
+namespace {
+
+// Episodes up to this long report every page; longer ones every third page and the last.
+constexpr qint64 kEveryPageUpTo = 24;
+constexpr double kCompletedAtProgress = 0.7;
+
+} // namespace
+
+EngagementTracker::Environment EngagementTracker::Environment::system()
+{
+    return {
+        [] { return QDateTime::currentMSecsSinceEpoch(); },
+        [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); },
+        [](std::chrono::milliseconds delay) { return QCoro::sleepFor(delay); },
+    };
+}
+
+void EngagementTracker::SendWaiters::wakeAll(bool closing)
+{
+    // A woken coroutine may park again at once (another send started); it joins the next round.
+    const std::vector<Awaiter*> parked = std::exchange(m_parked, {});
+    for (Awaiter* awaiter : parked) {
+        awaiter->closing = closing;
+        awaiter->handle.resume(); // the awaiter may be gone after this
+    }
+}
+
+EngagementTracker::EngagementTracker(APIClientProtocol& apiClient, std::chrono::milliseconds flushDelay,
+    Environment environment, QObject* parent)
+    : QObject(parent)
+    , m_apiClient(apiClient)
+    , m_flushDelay(flushDelay)
+    , m_environment(std::move(environment))
+    , m_startTimeMs(m_environment.nowMs())
+{
+}
+
+EngagementTracker::~EngagementTracker()
+{
+    // Callers awaiting a flush must not hang on a tracker that no longer exists.
+    m_closing = true;
+    m_sendWaiters.wakeAll(true);
+}
+
+QCoro::Task<> EngagementTracker::startSession(QString comicId, QString episodeId, qint64 totalPages)
+{
+    const QPointer<EngagementTracker> self(this);
+    cancelScheduledSend();
+    // The previous session's events go out first, under their own session id.
+    co_await flushPending();
+    if (!self || m_closing)
+        co_return;
+
+    m_sessionId = m_environment.newUuid();
+    m_comicId = std::move(comicId);
+    m_episodeId = std::move(episodeId);
+    m_totalPages = totalPages;
+    m_startTimeMs = m_environment.nowMs();
+    m_hasStarted = false;
+    m_hasCompleted = false;
+    m_lastPageSent = -1;
+}
+
+QCoro::Task<> EngagementTracker::trackPageViewed(qint64 pageIndex)
+{
+    if (m_sessionId.isEmpty() || m_totalPages < 1)
+        co_return;
+
+    const qint64 clientTsMs = m_environment.nowMs();
+    const qint64 timeSpentMs = m_environment.nowMs() - m_startTimeMs;
+    // In floating point: an index near the integer limit must not overflow.
+    double progress = std::max((static_cast<double>(pageIndex) + 1.0) / static_cast<double>(m_totalPages), 0.0);
+
+    if (!m_hasStarted) {
+        m_hasStarted = true;
+        enqueue(makeEvent(EngagementEventType::episodeStarted, pageIndex, std::nullopt, std::nullopt, clientTsMs));
+    }
+    if (pageIndex == m_lastPageSent)
+        co_return;
+
+    progress = std::min(progress, 1.0);
+    const bool lastPage = pageIndex == m_totalPages - 1;
+    if (pageIndex % 3 == 0 || lastPage || m_totalPages <= kEveryPageUpTo) {
+        m_lastPageSent = pageIndex;
+        enqueue(makeEvent(EngagementEventType::pageViewed, pageIndex, progress, timeSpentMs, clientTsMs));
+    }
+    // Independent of sampling: completion may come on a page that is not reported.
+    if (!m_hasCompleted && (progress >= kCompletedAtProgress || lastPage)) {
+        m_hasCompleted = true;
+        enqueue(makeEvent(EngagementEventType::episodeCompleted, pageIndex, progress, timeSpentMs, clientTsMs));
+    }
+}
+
+QCoro::Task<> EngagementTracker::endSession()
+{
+    cancelScheduledSend();
+    co_await flushPending();
+}
+
+void EngagementTracker::enqueue(EngagementEvent event)
+{
+    m_queue.append(std::move(event));
+    cancelScheduledSend();
+    const quint64 ticket = m_sendTicket;
+    if (m_queue.size() >= kImmediateSendCount) {
+        // On the next turn of the event loop, so that every event of the report being made now
+        // rides in the same batch.
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket] {
+                if (ticket == m_sendTicket)
+                    sendOneBatch(ticket);
+            },
+            Qt::QueuedConnection);
+    } else {
+        sendAfterQuietPeriod(ticket);
+    }
+}
+
+QCoro::Task<> EngagementTracker::flushPending()
+{
+    co_await sendOneBatch(std::nullopt);
+}
+
+void EngagementTracker::clearPending()
+{
+    cancelScheduledSend();
+    m_queue.clear();
+    m_sessionId.clear();
+    m_comicId.clear();
+    m_episodeId.clear();
+    m_totalPages = 0;
+    m_hasStarted = false;
+    m_hasCompleted = false;
+    m_lastPageSent = -1;
+}
+
+EngagementEvent EngagementTracker::makeEvent(EngagementEventType type, qint64 pageIndex,
+    std::optional<double> progress, std::optional<qint64> timeSpentMs, qint64 clientTsMs) const
+{
+    return { m_environment.newUuid(), type, m_sessionId, m_comicId, m_episodeId, pageIndex, m_totalPages,
+        progress, timeSpentMs, clientTsMs, std::nullopt };
+}
+
+QCoro::Task<> EngagementTracker::sendAfterQuietPeriod(quint64 ticket)
+{
+    const QPointer<EngagementTracker> self(this);
+    co_await m_environment.sleep(m_flushDelay);
+    // A newer event, a session change or an explicit flush took over while this one slept.
+    if (!self || m_closing || ticket != m_sendTicket)
+        co_return;
+    co_await sendOneBatch(ticket);
+}
+
+QCoro::Task<> EngagementTracker::sendOneBatch(std::optional<quint64> ticket)
+{
+    const QPointer<EngagementTracker> self(this);
+    while (m_sending) {
+        const bool open = co_await m_sendWaiters.wait();
+        if (!open || !self)
+            co_return;
+        if (ticket && *ticket != m_sendTicket)
+            co_return;
+    }
+    if (m_queue.isEmpty())
+        co_return;
+
+    const QList<EngagementEvent> batch = m_queue.first(std::min(m_queue.size(), kMaxBatchSize));
+    m_sending = true;
+    Outcome outcome = Outcome::Kept;
+    // Built before the co_await: GCC 12 destroys a braced temporary inside a co_await expression
+    // twice.
+    APIEndpoint endpoint = APIEndpoint::EngagementEvents { { batch } };
+    try {
+        co_await m_apiClient.request<EngagementIngestResponse>(std::move(endpoint));
+        outcome = Outcome::Delivered;
+    } catch (const APIError& error) {
+        outcome = outcomeOf(error);
+    } catch (...) {
+        outcome = Outcome::Kept;
+    }
+    if (!self || m_closing)
+        co_return;
+
+    m_sending = false;
+    if (outcome != Outcome::Kept) {
+        // By id, not by count: the queue may have been cleared or grown since the batch was taken.
+        QSet<QString> sent;
+        sent.reserve(batch.size());
+        for (const EngagementEvent& event : batch)
+            sent.insert(event.eventId);
+        m_queue.removeIf([&sent](const EngagementEvent& event) { return sent.contains(event.eventId); });
+    }
+    m_sendWaiters.wakeAll(false);
+}
+
+EngagementTracker::Outcome EngagementTracker::outcomeOf(const APIError& error)
+{
+    switch (error.kind()) {
+    case APIError::Kind::DecodingError:
+        // Only a 2xx reply gets as far as decoding: the service took the batch.
+        return Outcome::Delivered;
+    case APIError::Kind::BadRequest:
+    case APIError::Kind::NotFound:
+    case APIError::Kind::Conflict:
+        // Sending the same batch again would only be refused again, and would hold up the rest.
+        return Outcome::Rejected;
+    case APIError::Kind::NetworkError:
+    case APIError::Kind::Unauthorized:
+    case APIError::Kind::TooManyRequests:
+    case APIError::Kind::ServerError:
+    case APIError::Kind::NotModified:
+        break;
+    }
+    return Outcome::Kept;
+}
+
+} // namespace morvi
