@@ -86,7 +86,13 @@ void ImageItem::setPriority(int priority)
     m_priority = priority;
     Q_EMIT priorityChanged();
     if (m_request)
-        m_request->setPriority(priority);
+        m_request->setPriority(effectivePriority());
+}
+
+int ImageItem::effectivePriority() const
+{
+    // Pictures on a hidden page wait behind those on screen.
+    return isVisible() ? m_priority : m_priority - 1;
 }
 
 void ImageItem::setStatus(Status status)
@@ -143,7 +149,7 @@ void ImageItem::reload()
         }
         setImage({});
         setStatus(Loading);
-        m_request = loader->load(url, box, m_cached, m_priority);
+        m_request = loader->load(url, box, m_cached, effectivePriority());
     }
 
     connect(m_request, &ImageRequest::ready, this, [this](const QImage& image) {
@@ -179,6 +185,8 @@ void ImageItem::itemChange(ItemChange change, const ItemChangeData& value)
     if (change == ItemDevicePixelRatioHasChanged) {
         m_textureDirty = true;
         update();
+    } else if (change == ItemVisibleHasChanged && m_request) {
+        m_request->setPriority(effectivePriority()); // shown again: also goes to the front
     }
     QQuickItem::itemChange(change, value);
 }

@@ -84,6 +84,7 @@ protected:
 private:
     void reload();
     void dropRequest();
+    int effectivePriority() const;
     void setImage(const QImage& image);
     void setStatus(Status status);
     QImage roundedImage(QSize pixels) const;

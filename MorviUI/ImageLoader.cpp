@@ -105,8 +105,8 @@ void ImageRequest::cancel()
 void ImageRequest::setPriority(int priority)
 {
     m_priority = priority;
-    if (m_loader && m_stage == Stage::Download)
-        m_loader->schedulePump(); // the choice of the next download reads priorities afresh
+    if (m_loader)
+        m_loader->bump(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,6 +370,19 @@ void ImageLoader::detach(ImageRequest* request)
     }
     request->m_stage = ImageRequest::Stage::Done;
     request->m_stageKey.clear();
+}
+
+void ImageLoader::bump(ImageRequest* request)
+{
+    // The next download or decode is chosen by priority, then newest first, both read afresh.
+    if (request->m_stage == ImageRequest::Stage::Download) {
+        if (auto it = m_downloads.find(request->m_stageKey); it != m_downloads.end())
+            it->second->stamp = ++m_stamp;
+        schedulePump();
+    } else if (request->m_stage == ImageRequest::Stage::Decode) {
+        if (auto it = m_decodes.find(request->m_stageKey); it != m_decodes.end())
+            it->second->stamp = ++m_stamp;
+    }
 }
 
 void ImageLoader::schedulePump()

@@ -129,6 +129,7 @@ private:
     struct DecodeJob;
 
     void detach(ImageRequest* request);
+    void bump(ImageRequest* request);
     void schedulePump();
     void pump();
     void start(Download& download);

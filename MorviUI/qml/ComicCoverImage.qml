@@ -22,13 +22,14 @@ Item {
                             Math.ceil(root.height * Screen.devicePixelRatio))
         fillMode: MorviImageItem.PreserveAspectCrop
         radius: root._radius
+        // Its corners match the cover's clip (12), which is where they are cut anyway.
         placeholder: Component {
             Shimmer {
                 objectName: "coverPlaceholder"
-                radius: root._radius
+                radius: 12
                 Rectangle {
                     anchors.fill: parent
-                    radius: root._radius
+                    radius: 12
                     color: MorviColors.systemGray5
                 }
             }

@@ -282,6 +282,7 @@ TEST_F(ImageLoaderTest, NewerAndHigherPriorityRequestsGoFirst)
     for (const QByteArray path : { "/a.png", "/b.png", "/c.png", "/d.png" })
         requests.emplace_back(loader->load(QUrl(m_server.url(path)), {}));
     requests[1]->setPriority(5); // "b" is on screen
+    requests[0]->setPriority(0); // "a" scrolled back into view: newest of its priority
     loader->prefetch(QUrl(m_server.url("/e.png")), {});
     m_server.serveImage("/e.png", QSize(4, 4));
 
@@ -289,7 +290,7 @@ TEST_F(ImageLoaderTest, NewerAndHigherPriorityRequestsGoFirst)
     QList<QByteArray> order;
     for (const auto& hit : m_server.log())
         order.append(hit.path);
-    EXPECT_EQ(order, (QList<QByteArray> { "/b.png", "/d.png", "/c.png", "/a.png", "/e.png" }));
+    EXPECT_EQ(order, (QList<QByteArray> { "/b.png", "/a.png", "/d.png", "/c.png", "/e.png" }));
 }
 
 TEST_F(ImageLoaderTest, PrefetchWarmsTheMemoryCache)
