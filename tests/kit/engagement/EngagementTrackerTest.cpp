@@ -1,5 +1,6 @@
 #include "MorviKit/Engagement/EngagementTracker.h"
-#include "EngagementFakes.h"
+#include "ManualTime.h"
+#include "fakes/RecordingAPIClient.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,7 +11,7 @@
 #include <vector>
 
 using namespace morvi;
-using morvi::test::GatedApiClient;
+using morvi::test::RecordingAPIClient;
 using morvi::test::ManualTime;
 using Type = EngagementEventType;
 
@@ -36,12 +37,43 @@ void settle() { QCoreApplication::sendPostedEvents(); }
 
 void expectDone(const QCoro::Task<>& task, bool done = true) { EXPECT_EQ(task.isReady(), done); }
 
-// A tracker on hand-moved time, sending through a client the test answers call by call.
+QByteArray acknowledgement()
+{
+    return RecordingAPIClient::envelope(R"({"acceptedCount":1,"dedupedCount":0,"invalidCount":0})");
+}
+
+// The events of the client's call i; empty when it was not an engagement batch.
+QList<EngagementEvent> sentEvents(const RecordingAPIClient& api, qsizetype i)
+{
+    const auto* batch = std::get<0>(api.requestDataCalls.arguments(i)).as<APIEndpoint::EngagementEvents>();
+    return batch ? batch->payload.events : QList<EngagementEvent> {};
+}
+
+QStringList sentIds(const RecordingAPIClient& api, qsizetype i)
+{
+    QStringList out;
+    for (const EngagementEvent& e : sentEvents(api, i))
+        out.append(e.eventId);
+    return out;
+}
+
+// A tracker on hand-moved time, sending through a client whose calls wait for the test's answer.
 struct Rig {
-    GatedApiClient api;
+    RecordingAPIClient api;
     ManualTime time;
     int idCount = 0;
-    EngagementTracker tracker { api, kDelay, environment() };
+    std::unique_ptr<EngagementTracker> owned = std::make_unique<EngagementTracker>(api, kDelay, environment());
+    EngagementTracker& tracker = *owned;
+
+    ~Rig()
+    {
+        // The tracker goes first; then calls still waiting end, so that no coroutine stays parked.
+        owned.reset();
+        while (api.requestDataCalls.pendingCount() > 0)
+            api.requestDataCalls.fail(APIError::networkError(QStringLiteral("The test ended")));
+    }
+
+    std::tuple<RecordingAPIClient&, ManualTime&, EngagementTracker&> parts() { return { api, time, tracker }; }
 
     EngagementTracker::Environment environment()
     {
@@ -99,12 +131,12 @@ TEST_P(PageSequences, MakeTheSampledEventsInOrder)
 
     QCoro::Task<> ending = tracker.endSession();
     if (c.events.empty()) {
-        EXPECT_EQ(api.callCount(), 0);
+        EXPECT_EQ(api.requestDataCalls.count(), 0);
         expectDone(ending);
         return;
     }
-    ASSERT_EQ(api.callCount(), 1);
-    const QList<EngagementEvent> sent = api.events(0);
+    ASSERT_EQ(api.requestDataCalls.count(), 1);
+    const QList<EngagementEvent> sent = sentEvents(api, 0);
     ASSERT_EQ(sent.size(), qsizetype(c.events.size()));
     for (qsizetype i = 0; i < sent.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "event " << i);
@@ -122,7 +154,7 @@ TEST_P(PageSequences, MakeTheSampledEventsInOrder)
         EXPECT_EQ(e.episodeId, QStringLiteral("ep-1"));
         EXPECT_FALSE(e.metadata.has_value());
     }
-    api.succeed(0);
+    api.requestDataCalls.release(acknowledgement());
     expectDone(ending);
     EXPECT_EQ(tracker.pendingEventCount(), 0);
 }
@@ -171,17 +203,17 @@ TEST_F(EngagementTrackerTest, EventsCarryTheirTimesAndFreshIds)
     track(1);
 
     QCoro::Task<> ending = tracker.endSession();
-    const QList<EngagementEvent> sent = api.events(0);
+    const QList<EngagementEvent> sent = sentEvents(api, 0);
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent[0].clientTsMs, opened + 1500);
     EXPECT_EQ(sent[1].clientTsMs, opened + 1500);
     EXPECT_EQ(sent[1].timeSpentMs, 1500);
     EXPECT_EQ(sent[2].clientTsMs, opened + 1750);
     EXPECT_EQ(sent[2].timeSpentMs, 1750);
-    const QStringList eventIds = api.eventIds(0);
+    const QStringList eventIds = sentIds(api, 0);
     EXPECT_EQ(QSet<QString>(eventIds.begin(), eventIds.end()).size(), 3);
     EXPECT_FALSE(eventIds.contains(sent[0].sessionId));
-    api.succeed(0);
+    api.requestDataCalls.release(acknowledgement());
 }
 
 TEST(EngagementTrackerEnvironment, SystemIdsAreUpperCaseWithoutBracesAndTimeIsEpochMs)
@@ -206,7 +238,7 @@ TEST(EngagementTracker, QuietPeriodOrTenEventsStartASend)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        auto& [api, time, idCount, tracker] = rig;
+        auto [api, time, tracker] = rig.parts();
 
         // One event a second: each restarts the quiet period before it runs out.
         for (int i = 1; i <= c.events; ++i) {
@@ -216,18 +248,18 @@ TEST(EngagementTracker, QuietPeriodOrTenEventsStartASend)
         }
         settle();
         if (c.sentAtOnce) {
-            ASSERT_EQ(api.callCount(), 1);
+            ASSERT_EQ(api.requestDataCalls.count(), 1);
         } else {
             time.advance(kDelay.count() - 1);
-            EXPECT_EQ(api.callCount(), 0);
+            EXPECT_EQ(api.requestDataCalls.count(), 0);
             time.advance(1);
-            ASSERT_EQ(api.callCount(), 1);
+            ASSERT_EQ(api.requestDataCalls.count(), 1);
         }
-        EXPECT_EQ(api.eventIds(0), ids(QStringLiteral("E"), 1, c.events));
-        api.succeed(0);
+        EXPECT_EQ(sentIds(api, 0), ids(QStringLiteral("E"), 1, c.events));
+        api.requestDataCalls.release(acknowledgement());
         time.advance(kDelay.count());
         settle();
-        EXPECT_EQ(api.callCount(), 1);
+        EXPECT_EQ(api.requestDataCalls.count(), 1);
         EXPECT_EQ(tracker.pendingEventCount(), 0);
     }
 }
@@ -236,19 +268,19 @@ TEST_F(EngagementTrackerTest, SendsAtMostFiftyAndTheNextEventSendsTheNextFifty)
 {
     enqueueAll(ids(QStringLiteral("E"), 1, 120));
     QCoro::Task<> ending = tracker.endSession();
-    ASSERT_EQ(api.callCount(), 1);
-    EXPECT_EQ(api.eventIds(0), ids(QStringLiteral("E"), 1, 50));
-    api.succeed(0);
+    ASSERT_EQ(api.requestDataCalls.count(), 1);
+    EXPECT_EQ(sentIds(api, 0), ids(QStringLiteral("E"), 1, 50));
+    api.requestDataCalls.release(acknowledgement());
     expectDone(ending);
     EXPECT_EQ(tracker.pendingEventCount(), 70);
 
     settle();
-    EXPECT_EQ(api.callCount(), 1) << "one call of endSession sends one batch";
+    EXPECT_EQ(api.requestDataCalls.count(), 1) << "one call of endSession sends one batch";
     tracker.enqueue(event(QStringLiteral("E121")));
     settle();
-    ASSERT_EQ(api.callCount(), 2);
-    EXPECT_EQ(api.eventIds(1), ids(QStringLiteral("E"), 51, 100));
-    api.succeed(1);
+    ASSERT_EQ(api.requestDataCalls.count(), 2);
+    EXPECT_EQ(sentIds(api, 1), ids(QStringLiteral("E"), 51, 100));
+    api.requestDataCalls.release(acknowledgement());
     EXPECT_EQ(tracker.pendingEventCount(), 21);
 }
 
@@ -256,7 +288,7 @@ TEST_F(EngagementTrackerTest, SendsAtMostFiftyAndTheNextEventSendsTheNextFifty)
 
 struct OutcomeCase {
     const char* name;
-    std::function<void(GatedApiClient&)> answer;
+    std::function<void(RecordingAPIClient&)> answer;
     bool batchLeavesTheQueue;
 };
 
@@ -269,36 +301,36 @@ TEST_P(SendOutcomes, AcknowledgedOrRefusedBatchesLeaveOthersStay)
     const OutcomeCase& c = GetParam();
     enqueueAll(ids(QStringLiteral("E"), 1, 60));
     QCoro::Task<> ending = tracker.endSession();
-    ASSERT_EQ(api.callCount(), 1);
+    ASSERT_EQ(api.requestDataCalls.count(), 1);
 
     // Arrive during the send; their send is due at once and waits for the one on the network.
     enqueueAll(ids(QStringLiteral("E"), 61, 62));
     settle();
-    EXPECT_EQ(api.callCount(), 1);
+    EXPECT_EQ(api.requestDataCalls.count(), 1);
 
     c.answer(api);
     expectDone(ending);
-    ASSERT_EQ(api.callCount(), 2);
+    ASSERT_EQ(api.requestDataCalls.count(), 2);
     if (c.batchLeavesTheQueue) {
         EXPECT_EQ(tracker.pendingEventCount(), 12);
-        EXPECT_EQ(api.eventIds(1), ids(QStringLiteral("E"), 51, 62));
+        EXPECT_EQ(sentIds(api, 1), ids(QStringLiteral("E"), 51, 62));
     } else {
         EXPECT_EQ(tracker.pendingEventCount(), 62);
-        EXPECT_EQ(api.eventIds(1), ids(QStringLiteral("E"), 1, 50)) << "the same events, with the same ids";
+        EXPECT_EQ(sentIds(api, 1), ids(QStringLiteral("E"), 1, 50)) << "the same events, with the same ids";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EngagementTracker, SendOutcomes,
     ::testing::Values(
-        OutcomeCase { "Acknowledged", [](GatedApiClient& api) { api.succeed(0); }, true },
-        OutcomeCase { "AcknowledgedWithAnUnreadableBody", [](GatedApiClient& api) { api.succeed(0, "<html>ok</html>"); }, true },
-        OutcomeCase { "BadRequest", [](GatedApiClient& api) { api.fail(0, APIError::badRequest(QStringLiteral("Invalid events"))); }, true },
-        OutcomeCase { "NotFound", [](GatedApiClient& api) { api.fail(0, APIError::notFound()); }, true },
-        OutcomeCase { "Conflict", [](GatedApiClient& api) { api.fail(0, APIError::conflict(QStringLiteral("Conflict"))); }, true },
-        OutcomeCase { "Offline", [](GatedApiClient& api) { api.fail(0, APIError::networkError(QStringLiteral("Host unreachable"))); }, false },
-        OutcomeCase { "ServerError", [](GatedApiClient& api) { api.fail(0, APIError::serverError()); }, false },
-        OutcomeCase { "TooManyRequests", [](GatedApiClient& api) { api.fail(0, APIError::tooManyRequests()); }, false },
-        OutcomeCase { "Unauthorized", [](GatedApiClient& api) { api.fail(0, APIError::unauthorized()); }, false }));
+        OutcomeCase { "Acknowledged", [](RecordingAPIClient& api) { api.requestDataCalls.release(acknowledgement()); }, true },
+        OutcomeCase { "AcknowledgedWithAnUnreadableBody", [](RecordingAPIClient& api) { api.requestDataCalls.release("<html>ok</html>"); }, true },
+        OutcomeCase { "BadRequest", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::badRequest(QStringLiteral("Invalid events"))); }, true },
+        OutcomeCase { "NotFound", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::notFound()); }, true },
+        OutcomeCase { "Conflict", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::conflict(QStringLiteral("Conflict"))); }, true },
+        OutcomeCase { "Offline", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::networkError(QStringLiteral("Host unreachable"))); }, false },
+        OutcomeCase { "ServerError", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::serverError()); }, false },
+        OutcomeCase { "TooManyRequests", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::tooManyRequests()); }, false },
+        OutcomeCase { "Unauthorized", [](RecordingAPIClient& api) { api.requestDataCalls.fail(APIError::unauthorized()); }, false }));
 
 // ---- overlapping flushes ----
 
@@ -315,29 +347,29 @@ TEST(EngagementTracker, AFlushDuringASendWaitsForItThenSendsWhatRemains)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        auto& [api, time, idCount, tracker] = rig;
+        auto [api, time, tracker] = rig.parts();
 
         rig.enqueueAll(ids(QStringLiteral("E"), 1, 3));
         QCoro::Task<> first = tracker.endSession();
         rig.enqueueAll(ids(QStringLiteral("E"), 4, 5));
         QCoro::Task<> second = tracker.endSession();
-        EXPECT_EQ(api.callCount(), 1) << "never two sends at once";
+        EXPECT_EQ(api.requestDataCalls.count(), 1) << "never two sends at once";
 
         if (c.firstSucceeds)
-            api.succeed(0);
+            api.requestDataCalls.release(acknowledgement());
         else
-            api.fail(0, APIError::serverError());
+            api.requestDataCalls.fail(APIError::serverError());
         expectDone(first);
         expectDone(second, false);
-        ASSERT_EQ(api.callCount(), 2);
-        EXPECT_EQ(api.eventIds(1), c.secondBatch);
+        ASSERT_EQ(api.requestDataCalls.count(), 2);
+        EXPECT_EQ(sentIds(api, 1), c.secondBatch);
 
-        api.succeed(1);
+        api.requestDataCalls.release(acknowledgement());
         expectDone(second);
         EXPECT_EQ(tracker.pendingEventCount(), 0);
         time.advance(kDelay.count());
         settle();
-        EXPECT_EQ(api.callCount(), 2) << "the flushes replaced the scheduled sends";
+        EXPECT_EQ(api.requestDataCalls.count(), 2) << "the flushes replaced the scheduled sends";
     }
 }
 
@@ -349,26 +381,26 @@ TEST_F(EngagementTrackerTest, NewSessionSendsThePreviousSessionsEventsFirst)
     track(0);
     track(1);
     QCoro::Task<> switching = tracker.startSession(QStringLiteral("comic-2"), QStringLiteral("ep-9"), 5);
-    ASSERT_EQ(api.callCount(), 1);
-    const QList<EngagementEvent> previous = api.events(0);
+    ASSERT_EQ(api.requestDataCalls.count(), 1);
+    const QList<EngagementEvent> previous = sentEvents(api, 0);
     ASSERT_EQ(previous.size(), 3);
     for (const EngagementEvent& e : previous)
         EXPECT_EQ(e.sessionId, previous[0].sessionId);
     expectDone(switching, false);
 
-    api.succeed(0);
+    api.requestDataCalls.release(acknowledgement());
     expectDone(switching);
     track(0);
     QCoro::Task<> ending = tracker.endSession();
-    ASSERT_EQ(api.callCount(), 2);
-    const QList<EngagementEvent> next = api.events(1);
+    ASSERT_EQ(api.requestDataCalls.count(), 2);
+    const QList<EngagementEvent> next = sentEvents(api, 1);
     ASSERT_EQ(next.size(), 2);
     EXPECT_EQ(next[0].eventType, Type::episodeStarted);
     EXPECT_NE(next[0].sessionId, previous[0].sessionId);
     EXPECT_EQ(next[0].comicId, QStringLiteral("comic-2"));
     EXPECT_EQ(next[0].episodeId, QStringLiteral("ep-9"));
     EXPECT_EQ(next[0].totalPages, 5);
-    api.succeed(1);
+    api.requestDataCalls.release(acknowledgement());
 }
 
 TEST_F(EngagementTrackerTest, EndSessionKeepsTheSessionOpen)
@@ -376,14 +408,14 @@ TEST_F(EngagementTrackerTest, EndSessionKeepsTheSessionOpen)
     start(QStringLiteral("comic-1"), QStringLiteral("ep-1"), 10);
     track(0);
     QCoro::Task<> ending = tracker.endSession();
-    api.succeed(0);
+    api.requestDataCalls.release(acknowledgement());
     expectDone(ending);
     track(1);
     ASSERT_EQ(tracker.pendingEventCount(), 1);
     time.advance(kDelay.count());
-    ASSERT_EQ(api.callCount(), 2);
-    EXPECT_EQ(api.events(1).at(0).sessionId, api.events(0).at(0).sessionId);
-    EXPECT_EQ(api.events(1).at(0).pageIndex, 1);
+    ASSERT_EQ(api.requestDataCalls.count(), 2);
+    EXPECT_EQ(sentEvents(api, 1).at(0).sessionId, sentEvents(api, 0).at(0).sessionId);
+    EXPECT_EQ(sentEvents(api, 1).at(0).pageIndex, 1);
 }
 
 TEST_F(EngagementTrackerTest, ClearPendingForgetsQueueAndSessionAndTheSendInFlightBringsNothingBack)
@@ -391,7 +423,7 @@ TEST_F(EngagementTrackerTest, ClearPendingForgetsQueueAndSessionAndTheSendInFlig
     start(QStringLiteral("comic-1"), QStringLiteral("ep-1"), 10);
     track(0);
     QCoro::Task<> flushing = tracker.flushPending();
-    ASSERT_EQ(api.callCount(), 1);
+    ASSERT_EQ(api.requestDataCalls.count(), 1);
     track(1); // schedules a send after the quiet period
 
     tracker.clearPending();
@@ -399,17 +431,17 @@ TEST_F(EngagementTrackerTest, ClearPendingForgetsQueueAndSessionAndTheSendInFlig
     track(2);
     EXPECT_EQ(tracker.pendingEventCount(), 0) << "no session after logout";
     time.advance(kDelay.count());
-    EXPECT_EQ(api.callCount(), 1) << "the scheduled send was cancelled";
+    EXPECT_EQ(api.requestDataCalls.count(), 1) << "the scheduled send was cancelled";
 
     // The next user's events arrive before the old send is acknowledged; only what that send
     // carried may leave the queue.
     tracker.enqueue(event(QStringLiteral("N1")));
-    api.succeed(0);
+    api.requestDataCalls.release(acknowledgement());
     expectDone(flushing);
     EXPECT_EQ(tracker.pendingEventCount(), 1);
     time.advance(kDelay.count());
-    ASSERT_EQ(api.callCount(), 2);
-    EXPECT_EQ(api.eventIds(1), QStringList { QStringLiteral("N1") });
+    ASSERT_EQ(api.requestDataCalls.count(), 2);
+    EXPECT_EQ(sentIds(api, 1), QStringList { QStringLiteral("N1") });
 }
 
 TEST_F(EngagementTrackerTest, DestroyedTrackerReleasesItsWaitersAndIgnoresLateReplies)
@@ -419,16 +451,16 @@ TEST_F(EngagementTrackerTest, DestroyedTrackerReleasesItsWaitersAndIgnoresLateRe
     QCoro::Task<> first = doomed->endSession();
     doomed->enqueue(event(QStringLiteral("E2"))); // a send scheduled after the quiet period
     QCoro::Task<> waiting = doomed->endSession();
-    ASSERT_EQ(api.callCount(), 1);
+    ASSERT_EQ(api.requestDataCalls.count(), 1);
 
     doomed.reset();
     expectDone(waiting);
     expectDone(first, false);
-    api.succeed(0);
+    api.requestDataCalls.release(acknowledgement());
     expectDone(first);
     time.advance(kDelay.count());
     settle();
-    EXPECT_EQ(api.callCount(), 1);
+    EXPECT_EQ(api.requestDataCalls.count(), 1);
 }
 
 } // namespace
