@@ -202,6 +202,25 @@ Rectangle {
                     SymbolIcon { anchors.centerIn: parent; name: "person.crop.circle.fill"; size: 80; color: "white" }
                 }
             }
+
+            SectionTitle { text: "Ads" }
+            Row {
+                spacing: 12
+                AdCard { ad: AdFactory.make("Summer sale on every volume", "https://ads.example.com/", "") }
+                AdCard { ad: AdFactory.make("Trailer", "https://ads.example.com/", "trailer.mp4") }
+            }
+            AdListRow { Layout.fillWidth: true; ad: AdFactory.make("A sponsored comic", "https://ads.example.com/", "") }
+
+            SectionTitle { text: "Paginated list" }
+            PaginatedList {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 320
+                items: 3
+                hasMore: true
+                isLoading: true
+                error: "The network connection was lost."
+                content: Component { Rectangle { width: ListView.view.width; height: 44; radius: 8; color: MorviColors.secondaryBackground } }
+            }
         }
     }
 }

@@ -25,7 +25,8 @@ public:
     bool refreshSucceeds = true;
     int refreshCalls = 0;
 
-    QCoro::Task<std::optional<QString>> accessToken() override { co_return token; }
+    // A copy: GCC 12 moves from a member named directly in co_return.
+    QCoro::Task<std::optional<QString>> accessToken() override { co_return std::optional<QString>(token); }
     QCoro::Task<bool> refreshTokens() override
     {
         ++refreshCalls;
@@ -176,10 +177,13 @@ TEST(Client, SendsFixedHeadersTokenAndQueryExactly)
     EXPECT_EQ(login.header("x-nonce"), login.header("x-nonce").toUpper());
 
     // comicDetail: bearer and signature; without a token, no Authorization at all.
+    ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c1") })));
+    EXPECT_EQ(f.server.requests().at(2).header("Authorization"), "Bearer tok-1");
+    EXPECT_TRUE(f.server.requests().at(2).hasHeader("x-signature"));
     f.tokens.token.reset();
     ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c1") })));
-    EXPECT_FALSE(f.server.requests().at(2).hasHeader("Authorization"));
-    EXPECT_TRUE(f.server.requests().at(2).hasHeader("x-signature"));
+    EXPECT_FALSE(f.server.requests().at(3).hasHeader("Authorization"));
+    EXPECT_TRUE(f.server.requests().at(3).hasHeader("x-signature"));
 }
 
 TEST(Client, UnsafeIdsSendNothing)

@@ -1,0 +1,118 @@
+// The API client against the real stand-in: every signed operation must pass the service's own
+// signature check over exactly what went on the wire.
+
+#include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Records/Auth.h"
+#include "MorviKit/Records/ComicPages.h"
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Records/Episodes.h"
+#include "support/Await.h"
+#include "support/StandInService.h"
+
+#include <QNetworkAccessManager>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+
+namespace {
+
+class StaticTokens final : public TokenProvider {
+public:
+    std::optional<QString> token;
+    // A copy: GCC 12 moves from a member named directly in co_return.
+    QCoro::Task<std::optional<QString>> accessToken() override { co_return std::optional<QString>(token); }
+    QCoro::Task<bool> refreshTokens() override { co_return false; }
+};
+
+class ClientAgainstStandIn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        client = std::make_unique<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &nam, &tokens);
+    }
+
+    LoginData login()
+    {
+        return test::await(client->request<LoginData>(APIEndpoint::Login { QStringLiteral("reader"), QStringLiteral("password123") }));
+    }
+
+    test::StandInService service { { QStringLiteral("--comics"), QStringLiteral("12"), QStringLiteral("--demo-user"), QStringLiteral("reader:password123") } };
+    QNetworkAccessManager nam;
+    StaticTokens tokens;
+    std::unique_ptr<APIClient> client;
+};
+
+TEST_F(ClientAgainstStandIn, SignedOperationsPassTheSignatureCheck)
+{
+    const LoginData session = login();
+    tokens.token = session.accessToken;
+
+    const ComicsListData comics = test::await(client->request<ComicsListData>(APIEndpoint::Comics { 5 }));
+    ASSERT_FALSE(comics.comics.isEmpty());
+    const ComicDetailData detail = test::await(client->request<ComicDetailData>(APIEndpoint::ComicDetail { comics.comics.first().id }));
+    EXPECT_EQ(detail.comic.id, comics.comics.first().id);
+
+    // Walk an episode's pages with page tokens: every page is signed with its token in the query.
+    const EpisodesListData episodes = test::await(client->request<EpisodesListData>(
+        APIEndpoint::Episodes { detail.comic.id, 5 }));
+    ASSERT_FALSE(episodes.episodes.isEmpty());
+    std::optional<QString> pageToken;
+    int pages = 0;
+    do {
+        const ComicPagesListData page = test::await(client->request<ComicPagesListData>(
+            APIEndpoint::ComicPages { episodes.episodes.first().id, 2, pageToken }));
+        pages += int(page.pages.size());
+        pageToken = page.nextPageToken;
+    } while (pageToken && pages < 400);
+    EXPECT_GT(pages, 2);
+
+    // Query values full of delimiters and non-ASCII text: the service may not know the episode,
+    // but it must not refuse the signature.
+    const auto error = test::errorOf<APIError>(client->request<ComicPagesListData>(
+        APIEndpoint::ComicPages { QStringLiteral("e+1&x=2#y%z 漫画"), 20 }));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->kind(), APIError::Kind::Unauthorized) << error->what();
+
+    // Register and forgot-password are signed too; their business outcome does not matter here.
+    const auto registered = test::errorOf<APIError>(client->request<RegisterData>(APIEndpoint::Register {
+        QStringLiteral("newreader"), QStringLiteral("password123"), QStringLiteral("New Reader") }));
+    EXPECT_FALSE(registered) << registered->what();
+    const auto forgot = test::errorOf<APIError>(client->request<EmptyData>(APIEndpoint::ForgotPassword {
+        QStringLiteral("reader"), QStringLiteral("WRONG-CODE"), QStringLiteral("password456") }));
+    ASSERT_TRUE(forgot);
+    EXPECT_NE(forgot->kind(), APIError::Kind::Unauthorized) << forgot->what();
+
+    const RefreshTokenData refreshed = test::await(client->request<RefreshTokenData>(APIEndpoint::RefreshToken { session.refreshToken }));
+    EXPECT_FALSE(refreshed.accessToken.isEmpty());
+
+    EXPECT_EQ(service.rejectionCount(QStringLiteral("signature")), 0);
+    EXPECT_EQ(service.rejectionCount(QStringLiteral("apiKey")), 0);
+    EXPECT_EQ(service.rejectionCount(QStringLiteral("clientHeaders")), 0);
+}
+
+TEST_F(ClientAgainstStandIn, InjectedFaultsMapToTheirErrors)
+{
+    tokens.token = login().accessToken;
+    struct Case {
+        int status;
+        const char* body;
+        APIError expected;
+    };
+    const Case cases[] = {
+        { 500, "html", APIError::serverError() },
+        { 429, "envelope", APIError::tooManyRequests() },
+        { 400, "html", APIError::badRequest(QStringLiteral("Bad request")) },
+        { 200, "nullData", APIError::decodingError(QStringLiteral("Response data is nil")) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        test::StandInService::Fault fault;
+        fault.status = c.status;
+        fault.body = QString::fromLatin1(c.body);
+        ASSERT_TRUE(service.injectFault(QStringLiteral("currentUser"), fault));
+        EXPECT_EQ(test::errorOf<APIError>(client->request<EmptyData>(APIEndpoint::CurrentUser {})), c.expected);
+    }
+}
+
+} // namespace
