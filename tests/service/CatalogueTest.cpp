@@ -213,6 +213,7 @@ TEST_F(ServiceCatalogue, BadListInputIsRefusedWith400)
         "/comics?pageSize=%2B5",                          // "+5"
         "/comics?pageSize=5&pageSize=6",
         "/comics?pageSize=3&sort=popular",
+        "/comics?pageSize=3&author=%FF%FE",              // not UTF-8
         "/comics?pageSize=3&sort=latest&pageToken=" + tampered,
         "/comics?pageSize=3&sort=latest&pageToken=not-a-token",
         "/comics?pageSize=3&sort=most_read&pageToken=" + token, // a token of another list

@@ -76,23 +76,32 @@ RequestContext::RequestContext(const httplib::Request& req, QString route, QStri
     const qsizetype mark = target.indexOf('?');
     m_rawPath = mark < 0 ? target : target.left(mark);
     m_rawQuery = mark < 0 ? QByteArray() : target.mid(mark + 1);
-    if (m_rawQuery.isEmpty())
-        return;
-    for (const QByteArray& piece : m_rawQuery.split('&')) {
-        if (piece.isEmpty())
-            continue;
-        const qsizetype eq = piece.indexOf('=');
-        const QByteArray name = eq < 0 ? piece : piece.left(eq);
-        const QByteArray value = eq < 0 ? QByteArray() : piece.mid(eq + 1);
-        m_query.append({strictUtf8(decodeQueryComponent(name, true), "query name"),
-                        strictUtf8(decodeQueryComponent(value, true), "query value")});
+}
+
+const QList<QueryItem>& RequestContext::query() const
+{
+    if (m_query)
+        return *m_query;
+    QList<QueryItem> items;
+    if (!m_rawQuery.isEmpty()) {
+        for (const QByteArray& piece : m_rawQuery.split('&')) {
+            if (piece.isEmpty())
+                continue;
+            const qsizetype eq = piece.indexOf('=');
+            const QByteArray name = eq < 0 ? piece : piece.left(eq);
+            const QByteArray value = eq < 0 ? QByteArray() : piece.mid(eq + 1);
+            items.append({strictUtf8(decodeQueryComponent(name, true), "query name"),
+                          strictUtf8(decodeQueryComponent(value, true), "query value")});
+        }
     }
+    m_query = std::move(items);
+    return *m_query;
 }
 
 std::optional<QString> RequestContext::queryValue(const QString& name) const
 {
     std::optional<QString> found;
-    for (const QueryItem& item : m_query) {
+    for (const QueryItem& item : query()) {
         if (item.name != name)
             continue;
         if (found)
@@ -113,7 +122,7 @@ QString RequestContext::requiredQuery(const QString& name) const
 QStringList RequestContext::queryValues(const QString& name) const
 {
     QStringList values;
-    for (const QueryItem& item : m_query)
+    for (const QueryItem& item : query())
         if (item.name == name)
             values.append(item.value);
     return values;

@@ -72,7 +72,9 @@ public:
     // The raw request target split at the first '?', as received.
     const QByteArray& rawPath() const { return m_rawPath; }
     const QByteArray& rawQuery() const { return m_rawQuery; }
-    const QList<QueryItem>& query() const { return m_query; }
+    // Decoded on first use, so that a malformed query is refused only after
+    // the guards (API key, signature) have had their say.
+    const QList<QueryItem>& query() const;
 
     // A single-valued query item; a repeated one is refused with 400.
     std::optional<QString> queryValue(const QString& name) const;
@@ -95,7 +97,7 @@ private:
     QStringList m_pathParams;
     QByteArray m_rawPath;
     QByteArray m_rawQuery;
-    QList<QueryItem> m_query;
+    mutable std::optional<QList<QueryItem>> m_query;
 };
 
 // What a JSON route returns on success.

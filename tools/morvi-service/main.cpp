@@ -85,6 +85,7 @@ int main(int argc, char** argv)
             if (!error.isEmpty())
                 return fail(error);
             // The directory holds another catalogue: start it afresh.
+            std::fprintf(stderr, "morvi-service: %s holds another catalogue; starting afresh\n", qPrintable(dataDir));
             store.reset();
             for (const char* suffix : {"", "-wal", "-shm"})
                 QFile::remove(databasePath + QLatin1String(suffix));
