@@ -157,7 +157,9 @@ QCoro::Task<void> AuthManager::clearSession()
 
 QCoro::Task<std::optional<QString>> AuthManager::accessToken()
 {
-    co_return m_accessToken;
+    // A copy: QCoro 0.8 moves from a named lvalue given to co_return, which would empty the member.
+    std::optional<QString> token = m_accessToken;
+    co_return token;
 }
 
 QCoro::Task<bool> AuthManager::refreshTokens()

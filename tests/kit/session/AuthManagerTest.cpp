@@ -396,6 +396,7 @@ TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
         EXPECT_EQ(t.manager.stateKind(), c.kind);
         EXPECT_EQ(t.stored(AuthManager::accessTokenKey), c.accessAfter);
         EXPECT_EQ(t.tokenInMemory(), c.tokenInMemory);
+        EXPECT_EQ(t.tokenInMemory(), c.tokenInMemory) << "reading the token used it up";
         EXPECT_EQ(t.defaults.boolean(AuthManager::persistKey), c.persisted ? std::optional<bool>(true) : std::nullopt);
         EXPECT_EQ(t.api.sent.front(), "/auth/login {\"password\":\"secret pass\",\"username\":\"reader\"}");
     }
