@@ -46,12 +46,15 @@ bool unsafeMultipartValue(const QString& value)
 
 APIClient::APIClient(QUrl baseURL, QString apiKey, QByteArray signingKey, QNetworkAccessManager* session,
     TokenProvider* tokenProvider)
-    : m_baseURL(baseURL.toString(QUrl::FullyEncoded | QUrl::StripTrailingSlash))
+    : m_baseURL(baseURL.toString(QUrl::FullyEncoded))
     , m_apiKey(std::move(apiKey))
     , m_signingKey(std::move(signingKey))
     , m_session(session)
     , m_tokenProvider(tokenProvider)
 {
+    // Paths begin with "/": a base address given with a trailing slash must not double it.
+    while (m_baseURL.endsWith(QLatin1Char('/')))
+        m_baseURL.chop(1);
 }
 
 void APIClient::setFixedHeaders(QNetworkRequest& request, const QByteArray& contentType) const
@@ -125,7 +128,10 @@ QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
 {
     if (!m_session)
         throw APIError::networkError(QStringLiteral("The network session is gone"));
-    QNetworkReply* raw = built.hasBody
+    // A POST, PUT or PATCH without a body still says so with "Content-Length: 0": without it
+    // an HTTP/1.1 server may wait for a body that never comes.
+    const bool sendsLength = built.hasBody || (built.method != "GET" && built.method != "DELETE");
+    QNetworkReply* raw = sendsLength
         ? m_session->sendCustomRequest(built.request, built.method, built.body)
         : m_session->sendCustomRequest(built.request, built.method, static_cast<QIODevice*>(nullptr));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);

@@ -244,6 +244,8 @@ HttpService::HttpService(ServiceContext& ctx, Router& router)
     m_server->new_task_queue = [store, threads] {
         return new WorkerPool(threads, [store] { store->releaseThreadConnection(); });
     };
+    // Small replies must not sit out the peer's delayed ACK (about 40 ms a request otherwise).
+    m_server->set_tcp_nodelay(true);
     // Idle keep-alive connections each hold a worker; a short timeout keeps
     // clients with many connections from starving the pool.
     m_server->set_keep_alive_timeout(2);

@@ -186,6 +186,19 @@ TEST(Client, SendsFixedHeadersTokenAndQueryExactly)
     EXPECT_TRUE(f.server.requests().at(3).hasHeader("x-signature"));
 }
 
+TEST(Client, BodylessPostsSayTheyAreEmptyAndBaseSlashIsNotDoubled)
+{
+    QNetworkAccessManager nam;
+    FakeHttpServer server;
+    server.setFallback(Reply::envelope("{}"));
+    APIClient client(QUrl(server.baseUrl().toString() + QStringLiteral("/")), QStringLiteral("k"), kSigningKey, &nam);
+    ASSERT_FALSE(errorOf(client.requestData(APIEndpoint::LikeComic { QStringLiteral("c1") })));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).target, "/comics/c1/like");
+    EXPECT_EQ(server.requests().at(0).header("Content-Length"), "0");
+    EXPECT_TRUE(server.requests().at(0).body.isEmpty());
+}
+
 TEST(Client, UnsafeIdsSendNothing)
 {
     Fixture f;

@@ -1,0 +1,195 @@
+// Measures the API client against the stand-in service on loopback:
+//  (a) 1,000 sequential comicDetail calls through the client vs the same signed requests sent
+//      with a bare QNetworkAccessManager (bytes read, nothing decoded): overhead ratio;
+//  (b) five different requests started together, each delayed 100 ms by the service: total
+//      time against one such request alone.
+
+#include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Networking/RequestSigner.h"
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Records/Episodes.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+
+#include <cstdio>
+
+using namespace morvi;
+
+namespace {
+
+struct DeleteLater {
+    void operator()(QNetworkReply* reply) const { reply->deleteLater(); }
+};
+using ReplyPtr = std::unique_ptr<QNetworkReply, DeleteLater>;
+
+struct Service {
+    QProcess process;
+    QUrl baseUrl;
+    QString apiKey;
+    QByteArray signingKey;
+    QUrl adminUrl;
+
+    bool start()
+    {
+        process.start(QStringLiteral(MORVI_BIN_DIR "/morvi-service"),
+            { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-config"), QStringLiteral("--admin"),
+                QStringLiteral("--comics"), QStringLiteral("20"), QStringLiteral("--demo-user"), QStringLiteral("bench:password123") });
+        if (!process.waitForStarted(10000))
+            return false;
+        QByteArray line;
+        while (!line.contains('\n')) {
+            if (!process.waitForReadyRead(20000))
+                return false;
+            line += process.readAllStandardOutput();
+        }
+        const QJsonObject config = QJsonDocument::fromJson(line.left(line.indexOf('\n'))).object();
+        baseUrl = QUrl(config.value(QStringLiteral("baseUrl")).toString());
+        apiKey = config.value(QStringLiteral("apiKey")).toString();
+        signingKey = QByteArray::fromHex(config.value(QStringLiteral("signingKeyHex")).toString().toLatin1());
+        adminUrl = QUrl(config.value(QStringLiteral("adminUrl")).toString());
+        return baseUrl.isValid() && signingKey.size() == 64;
+    }
+    ~Service()
+    {
+        process.terminate();
+        process.waitForFinished(5000);
+    }
+};
+
+QCoro::Task<QJsonObject> admin(QNetworkAccessManager& nam, QUrl url, QByteArray method, QJsonObject body)
+{
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    ReplyPtr reply(nam.sendCustomRequest(request, method, QJsonDocument(body).toJson()));
+    co_await reply.get();
+    co_return QJsonDocument::fromJson(reply->readAll()).object();
+}
+
+class FixedToken final : public TokenProvider {
+public:
+    QString token;
+    QCoro::Task<std::optional<QString>> accessToken() override { co_return std::optional<QString>(QString(token)); }
+    QCoro::Task<bool> refreshTokens() override { co_return false; }
+};
+
+struct Figures {
+    double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0;
+};
+
+QCoro::Task<Figures> run(Service& service)
+{
+    Figures figures;
+    QNetworkAccessManager nam;
+    FixedToken tokens;
+    APIClient client(service.baseUrl, service.apiKey, service.signingKey, &nam, &tokens);
+
+    QUrl tokenUrl = service.adminUrl;
+    tokenUrl.setPath(tokenUrl.path() + QStringLiteral("/tokens"));
+    // Temporaries built from string literals inside a co_await expression trip GCC 12, so the
+    // request bodies are made beforehand.
+    QJsonObject who;
+    who.insert(QStringLiteral("username"), QStringLiteral("bench"));
+    const QJsonObject issued = co_await admin(nam, tokenUrl, QByteArray("POST"), who);
+    tokens.token = issued.value(QStringLiteral("accessToken")).toString();
+
+    // Endpoints go into named locals first: GCC 12 destroys a braced temporary that is converted
+    // to a coroutine's parameter inside a co_await expression twice.
+    const APIEndpoint listAll = APIEndpoint::Comics { 20 };
+    const ComicsListData list = co_await client.request<ComicsListData>(listAll);
+    const QString comicId = list.comics.first().id;
+    const APIEndpoint detail = APIEndpoint::ComicDetail { comicId };
+    constexpr int kRounds = 1000;
+
+    // Warm both paths (connections, first-use costs).
+    for (int i = 0; i < 20; ++i)
+        (void)co_await client.request<ComicDetailData>(detail);
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kRounds; ++i) {
+        QNetworkRequest request(QUrl(service.baseUrl.toString() + QStringLiteral("/comics/") + comicId));
+        request.setRawHeader("Content-Type", "application/json");
+        request.setRawHeader("x-api-key", service.apiKey.toUtf8());
+        request.setRawHeader("x-app-level", "1");
+        request.setRawHeader("x-client-platform", "ios");
+        request.setRawHeader("Authorization", "Bearer " + tokens.token.toUtf8());
+        RequestSigner::sign(request, "GET", {}, service.signingKey, QStringLiteral("v1"));
+        ReplyPtr reply(nam.get(request));
+        co_await reply.get();
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+            std::fprintf(stderr, "bare request failed\n");
+        (void)reply->readAll();
+    }
+    figures.bareMs = timer.elapsed();
+
+    timer.restart();
+    for (int i = 0; i < kRounds; ++i)
+        (void)co_await client.request<ComicDetailData>(detail);
+    figures.clientMs = timer.elapsed();
+
+    QUrl faultUrl = service.adminUrl;
+    faultUrl.setPath(faultUrl.path() + QStringLiteral("/faults"));
+    auto delay = [&](int times) {
+        QJsonObject fault;
+        fault.insert(QStringLiteral("route"), QStringLiteral("*"));
+        fault.insert(QStringLiteral("status"), 0);
+        fault.insert(QStringLiteral("delayMs"), 100);
+        fault.insert(QStringLiteral("times"), times);
+        return admin(nam, faultUrl, QByteArray("POST"), fault);
+    };
+
+    co_await delay(1);
+    timer.restart();
+    (void)co_await client.request<ComicDetailData>(detail);
+    figures.oneDelayedMs = timer.elapsed();
+
+    co_await delay(5);
+    timer.restart();
+    // Started first, awaited after: QCoro tasks run eagerly, so all five are on the wire at once.
+    const APIEndpoint fewComics = APIEndpoint::Comics { 5 };
+    const APIEndpoint episodes = APIEndpoint::Episodes { comicId, 5 };
+    const APIEndpoint otherDetail = APIEndpoint::ComicDetail { list.comics.at(1).id };
+    const APIEndpoint moreComics = APIEndpoint::Comics { 10 };
+    auto a = client.request<ComicDetailData>(detail);
+    auto b = client.request<ComicsListData>(fewComics);
+    auto c = client.request<EpisodesListData>(episodes);
+    auto d = client.request<ComicDetailData>(otherDetail);
+    auto e = client.request<ComicsListData>(moreComics);
+    (void)co_await std::move(a);
+    (void)co_await std::move(b);
+    (void)co_await std::move(c);
+    (void)co_await std::move(d);
+    (void)co_await std::move(e);
+    figures.fiveDelayedMs = timer.elapsed();
+    co_return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Service service;
+    if (!service.start()) {
+        std::fprintf(stderr, "could not start morvi-service\n");
+        return 1;
+    }
+    try {
+        const Figures f = QCoro::waitFor(run(service));
+        std::printf("sequential comicDetail x1000: client %.0f ms, bare QNAM %.0f ms, ratio %.3f (goal <= 1.15)\n",
+            f.clientMs, f.bareMs, f.clientMs / f.bareMs);
+        std::printf("five requests with 100 ms delay: together %.0f ms, one alone %.0f ms, ratio %.2f (goal <= 1.3)\n",
+            f.fiveDelayedMs, f.oneDelayedMs, f.fiveDelayedMs / f.oneDelayedMs);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "benchmark failed: %s\n", error.what());
+        return 1;
+    }
+}
