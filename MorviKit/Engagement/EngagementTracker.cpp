@@ -132,7 +132,7 @@ void EngagementTracker::enqueue(EngagementEvent event)
 
 QCoro::Task<> EngagementTracker::flushPending()
 {
-    co_await sendOneBatch(std::nullopt);
+    co_await sendOneBatch(kNotScheduled);
 }
 
 void EngagementTracker::clearPending()
@@ -165,14 +165,14 @@ QCoro::Task<> EngagementTracker::sendAfterQuietPeriod(quint64 ticket)
     co_await sendOneBatch(ticket);
 }
 
-QCoro::Task<> EngagementTracker::sendOneBatch(std::optional<quint64> ticket)
+QCoro::Task<> EngagementTracker::sendOneBatch(quint64 ticket)
 {
     const QPointer<EngagementTracker> self(this);
     while (m_sending) {
         const bool open = co_await m_sendWaiters.wait();
         if (!open || !self)
             co_return;
-        if (ticket && *ticket != m_sendTicket)
+        if (ticket != kNotScheduled && ticket != m_sendTicket)
             co_return;
     }
     if (m_queue.isEmpty())

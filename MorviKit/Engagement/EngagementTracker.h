@@ -100,8 +100,9 @@ private:
         std::optional<qint64> timeSpentMs, qint64 clientTsMs) const;
     void cancelScheduledSend() { ++m_sendTicket; }
     QCoro::Task<> sendAfterQuietPeriod(quint64 ticket);
-    /// `ticket` is set for scheduled sends, which give up once a newer send is scheduled.
-    QCoro::Task<> sendOneBatch(std::optional<quint64> ticket);
+    /// A scheduled send carries its ticket and gives up once a newer send is scheduled; a flush
+    /// asked for directly passes kNotScheduled.
+    QCoro::Task<> sendOneBatch(quint64 ticket);
     static Outcome outcomeOf(const APIError& error);
 
     APIClientProtocol& m_apiClient;
@@ -111,7 +112,8 @@ private:
     QList<EngagementEvent> m_queue; // oldest first
     bool m_sending = false;
     SendWaiters m_sendWaiters;
-    quint64 m_sendTicket = 0; // moves on whenever the scheduled send is cancelled or replaced
+    static constexpr quint64 kNotScheduled = 0;
+    quint64 m_sendTicket = kNotScheduled; // moves on whenever the scheduled send is cancelled or replaced
     bool m_closing = false;
 
     QString m_sessionId; // empty: no session
