@@ -5,6 +5,7 @@
 #include "Http.h"
 #include "Server.h"
 #include "ServiceContext.h"
+#include "Settings.h"
 #include "Signature.h"
 
 #include <QJsonDocument>
@@ -97,12 +98,7 @@ void AdminState::record(const QString& route, const httplib::Request& req, int s
         return;
     Recorded entry{route, QByteArray::fromStdString(req.method), QByteArray::fromStdString(req.target), {},
                    QByteArray::fromStdString(req.body), status, atMs};
-    for (const auto& [name, value] : req.headers) {
-        // httplib adds these itself; they were not on the wire.
-        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
-            continue;
-        entry.headers.append({QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
-    }
+    entry.headers = wire::headers(req);
     std::lock_guard lock(m_mutex);
     m_requests.push_back(std::move(entry));
     while (m_requests.size() > kRecordedRequests)
@@ -267,11 +263,41 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
         writeObject(res, clockJson());
     });
 
+    // Every setting is optional; the reply shows them all. Checked first, applied after, so
+    // that one bad value changes nothing.
     router.admin("POST", "/__admin/settings", [&ctx, parse](RequestContext& rc, httplib::Response& res) {
         const QJsonObject body = parse(rc);
+        std::optional<qint64> accessTtl, avatarDelay;
+        std::optional<AppUpdateMode> appUpdate;
+        std::optional<CountAsText> countAsText;
         if (body.contains(QStringLiteral("accessTtlSeconds")))
-            ctx.accounts.setAccessTtlSec(intField(body, QStringLiteral("accessTtlSeconds"), 900, 1, 10LL * 365 * 24 * 3600));
-        writeObject(res, {{QStringLiteral("accessTtlSeconds"), ctx.accounts.accessTtlSec()}});
+            accessTtl = intField(body, QStringLiteral("accessTtlSeconds"), 900, 1, 10LL * 365 * 24 * 3600);
+        if (body.contains(QStringLiteral("avatarDelayMs")))
+            avatarDelay = intField(body, QStringLiteral("avatarDelayMs"), 1500, 0, 3600LL * 1000);
+        if (body.contains(QStringLiteral("appUpdate"))) {
+            appUpdate = appUpdateModeFromString(stringField(body, QStringLiteral("appUpdate")));
+            if (!appUpdate)
+                throw HttpError::badRequest(QStringLiteral("appUpdate must be none, optional or force"));
+        }
+        if (body.contains(QStringLiteral("bookmarkTotalCountAsText"))) {
+            countAsText = countAsTextFromString(stringField(body, QStringLiteral("bookmarkTotalCountAsText")));
+            if (!countAsText)
+                throw HttpError::badRequest(QStringLiteral("bookmarkTotalCountAsText must be alternate, always or never"));
+        }
+        if (accessTtl)
+            ctx.accounts.setAccessTtlSec(*accessTtl);
+        if (avatarDelay)
+            ctx.settings.setAvatarDelayMs(*avatarDelay);
+        if (appUpdate)
+            ctx.settings.setAppUpdate(*appUpdate);
+        if (countAsText)
+            ctx.settings.setCountAsText(*countAsText);
+        writeObject(res, {
+                             {QStringLiteral("accessTtlSeconds"), ctx.accounts.accessTtlSec()},
+                             {QStringLiteral("avatarDelayMs"), ctx.settings.avatarDelayMs()},
+                             {QStringLiteral("appUpdate"), appUpdateModeName(ctx.settings.appUpdate())},
+                             {QStringLiteral("bookmarkTotalCountAsText"), countAsTextName(ctx.settings.countAsText())},
+                         });
     });
 
     // Test shortcuts that skip signing: make an account, open a session.

@@ -122,6 +122,42 @@ const char* const kUploaders[kUploaderCount][3] = {
     {"maya_stein", "Maya", "Team lead at Crane Studio."},
 };
 
+const char* const kCommentTexts[] = {
+    "This chapter hit hard. Can't wait for the next one.",
+    "The art keeps getting better every episode.",
+    "Who else reread the last page three times?",
+    "Thanks for the translation, team!",
+    "I did not see that twist coming.",
+    "Slow start, but it pays off around episode 4.",
+    "The side characters deserve their own spin-off.",
+    "Binged all of it in one night. No regrets.",
+    "Hay quá! Chờ chap mới 😍",
+    "続きが楽しみ！",
+    "Honestly the best thing I've read this year.",
+    "Not my usual genre, but I'm hooked.",
+};
+
+const char* const kReplyTexts[] = {
+    "Same here!", "Agreed, completely.", "No spoilers please 😅", "Right? The pacing is perfect.",
+    "I think the author hinted at it in chapter 2.", "Thanks, I'll give it a try.", "Haha, exactly.",
+};
+
+// Short code written by a reader: as stored, in lower case without the zero padding, or with
+// full-width digits, as people paste them.
+QString writtenCode(int number, int style)
+{
+    const QString padded = QStringLiteral("%1").arg(number, 7, 10, QLatin1Char('0'));
+    if (style == 1)
+        return QStringLiteral("mc%1").arg(number);
+    if (style == 2) {
+        QString wide = QStringLiteral("MC");
+        for (QChar c : padded)
+            wide += QChar(0xFF10 + (c.unicode() - '0'));
+        return wide;
+    }
+    return QStringLiteral("MC") + padded;
+}
+
 QString slug(const QString& text)
 {
     QString out;
@@ -137,7 +173,7 @@ QString uploaderId(int index)
 
 QString catalogueKey(int comicCount, quint32 seed)
 {
-    return QStringLiteral("v1;comics=%1;seed=%2").arg(comicCount).arg(seed);
+    return QStringLiteral("v2;comics=%1;seed=%2").arg(comicCount).arg(seed);
 }
 
 QString makeTitle(Rng& rng)
@@ -187,6 +223,60 @@ private:
     QSqlQuery m_query;
 };
 
+// Seeded comments of one comic. Comic 1 carries every kind that a comment view must survive:
+// short codes in their written forms, HTML-like text, very long text, threads with replies.
+void generateComments(QSqlDatabase& db, int seq, const QList<int>& codes, quint64 seed)
+{
+    Rng rng(seed * 0x9E3779B97F4A7C15ULL + quint64(seq) * 31 + 17);
+    Insert comment(db, QStringLiteral("INSERT INTO comments (id, target_type, target_id, user_id, parent_id, content, total_likes,"
+                                      " total_tolimo, created_at_ms, updated_at_ms) VALUES (?, 'comic', ?, ?, ?, ?, ?, ?, ?, ?)"));
+    const QString comic = comicId(seq);
+    const auto otherCode = [&](int style) {
+        for (int step = 1; step < codes.size(); ++step) {
+            const int number = codes.value((seq - 1 + step * 5) % codes.size());
+            if (number != 0)
+                return writtenCode(number, style);
+        }
+        return writtenCode(42, style);
+    };
+
+    QStringList texts;
+    if (seq == 1) {
+        texts << QStringLiteral("If you liked this, read %1 next.").arg(otherCode(0))
+              << QStringLiteral("%1 has the same artist, trust me").arg(otherCode(1))
+              << QStringLiteral("Pasted from my notes: %1").arg(otherCode(2))
+              << QStringLiteral("<b>Best chapter so far!</b>")
+              << QStringLiteral("<img src=\"http://127.0.0.1:1/x.png\" onerror=\"alert(1)\"> look at this panel")
+              << QStringLiteral("<a href=\"javascript:alert(1)\">click for the raw scans</a> & more")
+              << QStringLiteral("Long review, sorry. ") + QStringLiteral("The pacing, the colours and the quiet panels all work together. ").repeated(30)
+              << QStringLiteral("Line one\nLine two\n\nLine four after a blank line")
+              << QStringLiteral("Codes next to text: (%1), xMC1234567 and MC12345678 are not codes").arg(otherCode(0));
+        for (int i = 0; i < 6; ++i)
+            texts << QLatin1String(rng.pick(kCommentTexts));
+    } else {
+        const int count = seq % 4 == 1 ? rng.between(3, 8) : rng.below(3);
+        for (int i = 0; i < count; ++i)
+            texts << (rng.below(6) == 0 ? QStringLiteral("Also worth it: %1").arg(otherCode(rng.below(3)))
+                                        : QLatin1String(rng.pick(kCommentTexts)));
+    }
+
+    const qint64 start = kCatalogueNowMs - qint64(rng.between(10, 60)) * kDayMs;
+    for (int i = 0; i < texts.size(); ++i) {
+        const QString id = QStringLiteral("cm-%1-%2").arg(seq, 4, 10, QLatin1Char('0')).arg(i + 1, 2, 10, QLatin1Char('0'));
+        const qint64 at = start + qint64(i) * 3 * 3600 * 1000 + rng.below(3600) * 1000LL;
+        qint64 updated = at;
+        // Replies: comic 1's first comment has more than a preview shows.
+        const int replies = seq == 1 && i == 0 ? 5 : (rng.below(3) == 0 ? rng.between(1, 3) : 0);
+        for (int r = 0; r < replies; ++r) {
+            const qint64 replyAt = at + qint64(r + 1) * 1800 * 1000;
+            comment({QStringLiteral("%1-r%2").arg(id).arg(r + 1), comic, uploaderId(rng.below(kUploaderCount)), id,
+                     QLatin1String(rng.pick(kReplyTexts)), rng.below(6), 0, replyAt, replyAt});
+            updated = replyAt;
+        }
+        comment({id, comic, uploaderId(rng.below(kUploaderCount)), QVariant(), texts[i], rng.below(40), rng.below(8), at, updated});
+    }
+}
+
 void generate(QSqlDatabase& db, int comicCount, quint32 seed)
 {
     Insert category(db, QStringLiteral("INSERT INTO categories (id, title, description, position, created_at_ms, updated_at_ms) VALUES (?, ?, ?, ?, ?, ?)"));
@@ -197,6 +287,8 @@ void generate(QSqlDatabase& db, int comicCount, quint32 seed)
                                     " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     Insert value(db, QStringLiteral("INSERT INTO comic_values (comic_id, kind, position, value) VALUES (?, ?, ?, ?)"));
     Insert episode(db, QStringLiteral("INSERT INTO episodes (id, comic_id, ep_order, title, pages_count, created_at_ms, updated_at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    Insert baseline(db, QStringLiteral("INSERT INTO activity_baseline (comic_id, reads_24h, reads_7d, reads_30d, bookmarks_24h,"
+                                       " bookmarks_7d, bookmarks_30d) VALUES (?, ?, ?, ?, ?, ?, ?)"));
 
     const qint64 epoch = kCatalogueNowMs - 800 * kDayMs;
     int position = 0;
@@ -300,7 +392,25 @@ void generate(QSqlDatabase& db, int comicCount, quint32 seed)
         addValues("category", categories);
         addValues("tag", tags);
         addValues("language", languages);
+
+        // Activity in the ranking windows: small numbers, so that a handful of reads or
+        // bookmarks visibly moves a comic; some comics have none at all.
+        const int reads24 = rng.below(3) == 0 ? 0 : rng.below(4);
+        const int reads7 = reads24 + rng.below(10);
+        const int reads30 = reads7 + rng.below(25);
+        const int saved24 = rng.below(2) == 0 ? 0 : rng.below(3);
+        const int saved7 = saved24 + rng.below(6);
+        const int saved30 = saved7 + rng.below(12);
+        baseline({id, reads24, reads7, reads30, saved24, saved7, saved30});
     }
+
+    // Comments come last, once every comic and its short code exists, and from their own
+    // generator so that comic N stays the same whatever --comics says.
+    QList<int> codes; // short-code numbers by seq - 1; 0 when the comic has none
+    for (int seq = 1; seq <= comicCount; ++seq)
+        codes << (seq % 15 != 14 ? int((qint64(seq) * 7919 + 104729) % 10000000) : 0);
+    for (int seq = 1; seq <= comicCount; ++seq)
+        generateComments(db, seq, codes, quint64(seed));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Config.h"
 
+#include "Settings.h"
+
 #include <QCommandLineParser>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -59,8 +61,12 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     const QCommandLineOption signingKey(QStringLiteral("signing-key-hex"), QStringLiteral("Request-signing key: 64 bytes of valid UTF-8 as 128 hex digits; generated when absent."), QStringLiteral("HEX"));
     const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("Enable the /__admin interface (faults, counters, clock)."));
     const QCommandLineOption printConfig(QStringLiteral("print-config"), QStringLiteral("Print the client settings as one JSON line once listening."));
+    const QCommandLineOption adPort(QStringLiteral("ad-port"), QStringLiteral("TCP port of the ad service on 127.0.0.1; 0 picks a free one."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption avatarDelay(QStringLiteral("avatar-delay-ms"), QStringLiteral("How long an uploaded avatar answers 404 before it is served."), QStringLiteral("MS"), QStringLiteral("1500"));
+    const QCommandLineOption appUpdate(QStringLiteral("app-update"), QStringLiteral("What the update check answers: none, optional or force."), QStringLiteral("KIND"), QStringLiteral("none"));
     const QCommandLineOption demoUser(QStringLiteral("demo-user"), QStringLiteral("Seed an account; may be repeated."), QStringLiteral("NAME:PASSWORD"));
-    parser.addOptions({port, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser});
+    parser.addOptions({port, adPort, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser,
+                       avatarDelay, appUpdate});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -83,6 +89,24 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
         return std::nullopt;
     }
     config.port = quint16(portValue);
+    const uint adPortValue = parser.value(adPort).toUInt(&ok);
+    if (!ok || adPortValue > 65535 || (adPortValue != 0 && adPortValue == portValue)) {
+        *error = QStringLiteral("--ad-port must be 0..65535 and differ from --port");
+        return std::nullopt;
+    }
+    config.adPort = quint16(adPortValue);
+
+    const qint64 delay = parser.value(avatarDelay).toLongLong(&ok);
+    if (!ok || delay < 0 || delay > 3600LL * 1000) {
+        *error = QStringLiteral("--avatar-delay-ms must be 0..3600000");
+        return std::nullopt;
+    }
+    config.avatarDelayMs = delay;
+    if (!appUpdateModeFromString(parser.value(appUpdate))) {
+        *error = QStringLiteral("--app-update must be none, optional or force");
+        return std::nullopt;
+    }
+    config.appUpdate = parser.value(appUpdate);
     config.dataDir = parser.value(dataDir);
 
     const auto comicCount = positiveInt(parser.value(comics), 100000);

@@ -17,6 +17,7 @@ struct DemoAccount
 struct ServiceConfig
 {
     quint16 port = 0;
+    quint16 adPort = 0;               // the ad service's own listener
     QString dataDir;                  // empty: a fresh temporary directory
     int comicCount = 120;
     quint32 seed = 7;
@@ -27,6 +28,8 @@ struct ServiceConfig
     bool admin = false;
     bool printConfig = false;
     QList<DemoAccount> demoAccounts;
+    qint64 avatarDelayMs = 1500;      // an uploaded avatar is served only this long after the upload
+    QString appUpdate = QStringLiteral("none"); // none | optional | force
     int signatureWindowSec = 300;
     int loginFailureLimit = 5;
     int loginFailureWindowSec = 60;

@@ -5,6 +5,8 @@
 
 #include <httplib.h>
 
+#include <cmath>
+
 HttpError::HttpError(int status, QString message, QString code)
     : m_status(status)
     , m_message(std::move(message))
@@ -53,6 +55,78 @@ QByteArray decodeQueryComponent(const QByteArray& raw, bool plusIsSpace)
         text.replace('+', ' ');
     return QByteArray::fromPercentEncoding(text);
 }
+
+namespace wire {
+
+namespace {
+
+const char* const kImpliedEmptyBody = "X-Morvi-Implied-Empty-Body";
+const char* const kSetAsideContentType = "X-Morvi-Set-Aside-Content-Type";
+const char* const kOpaque = "application/octet-stream";
+
+bool carriesBody(const std::string& method)
+{
+    // The methods for which cpp-httplib reads a body.
+    return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE" || method == "PRI";
+}
+
+} // namespace
+
+void prepareForBody(httplib::Request& req)
+{
+    // A client may not smuggle the listener's own markers in.
+    req.headers.erase(kImpliedEmptyBody);
+    req.headers.erase(kSetAsideContentType);
+
+    if (carriesBody(req.method) && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+        req.set_header("Content-Length", "0");
+        req.set_header(kImpliedEmptyBody, "1");
+    }
+
+    bool multipart = false;
+    const auto types = req.headers.equal_range("Content-Type");
+    for (auto it = types.first; it != types.second; ++it)
+        multipart = multipart || QByteArray::fromStdString(it->second).trimmed().toLower().startsWith("multipart/");
+    if (!multipart)
+        return;
+    std::vector<std::string> sent;
+    for (auto it = types.first; it != types.second; ++it)
+        sent.push_back(it->second);
+    req.headers.erase("Content-Type");
+    for (const std::string& value : sent)
+        req.headers.emplace(kSetAsideContentType, value);
+    req.set_header("Content-Type", kOpaque);
+}
+
+QList<QPair<QByteArray, QByteArray>> headers(const httplib::Request& req)
+{
+    const bool impliedLength = req.has_header(kImpliedEmptyBody);
+    const bool setAside = req.has_header(kSetAsideContentType);
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const auto& [name, value] : req.headers) {
+        // httplib adds these itself; they were not on the wire.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT")
+            continue;
+        const auto is = [&name](const char* other) { return QByteArray::fromStdString(name).compare(other, Qt::CaseInsensitive) == 0; };
+        if (is(kImpliedEmptyBody) || (impliedLength && is("Content-Length")) || (setAside && is("Content-Type")))
+            continue;
+        out.append({is(kSetAsideContentType) ? QByteArray("Content-Type") : QByteArray::fromStdString(name),
+                    QByteArray::fromStdString(value)});
+    }
+    return out;
+}
+
+QList<QByteArray> contentTypes(const httplib::Request& req)
+{
+    const char* name = req.has_header(kSetAsideContentType) ? kSetAsideContentType : "Content-Type";
+    QList<QByteArray> out;
+    const auto range = req.headers.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+        out.append(QByteArray::fromStdString(it->second));
+    return out;
+}
+
+} // namespace wire
 
 namespace {
 
@@ -152,8 +226,7 @@ QJsonObject RequestContext::jsonBody() const
 {
     if (m_req.body.empty())
         throw HttpError::badRequest(QStringLiteral("A JSON body is required"));
-    const std::string contentType = m_req.get_header_value("Content-Type");
-    if (QByteArray::fromStdString(contentType).toLower().indexOf("application/json") != 0)
+    if (contentType().toLower().indexOf("application/json") != 0)
         throw HttpError::badRequest(QStringLiteral("Content-Type must be application/json"));
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(m_req.body), &parseError);
@@ -162,6 +235,14 @@ QJsonObject RequestContext::jsonBody() const
     if (!doc.isObject())
         throw HttpError::badRequest(QStringLiteral("The JSON body must be an object"));
     return doc.object();
+}
+
+QByteArray RequestContext::contentType() const
+{
+    const QList<QByteArray> types = wire::contentTypes(m_req);
+    if (types.size() > 1)
+        throw HttpError::badRequest(QStringLiteral("Content-Type given more than once"));
+    return types.value(0);
 }
 
 QString RequestContext::requiredString(const QJsonObject& body, const QString& key)
@@ -180,4 +261,24 @@ std::optional<QString> RequestContext::optionalString(const QJsonObject& body, c
     if (!value.isString())
         throw HttpError::badRequest(QStringLiteral("%1 must be a string").arg(key));
     return value.toString();
+}
+
+qint64 RequestContext::requiredInt(const QJsonObject& body, const QString& key, qint64 min, qint64 max)
+{
+    const auto value = optionalInt(body, key, min, max);
+    if (!value)
+        throw HttpError::badRequest(QStringLiteral("%1 is required and must be an integer").arg(key));
+    return *value;
+}
+
+std::optional<qint64> RequestContext::optionalInt(const QJsonObject& body, const QString& key, qint64 min, qint64 max)
+{
+    const QJsonValue value = body.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    const double d = value.toDouble();
+    // Doubles hold integers exactly up to 2^53; anything beyond is refused, not rounded.
+    if (!value.isDouble() || !std::isfinite(d) || d != std::floor(d) || std::fabs(d) > 9007199254740992.0 || d < double(min) || d > double(max))
+        throw HttpError::badRequest(QStringLiteral("%1 must be an integer from %2 to %3").arg(key).arg(min).arg(max));
+    return value.toInteger();
 }

@@ -58,6 +58,23 @@ struct QueryItem
     QString value;
 };
 
+// The listener adjusts a request before cpp-httplib reads its body, and these functions undo
+// the adjustment for everything that looks at the request afterwards.
+//
+// - A POST, PUT, PATCH or DELETE with neither Content-Length nor Transfer-Encoding has no
+//   body. cpp-httplib would read until the peer closes the connection (a keep-alive client
+//   waits for its read timeout), so such a request is given "Content-Length: 0".
+// - A multipart body is parsed by the route that takes it, strictly and from the raw bytes;
+//   cpp-httplib's own lenient parser would otherwise consume it. Its Content-Type is set
+//   aside for that route and the body is read as opaque bytes.
+namespace wire {
+void prepareForBody(httplib::Request& req);
+// The request's headers as they arrived.
+QList<QPair<QByteArray, QByteArray>> headers(const httplib::Request& req);
+// Every Content-Type header as sent (normally one).
+QList<QByteArray> contentTypes(const httplib::Request& req);
+} // namespace wire
+
 // What a route handler sees of a request.
 class RequestContext
 {
@@ -85,8 +102,13 @@ public:
 
     // The body as a JSON object; 400 when it is missing or not an object.
     QJsonObject jsonBody() const;
+    // Content-Type as sent; 400 when it was given more than once.
+    QByteArray contentType() const;
     static QString requiredString(const QJsonObject& body, const QString& key);
     static std::optional<QString> optionalString(const QJsonObject& body, const QString& key);
+    // A JSON number that is a whole number within [min, max]; "1.0" counts, "1.5" and "1" do not.
+    static qint64 requiredInt(const QJsonObject& body, const QString& key, qint64 min, qint64 max);
+    static std::optional<qint64> optionalInt(const QJsonObject& body, const QString& key, qint64 min, qint64 max);
 
     // Set by the router after the bearer check.
     QString userId;

@@ -1,5 +1,7 @@
 #include "Images.h"
 
+#include "AdMedia.h"
+
 #include "Catalogue.h"
 #include "Store.h"
 
@@ -153,12 +155,20 @@ QByteArray ImageStore::render(const ImageSpec& spec)
 std::optional<ImageSpec> ImageStore::describe(const QString& path)
 {
     static const QRegularExpression pattern(QStringLiteral(
-        "^(covers|episodes|avatars|categories)/([A-Za-z0-9_-]{1,64})\\.jpg$|^pages/([A-Za-z0-9_-]{1,64})/([1-9][0-9]{0,4})\\.jpg$"));
+        "^(covers|episodes|avatars|categories|ads)/([A-Za-z0-9_-]{1,64})\\.jpg$|^pages/([A-Za-z0-9_-]{1,64})/([1-9][0-9]{0,4})\\.jpg$"));
     const auto match = pattern.match(path);
     if (!match.hasMatch())
         return std::nullopt;
     const QString kind = match.captured(1);
     const QString id = kind.isEmpty() ? match.captured(3) : match.captured(2);
+
+    if (kind == QLatin1String("ads")) {
+        const AdCreative* creative = adCreative(id);
+        if (!creative)
+            return std::nullopt;
+        return ImageSpec{ImageSpec::Kind::Category, 720, 405, int(qHash(id, 0) % 360), QString::fromUtf8(creative->title),
+                         QStringLiteral("Sponsored"), id, {}};
+    }
 
     return m_store.run([&](QSqlDatabase& db) -> std::optional<ImageSpec> {
         ImageSpec spec;

@@ -65,6 +65,12 @@ PageRequest readPageRequest(const RequestContext& ctx, const PageTokens& tokens,
     return {tokens.read(scope, ctx.queryValue(QStringLiteral("pageToken"))), *size};
 }
 
+PageRequest readPageRequest(const RequestContext& ctx, const PageTokens& tokens, const QString& scope, qint64 size)
+{
+    const auto given = ctx.queryInt(QStringLiteral("pageSize"), 1, kMaxPageSize);
+    return {tokens.read(scope, ctx.queryValue(QStringLiteral("pageToken"))), given.value_or(size)};
+}
+
 QJsonObject withNextToken(QJsonObject list, const PageTokens& tokens, const QString& scope, const PageRequest& page, qint64 total)
 {
     const qint64 next = page.offset + page.size;

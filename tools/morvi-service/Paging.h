@@ -34,6 +34,8 @@ struct PageRequest
 
 // Reads the required pageSize (1..100) and the optional pageToken.
 PageRequest readPageRequest(const RequestContext& ctx, const PageTokens& tokens, const QString& scope);
+// For lists whose request names no page size: pageSize is optional and defaults to `size`.
+PageRequest readPageRequest(const RequestContext& ctx, const PageTokens& tokens, const QString& scope, qint64 size);
 
 // Adds "nextPageToken" for the page after [offset, offset + size) of `total`
 // items to a list record; on the last page the key is left out.

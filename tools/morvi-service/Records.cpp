@@ -6,6 +6,8 @@
 
 #include <QJsonValue>
 
+#include <stdexcept>
+
 namespace records {
 
 namespace {
@@ -141,7 +143,7 @@ QJsonArray episodes(QSqlDatabase& db, const ServiceContext& ctx, const QString& 
     return out;
 }
 
-QJsonObject userState(QSqlDatabase& db, const QString& userId, const QString& comicId)
+QJsonObject userState(QSqlDatabase& db, const ServiceContext& ctx, const QString& userId, const QString& comicId)
 {
     const auto reacted = [&](const char* kind) {
         return sql::scalar(db, QStringLiteral("SELECT 1 FROM comic_reactions WHERE user_id = ? AND comic_id = ? AND kind = ?"),
@@ -151,28 +153,160 @@ QJsonObject userState(QSqlDatabase& db, const QString& userId, const QString& co
     const bool bookmarked =
         sql::scalar(db, QStringLiteral("SELECT 1 FROM bookmarks WHERE user_id = ? AND comic_id = ?"), {userId, comicId}).isValid();
 
-    QJsonValue summary = QJsonValue::Null;
-    QSqlQuery history = sql::exec(db,
-                                  QStringLiteral("SELECT comic_id, episode_id, episode_order, episode_title, page_index, total_pages,"
-                                                 " last_read_at_ms FROM reading_history WHERE user_id = ? AND comic_id = ?"),
-                                  {userId, comicId});
-    if (history.next()) {
-        summary = QJsonObject{
-            {QStringLiteral("comicId"), history.value(0).toString()},
-            {QStringLiteral("episodeId"), history.value(1).toString()},
-            {QStringLiteral("episodeOrder"), history.value(2).toLongLong()},
-            {QStringLiteral("episodeTitle"), history.value(3).toString()},
-            {QStringLiteral("pageIndex"), history.value(4).toLongLong()},
-            {QStringLiteral("totalPages"), history.value(5).toLongLong()},
-            {QStringLiteral("lastReadAt"), ServiceClock::iso(history.value(6).toLongLong())},
-        };
-    }
+    const auto summary = readingHistoryItem(db, ctx, userId, comicId, true);
     return {
         {QStringLiteral("isLiked"), reacted("like")},
         {QStringLiteral("isBookmarked"), bookmarked},
         {QStringLiteral("isTolimo"), reacted("tolimo")},
-        {QStringLiteral("readingHistorySummary"), summary},
+        {QStringLiteral("readingHistorySummary"), summary ? QJsonValue(*summary) : QJsonValue(QJsonValue::Null)},
     };
+}
+
+std::optional<QJsonObject> comicSummary(QSqlDatabase& db, const ServiceContext& ctx, const QString& comicId)
+{
+    const QVariant title = sql::scalar(db, QStringLiteral("SELECT title FROM comics WHERE id = ?"), {comicId});
+    if (!title.isValid())
+        return std::nullopt;
+    QJsonArray authors, tags;
+    QSqlQuery values = sql::exec(db,
+                                 QStringLiteral("SELECT kind, value FROM comic_values WHERE comic_id = ? AND kind IN ('author', 'tag')"
+                                                " ORDER BY kind, position"),
+                                 {comicId});
+    while (values.next())
+        (values.value(0).toString() == QLatin1String("author") ? authors : tags).append(values.value(1).toString());
+    return QJsonObject{
+        {QStringLiteral("title"), title.toString()},
+        {QStringLiteral("authors"), authors},
+        {QStringLiteral("tags"), tags},
+        {QStringLiteral("thumbnailUrl"), ctx.imageUrl(QStringLiteral("covers/%1.jpg").arg(comicId))},
+    };
+}
+
+std::optional<QJsonObject> readingHistoryItem(QSqlDatabase& db, const ServiceContext& ctx, const QString& userId,
+                                              const QString& comicId, bool summaryOnly)
+{
+    QSqlQuery row = sql::exec(db,
+                              QStringLiteral("SELECT episode_id, episode_order, episode_title, page_index, total_pages, last_read_at_ms,"
+                                             " created_at_ms, updated_at_ms FROM reading_history WHERE user_id = ? AND comic_id = ?"),
+                              {userId, comicId});
+    if (!row.next())
+        return std::nullopt;
+    QJsonObject item{
+        {QStringLiteral("comicId"), comicId},
+        {QStringLiteral("episodeId"), row.value(0).toString()},
+        {QStringLiteral("episodeOrder"), row.value(1).toLongLong()},
+        {QStringLiteral("episodeTitle"), row.value(2).toString()},
+        {QStringLiteral("pageIndex"), row.value(3).toLongLong()},
+        {QStringLiteral("totalPages"), row.value(4).toLongLong()},
+        {QStringLiteral("lastReadAt"), ServiceClock::iso(row.value(5).toLongLong())},
+    };
+    if (!summaryOnly) {
+        item.insert(QStringLiteral("createdAt"), ServiceClock::iso(row.value(6).toLongLong()));
+        item.insert(QStringLiteral("updatedAt"), ServiceClock::iso(row.value(7).toLongLong()));
+        const auto summary = comicSummary(db, ctx, comicId);
+        item.insert(QStringLiteral("comic"), summary ? QJsonValue(*summary) : QJsonValue(QJsonValue::Null));
+    }
+    return item;
+}
+
+std::optional<QJsonObject> folder(QSqlDatabase& db, const QString& userId, const QString& folderId)
+{
+    QSqlQuery row = sql::exec(db,
+                              QStringLiteral("SELECT id, name, is_default, created_at_ms, updated_at_ms FROM bookmark_folders"
+                                             " WHERE user_id = ? AND id = ?"),
+                              {userId, folderId});
+    if (!row.next())
+        return std::nullopt;
+    return QJsonObject{
+        {QStringLiteral("id"), row.value(0).toString()},
+        {QStringLiteral("name"), row.value(1).toString()},
+        {QStringLiteral("isDefault"), row.value(2).toBool()},
+        {QStringLiteral("createdAt"), ServiceClock::iso(row.value(3).toLongLong())},
+        {QStringLiteral("updatedAt"), ServiceClock::iso(row.value(4).toLongLong())},
+    };
+}
+
+std::optional<QJsonObject> bookmark(QSqlDatabase& db, const ServiceContext& ctx, const QString& userId, const QString& comicId)
+{
+    QSqlQuery row = sql::exec(db,
+                              QStringLiteral("SELECT id, folder_id, created_at_ms, updated_at_ms FROM bookmarks WHERE user_id = ? AND comic_id = ?"),
+                              {userId, comicId});
+    if (!row.next())
+        return std::nullopt;
+    const auto summary = comicSummary(db, ctx, comicId);
+    return QJsonObject{
+        {QStringLiteral("id"), row.value(0).toString()},
+        {QStringLiteral("comicId"), comicId},
+        {QStringLiteral("folderId"), row.value(1).toString()},
+        {QStringLiteral("createdAt"), ServiceClock::iso(row.value(2).toLongLong())},
+        {QStringLiteral("updatedAt"), ServiceClock::iso(row.value(3).toLongLong())},
+        {QStringLiteral("comic"), summary ? QJsonValue(*summary) : QJsonValue(QJsonValue::Null)},
+    };
+}
+
+std::optional<QJsonObject> comment(QSqlDatabase& db, const ServiceContext& ctx, const QString& viewerId, const QString& commentId,
+                                   int depth)
+{
+    constexpr int kReplyPreview = 3;
+    QSqlQuery row = sql::exec(db,
+                              QStringLiteral("SELECT c.target_type, c.target_id, c.user_id, c.parent_id, c.content, c.created_at_ms,"
+                                             " c.updated_at_ms, c.total_likes, c.total_tolimo,"
+                                             " (SELECT COUNT(*) FROM comments r WHERE r.parent_id = c.id),"
+                                             " EXISTS (SELECT 1 FROM comment_likes l WHERE l.comment_id = c.id AND l.user_id = ?)"
+                                             " FROM comments c WHERE c.id = ?"),
+                              {viewerId, commentId});
+    if (!row.next())
+        return std::nullopt;
+    const auto author = user(db, ctx, row.value(2).toString());
+    if (!author)
+        throw std::runtime_error("comment without author");
+
+    QJsonValue latest = QJsonValue::Null;
+    if (depth > 0) {
+        // The newest replies, shown oldest first as a thread reads.
+        QSqlQuery replies = sql::exec(db,
+                                      QStringLiteral("SELECT id FROM comments WHERE parent_id = ?"
+                                                     " ORDER BY created_at_ms DESC, rowid DESC LIMIT ?"),
+                                      {commentId, kReplyPreview});
+        QStringList ids;
+        while (replies.next())
+            ids.prepend(replies.value(0).toString());
+        QJsonArray list;
+        for (const QString& id : ids)
+            if (const auto reply = comment(db, ctx, viewerId, id, depth - 1))
+                list.append(*reply);
+        latest = list;
+    }
+    return QJsonObject{
+        {QStringLiteral("id"), commentId},
+        {QStringLiteral("targetType"), row.value(0).toString()},
+        {QStringLiteral("targetId"), row.value(1).toString()},
+        {QStringLiteral("user"), *author},
+        {QStringLiteral("parentId"), optionalText(row.value(3))},
+        {QStringLiteral("content"), row.value(4).toString()},
+        {QStringLiteral("createdAt"), ServiceClock::iso(row.value(5).toLongLong())},
+        {QStringLiteral("updatedAt"), ServiceClock::iso(row.value(6).toLongLong())},
+        {QStringLiteral("totalLikes"), row.value(7).toLongLong()},
+        {QStringLiteral("totalReplies"), row.value(9).toLongLong()},
+        {QStringLiteral("latestReplies"), latest},
+        {QStringLiteral("isLiked"), row.value(10).toBool()},
+        // No operation sets a reader's tolimo on a comment; only the seeded count exists.
+        {QStringLiteral("isTolimo"), false},
+        {QStringLiteral("totalTolimo"), row.value(8).toLongLong()},
+    };
+}
+
+qint64 reactionVersion(QSqlDatabase& db, const QString& userId, const QString& kind, const QString& targetId, bool raise)
+{
+    if (raise)
+        sql::exec(db,
+                  QStringLiteral("INSERT INTO reaction_versions (user_id, target_kind, target_id, version) VALUES (?, ?, ?, 1)"
+                                 " ON CONFLICT (user_id, target_kind, target_id) DO UPDATE SET version = version + 1"),
+                  {userId, kind, targetId});
+    return sql::scalar(db,
+                       QStringLiteral("SELECT version FROM reaction_versions WHERE user_id = ? AND target_kind = ? AND target_id = ?"),
+                       {userId, kind, targetId})
+        .toLongLong();
 }
 
 std::optional<QString> normalizeMorCode(const QString& text)

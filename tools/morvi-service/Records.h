@@ -27,7 +27,27 @@ QJsonArray episodes(QSqlDatabase& db, const ServiceContext& ctx, const QString& 
                     qint64 limit);
 
 // The signed-in user's relation to one comic.
-QJsonObject userState(QSqlDatabase& db, const QString& userId, const QString& comicId);
+QJsonObject userState(QSqlDatabase& db, const ServiceContext& ctx, const QString& userId, const QString& comicId);
+
+// {title, authors, tags, thumbnailUrl}: the comic summary inside a bookmark or a history entry.
+std::optional<QJsonObject> comicSummary(QSqlDatabase& db, const ServiceContext& ctx, const QString& comicId);
+
+// The user's reading-history entry for one comic: the full item with its times and comic
+// summary, or with `summaryOnly` just the seven fields of a summary.
+std::optional<QJsonObject> readingHistoryItem(QSqlDatabase& db, const ServiceContext& ctx, const QString& userId,
+                                              const QString& comicId, bool summaryOnly = false);
+
+std::optional<QJsonObject> folder(QSqlDatabase& db, const QString& userId, const QString& folderId);
+std::optional<QJsonObject> bookmark(QSqlDatabase& db, const ServiceContext& ctx, const QString& userId, const QString& comicId);
+
+// One comment as the caller sees it (isLiked), with up to `replyPreview` latest replies, each
+// carrying its own preview while `depth` allows.
+std::optional<QJsonObject> comment(QSqlDatabase& db, const ServiceContext& ctx, const QString& viewerId, const QString& commentId,
+                                   int depth = 2);
+
+// Raises the version of a user's reaction state on one target and returns the new value; or
+// returns the current one (0 when none) without `raise`.
+qint64 reactionVersion(QSqlDatabase& db, const QString& userId, const QString& kind, const QString& targetId, bool raise);
 
 // The short code normalised ("MC" + 7 ASCII digits), or nothing.
 std::optional<QString> normalizeMorCode(const QString& text);

@@ -111,7 +111,7 @@ void registerComicRoutes(Router& router, ServiceContext& ctx)
             return Reply{QJsonObject{
                 {QStringLiteral("comic"), *comic},
                 {QStringLiteral("creator"), *creator},
-                {QStringLiteral("userState"), records::userState(db, rc.userId, comicId)},
+                {QStringLiteral("userState"), records::userState(db, ctx, rc.userId, comicId)},
             }};
         });
     });

@@ -253,6 +253,13 @@ HttpService::HttpService(ServiceContext& ctx, Router& router)
     m_server->set_read_timeout(10);
     m_server->set_write_timeout(10);
     m_server->set_payload_max_length(16 * 1024 * 1024);
+    // Runs after the headers and before the body is read. httplib passes the request as const,
+    // but it is the listener's own mutable object, and this is the only point at which a
+    // body-less POST can be kept from waiting for bytes that never come.
+    m_server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        wire::prepareForBody(const_cast<httplib::Request&>(req));
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     router.install(*m_server);
 }
 
@@ -279,6 +286,11 @@ void HttpService::start()
     // would otherwise be lost.
     while (!m_server->is_running() && m_finished.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
     }
+}
+
+void HttpService::beginStop()
+{
+    m_server->stop();
 }
 
 bool HttpService::stop(std::chrono::milliseconds grace)

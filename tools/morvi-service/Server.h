@@ -71,6 +71,8 @@ public:
     // when some are still busy (idle keep-alive connections hold theirs until
     // the client or the keep-alive timeout closes them).
     bool stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
+    // Stops accepting without waiting, so that several listeners wind down together.
+    void beginStop();
 
 private:
     std::unique_ptr<httplib::Server> m_server;

@@ -3,9 +3,12 @@
 #include <QString>
 
 class Accounts;
+class AdMedia;
 class AdminState;
+class AvatarUploads;
 class ImageStore;
 class PageTokens;
+class RuntimeSettings;
 class ServiceClock;
 class SignatureVerifier;
 class Store;
@@ -22,7 +25,11 @@ struct ServiceContext
     PageTokens& pageTokens;
     SignatureVerifier& signatures;
     AdminState& admin;
+    RuntimeSettings& settings;
+    AvatarUploads& uploads;
+    AdMedia& adMedia;
     QString publicBaseUrl; // "http://127.0.0.1:PORT", known once the port is bound
+    QString adBaseUrl;     // the ad service's listener, likewise
 
     QString imageUrl(const QString& path) const
     {

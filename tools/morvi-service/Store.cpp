@@ -67,7 +67,37 @@ const char* const kSchema[] = {
     " user_id TEXT NOT NULL, comic_id TEXT NOT NULL, episode_id TEXT NOT NULL, episode_order INTEGER NOT NULL,"
     " episode_title TEXT NOT NULL, page_index INTEGER NOT NULL, total_pages INTEGER NOT NULL,"
     " last_read_at_ms INTEGER NOT NULL, created_at_ms INTEGER NOT NULL, updated_at_ms INTEGER NOT NULL,"
-    " PRIMARY KEY (user_id, comic_id))",
+    " client_ts_ms INTEGER, PRIMARY KEY (user_id, comic_id))",
+    // Every change of a user's reaction to a comic or comment raises its version.
+    "CREATE TABLE IF NOT EXISTS reaction_versions ("
+    " user_id TEXT NOT NULL, target_kind TEXT NOT NULL, target_id TEXT NOT NULL, version INTEGER NOT NULL,"
+    " PRIMARY KEY (user_id, target_kind, target_id))",
+
+    // Rankings: activity the catalogue brings along (the same in every window's "now"), plus
+    // reads counted from ingested engagement events and the bookmarks of the users.
+    "CREATE TABLE IF NOT EXISTS activity_baseline ("
+    " comic_id TEXT PRIMARY KEY, reads_24h INTEGER NOT NULL, reads_7d INTEGER NOT NULL, reads_30d INTEGER NOT NULL,"
+    " bookmarks_24h INTEGER NOT NULL, bookmarks_7d INTEGER NOT NULL, bookmarks_30d INTEGER NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS reads (comic_id TEXT NOT NULL, user_id TEXT NOT NULL, at_ms INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS reads_by_comic ON reads (comic_id, at_ms)",
+    "CREATE TABLE IF NOT EXISTS engagement_events ("
+    " user_id TEXT NOT NULL, event_id TEXT NOT NULL, event_type TEXT NOT NULL, session_id TEXT NOT NULL,"
+    " comic_id TEXT NOT NULL, episode_id TEXT NOT NULL, client_ts_ms INTEGER NOT NULL, received_at_ms INTEGER NOT NULL,"
+    " PRIMARY KEY (user_id, event_id))",
+
+    "CREATE TABLE IF NOT EXISTS comments ("
+    " id TEXT PRIMARY KEY, target_type TEXT NOT NULL, target_id TEXT NOT NULL, user_id TEXT NOT NULL, parent_id TEXT,"
+    " content TEXT NOT NULL, total_likes INTEGER NOT NULL, total_tolimo INTEGER NOT NULL,"
+    " created_at_ms INTEGER NOT NULL, updated_at_ms INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS comments_by_target ON comments (target_type, target_id, parent_id)",
+    "CREATE INDEX IF NOT EXISTS comments_by_parent ON comments (parent_id)",
+    "CREATE TABLE IF NOT EXISTS comment_likes ("
+    " user_id TEXT NOT NULL, comment_id TEXT NOT NULL, created_at_ms INTEGER NOT NULL, PRIMARY KEY (user_id, comment_id))",
+
+    // Uploaded avatars; each is served from available_at_ms on.
+    "CREATE TABLE IF NOT EXISTS uploads ("
+    " object_key TEXT PRIMARY KEY, user_id TEXT NOT NULL, path TEXT NOT NULL UNIQUE, content_type TEXT NOT NULL,"
+    " available_at_ms INTEGER NOT NULL, created_at_ms INTEGER NOT NULL)",
 };
 
 } // namespace

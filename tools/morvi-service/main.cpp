@@ -1,6 +1,7 @@
 // morvi-service: a local stand-in of the Morvi Comic web service for the
 // app's integration tests and the demo. Loopback only.
 
+#include "AdMedia.h"
 #include "Admin.h"
 #include "Auth.h"
 #include "Catalogue.h"
@@ -11,12 +12,15 @@
 #include "Routes.h"
 #include "Server.h"
 #include "ServiceContext.h"
+#include "Settings.h"
 #include "Signature.h"
 #include "Store.h"
+#include "Uploads.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
@@ -90,6 +94,7 @@ int main(int argc, char** argv)
             for (const char* suffix : {"", "-wal", "-shm"})
                 QFile::remove(databasePath + QLatin1String(suffix));
             QDir(dataDir + QStringLiteral("/images")).removeRecursively();
+            QDir(dataDir + QStringLiteral("/uploads")).removeRecursively();
             QDir().mkpath(dataDir + QStringLiteral("/images"));
             store = std::make_unique<Store>(databasePath);
             store->open();
@@ -108,25 +113,50 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("cannot seed demo account: %1").arg(QString::fromUtf8(e.what())));
     }
 
+    // Uploaded pictures are checked against their header first; this caps what a decoder may
+    // allocate should a header lie.
+    QImageReader::setAllocationLimit(128);
     ImageStore images(dataDir + QStringLiteral("/images"), *store);
     PageTokens pageTokens;
     SignatureVerifier signatures(config.signingKey, clock, config.signatureWindowSec);
     AdminState admin(config.admin);
-    ServiceContext ctx{config, clock, *store, accounts, images, pageTokens, signatures, admin, {}};
+    RuntimeSettings settings(config.avatarDelayMs, *appUpdateModeFromString(config.appUpdate));
+    AvatarUploads uploads(dataDir + QStringLiteral("/uploads"), *store, clock, settings);
+    AdMedia adMedia(dataDir + QStringLiteral("/media"));
+    ServiceContext ctx{config, clock, *store, accounts, images, pageTokens, signatures, admin, settings, uploads, adMedia, {}, {}};
 
     Router router(ctx);
     registerAuthRoutes(router, ctx);
     registerUserRoutes(router, ctx);
     registerComicRoutes(router, ctx);
+    registerReactionRoutes(router, ctx);
     registerEpisodeRoutes(router, ctx);
+    registerSearchRoutes(router, ctx);
+    registerEngagementRoutes(router, ctx);
+    registerHistoryRoutes(router, ctx);
+    registerRecommendationRoutes(router, ctx);
+    registerBookmarkRoutes(router, ctx);
+    registerCommentRoutes(router, ctx);
+    registerAppUpdateRoutes(router, ctx);
     registerImageRoutes(router, ctx);
     registerAdminRoutes(router, ctx);
+
+    // The ad service is another host to the client: its own listener and routes, sharing the
+    // counters, recorded requests and faults of the admin interface.
+    Router adRouter(ctx);
+    registerAdRoutes(adRouter, ctx);
 
     HttpService http(ctx, router);
     const quint16 port = http.bind(config.port);
     if (port == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
     ctx.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    HttpService adHttp(ctx, adRouter);
+    const quint16 adPort = adHttp.bind(config.adPort);
+    if (adPort == 0)
+        return fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the ad service").arg(config.adPort));
+    ctx.adBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(adPort);
+    adMedia.start();
 
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return fail(QStringLiteral("cannot create signal pipe"));
@@ -140,13 +170,14 @@ int main(int argc, char** argv)
     QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
 
     http.start();
+    adHttp.start();
 
     if (config.printConfig) {
         const QJsonObject settings{
             {QStringLiteral("baseUrl"), ctx.publicBaseUrl},
             {QStringLiteral("apiKey"), config.apiKey},
             {QStringLiteral("signingKeyHex"), QString::fromLatin1(config.signingKey.toHex())},
-            {QStringLiteral("adHost"), ctx.publicBaseUrl},
+            {QStringLiteral("adHost"), ctx.adBaseUrl},
             {QStringLiteral("adminUrl"), config.admin ? QJsonValue(ctx.publicBaseUrl + QStringLiteral("/__admin")) : QJsonValue()},
             {QStringLiteral("dataDir"), dataDir},
         };
@@ -157,7 +188,10 @@ int main(int argc, char** argv)
     const int code = app.exec();
     // A client that keeps an idle connection open would hold a worker for the
     // whole keep-alive timeout; a test fixture should not wait for that.
-    if (!http.stop(std::chrono::milliseconds(300))) {
+    adHttp.beginStop();
+    http.beginStop();
+    const bool adStopped = adHttp.stop(std::chrono::milliseconds(300));
+    if (!http.stop(std::chrono::milliseconds(300)) || !adStopped) {
         store->freezeForExit();
         if (tempDir)
             tempDir->remove();
