@@ -41,6 +41,11 @@ ServiceHttp::ServiceHttp(StandInService& service)
     m_client->set_url_encode(false);
     m_client->set_read_timeout(20);
     m_client->set_connection_timeout(5);
+    if (service.adHost().isValid()) {
+        m_adClient = std::make_unique<httplib::Client>("127.0.0.1", service.adHost().port());
+        m_adClient->set_url_encode(false);
+        m_adClient->set_read_timeout(20);
+    }
 }
 
 ServiceHttp::~ServiceHttp() = default;
@@ -76,7 +81,8 @@ HttpReply ServiceHttp::send(const QByteArray& method, const QByteArray& target, 
     }
 
     HttpReply reply;
-    const httplib::Result result = m_client->send(request);
+    httplib::Client& client = dress.adHost && m_adClient ? *m_adClient : *m_client;
+    const httplib::Result result = client.send(request);
     if (!result)
         return reply;
     reply.status = result->status;
@@ -101,16 +107,26 @@ HttpReply ServiceHttp::post(const QByteArray& target, const QJsonObject& body, b
     return send("POST", target, QJsonDocument(body).toJson(QJsonDocument::Compact), dress);
 }
 
+HttpReply ServiceHttp::call(const QByteArray& method, const QByteArray& target, const QString& bearer, const QJsonObject& body)
+{
+    Dress dress;
+    dress.bearer = bearer;
+    return send(method, target, body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact), dress);
+}
+
 HttpReply ServiceHttp::fetch(const QString& url)
 {
     const QUrl parsed(url);
     HttpReply reply;
-    if (parsed.port() != m_service.baseUrl().port())
-        return reply;
     Dress bare;
     bare.apiKey = false;
     bare.clientHeaders = false;
-    return send("GET", parsed.path(QUrl::FullyEncoded).toLatin1(), {}, bare);
+    bare.adHost = parsed.port() == m_service.adHost().port();
+    if (!bare.adHost && parsed.port() != m_service.baseUrl().port())
+        return reply;
+    const QByteArray target = parsed.path(QUrl::FullyEncoded).toLatin1()
+        + (parsed.hasQuery() ? "?" + parsed.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
+    return send("GET", target, {}, bare);
 }
 
 QPair<QString, QString> ServiceHttp::login(const QString& username, const QString& password)
@@ -118,6 +134,54 @@ QPair<QString, QString> ServiceHttp::login(const QString& username, const QStrin
     const HttpReply reply = post("/auth/login", { { QStringLiteral("username"), username }, { QStringLiteral("password"), password } }, true);
     const QJsonObject data = reply.data();
     return { data.value(QStringLiteral("accessToken")).toString(), data.value(QStringLiteral("refreshToken")).toString() };
+}
+
+} // namespace morvi::test
+
+namespace morvi::test {
+
+QString signedInReader(StandInService& service, const QString& username)
+{
+    if (!service.createUser(username, QStringLiteral("password123")))
+        return {};
+    const auto tokens = service.issueTokens(username);
+    return tokens ? tokens->accessToken : QString();
+}
+
+ListWalk walkList(ServiceHttp& http, const QByteArray& target, const QString& itemKey, const QString& bearer)
+{
+    ListWalk walk;
+    QString token;
+    for (int page = 0; page < 500; ++page) {
+        const QByteArray pageTarget = token.isEmpty() ? target : target + "&pageToken=" + QUrl::toPercentEncoding(token);
+        const HttpReply reply = http.get(pageTarget, bearer);
+        if (reply.status != 200) {
+            walk.failure = QStringLiteral("%1 gave %2: %3").arg(QString::fromLatin1(pageTarget)).arg(reply.status).arg(QString::fromUtf8(reply.body));
+            return walk;
+        }
+        const QJsonObject data = reply.data();
+        walk.pages.append(data);
+        for (const QJsonValue& item : data.value(itemKey).toArray())
+            walk.items.append(item);
+        const QJsonValue next = data.value(QStringLiteral("nextPageToken"));
+        if (next.isUndefined() || next.isNull())
+            return walk;
+        token = next.toString();
+        if (token.isEmpty()) {
+            walk.failure = QStringLiteral("nextPageToken is not a usable text");
+            return walk;
+        }
+    }
+    walk.failure = QStringLiteral("no last page");
+    return walk;
+}
+
+QStringList idsOf(const QJsonValue& records)
+{
+    QStringList ids;
+    for (const QJsonValue& record : records.toArray())
+        ids << record.toObject().value(QStringLiteral("id")).toString();
+    return ids;
 }
 
 } // namespace morvi::test

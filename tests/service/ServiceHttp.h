@@ -6,10 +6,12 @@
 #include "support/StandInService.h"
 
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -44,6 +46,7 @@ struct Dress {
     std::optional<QByteArray> signedBody;        ///< sign this body but send the real one
     QByteArray signingKey;                       ///< empty: the service's key
     QList<QPair<QByteArray, QByteArray>> extraHeaders;
+    bool adHost = false;                         ///< send to the ad service's listener
 };
 
 /// HMAC-SHA256 signature value ("v1:" + hex) of a request target as sent on the wire.
@@ -59,7 +62,10 @@ public:
     HttpReply get(const QByteArray& target, const QString& bearer, bool sign = false);
     /// A JSON POST; the six signed operations need `sign`.
     HttpReply post(const QByteArray& target, const QJsonObject& body, bool sign, const QString& bearer = {});
-    /// An absolute URL from a record (images), fetched without any credentials.
+    /// An unsigned request with the bearer token and, unless `body` is empty, a JSON body.
+    HttpReply call(const QByteArray& method, const QByteArray& target, const QString& bearer, const QJsonObject& body = {});
+    /// An absolute URL from a record (images, ads), fetched without any credentials; only the
+    /// service's own two hosts are reached.
     HttpReply fetch(const QString& url);
 
     /// Signs in and returns {accessToken, refreshToken}; empty texts on failure.
@@ -68,6 +74,23 @@ public:
 private:
     StandInService& m_service;
     std::unique_ptr<httplib::Client> m_client;
+    std::unique_ptr<httplib::Client> m_adClient;
 };
+
+/// Every page of a list, following nextPageToken from `target` (which carries its own query)
+/// to the last page.
+struct ListWalk {
+    QJsonArray items;
+    QList<QJsonObject> pages; ///< each page's data, in order
+    QString failure;          ///< empty when the walk reached a last page without a token
+};
+ListWalk walkList(ServiceHttp& http, const QByteArray& target, const QString& itemKey, const QString& bearer);
+
+/// Registers `username` (password "password123") and returns an access token for it; empty
+/// when that failed.
+QString signedInReader(StandInService& service, const QString& username);
+
+/// Ids ("id") of the records in a JSON array.
+QStringList idsOf(const QJsonValue& records);
 
 } // namespace morvi::test

@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace morvi::test;
 
 namespace {
@@ -76,15 +78,17 @@ TEST(ServiceSignature, EveryMismatchIsRefusedAndCounted)
         QByteArray method;
         QByteArray target;
         QByteArray body;
-        Dress dress;
+        std::function<Dress()> dress; // made just before sending: timestamps are read then
         int status;
     };
     const auto dressed = [&](auto change) {
-        Dress d;
-        d.sign = true;
-        d.bearer = access;
-        change(d);
-        return d;
+        return std::function<Dress()>([access, change] {
+            Dress d;
+            d.sign = true;
+            d.bearer = access;
+            change(d);
+            return d;
+        });
     };
     const Case cases[] = {
         { "correct", "GET", target, {}, dressed([](Dress&) {}), 200 },
@@ -99,8 +103,9 @@ TEST(ServiceSignature, EveryMismatchIsRefusedAndCounted)
             dressed([](Dress& d) { d.signedTarget = QByteArray("/comic-pages?episodeId=ep-0001-002&pageSize=5"); }), 401 },
         { "timestamp 301 s old", "GET", target, {},
             dressed([](Dress& d) { d.timestamp = QByteArray::number(QDateTime::currentSecsSinceEpoch() - 301); }), 401 },
-        { "timestamp 301 s ahead", "GET", target, {},
-            dressed([](Dress& d) { d.timestamp = QByteArray::number(QDateTime::currentSecsSinceEpoch() + 301); }), 401 },
+        // One second beyond the window's 300: a second may tick between signing and the check.
+        { "timestamp 302 s ahead", "GET", target, {},
+            dressed([](Dress& d) { d.timestamp = QByteArray::number(QDateTime::currentSecsSinceEpoch() + 302); }), 401 },
         { "timestamp with a leading zero", "GET", target, {}, dressed([](Dress& d) { d.timestamp = "0" + now(); }), 401 },
         { "lower-case nonce", "GET", target, {},
             dressed([](Dress& d) { d.nonce = QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1(); }), 401 },
@@ -113,7 +118,7 @@ TEST(ServiceSignature, EveryMismatchIsRefusedAndCounted)
     };
     int refused = 0;
     for (const Case& c : cases) {
-        const HttpReply reply = http.send(c.method, c.target, c.body, c.dress);
+        const HttpReply reply = http.send(c.method, c.target, c.body, c.dress());
         EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body.constData();
         if (c.status == 401)
             ++refused;

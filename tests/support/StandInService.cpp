@@ -252,6 +252,21 @@ bool StandInService::setAccessTokenLifetime(qint64 seconds)
     return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("accessTtlSeconds"), seconds } }).has_value();
 }
 
+bool StandInService::setAvatarDelay(qint64 ms)
+{
+    return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("avatarDelayMs"), ms } }).has_value();
+}
+
+bool StandInService::setAppUpdate(const QString& kind)
+{
+    return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("appUpdate"), kind } }).has_value();
+}
+
+bool StandInService::setBookmarkTotalCountAsText(const QString& mode)
+{
+    return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("bookmarkTotalCountAsText"), mode } }).has_value();
+}
+
 std::optional<StandInService::Account> StandInService::createUser(const QString& username, const QString& password,
                                                                   const QString& displayName)
 {

@@ -15,11 +15,12 @@
 // --data-dir is passed) and is stopped with SIGTERM when the fixture is destroyed. Every call
 // below blocks on a local event loop for at most a few seconds; none needs a running event loop.
 //
-// Routes are named after the operations of the endpoint table: "login", "register",
-// "refreshToken", "logout", "forgotPassword", "changePassword", "currentUser", "comics",
-// "comicDetail", "episodes", "episodeDetail", "episodeReaderContext", "comicPages",
-// "sharePreview", "sharePreviewByMorCode", plus "images" for the image files and "unmatched"
-// for unknown paths. "*" in injectFault() stands for every route.
+// Routes are named after the operations of the endpoint table ("login", "comicDetail",
+// "likeComic", "search", "leaderboards", "engagementEvents", "upsertReadingHistory",
+// "listBookmarks", "createComment", "checkAppUpdate", ... all 51), plus "uploadAvatar" for the
+// avatar upload, "images" for the image files, "adZones", "adMedia" and "adLanding" for the ad
+// service (which listens on its own port, adHost()), and "unmatched" for unknown paths. "*" in
+// injectFault() stands for every route, the ad service's included.
 //
 // What the service demands of a request to an API route: "x-api-key" (403 otherwise),
 // "x-client-platform: ios" and "x-app-level: 1" (400 otherwise), the signature headers on
@@ -113,6 +114,14 @@ public:
     qint64 serverTimeMs();
     /// Lifetime of access tokens issued from now on.
     bool setAccessTokenLifetime(qint64 seconds);
+    /// How long a newly uploaded avatar answers 404 before it is served (the command line's
+    /// --avatar-delay-ms, 1500 by default); applies to uploads from now on.
+    bool setAvatarDelay(qint64 ms);
+    /// What the update check answers: "none", "optional" or "force" (--app-update).
+    bool setAppUpdate(const QString& kind);
+    /// When the bookmark and folder lists send totalCount as a JSON text: "alternate" (every
+    /// other page, the default), "always" or "never".
+    bool setBookmarkTotalCountAsText(const QString& mode);
 
     /// Registers an account directly (no signature needed); the registration rules apply.
     struct Account {

@@ -38,7 +38,8 @@ Window readWindow(const RequestContext& rc)
 }
 
 // One ranking: the catalogue's own activity in the window plus what happened within it here
-// (reads from engagement events, bookmarks of the users). Comics without any are not ranked.
+// (reads from engagement events, bookmarks of the users). Comics without any are not ranked;
+// equal scores keep catalogue order, so a ranking depends on the window's activity alone.
 Reply leaderboard(ServiceContext& ctx, const RequestContext& rc, bool byBookmarks)
 {
     const Window window = readWindow(rc);
@@ -46,11 +47,11 @@ Reply leaderboard(ServiceContext& ctx, const RequestContext& rc, bool byBookmark
     const PageRequest page = readPageRequest(rc, ctx.pageTokens, scope, kLeaderboardPageSize);
     const qint64 now = ctx.clock.nowMs();
     const QString scored = byBookmarks
-        ? QStringLiteral("SELECT c.id, c.seq, c.total_bookmarks AS total, b.bookmarks_%1"
+        ? QStringLiteral("SELECT c.id, c.seq, b.bookmarks_%1"
                          " + (SELECT COUNT(*) FROM bookmarks k WHERE k.comic_id = c.id AND k.created_at_ms > ?) AS score"
                          " FROM comics c JOIN activity_baseline b ON b.comic_id = c.id")
               .arg(window.column)
-        : QStringLiteral("SELECT c.id, c.seq, c.total_reads AS total, b.reads_%1"
+        : QStringLiteral("SELECT c.id, c.seq, b.reads_%1"
                          " + (SELECT COUNT(*) FROM reads r WHERE r.comic_id = c.id AND r.at_ms > ?) AS score"
                          " FROM comics c JOIN activity_baseline b ON b.comic_id = c.id")
               .arg(window.column);
@@ -58,7 +59,7 @@ Reply leaderboard(ServiceContext& ctx, const RequestContext& rc, bool byBookmark
     return ctx.store.run([&](QSqlDatabase& db) {
         const qint64 total = sql::scalar(db, QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE score > 0").arg(scored), binds).toLongLong();
         QSqlQuery rows = sql::exec(db,
-                                   QStringLiteral("SELECT id FROM (%1) WHERE score > 0 ORDER BY score DESC, total DESC, seq LIMIT ? OFFSET ?").arg(scored),
+                                   QStringLiteral("SELECT id FROM (%1) WHERE score > 0 ORDER BY score DESC, seq LIMIT ? OFFSET ?").arg(scored),
                                    binds + QVariantList{page.size, page.offset});
         QStringList ids;
         while (rows.next())
