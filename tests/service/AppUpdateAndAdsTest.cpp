@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -128,12 +129,14 @@ TEST(ServiceAds, EveryZoneAnswersWithoutCredentialsOnItsOwnHost)
     EXPECT_EQ(http.get("/get-ad-zones?z=zone_41", {}).status, 404);
 }
 
-// The reader's start ad is a short MP4 once ffmpeg has made one in the background.
+// The reader's start ad is a short MP4 once ffmpeg has made one in the background (with an
+// empty cache directory, so that it really is made here).
 TEST(ServiceAds, VideoAdWhenFfmpegIsAvailable)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
         GTEST_SKIP() << "ffmpeg is not on PATH";
-    StandInService service({ QStringLiteral("--comics"), QStringLiteral("3") });
+    QTemporaryDir cache;
+    StandInService service({ QStringLiteral("--comics"), QStringLiteral("3") }, { { QStringLiteral("XDG_CACHE_HOME"), cache.path() } });
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
     ServiceHttp http(service);
 
@@ -154,4 +157,10 @@ TEST(ServiceAds, VideoAdWhenFfmpegIsAvailable)
     // Only the reader's start zone carries the video.
     const QJsonArray home = zonesOf(http, "?z=zone_41").value(QStringLiteral("zones")).toArray();
     EXPECT_TRUE(home.first().toObject().value(QStringLiteral("ad")).toObject().value(QStringLiteral("image")).toString().endsWith(QLatin1String(".jpg")));
+
+    // The next service takes the video from the cache at once.
+    StandInService next({ QStringLiteral("--comics"), QStringLiteral("3") }, { { QStringLiteral("XDG_CACHE_HOME"), cache.path() } });
+    ServiceHttp nextHttp(next);
+    const QJsonArray zones = zonesOf(nextHttp, "?z=zone_47").value(QStringLiteral("zones")).toArray();
+    EXPECT_TRUE(zones.first().toObject().value(QStringLiteral("ad")).toObject().value(QStringLiteral("image")).toString().endsWith(QLatin1String(".mp4")));
 }

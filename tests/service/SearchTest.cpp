@@ -273,6 +273,7 @@ TEST_F(ServiceSearch, BadInputIsRefusedWith400)
         "/comic-search?query=&pageToken=bogus",
         "/comic-search/autocomplete",
         "/comic-search/filters?query=a&query=b",
+        "/comic-search?query=" + QByteArray(501, 'a'),
         "/categories",                         // no pageSize
         "/tags?pageSize=0",
     };

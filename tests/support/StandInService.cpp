@@ -1,8 +1,10 @@
 #include "StandInService.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -13,6 +15,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace morvi::test {
 
@@ -30,15 +33,42 @@ QString stderrTail(const QString& path)
     return QString::fromUtf8(all.right(2000)).trimmed();
 }
 
+/// A directory under the temporary path that only this user owns, shared by the services of
+/// every test; `fallback` when it cannot be had.
+QString sharedCacheDir(const QString& fallback)
+{
+    const QString dir = QDir::tempPath() + QStringLiteral("/morvi-stand-in-cache-") + QString::number(::getuid());
+    QDir().mkpath(dir);
+    const QFileInfo info(dir);
+    if (!info.isDir() || info.ownerId() != ::getuid() || info.isSymLink())
+        return fallback;
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return dir;
+}
+
 } // namespace
 
 StandInService::StandInService(const QStringList& extraArgs)
+    : StandInService(extraArgs, {})
+{
+}
+
+StandInService::StandInService(const QStringList& extraArgs, const QHash<QString, QString>& extraEnvironment)
     : m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_network->setTransferTimeout(kAdminTimeoutMs);
     const QString program = QStringLiteral(MORVI_BIN_DIR) + QStringLiteral("/morvi-service");
     QStringList args { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-config"), QStringLiteral("--admin") };
     args += extraArgs;
+
+    // The service keeps the video ad it makes with ffmpeg in the user's cache directory. Tests
+    // leave the real one alone and share one of their own, so that ffmpeg runs once, not once
+    // per service.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), sharedCacheDir(m_scratch.path()));
+    for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+        environment.insert(it.key(), it.value());
+    m_process.setProcessEnvironment(environment);
 
     // stderr goes to a file: nobody reads a pipe while a test runs, and a full pipe would
     // block the service.

@@ -51,6 +51,10 @@ public:
     /// "--access-ttl", "1", "--comics", "20", "--demo-user", "demo:password123") and waits
     /// until it listens.
     explicit StandInService(const QStringList& extraArgs = {});
+    /// The same, with environment variables set for the process (for example XDG_CACHE_HOME,
+    /// where the service keeps the video ad it makes; by default one directory shared by all
+    /// the tests' services, never the user's own).
+    StandInService(const QStringList& extraArgs, const QHash<QString, QString>& environment);
     ~StandInService();
 
     StandInService(const StandInService&) = delete;

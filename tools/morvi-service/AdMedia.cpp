@@ -1,5 +1,6 @@
 #include "AdMedia.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,12 +44,28 @@ AdMedia::~AdMedia()
     }
 }
 
+// A video made by an earlier run of this user is reused from the user's cache directory, so
+// that many short-lived instances (tests) do not each run ffmpeg.
+static QString sharedCopy()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/morvi-service/ad-video-v1.mp4");
+}
+
 void AdMedia::start()
 {
     QDir().mkpath(m_dir);
     if (QFileInfo(m_file).size() > 0) {
         m_ready = true;
         return;
+    }
+    const QString shared = sharedCopy();
+    if (!shared.isEmpty() && QFileInfo(shared).size() > 0) {
+        QFile::remove(m_partial);
+        if (QFile::copy(shared, m_partial) && QFile::rename(m_partial, m_file)) {
+            m_ready = true;
+            return;
+        }
     }
     m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (m_ffmpeg.isEmpty())
@@ -61,6 +78,7 @@ void AdMedia::start()
     QObject::connect(m_process.get(), &QProcess::finished, m_process.get(), [this](int code, QProcess::ExitStatus status) {
         if (status == QProcess::NormalExit && code == 0 && QFileInfo(m_partial).size() > 0 && QFile::rename(m_partial, m_file)) {
             m_ready = true;
+            keepSharedCopy();
             return;
         }
         QFile::remove(m_partial);
@@ -72,6 +90,18 @@ void AdMedia::start()
             m_encoders.clear();
     });
     runNext();
+}
+
+void AdMedia::keepSharedCopy()
+{
+    const QString shared = sharedCopy();
+    if (shared.isEmpty() || QFileInfo::exists(shared))
+        return;
+    QDir().mkpath(QFileInfo(shared).path());
+    // Copied under a name of its own, then renamed: other instances never see half a file.
+    const QString partial = shared + QStringLiteral(".") + QString::number(QCoreApplication::applicationPid());
+    if (!QFile::copy(m_file, partial) || !QFile::rename(partial, shared))
+        QFile::remove(partial);
 }
 
 void AdMedia::runNext()

@@ -22,8 +22,9 @@ struct AdCreative
 const AdCreative* adCreative(const QString& zone);
 
 // The video ad: a short MP4 made with ffmpeg in the background at start-up, when ffmpeg is
-// on PATH; a video left by an earlier run in the same data directory is used at once. Until
-// it exists (or on a machine without ffmpeg) the zones that would show it show pictures.
+// on PATH; a video left by an earlier run in the same data directory, or in the user's cache
+// directory, is used at once. Until it exists (or on a machine without ffmpeg) the zones that
+// would show it show pictures.
 class AdMedia
 {
 public:
@@ -37,6 +38,7 @@ public:
 
 private:
     void runNext();
+    void keepSharedCopy();
 
     QString m_dir;
     QString m_file;

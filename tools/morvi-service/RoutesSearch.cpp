@@ -15,6 +15,14 @@ namespace {
 
 constexpr qint64 kSearchPageSize = 20;
 constexpr int kSuggestionCount = 10;
+constexpr qsizetype kMaxQueryLength = 500;
+
+// Every word of a query becomes a clause; a bound keeps one request from making thousands.
+void checkLength(const QString& text, const char* name)
+{
+    if (text.size() > kMaxQueryLength)
+        throw HttpError::badRequest(QStringLiteral("%1 must be at most %2 characters").arg(QLatin1String(name)).arg(kMaxQueryLength));
+}
 
 QString scopeOf(const QString& list, const QStringList& parts)
 {
@@ -77,6 +85,7 @@ void registerSearchRoutes(Router& router, ServiceContext& ctx)
         const auto query = rc.queryValue(QStringLiteral("query"));
         if (!query)
             throw HttpError::badRequest(QStringLiteral("query is required (it may be empty)"));
+        checkLength(*query, "query");
         const QString sort = rc.queryValue(QStringLiteral("sort")).value_or(QStringLiteral("relevance"));
         QVariantList orderBinds;
         QString order;
@@ -136,6 +145,7 @@ void registerSearchRoutes(Router& router, ServiceContext& ctx)
         const auto prefix = rc.queryValue(QStringLiteral("prefix"));
         if (!prefix)
             throw HttpError::badRequest(QStringLiteral("prefix is required"));
+        checkLength(*prefix, "prefix");
         const QString p = prefix->simplified();
         QStringList suggestions;
         if (!p.isEmpty()) {
@@ -166,8 +176,10 @@ void registerSearchRoutes(Router& router, ServiceContext& ctx)
 
     router.json("GET", "/comic-search/filters", QStringLiteral("searchFilters"), bearer, [&ctx](RequestContext& rc) {
         ComicMatch match;
-        if (const auto query = rc.queryValue(QStringLiteral("query")))
+        if (const auto query = rc.queryValue(QStringLiteral("query"))) {
+            checkLength(*query, "query");
             match.addQuery(*query);
+        }
         return ctx.store.run([&](QSqlDatabase& db) { return Reply{QJsonObject{{QStringLiteral("facets"), facets(db, match)}}}; });
     });
 
