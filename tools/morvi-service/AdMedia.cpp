@@ -70,7 +70,7 @@ void AdMedia::start()
     m_ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (m_ffmpeg.isEmpty())
         return;
-    // H.264 plays everywhere; MPEG-4 Part 2 is the fallback of an ffmpeg built without x264.
+    // H.264 plays everywhere; plain MPEG-4 video is the fallback of an ffmpeg built without x264.
     m_encoders = {QStringLiteral("libx264"), QStringLiteral("mpeg4")};
     m_process = std::make_unique<QProcess>();
     m_process->setStandardOutputFile(QProcess::nullDevice());
