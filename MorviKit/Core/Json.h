@@ -6,7 +6,12 @@
 // helpers check the JSON type first and fail with the key that broke. Paths are kept as a chain
 // of stack nodes and only rendered into text when something fails, so the happy path allocates
 // nothing extra.
+//
+// Finding a member by name is most of the cost of reading a record, so the reader remembers where
+// each key was found and checks that position first (see ObjectReader::indexOf).
 
+#include <QCborMap>
+#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,10 +77,17 @@ T decodeValue(const QJsonValue& value, const Path& path)
 template <typename T>
 T decodeInPlace(QJsonValueConstRef value, const Path& path);
 
+/// decodeInPlace() for a value whose type the caller has already read.
+template <typename T>
+T decodeMember(QJsonValueConstRef value, QJsonValue::Type type, const Path& path);
+
 /// Reads the members of one JSON object in the order the record asks for them.
 class ObjectReader {
 public:
-    ObjectReader(const QJsonObject& object, const Path& path) : m_object(object), m_path(path) { }
+    ObjectReader(const QJsonObject& object, const Path& path)
+        : m_object(object), m_keys(QCborMap::fromJsonObject(object)), m_path(path)
+    {
+    }
 
     const QJsonObject& object() const { return m_object; }
     const Path& path() const { return m_path; }
@@ -85,27 +97,29 @@ public:
     T required(const char* key) const
     {
         const Path child { &m_path, key };
-        const auto it = m_object.constFind(QLatin1String(key));
-        if (it == m_object.constEnd())
+        const qsizetype index = indexOf(key);
+        if (index < 0)
             fail(child, QStringLiteral("is missing"));
-        const QJsonValueConstRef value = it.value();
-        if (value.type() == QJsonValue::Null)
+        const QJsonValueConstRef value = (m_object.constBegin() + index).value();
+        const QJsonValue::Type type = value.type();
+        if (type == QJsonValue::Null)
             fail(child, QStringLiteral("is null"));
-        return decodeInPlace<T>(value, child);
+        return decodeMember<T>(value, type, child);
     }
 
     /// Missing or null reads as absent; a present value of the wrong type still fails.
     template <typename T>
     std::optional<T> optional(const char* key) const
     {
-        const auto it = m_object.constFind(QLatin1String(key));
-        if (it == m_object.constEnd())
+        const qsizetype index = indexOf(key);
+        if (index < 0)
             return std::nullopt;
-        const QJsonValueConstRef value = it.value();
-        if (value.type() == QJsonValue::Null)
+        const QJsonValueConstRef value = (m_object.constBegin() + index).value();
+        const QJsonValue::Type type = value.type();
+        if (type == QJsonValue::Null)
             return std::nullopt;
         const Path child { &m_path, key };
-        return decodeInPlace<T>(value, child);
+        return decodeMember<T>(value, type, child);
     }
 
     /// The lenient hook: missing or null takes the fallback; a wrong type still fails.
@@ -116,10 +130,14 @@ public:
         return value ? std::move(*value) : std::move(fallback);
     }
 
-    bool contains(const char* key) const { return m_object.contains(QLatin1String(key)); }
+    bool contains(const char* key) const { return indexOf(key) >= 0; }
 
 private:
+    /// Position of the member named key, or -1 when there is none.
+    qsizetype indexOf(const char* key) const;
+
     const QJsonObject& m_object;
+    QCborMap m_keys; // the same storage seen as CBOR, whose keys compare without a copy
     const Path& m_path;
 };
 
@@ -181,9 +199,10 @@ struct Decoder<QList<T>> {
         for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
             const Path element { &path, nullptr, i };
             const QJsonValueConstRef item = *it;
-            if (item.type() == QJsonValue::Null)
+            const QJsonValue::Type type = item.type();
+            if (type == QJsonValue::Null)
                 fail(element, QStringLiteral("is null"));
-            out.append(decodeInPlace<T>(item, element));
+            out.append(decodeMember<T>(item, type, element));
         }
         return out;
     }
@@ -219,39 +238,46 @@ struct IsList<QList<T>> : std::true_type { };
 } // namespace detail
 
 template <typename T>
-T decodeInPlace(QJsonValueConstRef value, const Path& path)
+T decodeMember(QJsonValueConstRef value, QJsonValue::Type type, const Path& path)
 {
     if constexpr (std::is_same_v<T, QString>) {
-        if (value.type() != QJsonValue::String)
+        if (type != QJsonValue::String)
             failType(path, "a string", value);
         return value.toString();
     } else if constexpr (std::is_same_v<T, qint64>) {
         // As wholeNumber(): two fallbacks agreeing proves the number is whole and within qint64.
         const qint64 a = value.toInteger(0);
-        if (value.type() != QJsonValue::Double || a != value.toInteger(1))
+        if (type != QJsonValue::Double || a != value.toInteger(1))
             failType(path, "a whole number within 64 bits", value);
         return a;
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (value.type() != QJsonValue::Bool)
+        if (type != QJsonValue::Bool)
             failType(path, "true or false", value);
         return value.toBool();
     } else if constexpr (std::is_same_v<T, double>) {
-        if (value.type() != QJsonValue::Double)
+        if (type != QJsonValue::Double)
             failType(path, "a number", value);
         return value.toDouble();
     } else if constexpr (detail::IsList<T>::value) {
-        if (value.type() != QJsonValue::Array)
+        if (type != QJsonValue::Array)
             failType(path, "an array", value);
-        return Decoder<T>::decodeArray(value.toArray(), path);
+        // Through QJsonValue: QJsonValueConstRef::toArray()/toObject() take a slower route in Qt 6.4.
+        return Decoder<T>::decodeArray(QJsonValue(value).toArray(), path);
     } else if constexpr (Record<T>) {
-        if (value.type() != QJsonValue::Object)
+        if (type != QJsonValue::Object)
             failType(path, "an object", value);
-        const QJsonObject object = value.toObject();
+        const QJsonObject object = QJsonValue(value).toObject();
         const ObjectReader reader(object, path);
         return T::decode(reader);
     } else {
         return decodeValue<T>(QJsonValue(value), path);
     }
+}
+
+template <typename T>
+T decodeInPlace(QJsonValueConstRef value, const Path& path)
+{
+    return decodeMember<T>(value, value.type(), path);
 }
 
 /// Parses bytes that must hold one JSON object or array; fails with the parser's reason.
