@@ -55,7 +55,8 @@ const char* typeName(const QJsonValue& value)
 void failType(const Path& path, const char* expected, const QJsonValue& got)
 {
     const char* actual = typeName(got);
-    if (got.isDouble() && qstrcmp(expected, "a number") != 0)
+    // Only an integer field can be handed a number of the wrong kind (1.5, or beyond 64 bits).
+    if (got.isDouble() && qstrcmp(expected, kWholeNumber) == 0)
         actual = "a number that is not a whole 64-bit integer";
     fail(path, QStringLiteral("expected %1 but found %2").arg(QLatin1String(expected), QLatin1String(actual)));
 }

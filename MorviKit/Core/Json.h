@@ -47,6 +47,9 @@ struct Path {
     QString toString() const;
 };
 
+/// What an integer field expects, in decoding messages.
+inline constexpr char kWholeNumber[] = "a whole number within 64 bits";
+
 [[noreturn]] void fail(const Path& path, const QString& problem);
 [[noreturn]] void failType(const Path& path, const char* expected, const QJsonValue& got);
 const char* typeName(const QJsonValue& value);
@@ -147,7 +150,7 @@ struct Decoder<qint64> {
     {
         qint64 out = 0;
         if (!wholeNumber(value, &out))
-            failType(path, "a whole number within 64 bits", value);
+            failType(path, kWholeNumber, value);
         return out;
     }
 };
@@ -248,7 +251,7 @@ T decodeMember(QJsonValueConstRef value, QJsonValue::Type type, const Path& path
         // As wholeNumber(): two fallbacks agreeing proves the number is whole and within qint64.
         const qint64 a = value.toInteger(0);
         if (type != QJsonValue::Double || a != value.toInteger(1))
-            failType(path, "a whole number within 64 bits", value);
+            failType(path, kWholeNumber, value);
         return a;
     } else if constexpr (std::is_same_v<T, bool>) {
         if (type != QJsonValue::Bool)

@@ -115,6 +115,20 @@ TEST(Envelope, ErrorDetailFieldsAreOptional)
     EXPECT_FALSE(decodeEnvelope<EmptyData>(R"({"statusCode":200,"message":"ok"})").error.has_value());
 }
 
+TEST(Envelope, MessagesNameWhatWasFound)
+{
+    const auto messageOf = [](const char* body) {
+        try {
+            (void)decodeEnvelope<Item>(QByteArray(body));
+        } catch (const DecodingError& error) {
+            return error.message();
+        }
+        return QString();
+    };
+    EXPECT_TRUE(messageOf(R"({"statusCode":200,"message":"ok","data":{"id":1,"name":3}})").contains(QLatin1String("expected a string but found a number")));
+    EXPECT_TRUE(messageOf(R"({"statusCode":200,"message":"ok","data":{"id":1.5,"name":"a"}})").contains(QLatin1String("not a whole 64-bit integer")));
+}
+
 TEST(Envelope, ListElementsAreStrict)
 {
     using Items = QList<Item>;
