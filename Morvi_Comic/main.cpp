@@ -1,25 +1,31 @@
 #include "MorviKit/Core/AppConfiguration.h"
+#include "Morvi_Comic/App/MorviComicApp.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
 #include <QTimer>
 
 #include <cstdio>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
 int main(int argc, char* argv[])
 {
+    // Qt's GStreamer media backend crashes on this platform; FFmpeg plays the ads' videos.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
     QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::optional<morvi::AppConfiguration> configuration;
     try {
-        (void)morvi::AppConfiguration::load(morvi::AppConfiguration::defaultFilePath(env), env);
+        configuration = morvi::AppConfiguration::load(morvi::AppConfiguration::defaultFilePath(env), env);
     } catch (const morvi::ConfigurationError& error) {
         std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(error.message()));
         return 2;
@@ -28,19 +34,14 @@ int main(int argc, char* argv[])
     // --smoke-test: quit once the first frame is on screen, so start-up can be checked headless.
     const bool smokeTest = app.arguments().contains(QStringLiteral("--smoke-test"));
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-        [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
-    if (engine.rootObjects().isEmpty())
+    morvi::MorviComicApp shell(std::move(*configuration));
+    if (!shell.load()) {
+        std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(shell.errorString()));
         return 1;
+    }
 
     if (smokeTest) {
-        auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().constFirst());
-        if (!window)
-            return 1;
-        QObject::connect(window, &QQuickWindow::frameSwapped, &app, [] {
+        QObject::connect(shell.window(), &QQuickWindow::frameSwapped, &app, [] {
             std::fputs("window-shown\n", stdout);
             std::fflush(stdout);
             QCoreApplication::quit();

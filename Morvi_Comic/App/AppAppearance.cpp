@@ -1,0 +1,84 @@
+#include "Morvi_Comic/App/AppAppearance.h"
+
+#include "MorviUI/MorviColors.h"
+#include "Morvi_Comic/App/LocaleManager.h"
+#include "Morvi_Comic/App/ThemeManager.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QQmlEngine>
+
+namespace morvi {
+
+namespace {
+
+MorviColors::ThemeMode colorsMode(ThemeManager::Mode mode)
+{
+    switch (mode) {
+    case ThemeManager::Mode::System: return MorviColors::ThemeMode::System;
+    case ThemeManager::Mode::Light: return MorviColors::ThemeMode::Light;
+    case ThemeManager::Mode::Dark: return MorviColors::ThemeMode::Dark;
+    }
+    return MorviColors::ThemeMode::System;
+}
+
+} // namespace
+
+AppAppearance::AppAppearance(ThemeManager& theme, LocaleManager& locale, QString catalogueDirectory, QObject* parent)
+    : QObject(parent)
+    , m_theme(theme)
+    , m_locale(locale)
+    , m_translator(std::move(catalogueDirectory))
+{
+    connect(&m_theme, &ThemeManager::modeChanged, this, &AppAppearance::applyTheme);
+    connect(&m_locale, &LocaleManager::localeChanged, this, &AppAppearance::applyLanguage);
+    // The desktop's locale can change while the app runs; "System" follows it.
+    QCoreApplication::instance()->installEventFilter(this);
+    applyTheme();
+    applyLanguage();
+}
+
+AppAppearance::~AppAppearance()
+{
+    QCoreApplication::removeTranslator(&m_translator);
+}
+
+void AppAppearance::addEngine(QQmlEngine* engine)
+{
+    if (!engine || m_engines.contains(engine))
+        return;
+    m_engines.append(engine);
+    engine->setUiLanguage(m_locale.effectiveLocale().bcp47Name());
+    engine->retranslate();
+}
+
+bool AppAppearance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LocaleChange
+        && m_locale.locale() == LocaleManager::AppLocale::System)
+        applyLanguage();
+    return QObject::eventFilter(watched, event);
+}
+
+void AppAppearance::applyTheme()
+{
+    MorviColors::instance()->setThemeMode(colorsMode(m_theme.mode()));
+}
+
+void AppAppearance::applyLanguage()
+{
+    const QLocale locale = m_locale.effectiveLocale();
+    QLocale::setDefault(locale);
+    // Reinstalling sends the language-change event, so widgets and engines that listen for it
+    // pick the new catalogue up as well.
+    QCoreApplication::removeTranslator(&m_translator);
+    m_translator.loadLanguage(LocaleManager::catalogueLanguage(locale));
+    QCoreApplication::installTranslator(&m_translator);
+    m_engines.removeAll(nullptr);
+    for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines)) {
+        engine->setUiLanguage(locale.bcp47Name());
+        engine->retranslate();
+    }
+}
+
+} // namespace morvi

@@ -1,0 +1,140 @@
+#include "Morvi_Comic/App/AppRouter.h"
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+namespace morvi {
+
+AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager, LocaleManager& localeManager,
+    QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_themeManager(themeManager)
+    , m_localeManager(localeManager)
+    , m_sizeClassWidth(container.configuration().sizeClassWidth)
+{
+}
+
+AppRouter::~AppRouter() = default;
+
+AppTab AppRouter::tabAt(int index)
+{
+    if (index < 0 || index >= allAppTabs().size())
+        return AppTab::Home;
+    return static_cast<AppTab>(index);
+}
+
+void AppRouter::selectTab(AppTab tab)
+{
+    if (tab == m_selectedTab)
+        return;
+    m_selectedTab = tab;
+    Q_EMIT selectedTabChanged();
+}
+
+void AppRouter::selectTabIndex(int index)
+{
+    if (index < 0 || index >= allAppTabs().size())
+        return;
+    selectTab(static_cast<AppTab>(index));
+}
+
+void AppRouter::setShowProfile(bool show)
+{
+    if (show && !m_showProfile) {
+        // The profile's view model is new each time the sheet opens and reads the setting then.
+        const QString quality = imageQualityFrom(m_container.userDefaults().string(imageQualityKey));
+        if (quality != m_profileImageQuality) {
+            m_profileImageQuality = quality;
+            Q_EMIT profileImageQualityChanged();
+        }
+    }
+    if (show == m_showProfile)
+        return;
+    m_showProfile = show;
+    Q_EMIT showProfileChanged();
+}
+
+void AppRouter::setWindowWidth(qreal width)
+{
+    if (qFuzzyCompare(width + 1, m_windowWidth + 1))
+        return;
+    const bool wasSplit = splitLayout();
+    m_windowWidth = width;
+    Q_EMIT windowWidthChanged();
+    if (splitLayout() != wasSplit)
+        Q_EMIT splitLayoutChanged();
+}
+
+QVariantList AppRouter::tabs() const
+{
+    QVariantList out;
+    for (const AppTabInfo& info : allAppTabs()) {
+        out.append(QVariantMap {
+            { QStringLiteral("index"), static_cast<int>(info.tab) },
+            { QStringLiteral("rawValue"), QString::fromLatin1(info.rawValue) },
+            { QStringLiteral("title"), QString::fromLatin1(info.titleKey) },
+            { QStringLiteral("symbol"), QString::fromLatin1(info.symbol) },
+        });
+    }
+    return out;
+}
+
+QString AppRouter::tabTitle(int index) const
+{
+    return QString::fromLatin1(appTabInfo(tabAt(index)).titleKey);
+}
+
+QString AppRouter::tabSymbol(int index) const
+{
+    return QString::fromLatin1(appTabInfo(tabAt(index)).symbol);
+}
+
+QString AppRouter::imageQualityFrom(const std::optional<QString>& stored)
+{
+    return stored && *stored == QLatin1String("hd") ? QStringLiteral("hd") : QStringLiteral("standard");
+}
+
+AppRouter::Destination AppRouter::destination(AppTab tab) const
+{
+    Destination d;
+    // Every screen that can open a comic passes these on to the comic page. The rankings and
+    // search get the recommendation service in both layouts: without it the comic pages opened
+    // from them would show no similar comics.
+    d.comicService = m_container.comicService();
+    d.episodeService = m_container.episodeService();
+    d.recommendationService = m_container.recommendationService();
+    d.bookmarkService = m_container.bookmarkService();
+    d.commentService = m_container.commentService();
+    switch (tab) {
+    case AppTab::Home:
+        d.readingHistoryService = m_container.readingHistoryService();
+        d.engagementService = m_container.engagementService();
+        d.adService = m_container.adService();
+        d.readingProgressStore = &m_container.readingProgressStore();
+        d.authManager = &m_container.authManager();
+        d.opensProfile = true;
+        d.showsRankings = true;
+        break;
+    case AppTab::Leaderboard:
+        d.engagementService = m_container.engagementService();
+        break;
+    case AppTab::Library:
+        d.authManager = &m_container.authManager();
+        d.opensProfile = true;
+        break;
+    case AppTab::Search:
+        d.searchService = m_container.searchService();
+        d.categoryService = m_container.categoryService();
+        d.adService = m_container.adService();
+        d.authManager = &m_container.authManager();
+        d.opensProfile = true;
+        break;
+    }
+    return d;
+}
+
+} // namespace morvi

@@ -1,0 +1,135 @@
+#pragma once
+
+// The main interface of a signed-in reader: which destination is selected, whether the profile
+// sheet is open, and whether the window is wide enough for the split layout (a sidebar beside the
+// destination) rather than the tab bar. Both states belong to the router, so a resize that changes
+// the layout keeps them. The router also decides what each destination screen is built with.
+
+#include "Morvi_Comic/App/AppTab.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+Q_MOC_INCLUDE("Morvi_Comic/App/LocaleManager.h")
+Q_MOC_INCLUDE("Morvi_Comic/App/ThemeManager.h")
+
+namespace morvi {
+
+class AdServiceProtocol;
+class AuthManager;
+class BookmarkServiceProtocol;
+class CategoryServiceProtocol;
+class ComicServiceProtocol;
+class CommentServiceProtocol;
+class DependencyContainer;
+class EngagementServiceProtocol;
+class EpisodeServiceProtocol;
+class LocaleManager;
+class ReadingHistoryServiceProtocol;
+class ReadingProgressStore;
+class RecommendationServiceProtocol;
+class SearchServiceProtocol;
+class ThemeManager;
+
+class AppRouter final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the root gate")
+    Q_PROPERTY(int selectedTab READ selectedTabIndex WRITE selectTabIndex NOTIFY selectedTabChanged)
+    Q_PROPERTY(bool showProfile READ showProfile WRITE setShowProfile NOTIFY showProfileChanged)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
+    Q_PROPERTY(bool splitLayout READ splitLayout NOTIFY splitLayoutChanged)
+    Q_PROPERTY(int sizeClassWidth READ sizeClassWidth CONSTANT)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QString profileImageQuality READ profileImageQuality NOTIFY profileImageQualityChanged)
+    Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT)
+    Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT)
+
+public:
+    static inline const QString imageQualityKey = QStringLiteral("image_quality");
+
+    /// The container's services as one destination screen receives them; absent members are
+    /// services that screen is not given.
+    struct Destination {
+        std::shared_ptr<ComicServiceProtocol> comicService;
+        std::shared_ptr<EpisodeServiceProtocol> episodeService;
+        std::shared_ptr<RecommendationServiceProtocol> recommendationService;
+        std::shared_ptr<BookmarkServiceProtocol> bookmarkService;
+        std::shared_ptr<CommentServiceProtocol> commentService;
+        std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
+        std::shared_ptr<EngagementServiceProtocol> engagementService;
+        std::shared_ptr<SearchServiceProtocol> searchService;
+        std::shared_ptr<CategoryServiceProtocol> categoryService;
+        std::shared_ptr<AdServiceProtocol> adService;
+        ReadingProgressStore* readingProgressStore = nullptr;
+        AuthManager* authManager = nullptr;
+        bool opensProfile = false;  // has a profile button
+        bool showsRankings = false; // has a shortcut to the rankings
+    };
+
+    AppRouter(DependencyContainer& container, ThemeManager& themeManager, LocaleManager& localeManager,
+        QObject* parent = nullptr);
+    ~AppRouter() override;
+
+    AppTab selectedTab() const { return m_selectedTab; }
+    void selectTab(AppTab tab);
+    int selectedTabIndex() const { return static_cast<int>(m_selectedTab); }
+    void selectTabIndex(int index);
+
+    bool showProfile() const { return m_showProfile; }
+    /// Also what a swipe that closes the sheet writes.
+    void setShowProfile(bool show);
+
+    qreal windowWidth() const { return m_windowWidth; }
+    void setWindowWidth(qreal width);
+    /// A window at least as wide as the size-class width is "regular".
+    bool splitLayout() const { return m_windowWidth >= m_sizeClassWidth; }
+    int sizeClassWidth() const { return m_sizeClassWidth; }
+
+    QVariantList tabs() const;
+    Q_INVOKABLE QString tabTitle(int index) const;
+    Q_INVOKABLE QString tabSymbol(int index) const;
+    Q_INVOKABLE bool opensProfile(int index) const { return destination(tabAt(index)).opensProfile; }
+    Q_INVOKABLE bool showsRankings(int index) const { return destination(tabAt(index)).showsRankings; }
+
+    /// The callbacks handed to the destination screens.
+    Q_INVOKABLE void openProfile() { setShowProfile(true); }
+    Q_INVOKABLE void closeProfile() { setShowProfile(false); }
+    Q_INVOKABLE void showRankings() { selectTab(AppTab::Leaderboard); }
+
+    /// Read from the settings each time the sheet opens: "hd" only for exactly "hd".
+    QString profileImageQuality() const { return m_profileImageQuality; }
+    static QString imageQualityFrom(const std::optional<QString>& stored);
+
+    /// What the destination's screen is built with, in the current layout.
+    Destination destination(AppTab tab) const;
+
+    ThemeManager* themeManager() const { return &m_themeManager; }
+    LocaleManager* localeManager() const { return &m_localeManager; }
+
+Q_SIGNALS:
+    void selectedTabChanged();
+    void showProfileChanged();
+    void windowWidthChanged();
+    void splitLayoutChanged();
+    void profileImageQualityChanged();
+
+private:
+    static AppTab tabAt(int index);
+
+    DependencyContainer& m_container;
+    ThemeManager& m_themeManager;
+    LocaleManager& m_localeManager;
+    const int m_sizeClassWidth;
+    AppTab m_selectedTab = AppTab::Home;
+    bool m_showProfile = false;
+    qreal m_windowWidth = 0;
+    QString m_profileImageQuality = QStringLiteral("standard");
+};
+
+} // namespace morvi

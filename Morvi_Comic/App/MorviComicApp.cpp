@@ -1,0 +1,88 @@
+#include "Morvi_Comic/App/MorviComicApp.h"
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Session/KeychainServiceProtocol.h"
+#include "Morvi_Comic/App/AppAppearance.h"
+#include "Morvi_Comic/App/AppContext.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/App/LocaleManager.h"
+#include "Morvi_Comic/App/RootViewModel.h"
+#include "Morvi_Comic/App/ScenePhase.h"
+#include "Morvi_Comic/App/ThemeManager.h"
+
+#include <QCoreApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace morvi {
+
+MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QObject* parent)
+    : QObject(parent)
+{
+    m_userDefaults = options.userDefaults ? std::move(options.userDefaults) : std::make_unique<SettingsUserDefaults>();
+
+    DependencyContainer::Overrides overrides;
+    overrides.keychain = std::move(options.keychain);
+    m_container = std::make_unique<DependencyContainer>(std::move(configuration), *m_userDefaults, std::move(overrides));
+    m_themeManager = std::make_unique<ThemeManager>(*m_userDefaults);
+    m_localeManager = std::make_unique<LocaleManager>(*m_userDefaults);
+    m_appearance = std::make_unique<AppAppearance>(*m_themeManager, *m_localeManager);
+    m_appUpdateViewModel = std::make_unique<AppUpdateViewModel>(m_container->appUpdateService(), *m_localeManager,
+        AppUpdateViewModel::BuildInfo::current(), std::move(options.vendorId));
+    m_appContext = std::make_unique<AppContext>(*m_container);
+    m_rootViewModel = std::make_unique<RootViewModel>(*m_container, *m_themeManager, *m_localeManager,
+        *m_appUpdateViewModel, *m_appContext);
+    m_scenePhase = std::make_unique<ScenePhaseSource>();
+    connect(m_scenePhase.get(), &ScenePhaseSource::phaseChanged, m_rootViewModel.get(), &RootViewModel::handleScenePhase);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &MorviComicApp::prepareForQuit);
+}
+
+MorviComicApp::~MorviComicApp()
+{
+    disconnect(qApp, nullptr, this, nullptr);
+    // The screens first, then what they show, then the services under it.
+    m_engine.reset();
+    m_scenePhase.reset();
+    m_rootViewModel.reset();
+    m_appContext.reset();
+    m_appUpdateViewModel.reset();
+    m_appearance.reset();
+    m_localeManager.reset();
+    m_themeManager.reset();
+    m_container.reset();
+    m_userDefaults.reset();
+}
+
+bool MorviComicApp::load()
+{
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_appearance->addEngine(m_engine.get());
+    m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) } });
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
+    QQuickWindow* shown = window();
+    if (!shown) {
+        m_error = QStringLiteral("the main window could not be created");
+        return false;
+    }
+    m_scenePhase->watchWindow(shown);
+    return true;
+}
+
+QQuickWindow* MorviComicApp::window() const
+{
+    if (!m_engine || m_engine->rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow*>(m_engine->rootObjects().constFirst());
+}
+
+void MorviComicApp::prepareForQuit()
+{
+    if (m_quitPrepared)
+        return;
+    m_quitPrepared = true;
+    m_scenePhase->setQuitting();
+    m_rootViewModel->finishBackgroundWork(quitGrace);
+}
+
+} // namespace morvi

@@ -1,0 +1,269 @@
+#include "Morvi_Comic/App/RootViewModel.h"
+
+#include "MorviKit/Engagement/EngagementTracker.h"
+#include "MorviKit/Session/AuthManager.h"
+#include "MorviUI/UrlOpener.h"
+#include "Morvi_Comic/App/AppContext.h"
+#include "Morvi_Comic/App/AppRouter.h"
+#include "Morvi_Comic/App/AppUpdateViewModel.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace morvi {
+
+namespace {
+
+/// Runs a task nobody waits for; whatever it throws ends with it.
+QCoro::Task<> detached(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+RootViewModel::RootViewModel(DependencyContainer& container, ThemeManager& themeManager, LocaleManager& localeManager,
+    AppUpdateViewModel& appUpdateViewModel, AppContext& appContext, QObject* parent)
+    : QObject(parent)
+    , m_container(container)
+    , m_themeManager(themeManager)
+    , m_localeManager(localeManager)
+    , m_update(appUpdateViewModel)
+    , m_appContext(appContext)
+{
+    connect(&m_container.authManager(), &AuthManager::stateChanged, this, &RootViewModel::updateContent);
+    connect(&m_appContext, &AppContext::accountFlowHeldChanged, this, &RootViewModel::updateContent);
+    connect(&m_update, &AppUpdateViewModel::stateChanged, this, &RootViewModel::onUpdateStateChanged);
+    connect(&m_update, &AppUpdateViewModel::optionalDismissedChanged, this, &RootViewModel::refreshSheet);
+    updateContent();
+}
+
+RootViewModel::~RootViewModel()
+{
+    m_lifetime.reset();
+    m_appContext.clearEnvironment();
+    delete m_router.data();
+}
+
+void RootViewModel::updateContent()
+{
+    Content next = Content::Loading;
+    switch (m_container.authManager().stateKind()) {
+    case AuthState::Kind::Unknown:
+        next = Content::Loading;
+        break;
+    case AuthState::Kind::Unauthenticated:
+        next = Content::AccountFlow;
+        break;
+    case AuthState::Kind::Authenticated:
+        if (m_appContext.accountFlowHeld())
+            next = Content::AccountFlow;
+        else if (m_update.stateKind() == AppUpdateState::Kind::ForceUpdate)
+            next = Content::UpdateRequired; // for the rest of the process
+        else
+            next = Content::Main;
+        break;
+    }
+    if (next == m_content)
+        return;
+
+    const bool enteringMain = next == Content::Main;
+    if (enteringMain) {
+        // A fresh router each time the main interface shows anew: home selected, profile closed.
+        // The previous one stays until now, so a view still being torn down never sees it vanish.
+        AppRouter* previous = m_router;
+        m_router = new AppRouter(m_container, m_themeManager, m_localeManager, this);
+        if (previous)
+            previous->deleteLater();
+        Q_EMIT routerChanged();
+        m_appContext.setEnvironment(&m_container.engagementTracker(), m_container.readingHistoryService());
+    } else {
+        m_appContext.clearEnvironment();
+    }
+    m_content = next;
+    Q_EMIT contentChanged();
+    refreshSheet();
+    if (enteringMain)
+        m_update.startCheck(); // runs once per process; later starts do nothing
+}
+
+void RootViewModel::start()
+{
+    if (m_restoreStarted)
+        return;
+    m_restoreStarted = true;
+    detached(restore());
+}
+
+void RootViewModel::retrySecureStore()
+{
+    if (!m_restoreStarted || m_restoring)
+        return;
+    detached(restore());
+}
+
+QCoro::Task<> RootViewModel::restore()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    AuthManager& auth = m_container.authManager();
+    m_restoring = true;
+    if (auth.stateKind() != AuthState::Kind::Authenticated)
+        co_await auth.bootstrap();
+    if (alive.expired())
+        co_return;
+    // Signed out after the restore: tell a missing token from a store that cannot be read.
+    if (auth.stateKind() == AuthState::Kind::Unauthenticated) {
+        co_await checkSecureStore();
+        if (alive.expired())
+            co_return;
+    }
+    m_restoring = false;
+}
+
+QCoro::Task<> RootViewModel::checkSecureStore()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    bool unavailable = false;
+    try {
+        const QString key = AuthManager::accessTokenKey;
+        co_await m_container.secureStore().read(key);
+    } catch (...) {
+        unavailable = true;
+    }
+    if (!alive.expired())
+        setSecureStoreUnavailable(unavailable);
+}
+
+void RootViewModel::setSecureStoreUnavailable(bool unavailable)
+{
+    if (unavailable == m_secureStoreUnavailable)
+        return;
+    m_secureStoreUnavailable = unavailable;
+    Q_EMIT secureStoreUnavailableChanged();
+}
+
+void RootViewModel::onUpdateStateChanged()
+{
+    if (m_update.stateKind() == AppUpdateState::Kind::OptionalUpdate && !m_update.optionalDismissed())
+        m_showOptionalUpdateRequested = true;
+    Q_EMIT updateChanged();
+    updateContent();
+    refreshSheet();
+}
+
+bool RootViewModel::showOptionalUpdate() const
+{
+    return m_content == Content::Main && m_showOptionalUpdateRequested && !m_update.optionalDismissed()
+        && m_update.stateKind() == AppUpdateState::Kind::OptionalUpdate;
+}
+
+void RootViewModel::refreshSheet()
+{
+    const bool shown = showOptionalUpdate();
+    if (shown == m_sheetShown)
+        return;
+    m_sheetShown = shown;
+    Q_EMIT showOptionalUpdateChanged();
+}
+
+void RootViewModel::setOptionalUpdatePresented(bool presented)
+{
+    m_showOptionalUpdateRequested = presented;
+    if (!presented)
+        m_update.setOptionalDismissed(true);
+    refreshSheet();
+}
+
+void RootViewModel::later()
+{
+    m_update.setOptionalDismissed(true);
+    m_showOptionalUpdateRequested = false;
+    refreshSheet();
+}
+
+void RootViewModel::openUpdate()
+{
+    const std::optional<AppUpdateInfo>& info = m_update.state().info();
+    if (!info || !info->downloadUrl)
+        return;
+    const QString address = info->downloadUrl->trimmed();
+    if (address.isEmpty())
+        return;
+    // Only a web address is handed to the desktop; anything else is ignored.
+    UrlOpener::instance()->open(address);
+}
+
+namespace {
+const AppUpdatePresentation& noPresentation()
+{
+    static const AppUpdatePresentation none;
+    return none;
+}
+} // namespace
+
+static AppUpdatePresentation presentationOf(const AppUpdateViewModel& update)
+{
+    const std::optional<AppUpdateInfo>& info = update.state().info();
+    return info ? AppUpdatePresentation::of(*info) : noPresentation();
+}
+
+QString RootViewModel::updateVersionText() const { return presentationOf(m_update).versionText; }
+bool RootViewModel::updateHasReleaseNotes() const { return presentationOf(m_update).hasReleaseNotes; }
+QString RootViewModel::updateReleaseNotesTitle() const { return presentationOf(m_update).releaseNotesTitle; }
+QString RootViewModel::updateReleaseNotesContent() const { return presentationOf(m_update).releaseNotesContent; }
+bool RootViewModel::updateCanUpdate() const { return presentationOf(m_update).canUpdate; }
+
+void RootViewModel::handleScenePhase(ScenePhaseSource::Phase phase)
+{
+    switch (phase) {
+    case ScenePhaseSource::Phase::Active:
+        // Does nothing unless signed in.
+        detached(m_container.authManager().refreshIfNeeded());
+        break;
+    case ScenePhaseSource::Phase::Background:
+        detached(flushTracker());
+        break;
+    case ScenePhaseSource::Phase::Inactive:
+        break;
+    }
+}
+
+QCoro::Task<> RootViewModel::flushTracker()
+{
+    const std::weak_ptr<int> alive = m_lifetime;
+    ++m_backgroundWork;
+    co_await m_container.engagementTracker().endSession();
+    if (alive.expired())
+        co_return;
+    --m_backgroundWork;
+    Q_EMIT backgroundWorkFinished();
+}
+
+void RootViewModel::finishBackgroundWork(std::chrono::milliseconds limit)
+{
+    detached(flushTracker());
+    const QDeadlineTimer deadline(limit);
+    while (m_backgroundWork > 0 && !deadline.hasExpired()) {
+        QEventLoop loop;
+        connect(this, &RootViewModel::backgroundWorkFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+QObject* RootViewModel::authManagerObject() const
+{
+    return &m_container.authManager();
+}
+
+APIClientHandle* RootViewModel::apiClient() const
+{
+    return m_container.apiClientHandle();
+}
+
+} // namespace morvi

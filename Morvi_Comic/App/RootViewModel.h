@@ -1,0 +1,137 @@
+#pragma once
+
+// The root gate: what the one window shows. While the session is unknown it shows "Loading..." and
+// restores the session once; signed out, the account flow; signed in, the main interface, unless
+// a forced update blocks it. The account flow can hold the gate while it still has something to
+// show (recovery codes) even after the session became signed in.
+//
+// Once the main interface shows, the gate runs the once-per-process update check and offers an
+// optional update in a sheet until the reader puts it off. It also follows the scene phase:
+// becoming active refreshes the signed-in user, going to the background sends queued reading
+// events at once.
+
+#include "Morvi_Comic/App/AppRouter.h"
+#include "Morvi_Comic/App/ScenePhase.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <chrono>
+
+Q_MOC_INCLUDE("Morvi_Comic/App/AppContext.h")
+Q_MOC_INCLUDE("Morvi_Comic/App/AppRouter.h")
+Q_MOC_INCLUDE("Morvi_Comic/App/DependencyContainer.h")
+
+namespace morvi {
+
+class APIClientHandle;
+class AppContext;
+class AppUpdateViewModel;
+class AuthManager;
+class DependencyContainer;
+class LocaleManager;
+class ThemeManager;
+
+class RootViewModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Created by the app")
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
+    Q_PROPERTY(morvi::AppRouter* router READ router NOTIFY routerChanged)
+    Q_PROPERTY(bool showOptionalUpdate READ showOptionalUpdate NOTIFY showOptionalUpdateChanged)
+    Q_PROPERTY(bool secureStoreUnavailable READ secureStoreUnavailable NOTIFY secureStoreUnavailableChanged)
+    // The update on offer or forced, as the update screens show it.
+    Q_PROPERTY(QString updateVersionText READ updateVersionText NOTIFY updateChanged)
+    Q_PROPERTY(bool updateHasReleaseNotes READ updateHasReleaseNotes NOTIFY updateChanged)
+    Q_PROPERTY(QString updateReleaseNotesTitle READ updateReleaseNotesTitle NOTIFY updateChanged)
+    Q_PROPERTY(QString updateReleaseNotesContent READ updateReleaseNotesContent NOTIFY updateChanged)
+    Q_PROPERTY(bool updateCanUpdate READ updateCanUpdate NOTIFY updateChanged)
+    Q_PROPERTY(morvi::AppContext* appContext READ appContext CONSTANT)
+    Q_PROPERTY(QObject* authManager READ authManagerObject CONSTANT)
+    Q_PROPERTY(morvi::APIClientHandle* apiClient READ apiClient CONSTANT)
+
+public:
+    enum class Content { Loading, AccountFlow, Main, UpdateRequired };
+    Q_ENUM(Content)
+
+    RootViewModel(DependencyContainer& container, ThemeManager& themeManager, LocaleManager& localeManager,
+        AppUpdateViewModel& appUpdateViewModel, AppContext& appContext, QObject* parent = nullptr);
+    ~RootViewModel() override;
+
+    Content content() const { return m_content; }
+    /// The main interface's router; a new one each time the main interface is shown anew, none
+    /// while something else is shown.
+    AppRouter* router() const { return m_router; }
+
+    /// Restores the stored session once (the loading screen calls it when it shows).
+    Q_INVOKABLE void start();
+    /// Asks the secure store again after it was unavailable.
+    Q_INVOKABLE void retrySecureStore();
+    /// The desktop's secret store could not be read: nothing can keep a session, and nothing
+    /// falls back to storing tokens in the clear.
+    bool secureStoreUnavailable() const { return m_secureStoreUnavailable; }
+
+    // The optional-update sheet.
+    bool showOptionalUpdate() const;
+    /// The sheet's presentation as the window reports it: closing it by a swipe puts the update off.
+    Q_INVOKABLE void setOptionalUpdatePresented(bool presented);
+    /// "Later": puts the update off until the next launch and closes the sheet.
+    Q_INVOKABLE void later();
+    /// "Update", in both update screens: opens the download address when it is a web address.
+    Q_INVOKABLE void openUpdate();
+
+    QString updateVersionText() const;
+    bool updateHasReleaseNotes() const;
+    QString updateReleaseNotesTitle() const;
+    QString updateReleaseNotesContent() const;
+    bool updateCanUpdate() const;
+
+    /// The scene phase moved on.
+    void handleScenePhase(ScenePhaseSource::Phase phase);
+    /// For quitting: sends what is queued and waits for all background work, at most `limit`.
+    void finishBackgroundWork(std::chrono::milliseconds limit);
+    int backgroundWorkInFlight() const { return m_backgroundWork; }
+
+    AppContext* appContext() const { return &m_appContext; }
+    QObject* authManagerObject() const;
+    APIClientHandle* apiClient() const;
+
+Q_SIGNALS:
+    void contentChanged();
+    void routerChanged();
+    void showOptionalUpdateChanged();
+    void updateChanged();
+    void secureStoreUnavailableChanged();
+    void backgroundWorkFinished();
+
+private:
+    void updateContent();
+    void onUpdateStateChanged();
+    void setShowOptionalUpdate(bool show);
+    void setSecureStoreUnavailable(bool unavailable);
+    void refreshSheet();
+    QCoro::Task<> restore();
+    QCoro::Task<> checkSecureStore();
+    QCoro::Task<> flushTracker();
+
+    DependencyContainer& m_container;
+    ThemeManager& m_themeManager;
+    LocaleManager& m_localeManager;
+    AppUpdateViewModel& m_update;
+    AppContext& m_appContext;
+    Content m_content = Content::Loading;
+    QPointer<AppRouter> m_router;
+    bool m_restoreStarted = false;
+    bool m_showOptionalUpdateRequested = false; // asked for; dismissal decides whether it shows
+    bool m_sheetShown = false;
+    bool m_restoring = false;
+    bool m_secureStoreUnavailable = false;
+    int m_backgroundWork = 0;
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};
+
+} // namespace morvi

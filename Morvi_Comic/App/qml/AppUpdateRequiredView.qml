@@ -1,0 +1,93 @@
+import QtQuick
+import MorviUI
+import MorviComic
+
+// Stands in for the whole interface when an update is forced. There is no way past it: the only
+// action is "Update", enabled when the update has a download address.
+Item {
+    id: root
+    property string versionText: ""
+    property bool hasReleaseNotes: false
+    property string releaseNotesTitle: ""
+    property string releaseNotesContent: ""
+    property bool canUpdate: false
+    signal update()
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    Item {
+        id: column
+        width: Math.min(480, root.width)
+        height: root.height
+        anchors.horizontalCenter: parent.horizontalCenter
+
+        Column {
+            id: header
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 32
+            anchors.rightMargin: 32
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: -buttons.height / 2
+            spacing: 16
+
+            SymbolIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "arrow.down.app.fill"
+                size: 56
+                color: MorviColors.accent
+            }
+            Text {
+                objectName: "requiredUpdateTitle"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("appUpdate.required.title")
+                textFormat: Text.PlainText
+                font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
+                color: MorviColors.label
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: qsTr("appUpdate.required.message")
+                textFormat: Text.PlainText
+                font: MorviTypography.body
+                color: MorviColors.secondaryLabel
+            }
+            UpdateVersionLine {
+                objectName: "versionLine"
+                width: parent.width
+                versionText: root.versionText
+            }
+            Item {
+                width: 1
+                height: 8
+                visible: root.hasReleaseNotes
+            }
+            UpdateReleaseNotes {
+                objectName: "releaseNotes"
+                width: parent.width
+                visible: root.hasReleaseNotes
+                title: root.releaseNotesTitle
+                content: root.releaseNotesContent
+            }
+        }
+
+        UpdateButtons {
+            id: buttons
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 32
+            anchors.rightMargin: 32
+            anchors.bottomMargin: 16
+            canUpdate: root.canUpdate
+            onUpdate: root.update()
+        }
+    }
+}

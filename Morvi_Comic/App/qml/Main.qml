@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic
+
+// The app's one window; its content is the root gate.
+ApplicationWindow {
+    id: window
+    required property RootViewModel viewModel
+
+    width: 1024
+    height: 720
+    minimumWidth: 320
+    minimumHeight: 480
+    visible: true
+    title: qsTr("Morvi Comic")
+    color: MorviColors.background
+
+    RootView {
+        anchors.fill: parent
+        viewModel: window.viewModel
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic
+
+// A sidebar listing the destinations beside one navigation stack for the selected destination.
+// Selecting another destination starts a new stack: nothing pushed in the previous one is kept.
+Item {
+    id: root
+    required property AppRouter router
+
+    Rectangle {
+        id: sidebar
+        objectName: "sidebar"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        width: Math.min(320, Math.max(220, root.width * 0.28))
+        color: MorviColors.secondaryBackground
+
+        Text {
+            id: sidebarTitle
+            objectName: "sidebarTitle"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 20
+            anchors.topMargin: 24
+            text: qsTr("Morvi Comic")
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: MorviTypography.styled(MorviTypography.Title2, Font.Bold)
+            color: MorviColors.label
+        }
+
+        Column {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: sidebarTitle.bottom
+            anchors.topMargin: 16
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            spacing: 2
+
+            Repeater {
+                model: root.router.tabs
+                SidebarRow {
+                    required property var modelData
+                    objectName: "sidebarRow_" + modelData.rawValue
+                    width: parent.width
+                    title: qsTr(modelData.title)
+                    symbol: modelData.symbol
+                    selected: root.router.selectedTab === modelData.index
+                    onClicked: root.router.selectedTab = modelData.index
+                }
+            }
+        }
+
+        Rectangle {
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: parent.bottom
+            width: 1
+            color: MorviColors.separator
+        }
+    }
+
+    Item {
+        anchors.left: sidebar.right
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+
+        Repeater {
+            // One element: a new selection makes a new stack.
+            model: [root.router.selectedTab]
+            StackView {
+                id: detail
+                required property int modelData
+                objectName: "detailStack"
+                anchors.fill: parent
+                initialItem: DestinationPage {
+                    router: root.router
+                    tabIndex: detail.modelData
+                }
+            }
+        }
+    }
+}

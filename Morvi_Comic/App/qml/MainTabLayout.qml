@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+import MorviComic
+
+// Four tabs, each with its own navigation stack, over a tab bar tinted with the brand colour.
+Item {
+    id: root
+    required property AppRouter router
+
+    StackLayout {
+        objectName: "tabStacks"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: tabBar.top
+        currentIndex: root.router.selectedTab
+
+        Repeater {
+            model: root.router.tabs
+            StackView {
+                id: stack
+                required property var modelData
+                objectName: "tabStack_" + modelData.rawValue
+                initialItem: DestinationPage {
+                    router: root.router
+                    tabIndex: stack.modelData.index
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: tabBar
+        objectName: "tabBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: 56
+        color: MorviColors.secondaryBackground
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: 1
+            color: MorviColors.separator
+        }
+
+        Row {
+            anchors.fill: parent
+            Repeater {
+                model: root.router.tabs
+                TabBarButton {
+                    required property var modelData
+                    objectName: "tab_" + modelData.rawValue
+                    width: tabBar.width / 4
+                    height: tabBar.height
+                    title: qsTr(modelData.title)
+                    symbol: modelData.symbol
+                    selected: root.router.selectedTab === modelData.index
+                    onClicked: root.router.selectedTab = modelData.index
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,69 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic
+
+// The profile as a sheet over the whole interface, in both layouts, with "Done" to close it.
+// Swiping it away closes it the same way.
+Drawer {
+    id: sheet
+    required property AppRouter router
+
+    // Closes without the slide, so nothing of the sheet stays behind in the window's overlay.
+    function dismissNow() {
+        exit = null
+        close()
+    }
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * 0.94 : 0
+    modal: true
+    dim: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+
+    background: Rectangle {
+        color: MorviColors.background
+        radius: 12
+    }
+
+    contentItem: Item {
+        objectName: "profileSheetContent"
+        NavigationBar {
+            id: bar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            title: qsTr("Profile")
+
+            MorviBorderedButton {
+                objectName: "profileDoneButton"
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Done")
+                font: MorviTypography.styled(MorviTypography.Callout, Font.DemiBold)
+                onClicked: sheet.router.closeProfile()
+            }
+        }
+        EmptyStateView {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: bar.bottom
+            anchors.bottom: parent.bottom
+            systemImage: "person.crop.circle.fill"
+        }
+    }
+
+    onClosed: if (router.showProfile) router.closeProfile()
+
+    function sync() {
+        if (router.showProfile)
+            open()
+        else
+            close()
+    }
+    Connections {
+        target: sheet.router
+        function onShowProfileChanged() { sheet.sync() }
+    }
+    Component.onCompleted: sync()
+}

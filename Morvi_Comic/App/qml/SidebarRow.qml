@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic
+
+// A destination in the sidebar; the selected one sits on the accent colour at 15 % opacity.
+T.AbstractButton {
+    id: control
+    property string title: ""
+    property string symbol: ""
+    property bool selected: false
+
+    implicitHeight: 44
+    leftPadding: 12
+    rightPadding: 12
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: title
+    Accessible.selected: selected
+
+    contentItem: Row {
+        spacing: 12
+        SymbolIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: control.symbol
+            size: 20
+            color: MorviColors.accent
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: control.title
+            textFormat: Text.PlainText
+            font: MorviTypography.body
+            color: MorviColors.label
+        }
+    }
+    background: Rectangle {
+        objectName: "rowBackground"
+        radius: 10
+        color: control.selected ? Qt.rgba(MorviColors.accent.r, MorviColors.accent.g, MorviColors.accent.b, 0.15)
+                                : (control.down ? MorviColors.systemGray5 : "transparent")
+    }
+}

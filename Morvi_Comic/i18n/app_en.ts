@@ -1,0 +1,111 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>AD</source>
+        <translation>AD</translation>
+    </message>
+    <message>
+        <source>Sponsored</source>
+        <translation>Sponsored</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1 by %2</translation>
+    </message>
+    <message>
+        <source>#%1</source>
+        <translation>#%1</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>Loading</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>Loading...</translation>
+    </message>
+    <message>
+        <source>Morvi Comic</source>
+        <translation>Morvi Comic</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Home</translation>
+    </message>
+    <message>
+        <source>Rankings</source>
+        <translation>Rankings</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Secure storage is unavailable</source>
+        <translation>Secure storage is unavailable</translation>
+    </message>
+    <message>
+        <source>Signing in needs the desktop's secret service (for example GNOME Keyring). Start it and try again.</source>
+        <translation>Signing in needs the desktop's secret service (for example GNOME Keyring). Start it and try again.</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>Try Again</translation>
+    </message>
+    <message>
+        <source>appUpdate.optional.title</source>
+        <translation>Update Available</translation>
+    </message>
+    <message>
+        <source>appUpdate.optional.message</source>
+        <translation>A new version of Morvi Comic is available. Update to get the latest features and fixes.</translation>
+    </message>
+    <message>
+        <source>appUpdate.required.title</source>
+        <translation>Update Required</translation>
+    </message>
+    <message>
+        <source>appUpdate.required.message</source>
+        <translation>This version of Morvi Comic is no longer supported. Please update to keep reading.</translation>
+    </message>
+    <message>
+        <source>appUpdate.version.label %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>appUpdate.releaseNotes.title</source>
+        <translation>What's New</translation>
+    </message>
+    <message>
+        <source>appUpdate.action.update</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>appUpdate.action.later</source>
+        <translation>Later</translation>
+    </message>
+</context>
+</TS>

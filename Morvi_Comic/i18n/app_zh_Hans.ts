@@ -1,0 +1,111 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_Hans" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>AD</source>
+        <translation>广告</translation>
+    </message>
+    <message>
+        <source>Sponsored</source>
+        <translation>赞助内容</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1，作者：%2</translation>
+    </message>
+    <message>
+        <source>#%1</source>
+        <translation>第 %1 名</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>加载中</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>正在加载…</translation>
+    </message>
+    <message>
+        <source>Morvi Comic</source>
+        <translation>Morvi 漫画</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>首页</translation>
+    </message>
+    <message>
+        <source>Rankings</source>
+        <translation>排行榜</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>书库</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>个人资料</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Secure storage is unavailable</source>
+        <translation>安全存储不可用</translation>
+    </message>
+    <message>
+        <source>Signing in needs the desktop's secret service (for example GNOME Keyring). Start it and try again.</source>
+        <translation>登录需要桌面的密钥服务（例如 GNOME 密钥环）。请启动该服务后重试。</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>appUpdate.optional.title</source>
+        <translation>有新版本可用</translation>
+    </message>
+    <message>
+        <source>appUpdate.optional.message</source>
+        <translation>Morvi 漫画有新版本了。更新即可获得最新功能和修复。</translation>
+    </message>
+    <message>
+        <source>appUpdate.required.title</source>
+        <translation>需要更新</translation>
+    </message>
+    <message>
+        <source>appUpdate.required.message</source>
+        <translation>此版本的 Morvi 漫画已不再受支持。请更新后继续阅读。</translation>
+    </message>
+    <message>
+        <source>appUpdate.version.label %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message>
+        <source>appUpdate.releaseNotes.title</source>
+        <translation>新功能</translation>
+    </message>
+    <message>
+        <source>appUpdate.action.update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>appUpdate.action.later</source>
+        <translation>稍后</translation>
+    </message>
+</context>
+</TS>

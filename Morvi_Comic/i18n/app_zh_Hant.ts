@@ -1,0 +1,111 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_Hant" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>AD</source>
+        <translation>廣告</translation>
+    </message>
+    <message>
+        <source>Sponsored</source>
+        <translation>贊助內容</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1，作者：%2</translation>
+    </message>
+    <message>
+        <source>#%1</source>
+        <translation>第 %1 名</translation>
+    </message>
+    <message>
+        <source>Loading</source>
+        <translation>載入中</translation>
+    </message>
+    <message>
+        <source>Loading...</source>
+        <translation>正在載入…</translation>
+    </message>
+    <message>
+        <source>Morvi Comic</source>
+        <translation>Morvi 漫畫</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>首頁</translation>
+    </message>
+    <message>
+        <source>Rankings</source>
+        <translation>排行榜</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>書庫</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>個人資料</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>Secure storage is unavailable</source>
+        <translation>無法使用安全儲存空間</translation>
+    </message>
+    <message>
+        <source>Signing in needs the desktop's secret service (for example GNOME Keyring). Start it and try again.</source>
+        <translation>登入需要桌面的密鑰服務（例如 GNOME 鑰匙圈）。請啟動該服務後再試一次。</translation>
+    </message>
+    <message>
+        <source>Try Again</source>
+        <translation>再試一次</translation>
+    </message>
+    <message>
+        <source>appUpdate.optional.title</source>
+        <translation>有新版本可用</translation>
+    </message>
+    <message>
+        <source>appUpdate.optional.message</source>
+        <translation>Morvi 漫畫有新版本了。更新即可取得最新功能與修正。</translation>
+    </message>
+    <message>
+        <source>appUpdate.required.title</source>
+        <translation>需要更新</translation>
+    </message>
+    <message>
+        <source>appUpdate.required.message</source>
+        <translation>此版本的 Morvi 漫畫已不再受支援。請更新後繼續閱讀。</translation>
+    </message>
+    <message>
+        <source>appUpdate.version.label %1</source>
+        <translation>版本 %1</translation>
+    </message>
+    <message>
+        <source>appUpdate.releaseNotes.title</source>
+        <translation>新功能</translation>
+    </message>
+    <message>
+        <source>appUpdate.action.update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>appUpdate.action.later</source>
+        <translation>稍後</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,206 @@
+// The main interface: the four destinations, the layout chosen by the window's width (by
+// resizing a real offscreen window), the selection and profile sheet kept across a layout change,
+// and what each destination is built with.
+
+#include "Morvi_Comic/App/AppRouter.h"
+#include "ShellTestSupport.h"
+#include "support/QmlTestHarness.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+const QUrl kRouterView(QStringLiteral("qrc:/qt/qml/MorviComic/AppRouterView.qml"));
+
+TEST(MainNavigation, TheFourDestinationsInOrder)
+{
+    const QStringList raw { "home", "leaderboard", "library", "search" };
+    const QStringList titles { "Home", "Rankings", "Library", "Search" };
+    const QStringList symbols { "house.fill", "chart.bar.fill", "books.vertical.fill", "magnifyingglass" };
+    ASSERT_EQ(allAppTabs().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(static_cast<int>(allAppTabs().at(i).tab), i);
+        EXPECT_EQ(QString::fromLatin1(allAppTabs().at(i).rawValue), raw.at(i));
+        EXPECT_EQ(QString::fromLatin1(allAppTabs().at(i).titleKey), titles.at(i));
+        EXPECT_EQ(QString::fromLatin1(allAppTabs().at(i).symbol), symbols.at(i));
+        EXPECT_EQ(appTabFromRawValue(raw.at(i)), allAppTabs().at(i).tab);
+    }
+    for (const QString& other : { "Home", "rankings", "", "home " })
+        EXPECT_FALSE(appTabFromRawValue(other)) << other.toStdString();
+}
+
+TEST(MainNavigation, EveryDestinationGetsItsServicesAndRankingsAndSearchTheRecommendationsInBothLayouts)
+{
+    Shell shell;
+    AppRouter router(*shell.container, *shell.theme, *shell.locale);
+    const DependencyContainer& c = *shell.container;
+    for (const qreal width : { 390.0, 1024.0 }) {
+        router.setWindowWidth(width);
+        SCOPED_TRACE(router.splitLayout() ? "split" : "tabs");
+        for (const AppTabInfo& tab : allAppTabs()) {
+            SCOPED_TRACE(tab.rawValue);
+            const AppRouter::Destination d = router.destination(tab.tab);
+            // What every screen that opens a comic passes on to it.
+            EXPECT_EQ(d.comicService, c.comicService());
+            EXPECT_EQ(d.episodeService, c.episodeService());
+            EXPECT_EQ(d.recommendationService, c.recommendationService());
+            EXPECT_EQ(d.bookmarkService, c.bookmarkService());
+            EXPECT_EQ(d.commentService, c.commentService());
+            const bool home = tab.tab == AppTab::Home;
+            const bool search = tab.tab == AppTab::Search;
+            EXPECT_EQ(d.readingHistoryService != nullptr, home);
+            EXPECT_EQ(d.readingProgressStore != nullptr, home);
+            EXPECT_EQ(d.engagementService != nullptr, home || tab.tab == AppTab::Leaderboard);
+            EXPECT_EQ(d.searchService != nullptr, search);
+            EXPECT_EQ(d.categoryService != nullptr, search);
+            EXPECT_EQ(d.adService != nullptr, home || search);
+            EXPECT_EQ(d.opensProfile, tab.tab != AppTab::Leaderboard);
+            EXPECT_EQ(d.showsRankings, home);
+        }
+    }
+}
+
+TEST(MainNavigation, TheProfileSheetReadsImageQualityEachTimeItOpens)
+{
+    Shell shell;
+    AppRouter router(*shell.container, *shell.theme, *shell.locale);
+    const struct {
+        std::optional<QString> stored;
+        const char* quality;
+    } cases[] = { { std::nullopt, "standard" }, { QStringLiteral("hd"), "hd" }, { QStringLiteral("HD"), "standard" },
+        { QStringLiteral("standard"), "standard" }, { QStringLiteral(""), "standard" }, { QStringLiteral("hd "), "standard" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("<unset>")).toStdString());
+        if (c.stored)
+            shell.defaults.setValue(AppRouter::imageQualityKey, *c.stored);
+        else
+            shell.defaults.remove(AppRouter::imageQualityKey);
+        router.openProfile();
+        EXPECT_EQ(router.profileImageQuality(), QString::fromLatin1(c.quality));
+        EXPECT_EQ(shell.defaults.string(AppRouter::imageQualityKey), c.stored) << "nothing is written back";
+        router.closeProfile();
+    }
+}
+
+/// The router view in a real window that the test resizes.
+class RouterViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        router = std::make_unique<AppRouter>(*shell.container, *shell.theme, *shell.locale);
+        root = qml.loadUrl(kRouterView, { 390, 844 }, { { QStringLiteral("router"), QVariant::fromValue(router.get()) } });
+        ASSERT_TRUE(root);
+    }
+
+    void resize(int width, int height)
+    {
+        qml.window()->resize(width, height);
+        root->setSize(QSizeF(width, height));
+        qml.settle();
+    }
+
+    QQuickItem* find(const char* name) { return findInWindow(qml.window(), QString::fromLatin1(name)); }
+
+    /// The title on the page of the selected destination.
+    QString shownTitle()
+    {
+        const QString stack = router->splitLayout()
+            ? QStringLiteral("detailStack")
+            : QStringLiteral("tabStack_") + QString::fromLatin1(appTabInfo(router->selectedTab()).rawValue);
+        QQuickItem* page = findInWindow(qml.window(), stack);
+        if (!page)
+            return {};
+        QQuickItem* current = page->property("currentItem").value<QQuickItem*>();
+        if (!current || !isShown(current))
+            return {};
+        QQuickItem* title = current->findChild<QQuickItem*>(QStringLiteral("navigationTitle"));
+        return title ? title->property("text").toString() : QString();
+    }
+
+    Shell shell;
+    std::unique_ptr<AppRouter> router;
+    QmlTestHarness qml;
+    QQuickItem* root = nullptr;
+};
+
+TEST_F(RouterViewTest, TabsBelowTheSizeClassWidthASidebarFromItAndTheSelectionSurvivesResizing)
+{
+    ASSERT_FALSE(router->splitLayout());
+    ASSERT_TRUE(isShown(find("tabBar")));
+    EXPECT_FALSE(find("sidebar"));
+    EXPECT_EQ(shownTitle(), QStringLiteral("Home"));
+
+    qml.click(find("tab_library"));
+    EXPECT_EQ(router->selectedTab(), AppTab::Library);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Library"));
+
+    const struct {
+        int width;
+        bool split;
+    } widths[] = { { 699, false }, { 700, true }, { 1180, true }, { 390, false } };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.width);
+        resize(w.width, 820);
+        EXPECT_EQ(router->splitLayout(), w.split);
+        EXPECT_EQ(isShown(find("sidebar")), w.split);
+        EXPECT_EQ(isShown(find("tabBar")), !w.split);
+        EXPECT_EQ(router->selectedTab(), AppTab::Library);
+        EXPECT_EQ(shownTitle(), QStringLiteral("Library"));
+    }
+
+    resize(1024, 768);
+    QQuickItem* title = find("sidebarTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("Morvi Comic"));
+    qml.click(find("sidebarRow_search"));
+    EXPECT_EQ(router->selectedTab(), AppTab::Search);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Search"));
+    QQuickItem* selectedRow = find("sidebarRow_search");
+    QQuickItem* otherRow = find("sidebarRow_home");
+    const QColor highlight = selectedRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>();
+    EXPECT_NEAR(highlight.alphaF(), 0.15, 0.01);
+    EXPECT_EQ(otherRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>().alpha(), 0);
+}
+
+TEST_F(RouterViewTest, ProfileOpensFromTheDestinationsClosesWithDoneAndSurvivesALayoutChange)
+{
+    for (const int width : { 390, 1024 }) {
+        SCOPED_TRACE(width);
+        resize(width, 800);
+        router->selectTab(AppTab::Home);
+        qml.settle();
+
+        // The home screen's shortcut goes to the rankings, whose page has no profile button.
+        qml.click(find("rankingsShortcut"));
+        EXPECT_EQ(router->selectedTab(), AppTab::Leaderboard);
+        router->selectTab(AppTab::Library);
+        qml.settle();
+
+        QSignalSpy profile(router.get(), &AppRouter::showProfileChanged);
+        QQuickItem* button = nullptr;
+        for (QQuickItem* candidate : findAllInWindow(qml.window(), QStringLiteral("profileButton")))
+            if (isShown(candidate))
+                button = candidate;
+        ASSERT_TRUE(button);
+        qml.click(button);
+        EXPECT_TRUE(router->showProfile());
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(find("profileDoneButton")); }));
+
+        // A resize across the threshold keeps the sheet open over the other layout.
+        resize(width == 390 ? 1024 : 390, 800);
+        EXPECT_TRUE(router->showProfile());
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(find("profileDoneButton")); }));
+
+        qml.click(find("profileDoneButton"));
+        EXPECT_FALSE(router->showProfile());
+        EXPECT_EQ(profile.count(), 2);
+        EXPECT_EQ(router->selectedTab(), AppTab::Library);
+    }
+}
+
+} // namespace
