@@ -9,6 +9,8 @@
 #include "support/Await.h"
 #include "support/StandInService.h"
 
+#include <QDeadlineTimer>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -19,16 +21,22 @@ namespace {
 const QString kUser = QStringLiteral("reader");
 const QString kPassword = QStringLiteral("password123");
 
+AppConfiguration configurationFor(const StandInService& service)
+{
+    AppConfiguration configuration = testConfiguration();
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.adHost = service.adHost();
+    return configuration;
+}
+
 class ContainerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-        AppConfiguration configuration = testConfiguration();
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.adHost = service.adHost();
+        const AppConfiguration configuration = configurationFor(service);
         DependencyContainer::Overrides overrides;
         overrides.keychain = std::make_unique<InMemoryKeychainService>();
         container = std::make_unique<DependencyContainer>(configuration, defaults, std::move(overrides));
@@ -79,6 +87,41 @@ TEST_F(ContainerTest, SigningOutDropsTheReadingEventsOfTheSession)
     await(container->authManager().logout());
     EXPECT_EQ(container->engagementTracker().pendingEventCount(), 0)
         << "nothing one reader read is sent with the next reader's token";
+}
+
+TEST(ShellAgainstTheService, AStoredSessionOpensTheMainInterfaceAndTheServicesOptionalUpdateIsOffered)
+{
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
+        kUser + QLatin1Char(':') + kPassword, QStringLiteral("--app-update"), QStringLiteral("optional") } };
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    const std::optional<StandInService::Tokens> tokens = service.issueTokens(kUser);
+    ASSERT_TRUE(tokens);
+
+    Shell shell(false, configurationFor(service), false);
+    shell.keychain->setItem(AuthManager::accessTokenKey, tokens->accessToken.toUtf8());
+    shell.keychain->setItem(AuthManager::refreshTokenKey, tokens->refreshToken.toUtf8());
+    shell.root->start();
+    const QDeadlineTimer deadline(10000);
+    while (!shell.root->showOptionalUpdate() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(shell.root->showOptionalUpdate());
+    EXPECT_EQ(shell.root->content(), RootViewModel::Content::Main);
+    EXPECT_EQ(shell.auth().currentUserUsername(), kUser);
+    EXPECT_EQ(shell.root->updateVersionText(), QStringLiteral("4.2.0"));
+    EXPECT_TRUE(shell.root->updateHasReleaseNotes());
+    EXPECT_TRUE(shell.root->updateCanUpdate());
+
+    // What the check sent, as the service received it.
+    const auto checks = service.lastRequests(5, QStringLiteral("checkAppUpdate"));
+    ASSERT_EQ(checks.size(), 1);
+    const QUrlQuery query(QUrl(QString::fromLatin1(checks.first().target)).query());
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("appCode")), QStringLiteral("morvicomic_ios_app"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("platform")), QStringLiteral("ios"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("buildNumber")), QStringLiteral("42"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("versionName")), QStringLiteral("1.4.0"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("deviceIdHash")).size(), 64);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("channel")), QStringLiteral("stable"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("locale")), QStringLiteral("en"));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "ShellTestSupport.h"
 #include "support/Await.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 

@@ -146,7 +146,8 @@ struct Shell {
     std::unique_ptr<AppContext> context;
     std::unique_ptr<RootViewModel> root;
 
-    explicit Shell(bool signedInBefore = false, AppConfiguration configuration = testConfiguration())
+    /// `scripted` false: the real client against the service the configuration names.
+    explicit Shell(bool signedInBefore = false, AppConfiguration configuration = testConfiguration(), bool scripted = true)
     {
         auto store = std::make_unique<InMemoryKeychainService>();
         keychain = store.get();
@@ -156,7 +157,8 @@ struct Shell {
         }
         DependencyContainer::Overrides overrides;
         overrides.keychain = std::move(store);
-        overrides.apiClient = api;
+        if (scripted)
+            overrides.apiClient = api;
         container = std::make_unique<DependencyContainer>(std::move(configuration), defaults, std::move(overrides));
         theme = std::make_unique<ThemeManager>(defaults);
         locale = std::make_unique<LocaleManager>(defaults, [] { return QLocale(QLocale::English); });

@@ -1,10 +1,21 @@
 // morvi-qml-screenshot: renders a QML file (or a type of the MorviUI module) offscreen at a window
-// size and saves what the window shows as a PNG.
+// size and saves what the window shows as a PNG. With --app it renders the app's own window (the
+// root gate and everything under it) against the service named by the MORVI_* settings, keeping the
+// session and the settings in memory, so no secret store is needed.
 //
 //   morvi-qml-screenshot KitGallery --size 390x2400 --dark --out gallery-dark.png
 //   morvi-qml-screenshot path/to/Screen.qml --size 1024x720 --wait 800 --out screen.png
+//   morvi-qml-screenshot --app --sign-in demo:demo-password --size 1180x820 --tab library --out split.png
 
+#include "MorviKit/Core/AppConfiguration.h"
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Session/AuthManager.h"
+#include "MorviKit/Session/InMemoryKeychainService.h"
 #include "MorviUI/MorviColors.h"
+#include "Morvi_Comic/App/AppRouter.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/App/MorviComicApp.h"
+#include "Morvi_Comic/App/RootViewModel.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -18,8 +29,10 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 
 namespace {
 
@@ -39,12 +52,93 @@ void countingHandler(QtMsgType type, const QMessageLogContext& context, const QS
     g_previous(type, context, message);
 }
 
+// Signs in; false when the service refused or could not be reached.
+QCoro::Task<bool> signIn(morvi::AuthManager& auth, QString username, QString password)
+{
+    try {
+        co_await auth.login(username, password, true);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
+}
+
+struct AppOptions {
+    QString signIn; // USER:PASSWORD, or empty
+    QString tab;
+    QString language;
+    bool profile = false;
+    bool dark = false;
+};
+
+// Renders the app's window and saves it; the return value is the exit code.
+int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int waitMs, const QString& out, bool strict)
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::optional<morvi::AppConfiguration> configuration;
+    try {
+        configuration = morvi::AppConfiguration::load(morvi::AppConfiguration::defaultFilePath(env), env);
+    } catch (const morvi::ConfigurationError& error) {
+        return fail(error.message());
+    }
+    std::optional<morvi::AppTab> tab;
+    if (!options.tab.isEmpty()) {
+        tab = morvi::appTabFromRawValue(options.tab);
+        if (!tab)
+            return fail(QStringLiteral("--tab wants home, leaderboard, library or search"));
+    }
+    auto defaults = std::make_unique<morvi::InMemoryUserDefaults>();
+    defaults->setValue(QStringLiteral("theme_mode"), options.dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    if (!options.language.isEmpty())
+        defaults->setValue(QStringLiteral("app_locale"), options.language);
+
+    morvi::MorviComicApp::Options appOptions;
+    appOptions.keychain = std::make_unique<morvi::InMemoryKeychainService>();
+    appOptions.userDefaults = std::move(defaults);
+    morvi::MorviComicApp shell(std::move(*configuration), std::move(appOptions));
+    if (!options.signIn.isEmpty()) {
+        const qsizetype colon = options.signIn.indexOf(QLatin1Char(':'));
+        if (colon <= 0)
+            return fail(QStringLiteral("--sign-in wants USER:PASSWORD"));
+        if (!QCoro::waitFor(signIn(shell.container().authManager(), options.signIn.left(colon), options.signIn.mid(colon + 1))))
+            return fail(QStringLiteral("signing in failed (is the service running, and the account there?)"));
+    }
+    if (!shell.load())
+        return fail(shell.errorString());
+    QQuickWindow* window = shell.window();
+    window->resize(size);
+
+    int result = 0;
+    QTimer::singleShot(waitMs, &app, [&] {
+        if (morvi::AppRouter* router = shell.rootViewModel().router()) {
+            if (tab)
+                router->selectTab(*tab);
+            if (options.profile)
+                router->openProfile();
+        }
+        // A moment for the selection and any sheet to settle.
+        QTimer::singleShot(600, &app, [&] {
+            const QImage image = window->grabWindow();
+            if (image.isNull() || !image.save(out, "PNG"))
+                result = fail(QStringLiteral("could not write %1").arg(out));
+            else if (strict && g_warnings > 0)
+                result = fail(QStringLiteral("%1 warning(s) while rendering").arg(g_warnings));
+            app.quit();
+        });
+    });
+    app.exec();
+    return result;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's GStreamer media backend crashes here; the ads' videos play through FFmpeg.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvi-qml-screenshot"));
 
@@ -60,12 +154,22 @@ int main(int argc, char** argv)
     const QCommandLineOption waitOption(QStringLiteral("wait"), QStringLiteral("Milliseconds to let it settle."),
                                         QStringLiteral("ms"), QStringLiteral("300"));
     const QCommandLineOption strictOption(QStringLiteral("strict"), QStringLiteral("Fail when QML prints a warning."));
-    parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption});
+    const QCommandLineOption appOption(QStringLiteral("app"),
+        QStringLiteral("Render the app's window, with the settings from MORVI_* and a session kept in memory."));
+    const QCommandLineOption signInOption(QStringLiteral("sign-in"), QStringLiteral("With --app: sign in first."),
+                                          QStringLiteral("user:password"));
+    const QCommandLineOption tabOption(QStringLiteral("tab"),
+        QStringLiteral("With --app: home, leaderboard, library or search."), QStringLiteral("tab"));
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+        QStringLiteral("With --app: system, en, zh-Hans or zh-Hant."), QStringLiteral("language"));
+    const QCommandLineOption profileOption(QStringLiteral("profile"), QStringLiteral("With --app: open the profile sheet."));
+    parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption, appOption, signInOption, tabOption,
+                       languageOption, profileOption});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
-    if (positional.size() != 1)
-        return fail(QStringLiteral("give one .qml file or MorviUI type name (see --help)"));
+    if (positional.size() != (parser.isSet(appOption) ? 0 : 1))
+        return fail(QStringLiteral("give one .qml file or MorviUI type name, or --app (see --help)"));
 
     static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
     const QRegularExpressionMatch sizeMatch = sizePattern.match(parser.value(sizeOption));
@@ -80,6 +184,16 @@ int main(int argc, char** argv)
     morvi::MorviColors::instance()->setThemeMode(parser.isSet(darkOption) ? morvi::MorviColors::ThemeMode::Dark
                                                                           : morvi::MorviColors::ThemeMode::Light);
     g_previous = qInstallMessageHandler(countingHandler);
+
+    if (parser.isSet(appOption)) {
+        AppOptions options;
+        options.signIn = parser.value(signInOption);
+        options.tab = parser.value(tabOption);
+        options.language = parser.value(languageOption);
+        options.profile = parser.isSet(profileOption);
+        options.dark = parser.isSet(darkOption);
+        return renderApp(app, options, size, waitMs, parser.value(outOption), parser.isSet(strictOption));
+    }
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
