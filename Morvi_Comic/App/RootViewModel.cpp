@@ -199,18 +199,15 @@ void RootViewModel::openUpdate()
 }
 
 namespace {
-const AppUpdatePresentation& noPresentation()
-{
-    static const AppUpdatePresentation none;
-    return none;
-}
-} // namespace
 
-static AppUpdatePresentation presentationOf(const AppUpdateViewModel& update)
+/// The update of the current state as the screens show it; nothing without one.
+AppUpdatePresentation presentationOf(const AppUpdateViewModel& update)
 {
     const std::optional<AppUpdateInfo>& info = update.state().info();
-    return info ? AppUpdatePresentation::of(*info) : noPresentation();
+    return info ? AppUpdatePresentation::of(*info) : AppUpdatePresentation {};
 }
+
+} // namespace
 
 QString RootViewModel::updateVersionText() const { return presentationOf(m_update).versionText; }
 bool RootViewModel::updateHasReleaseNotes() const { return presentationOf(m_update).hasReleaseNotes; }

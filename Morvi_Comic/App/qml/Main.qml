@@ -15,6 +15,8 @@ ApplicationWindow {
     visible: true
     title: qsTr("Morvi Comic")
     color: MorviColors.background
+    // The window's tint: controls that highlight anything do it in the accent colour.
+    palette.highlight: MorviColors.accent
 
     RootView {
         anchors.fill: parent
