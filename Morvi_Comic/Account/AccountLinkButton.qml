@@ -1,0 +1,29 @@
+import QtQuick
+import QtQuick.Templates as T
+import MorviUI
+
+// A text button in the accent colour (the account screens' links).
+T.AbstractButton {
+    id: control
+    property color textColor: MorviColors.accent
+
+    implicitWidth: label.implicitWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(30, label.implicitHeight + topPadding + bottomPadding)
+    padding: 4
+    font: MorviTypography.subheadline
+    focusPolicy: Qt.StrongFocus
+
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: Text {
+        id: label
+        text: control.text
+        textFormat: Text.PlainText
+        font: control.font
+        color: control.textColor
+        opacity: control.down ? 0.5 : 1
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+    }
+}

@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+import MorviComic
+
+// The sign-in screen, the root of the account flow. Signing in never navigates: the session
+// state does.
+Rectangle {
+    id: root
+    required property LoginViewModel viewModel
+    signal navigateToRegister()
+    signal navigateToForgotPassword()
+
+    color: MorviColors.background
+
+    function submit() {
+        root.forceActiveFocus()
+        root.viewModel.submit()
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        onMovementStarted: Qt.inputMethod.hide()
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(flick.width, 480)
+            x: (flick.width - width) / 2
+            spacing: 0
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 40
+                spacing: 12
+                BrandIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 48
+                    Layout.preferredWidth: 80
+                    Layout.preferredHeight: 80
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTranslate("Morvi", "Morvi Comic")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.system(28, Font.Bold)
+                    color: MorviColors.label
+                }
+            }
+
+            AccountFieldCard {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                AccountTextField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTranslate("Morvi", "Username")
+                    text: root.viewModel.username
+                    onTextEdited: root.viewModel.username = text
+                    onAccepted: passwordField.forceActiveFocus()
+                    KeyNavigation.tab: passwordField
+                }
+                AccountFieldDivider {}
+                AccountTextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    secure: true
+                    placeholderText: qsTranslate("Morvi", "Password")
+                    text: root.viewModel.password
+                    onTextEdited: root.viewModel.password = text
+                    onAccepted: root.submit()
+                }
+            }
+
+            AuthErrorBanner {
+                objectName: "errorBanner"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.topMargin: 16
+                visible: root.viewModel.hasErrorMessage
+                message: root.viewModel.errorMessage
+            }
+
+            MorviPrimaryButton {
+                objectName: "loginButton"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.topMargin: 24
+                title: qsTranslate("Morvi", "Log In")
+                isLoading: root.viewModel.isLoading
+                enabled: root.viewModel.canSubmit && !root.viewModel.isLoading
+                onClicked: root.submit()
+            }
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.fillWidth: true
+                Layout.topMargin: 24
+                Layout.bottomMargin: 32
+                spacing: 12
+
+                AccountLinkButton {
+                    objectName: "forgotPasswordLink"
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTranslate("Morvi", "Forgot Password?")
+                    onClicked: root.navigateToForgotPassword()
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 60
+                    Layout.rightMargin: 60
+                    implicitHeight: 1
+                    color: MorviColors.separator
+                }
+                RowLayout {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 4
+                    Text {
+                        text: qsTranslate("Morvi", "Don't have an account?")
+                        textFormat: Text.PlainText
+                        font: MorviTypography.subheadline
+                        color: MorviColors.secondaryLabel
+                    }
+                    AccountLinkButton {
+                        objectName: "registerLink"
+                        text: qsTranslate("Morvi", "Register")
+                        font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
+                        onClicked: root.navigateToRegister()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,115 @@
+#include "Morvi_Comic/Account/LoginViewModel.h"
+
+#include "Morvi_Comic/Account/AccountInput.h"
+#include "Morvi_Comic/Account/AuthErrorMessage.h"
+
+#include <stdexcept>
+
+namespace morvi {
+
+LoginViewModel::LoginViewModel(QObject* parent)
+    : QObject(parent)
+{
+}
+
+LoginViewModel::LoginViewModel(AuthManager* authManager, QObject* parent)
+    : QObject(parent)
+    , m_authManager(authManager)
+{
+}
+
+void LoginViewModel::setAuthManager(AuthManager* authManager)
+{
+    if (m_authManager == authManager)
+        return;
+    m_authManager = authManager;
+    Q_EMIT authManagerChanged();
+}
+
+void LoginViewModel::setUsername(const QString& username)
+{
+    if (m_username == username)
+        return;
+    m_username = username;
+    Q_EMIT usernameChanged();
+    updateCanSubmit();
+}
+
+void LoginViewModel::setPassword(const QString& password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    Q_EMIT passwordChanged();
+    updateCanSubmit();
+}
+
+bool LoginViewModel::canSubmit() const
+{
+    return !account::trimmedSpacesAndTabs(m_username).isEmpty() && !m_password.isEmpty();
+}
+
+void LoginViewModel::updateCanSubmit()
+{
+    const bool now = canSubmit();
+    if (now == m_canSubmit)
+        return;
+    m_canSubmit = now;
+    Q_EMIT canSubmitChanged();
+}
+
+void LoginViewModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void LoginViewModel::setErrorMessage(std::optional<QString> message)
+{
+    if (m_errorMessage == message)
+        return;
+    m_errorMessage = std::move(message);
+    Q_EMIT errorMessageChanged();
+}
+
+QCoro::Task<void> LoginViewModel::login()
+{
+    if (m_isLoading)
+        co_return;
+    if (!canSubmit()) {
+        setErrorMessage(account::text(QT_TRANSLATE_NOOP("Morvi", "Username and password are required.")));
+        co_return;
+    }
+    setErrorMessage(std::nullopt);
+    setLoading(true);
+
+    const QString username = account::trimmedSpacesAndTabs(m_username);
+    const QString password = m_password;
+    const QPointer<LoginViewModel> self(this);
+    const QPointer<AuthManager> manager = m_authManager;
+
+    std::optional<QString> failure;
+    try {
+        if (!manager)
+            throw std::logic_error("sign-in without a session manager");
+        (void)co_await manager->login(username, password, true);
+    } catch (...) {
+        failure = account::failureDescription(std::current_exception());
+    }
+    // A sign-in that succeeded usually takes the whole account flow, this view model included,
+    // away before it gets here.
+    if (!self)
+        co_return;
+    if (failure)
+        setErrorMessage(std::move(failure));
+    setLoading(false);
+}
+
+void LoginViewModel::submit()
+{
+    (void)login();
+}
+
+} // namespace morvi

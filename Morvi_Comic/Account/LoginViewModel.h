@@ -1,0 +1,81 @@
+#pragma once
+
+// The sign-in screen's state. A successful sign-in changes the session state and nothing here:
+// whoever watches the session takes the reader on from there.
+
+#include "MorviKit/Session/AuthManager.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace morvi {
+
+class LoginViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+
+    Q_PROPERTY(morvi::AuthManager* authManager READ authManager WRITE setAuthManager NOTIFY authManagerChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    /// Empty while there is nothing to show.
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY canSubmitChanged)
+
+public:
+    explicit LoginViewModel(QObject* parent = nullptr);
+    /// The manager is shared, not owned.
+    explicit LoginViewModel(AuthManager* authManager, QObject* parent = nullptr);
+
+    AuthManager* authManager() const { return m_authManager; }
+    void setAuthManager(AuthManager* authManager);
+
+    QString username() const { return m_username; }
+    void setUsername(const QString& username);
+    QString password() const { return m_password; }
+    void setPassword(const QString& password);
+
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    QString errorMessageText() const { return m_errorMessage.value_or(QString()); }
+    bool hasErrorMessage() const { return m_errorMessage.has_value(); }
+
+    /// A username that is not blank once spaces and tabs are trimmed, and any password that is
+    /// not empty (spaces count).
+    bool canSubmit() const;
+
+    /// Signs in with the trimmed username and the password as typed. Never throws: every outcome
+    /// ends in the fields. Does nothing while an attempt runs, like the disabled button.
+    QCoro::Task<void> login();
+
+    /// The button and the password field's Done key: starts login() and returns.
+    Q_INVOKABLE void submit();
+
+Q_SIGNALS:
+    void authManagerChanged();
+    void usernameChanged();
+    void passwordChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void canSubmitChanged();
+
+private:
+    void setLoading(bool loading);
+    void setErrorMessage(std::optional<QString> message);
+    void updateCanSubmit();
+
+    QPointer<AuthManager> m_authManager;
+    QString m_username;
+    QString m_password;
+    bool m_isLoading = false;
+    std::optional<QString> m_errorMessage;
+    bool m_canSubmit = false;
+};
+
+} // namespace morvi

@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic
+
+// The registration screen: the form, then the new account's recovery codes. Success never
+// navigates by itself.
+Rectangle {
+    id: root
+    required property RegisterViewModel viewModel
+    // Asked of the flow when the reader should go back to the sign-in screen.
+    signal backToLogin()
+    property bool showUsernameInfo: false
+    // While a request runs, or while the signed-in reader still has the codes to save, leaving
+    // through the back control would lose them.
+    readonly property bool blocksBack: viewModel.isLoading || viewModel.signedIn
+
+    color: MorviColors.background
+
+    onShowUsernameInfoChanged: showUsernameInfo ? usernameNotice.open() : usernameNotice.close()
+
+    function submit() {
+        root.forceActiveFocus()
+        root.viewModel.submit()
+    }
+
+    Flickable {
+        id: form
+        objectName: "registerForm"
+        anchors.fill: parent
+        visible: !root.viewModel.hasRecoveryCodes
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        boundsBehavior: Flickable.StopAtBounds
+        onMovementStarted: Qt.inputMethod.hide()
+        ScrollIndicator.vertical: ScrollIndicator {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(form.width, 480)
+            x: (form.width - width) / 2
+            spacing: 0
+
+            ColumnLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.bottomMargin: 32
+                spacing: 12
+                BrandIcon {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 48
+                    Layout.preferredWidth: 80
+                    Layout.preferredHeight: 80
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTranslate("Morvi", "Create Account")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.system(26, Font.Bold)
+                    color: MorviColors.label
+                }
+                Text {
+                    Layout.alignment: Qt.AlignHCenter
+                    text: qsTranslate("Morvi", "Join Morvi Comic to start reading")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.subheadline
+                    color: MorviColors.secondaryLabel
+                }
+            }
+
+            AccountFieldCard {
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    AccountTextField {
+                        id: usernameField
+                        objectName: "usernameField"
+                        Layout.fillWidth: true
+                        placeholderText: qsTranslate("Morvi", "Username")
+                        text: root.viewModel.username
+                        onTextEdited: root.viewModel.username = text
+                        onAccepted: displayNameField.forceActiveFocus()
+                    }
+                    T.AbstractButton {
+                        id: infoButton
+                        objectName: "usernameInfoButton"
+                        Layout.rightMargin: 8
+                        implicitWidth: 36
+                        implicitHeight: 36
+                        padding: 8
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTranslate("Morvi", "Username Notice Title")
+                        contentItem: SymbolIcon {
+                            name: "info.circle"
+                            size: 20
+                            color: MorviColors.secondaryLabel
+                            opacity: infoButton.down ? 0.5 : 1
+                        }
+                        onClicked: root.showUsernameInfo = !root.showUsernameInfo
+
+                        UsernameNotice {
+                            id: usernameNotice
+                            objectName: "usernameNotice"
+                            y: infoButton.height + 6
+                            x: infoButton.width - width
+                            onClosed: root.showUsernameInfo = false
+                        }
+                    }
+                }
+                AccountFieldDivider {}
+                AccountTextField {
+                    id: displayNameField
+                    objectName: "displayNameField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTranslate("Morvi", "Display Name")
+                    inputMethodHints: Qt.ImhNoPredictiveText
+                    text: root.viewModel.displayName
+                    onTextEdited: root.viewModel.displayName = text
+                    onAccepted: passwordField.forceActiveFocus()
+                }
+                AccountFieldDivider {}
+                AccountTextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    secure: true
+                    placeholderText: qsTranslate("Morvi", "Password")
+                    text: root.viewModel.password
+                    onTextEdited: root.viewModel.password = text
+                    onAccepted: confirmField.forceActiveFocus()
+                }
+                AccountFieldDivider {}
+                AccountTextField {
+                    id: confirmField
+                    objectName: "confirmPasswordField"
+                    Layout.fillWidth: true
+                    secure: true
+                    placeholderText: qsTranslate("Morvi", "Confirm Password")
+                    text: root.viewModel.confirmPassword
+                    onTextEdited: root.viewModel.confirmPassword = text
+                    onAccepted: root.submit()
+                }
+            }
+
+            Text {
+                objectName: "validationMessage"
+                Layout.fillWidth: true
+                Layout.leftMargin: 28
+                Layout.rightMargin: 28
+                Layout.topMargin: 6
+                visible: text.length > 0
+                text: root.viewModel.validationMessage
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: MorviTypography.caption
+                color: MorviColors.error
+            }
+
+            AuthErrorBanner {
+                objectName: "errorBanner"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.topMargin: 16
+                visible: root.viewModel.hasErrorMessage
+                message: root.viewModel.errorMessage
+            }
+
+            MorviPrimaryButton {
+                objectName: "createAccountButton"
+                Layout.fillWidth: true
+                Layout.leftMargin: 24
+                Layout.rightMargin: 24
+                Layout.topMargin: 24
+                Layout.bottomMargin: 32
+                title: qsTranslate("Morvi", "Create Account")
+                isLoading: root.viewModel.isLoading
+                enabled: root.viewModel.canSubmit && !root.viewModel.isLoading
+                onClicked: root.submit()
+            }
+        }
+    }
+
+    RecoveryCodesView {
+        objectName: "recoveryCodesView"
+        anchors.fill: parent
+        visible: root.viewModel.hasRecoveryCodes
+        viewModel: root.viewModel
+        onBackToLogin: root.backToLogin()
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+
+// The note on what a username may be, opened from the info button beside the username field.
+// Both texts are catalogue keys whose words live only in the translations.
+Popup {
+    id: popup
+    width: 300
+    padding: 16
+    modal: false
+    margins: 8
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
+
+    background: Rectangle {
+        radius: 12
+        color: MorviColors.secondaryBackground
+        border.color: MorviColors.separator
+        border.width: 1
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 4
+        Text {
+            objectName: "usernameNoticeTitle"
+            Layout.fillWidth: true
+            text: qsTranslate("Morvi", "Username Notice Title")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
+            color: MorviColors.accent
+        }
+        Text {
+            objectName: "usernameNoticeBody"
+            Layout.fillWidth: true
+            text: qsTranslate("Morvi", "Username Notice Body")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: MorviTypography.subheadline
+            color: MorviColors.secondaryLabel
+        }
+    }
+}
