@@ -62,6 +62,17 @@ TEST(ShellScreens, TheGateShowsLoadingThenTheMainInterfaceThenTheRequiredUpdate)
     EXPECT_FALSE(shows(qml, "laterButton"));
 }
 
+TEST(ShellScreens, TheWindowHoldsTheGate)
+{
+    Shell shell;
+    const EnglishCatalogue english;
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")), { 800, 600 },
+        withViewModel(shell.root.get())));
+    EXPECT_EQ(qml.window()->title(), QStringLiteral("Morvi Comic"));
+    EXPECT_TRUE(qml.waitFor([&] { return shows(qml, "accountFlow"); }));
+}
+
 TEST(ShellScreens, TheGateShowsTheAccountFlowWhenSignedOut)
 {
     Shell shell;
