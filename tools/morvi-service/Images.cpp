@@ -128,20 +128,20 @@ QString ImageStore::filePath(const QString& path) const
     return m_dir + QLatin1Char('/') + path;
 }
 
-QByteArray ImageStore::render(const ImageSpec& spec)
+QByteArray ImageStore::render(const ImageSpec& wanted)
 {
-    QImage image(spec.width, spec.height, QImage::Format_RGB32);
+    QImage image(wanted.width, wanted.height, QImage::Format_RGB32);
     {
         QPainter painter(&image);
-        switch (spec.kind) {
+        switch (wanted.kind) {
         case ImageSpec::Kind::Page:
-            paintPage(painter, spec);
+            paintPage(painter, wanted);
             break;
         case ImageSpec::Kind::Avatar:
-            paintAvatar(painter, spec);
+            paintAvatar(painter, wanted);
             break;
         default:
-            paintCard(painter, spec);
+            paintCard(painter, wanted);
             break;
         }
     }
@@ -171,7 +171,7 @@ std::optional<ImageSpec> ImageStore::describe(const QString& path)
     }
 
     return m_store.run([&](QSqlDatabase& db) -> std::optional<ImageSpec> {
-        ImageSpec spec;
+        ImageSpec wanted;
         if (kind == QLatin1String("covers")) {
             QSqlQuery row = sql::exec(db, QStringLiteral("SELECT title, hue, COALESCE(mor_code_key, id) FROM comics WHERE id = ?"), {id});
             if (!row.next())
@@ -180,24 +180,24 @@ std::optional<ImageSpec> ImageStore::describe(const QString& path)
             QStringList names;
             while (authors.next())
                 names << authors.value(0).toString();
-            spec = {ImageSpec::Kind::Cover, 480, 720, row.value(1).toInt(), row.value(0).toString(), names.join(QStringLiteral(", ")),
+            wanted = {ImageSpec::Kind::Cover, 480, 720, row.value(1).toInt(), row.value(0).toString(), names.join(QStringLiteral(", ")),
                     row.value(2).toString(), id};
-            return spec;
+            return wanted;
         }
         if (kind == QLatin1String("categories")) {
             QSqlQuery row = sql::exec(db, QStringLiteral("SELECT title, position FROM categories WHERE id = ?"), {id});
             if (!row.next())
                 return std::nullopt;
-            spec = {ImageSpec::Kind::Category, 480, 270, (row.value(1).toInt() * 47) % 360, row.value(0).toString(), {}, {}, id};
-            return spec;
+            wanted = {ImageSpec::Kind::Category, 480, 270, (row.value(1).toInt() * 47) % 360, row.value(0).toString(), {}, {}, id};
+            return wanted;
         }
         if (kind == QLatin1String("avatars")) {
             QSqlQuery row = sql::exec(db, QStringLiteral("SELECT display_name FROM users WHERE id = ?"), {id});
             if (!row.next())
                 return std::nullopt;
             const QString name = row.value(0).toString();
-            spec = {ImageSpec::Kind::Avatar, 256, 256, int(qHash(id, 0) % 360), name, initials(name), {}, id};
-            return spec;
+            wanted = {ImageSpec::Kind::Avatar, 256, 256, int(qHash(id, 0) % 360), name, initials(name), {}, id};
+            return wanted;
         }
         QSqlQuery row = sql::exec(db,
                                   QStringLiteral("SELECT c.seq, c.title, c.hue, c.layout, e.ep_order, e.pages_count FROM episodes e"
@@ -211,19 +211,19 @@ std::optional<ImageSpec> ImageStore::describe(const QString& path)
         const QString title = row.value(1).toString();
         const int hue = row.value(2).toInt();
         if (kind == QLatin1String("episodes")) {
-            spec = {ImageSpec::Kind::EpisodeThumbnail, 480, 270, hue, title, QStringLiteral("Ep %1").arg(order),
+            wanted = {ImageSpec::Kind::EpisodeThumbnail, 480, 270, hue, title, QStringLiteral("Ep %1").arg(order),
                     QStringLiteral("%1 pages").arg(pages), id};
-            return spec;
+            return wanted;
         }
         const int page = match.captured(4).toInt();
         if (page > pages)
             return std::nullopt;
         const auto layout = row.value(3).toString() == QLatin1String("strip") ? catalogue::Layout::Strip : catalogue::Layout::Pages;
         const auto geometry = catalogue::pageGeometry(seq, layout, order, page - 1);
-        spec = {ImageSpec::Kind::Page, geometry.width, geometry.height, hue, title, QStringLiteral("Ep %1").arg(order),
+        wanted = {ImageSpec::Kind::Page, geometry.width, geometry.height, hue, title, QStringLiteral("Ep %1").arg(order),
                 QStringLiteral("Page %1 / %2").arg(page).arg(pages),
                 QStringLiteral("%1 · page %2 · %3×%4").arg(id).arg(page).arg(geometry.width).arg(geometry.height)};
-        return spec;
+        return wanted;
     });
 }
 
@@ -236,7 +236,7 @@ std::optional<ImageInfo> ImageStore::cached(const QString& path)
     return *it;
 }
 
-ImageInfo ImageStore::produce(const QString& path, const ImageSpec& spec)
+ImageInfo ImageStore::produce(const QString& path, const ImageSpec& wanted)
 {
     std::lock_guard renderLock(m_renderLocks[qHash(path, 0) % m_renderLocks.size()]);
     if (const auto known = cached(path))
@@ -246,16 +246,16 @@ ImageInfo ImageStore::produce(const QString& path, const ImageSpec& spec)
     const QString file = filePath(path);
     QImageReader reader(file, "jpeg");
     const QSize onDisk = QFileInfo::exists(file) ? reader.size() : QSize();
-    if (onDisk == QSize(spec.width, spec.height)) {
+    if (onDisk == QSize(wanted.width, wanted.height)) {
         // Drawn by an earlier run with the same data directory.
         info = {onDisk.width(), onDisk.height(), QFileInfo(file).size()};
     } else {
-        const QByteArray bytes = render(spec);
+        const QByteArray bytes = render(wanted);
         QDir().mkpath(QFileInfo(file).path());
         QSaveFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
             throw std::runtime_error("cannot write image cache");
-        info = {spec.width, spec.height, bytes.size()};
+        info = {wanted.width, wanted.height, bytes.size()};
     }
     std::lock_guard lock(m_infoMutex);
     m_info.insert(path, info);
@@ -266,10 +266,10 @@ std::optional<ImageInfo> ImageStore::info(const QString& path)
 {
     if (const auto known = cached(path))
         return known;
-    const auto spec = describe(path);
-    if (!spec)
+    const auto wanted = describe(path);
+    if (!wanted)
         return std::nullopt;
-    return produce(path, *spec);
+    return produce(path, *wanted);
 }
 
 std::optional<QByteArray> ImageStore::bytes(const QString& path)
@@ -288,7 +288,7 @@ void ImageStore::prepare(const QStringList& paths)
     struct Job
     {
         QString path;
-        ImageSpec spec;
+        ImageSpec wanted;
     };
     QList<Job> jobs;
     for (const QString& path : paths) {
@@ -296,11 +296,11 @@ void ImageStore::prepare(const QStringList& paths)
             continue;
         // Described here, on the calling thread: the pool threads below draw
         // only and never touch the database.
-        if (const auto spec = describe(path))
-            jobs.append({path, *spec});
+        if (const auto wanted = describe(path))
+            jobs.append({path, *wanted});
     }
     if (jobs.size() == 1)
-        produce(jobs.constFirst().path, jobs.constFirst().spec);
+        produce(jobs.constFirst().path, jobs.constFirst().wanted);
     else if (!jobs.isEmpty())
-        QtConcurrent::blockingMap(jobs, [this](const Job& job) { produce(job.path, job.spec); });
+        QtConcurrent::blockingMap(jobs, [this](const Job& job) { produce(job.path, job.wanted); });
 }

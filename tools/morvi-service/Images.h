@@ -50,12 +50,12 @@ public:
     // before a listing advertises their sizes.
     void prepare(const QStringList& paths);
 
-    static QByteArray render(const ImageSpec& spec);
+    static QByteArray render(const ImageSpec& wanted);
 
 private:
     std::optional<ImageSpec> describe(const QString& path);
     std::optional<ImageInfo> cached(const QString& path);
-    ImageInfo produce(const QString& path, const ImageSpec& spec);
+    ImageInfo produce(const QString& path, const ImageSpec& wanted);
     QString filePath(const QString& path) const;
 
     QString m_dir;
