@@ -148,8 +148,8 @@ qsizetype ObjectReader::indexOf(const char* key) const
         names[0].name = QCborValue(QLatin1StringView(key));
     }
     // Qt keeps JSON object members sorted by key, so QJsonObject's binary search finds it.
-    const auto it = m_object.constFind(QLatin1StringView(key));
-    const qsizetype index = it == m_object.constEnd() ? -1 : it - m_object.constBegin();
+    const auto it = m_object->constFind(QLatin1StringView(key));
+    const qsizetype index = it == m_object->constEnd() ? -1 : it - m_object->constBegin();
     if (way >= 0)
         tags[way].index = qint32(index);
     return index;

@@ -10,6 +10,8 @@
 // Finding a member by name is most of the cost of reading a record, so the reader remembers where
 // each key was found and checks that position first (see ObjectReader::indexOf).
 
+#include "MorviKit/Core/FastJson.h"
+
 #include <QCborMap>
 #include <QCborValue>
 #include <QJsonArray>
@@ -84,15 +86,32 @@ T decodeInPlace(QJsonValueConstRef value, const Path& path);
 template <typename T>
 T decodeMember(QJsonValueConstRef value, QJsonValue::Type type, const Path& path);
 
+/// decodeInPlace() for a value of a document read by fast::Document.
+template <typename T>
+T decodeFast(const fast::Document& document, quint32 index, const Path& path);
+
 /// Reads the members of one JSON object in the order the record asks for them.
 class ObjectReader {
 public:
     ObjectReader(const QJsonObject& object, const Path& path)
-        : m_object(object), m_keys(QCborMap::fromJsonObject(object)), m_path(path)
+        : m_object(&object), m_keys(QCborMap::fromJsonObject(object)), m_path(path)
     {
     }
 
-    const QJsonObject& object() const { return m_object; }
+    ObjectReader(const fast::Document& document, quint32 index, const Path& path)
+        : m_document(&document), m_index(index), m_path(path)
+    {
+    }
+
+    /// The object as Qt's document model holds it; built on first use for a fast-read reply.
+    const QJsonObject& object() const
+    {
+        if (m_object)
+            return *m_object;
+        if (!m_built)
+            m_built = m_document->toJsonValue(m_index).toObject();
+        return *m_built;
+    }
     const Path& path() const { return m_path; }
 
     /// Present, non-null and of the right type; anything else fails the record.
@@ -100,10 +119,18 @@ public:
     T required(const char* key) const
     {
         const Path child { &m_path, key };
+        if (m_document) {
+            const qint64 at = m_document->find(m_index, key);
+            if (at < 0)
+                fail(child, QStringLiteral("is missing"));
+            if (m_document->node(quint32(at)).kind == fast::Kind::Null)
+                fail(child, QStringLiteral("is null"));
+            return decodeFast<T>(*m_document, quint32(at), child);
+        }
         const qsizetype index = indexOf(key);
         if (index < 0)
             fail(child, QStringLiteral("is missing"));
-        const QJsonValueConstRef value = (m_object.constBegin() + index).value();
+        const QJsonValueConstRef value = (m_object->constBegin() + index).value();
         const QJsonValue::Type type = value.type();
         if (type == QJsonValue::Null)
             fail(child, QStringLiteral("is null"));
@@ -114,10 +141,17 @@ public:
     template <typename T>
     std::optional<T> optional(const char* key) const
     {
+        if (m_document) {
+            const qint64 at = m_document->find(m_index, key);
+            if (at < 0 || m_document->node(quint32(at)).kind == fast::Kind::Null)
+                return std::nullopt;
+            const Path child { &m_path, key };
+            return decodeFast<T>(*m_document, quint32(at), child);
+        }
         const qsizetype index = indexOf(key);
         if (index < 0)
             return std::nullopt;
-        const QJsonValueConstRef value = (m_object.constBegin() + index).value();
+        const QJsonValueConstRef value = (m_object->constBegin() + index).value();
         const QJsonValue::Type type = value.type();
         if (type == QJsonValue::Null)
             return std::nullopt;
@@ -133,14 +167,17 @@ public:
         return value ? std::move(*value) : std::move(fallback);
     }
 
-    bool contains(const char* key) const { return indexOf(key) >= 0; }
+    bool contains(const char* key) const { return m_document ? m_document->find(m_index, key) >= 0 : indexOf(key) >= 0; }
 
 private:
     /// Position of the member named key, or -1 when there is none.
     qsizetype indexOf(const char* key) const;
 
-    const QJsonObject& m_object;
+    const QJsonObject* m_object = nullptr;
     QCborMap m_keys; // the same storage seen as CBOR, whose keys compare without a copy
+    const fast::Document* m_document = nullptr; // set instead of m_object for a fast-read reply
+    quint32 m_index = 0;
+    mutable std::optional<QJsonObject> m_built;
     const Path& m_path;
 };
 
@@ -283,6 +320,57 @@ T decodeInPlace(QJsonValueConstRef value, const Path& path)
     return decodeMember<T>(value, value.type(), path);
 }
 
+template <typename T>
+T decodeFast(const fast::Document& document, quint32 index, const Path& path)
+{
+    const fast::Node& node = document.node(index);
+    if constexpr (std::is_same_v<T, QString>) {
+        if (node.kind != fast::Kind::String)
+            failType(path, "a string", document.toJsonValue(index));
+        return document.string(index);
+    } else if constexpr (std::is_same_v<T, qint64>) {
+        if (node.kind == fast::Kind::Integer)
+            return node.integer;
+        // Whole numbers written as reals (1.0, 1e3) read as they do through Qt.
+        if (node.kind == fast::Kind::Real && node.real >= -9223372036854775808.0 && node.real < 9223372036854775808.0
+            && qint64(node.real) == node.real)
+            return qint64(node.real);
+        failType(path, kWholeNumber, document.toJsonValue(index));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (node.kind != fast::Kind::True && node.kind != fast::Kind::False)
+            failType(path, "true or false", document.toJsonValue(index));
+        return node.kind == fast::Kind::True;
+    } else if constexpr (std::is_same_v<T, double>) {
+        if (node.kind == fast::Kind::Integer)
+            return double(node.integer);
+        if (node.kind != fast::Kind::Real)
+            failType(path, "a number", document.toJsonValue(index));
+        return node.real;
+    } else if constexpr (detail::IsList<T>::value) {
+        using Element = typename T::value_type;
+        if (node.kind != fast::Kind::Array)
+            failType(path, "an array", document.toJsonValue(index));
+        T out;
+        out.reserve(node.length);
+        qsizetype i = 0;
+        for (quint32 at = index + 1; at < node.end; at = document.node(at).end, ++i) {
+            const Path element { &path, nullptr, i };
+            if (document.node(at).kind == fast::Kind::Null)
+                fail(element, QStringLiteral("is null"));
+            out.append(decodeFast<Element>(document, at, element));
+        }
+        return out;
+    } else if constexpr (Record<T>) {
+        if (node.kind != fast::Kind::Object)
+            failType(path, "an object", document.toJsonValue(index));
+        const ObjectReader reader(document, index, path);
+        return T::decode(reader);
+    } else {
+        // Values with readers of their own (enums, lenient counts) read the Qt value.
+        return decodeValue<T>(document.toJsonValue(index), path);
+    }
+}
+
 /// Parses bytes that must hold one JSON object or array; fails with the parser's reason.
 QJsonValue parse(const QByteArray& bytes);
 
@@ -293,6 +381,26 @@ T decodeDocument(const QByteArray& bytes)
     const QJsonValue root = parse(bytes);
     const Path path {};
     return decodeValue<T>(root, path);
+}
+
+/// Decodes bytes that must hold one JSON object as record T. Plain replies are read without
+/// Qt's document model; anything else goes through parse(), so results and messages are the same
+/// either way. notObject is the message for a root that is an array.
+template <Record T>
+T decodeObject(const QByteArray& bytes, const QString& notObject)
+{
+    const Path root {};
+    {
+        fast::Document document;
+        if (document.parse(bytes) && document.node(0).kind == fast::Kind::Object) {
+            const ObjectReader reader(document, 0, root);
+            return T::decode(reader);
+        }
+    }
+    const QJsonValue value = parse(bytes);
+    if (!value.isObject())
+        throw DecodingError(notObject);
+    return decodeValue<T>(value, root);
 }
 
 // ---- writing ----

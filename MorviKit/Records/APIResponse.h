@@ -59,10 +59,7 @@ struct APIResponse {
 template <typename P>
 APIResponse<P> decodeEnvelope(const QByteArray& body)
 {
-    const QJsonValue root = json::parse(body);
-    if (!root.isObject())
-        throw DecodingError(QStringLiteral("The reply is not a JSON object"));
-    return json::decodeValue<APIResponse<P>>(root, json::Path {});
+    return json::decodeObject<APIResponse<P>>(body, QStringLiteral("The reply is not a JSON object"));
 }
 
 } // namespace morvi
