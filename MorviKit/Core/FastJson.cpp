@@ -393,6 +393,13 @@ bool Document::number(const char*& p, Node& node)
     const double d = QByteArrayView(start, p - start).toDouble(&ok);
     if (!ok || !std::isfinite(d))
         return false;
+    // Qt keeps a whole number within 64 bits as an integer however it was written (1.0, 1e3,
+    // -0.0), and its JSON for the same document says 1, 1000 and 0.
+    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && qint64(d) == d) {
+        node.kind = Kind::Integer;
+        node.integer = qint64(d);
+        return true;
+    }
     node.kind = Kind::Real;
     node.real = d;
     return true;

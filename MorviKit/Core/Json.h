@@ -329,12 +329,9 @@ T decodeFast(const fast::Document& document, quint32 index, const Path& path)
             failType(path, "a string", document.toJsonValue(index));
         return document.string(index);
     } else if constexpr (std::is_same_v<T, qint64>) {
+        // Whole numbers written as reals (1.0, 1e3) were stored as integers, as Qt does.
         if (node.kind == fast::Kind::Integer)
             return node.integer;
-        // Whole numbers written as reals (1.0, 1e3) read as they do through Qt.
-        if (node.kind == fast::Kind::Real && node.real >= -9223372036854775808.0 && node.real < 9223372036854775808.0
-            && qint64(node.real) == node.real)
-            return qint64(node.real);
         failType(path, kWholeNumber, document.toJsonValue(index));
     } else if constexpr (std::is_same_v<T, bool>) {
         if (node.kind != fast::Kind::True && node.kind != fast::Kind::False)
