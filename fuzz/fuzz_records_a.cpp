@@ -14,6 +14,9 @@
 #include "MorviKit/Records/SharePreview.h"
 
 #include <QByteArray>
+#include <QJsonValue>
+
+#include <concepts>
 
 #include <cstddef>
 #include <cstdint>
@@ -28,14 +31,40 @@ void check(bool condition)
         __builtin_trap();
 }
 
+// The reply read through Qt's document model alone: the fast reader must agree with it on
+// success, on the payload and on the failure message.
+template <typename P>
+std::optional<APIResponse<P>> throughQt(const QByteArray& bytes, QString* error)
+{
+    try {
+        const QJsonValue root = json::parse(bytes);
+        if (!root.isObject())
+            throw DecodingError(QStringLiteral("The reply is not a JSON object"));
+        return json::decodeValue<APIResponse<P>>(root, json::Path {});
+    } catch (const DecodingError& e) {
+        *error = e.message();
+    }
+    return std::nullopt;
+}
+
 template <typename P, typename Use>
 void envelope(const QByteArray& bytes, Use use)
 {
+    QString qtError;
+    const std::optional<APIResponse<P>> expected = throughQt<P>(bytes, &qtError);
     try {
         const APIResponse<P> reply = decodeEnvelope<P>(bytes);
+        check(expected.has_value());
+        check(reply.statusCode == expected->statusCode && reply.message == expected->message);
+        check(reply.data.has_value() == expected->data.has_value());
+        if constexpr (std::equality_comparable<P>) {
+            if (reply.data)
+                check(*reply.data == *expected->data);
+        }
         if (reply.data)
             use(*reply.data);
-    } catch (const DecodingError&) {
+    } catch (const DecodingError& e) {
+        check(!expected.has_value() && e.message() == qtError);
     }
 }
 
