@@ -1,5 +1,7 @@
 #include "MorviKit/Records/MorCode.h"
 
+#include "MorviKit/Core/IcuRegex.h"
+
 #include <QTextBoundaryFinder>
 
 #include <unicode/uchar.h>
@@ -55,40 +57,12 @@ bool isNumeric(QStringView cluster)
     return u_getIntPropertyValue(UChar32(firstScalar(cluster)), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
-struct RegexCloser {
-    void operator()(URegularExpression* regex) const { uregex_close(regex); }
-};
-using Regex = std::unique_ptr<URegularExpression, RegexCloser>;
-
-// Compiled once for the process (thread-safe static initialisation) and never changed; each
-// thread matches with its own clone, which shares the compiled pattern.
-const URegularExpression* sharedPattern()
-{
-    static const Regex pattern = [] {
-        static constexpr char16_t source[] = u"\\bmc\\d{1,7}\\b";
-        UErrorCode status = U_ZERO_ERROR;
-        Regex compiled(uregex_open(reinterpret_cast<const UChar*>(source), -1,
-            UREGEX_CASE_INSENSITIVE, nullptr, &status));
-        if (U_FAILURE(status))
-            compiled.reset();
-        return compiled;
-    }();
-    return pattern.get();
-}
+// Word boundaries and digits with ICU's Unicode meaning, case-insensitive.
+constexpr char16_t kReferencePattern[] = u"\\bmc\\d{1,7}\\b";
 
 URegularExpression* threadMatcher()
 {
-    thread_local const Regex matcher = []() -> Regex {
-        const URegularExpression* pattern = sharedPattern();
-        if (!pattern)
-            return {};
-        UErrorCode status = U_ZERO_ERROR;
-        Regex clone(uregex_clone(pattern, &status));
-        if (U_FAILURE(status))
-            clone.reset();
-        return clone;
-    }();
-    return matcher.get();
+    return icu::threadMatcher<kReferencePattern, UREGEX_CASE_INSENSITIVE>();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Account/AccountInput.h"
 
+#include "MorviKit/Core/IcuRegex.h"
+
 #include <QTextBoundaryFinder>
 
 #include <unicode/uregex.h>
@@ -18,38 +20,11 @@ bool isSpaceOrTab(QChar ch)
     return ch == u'\t' || ch.category() == QChar::Separator_Space;
 }
 
-struct RegexCloser {
-    void operator()(URegularExpression* regex) const { uregex_close(regex); }
-};
-using Regex = std::unique_ptr<URegularExpression, RegexCloser>;
-
-// Compiled once; each thread matches with its own clone of it.
-const URegularExpression* usernamePattern()
-{
-    static const Regex pattern = [] {
-        static constexpr char16_t source[] = u"^[a-zA-Z][a-zA-Z0-9_.\\-]{2,29}$";
-        UErrorCode status = U_ZERO_ERROR;
-        Regex compiled(uregex_open(reinterpret_cast<const UChar*>(source), -1, 0, nullptr, &status));
-        if (U_FAILURE(status))
-            compiled.reset();
-        return compiled;
-    }();
-    return pattern.get();
-}
+constexpr char16_t kUsernamePattern[] = u"^[a-zA-Z][a-zA-Z0-9_.\\-]{2,29}$";
 
 URegularExpression* usernameMatcher()
 {
-    thread_local const Regex matcher = []() -> Regex {
-        const URegularExpression* pattern = usernamePattern();
-        if (!pattern)
-            return {};
-        UErrorCode status = U_ZERO_ERROR;
-        Regex clone(uregex_clone(pattern, &status));
-        if (U_FAILURE(status))
-            clone.reset();
-        return clone;
-    }();
-    return matcher.get();
+    return icu::threadMatcher<kUsernamePattern>();
 }
 
 } // namespace

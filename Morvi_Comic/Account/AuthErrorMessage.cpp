@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
 
+#include "Morvi_Comic/Account/AccountInput.h"
+
 #include "MorviKit/Session/KeychainError.h"
 
 #include <QCoreApplication>
@@ -45,6 +47,24 @@ QString failureDescription(const std::exception_ptr& failure)
     } catch (...) {
     }
     return text(QT_TRANSLATE_NOOP("Morvi", "The operation couldn't be completed."));
+}
+
+std::optional<QString> passwordLengthError(const QString& password)
+{
+    if (password.isEmpty())
+        return std::nullopt;
+    if (graphemeCount(password) <= 7)
+        return text(QT_TRANSLATE_NOOP("Morvi", "Password must be at least 8 characters."));
+    return std::nullopt;
+}
+
+std::optional<QString> passwordMatchError(const QString& password, const QString& confirmation)
+{
+    if (confirmation.isEmpty())
+        return std::nullopt;
+    if (confirmation != password)
+        return text(QT_TRANSLATE_NOOP("Morvi", "Passwords do not match."));
+    return std::nullopt;
 }
 
 } // namespace morvi::account

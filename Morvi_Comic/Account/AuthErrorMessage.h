@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 
 namespace morvi::account {
 
@@ -21,5 +22,10 @@ QString failureDescription(const std::exception_ptr& failure);
 
 /// A text of the account screens looked up in the app's current language.
 QString text(const char* english);
+
+/// The password rules registration and the reset share: nothing while a field is empty, else
+/// the first rule the entry breaks, in the app's current language.
+std::optional<QString> passwordLengthError(const QString& password);
+std::optional<QString> passwordMatchError(const QString& password, const QString& confirmation);
 
 } // namespace morvi::account

@@ -73,20 +73,12 @@ bool ForgotPasswordViewModel::canProceed() const
 
 std::optional<QString> ForgotPasswordViewModel::newPasswordError() const
 {
-    if (m_newPassword.isEmpty())
-        return std::nullopt;
-    if (account::graphemeCount(m_newPassword) <= 7)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Password must be at least 8 characters."));
-    return std::nullopt;
+    return account::passwordLengthError(m_newPassword);
 }
 
 std::optional<QString> ForgotPasswordViewModel::confirmPasswordError() const
 {
-    if (m_confirmNewPassword.isEmpty())
-        return std::nullopt;
-    if (m_confirmNewPassword != m_newPassword)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Passwords do not match."));
-    return std::nullopt;
+    return account::passwordMatchError(m_newPassword, m_confirmNewPassword);
 }
 
 QString ForgotPasswordViewModel::validationMessage() const

@@ -117,20 +117,12 @@ std::optional<QString> RegisterViewModel::displayNameError() const
 
 std::optional<QString> RegisterViewModel::passwordError() const
 {
-    if (m_password.isEmpty())
-        return std::nullopt;
-    if (account::graphemeCount(m_password) <= 7)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Password must be at least 8 characters."));
-    return std::nullopt;
+    return account::passwordLengthError(m_password);
 }
 
 std::optional<QString> RegisterViewModel::confirmPasswordError() const
 {
-    if (m_confirmPassword.isEmpty())
-        return std::nullopt;
-    if (m_confirmPassword != m_password)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Passwords do not match."));
-    return std::nullopt;
+    return account::passwordMatchError(m_password, m_confirmPassword);
 }
 
 QString RegisterViewModel::validationMessage() const
