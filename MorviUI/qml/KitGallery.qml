@@ -10,6 +10,12 @@ Rectangle {
     implicitWidth: 390
     implicitHeight: 844
 
+    // Where the cover, card and avatar samples load their pictures from: the image host of a
+    // running stand-in service (morvi-qml-screenshot --property imageHost=http://127.0.0.1:8787).
+    // Empty shows the placeholders.
+    property string imageHost: ""
+    function sampleImage(path) { return imageHost.length > 0 ? imageHost + "/images/" + path : "" }
+
     component SectionTitle: Text {
         Layout.fillWidth: true
         Layout.topMargin: 16
@@ -201,6 +207,26 @@ Rectangle {
                     Rectangle { anchors.fill: parent; color: MorviColors.primary }
                     SymbolIcon { anchors.centerIn: parent; name: "person.crop.circle.fill"; size: 80; color: "white" }
                 }
+            }
+
+            SectionTitle { text: "Covers, cards and avatars" }
+            Row {
+                spacing: 12
+                ComicCard {
+                    comic: ({ title: "Starlight Courier", authors: ["Mina Ko"], thumbnailUrl: root.sampleImage("covers/comic-0001.jpg") })
+                    rank: 1
+                    tapAction: function() {}
+                }
+                ComicCard {
+                    comic: ({ title: "A Very Long Title That Needs Two Lines At Least", authors: ["Ren", "Aya"], thumbnailUrl: root.sampleImage("covers/comic-0002.jpg") })
+                }
+                ComicCoverImage { width: 90; height: 135; url: root.sampleImage("covers/comic-0003.jpg") }
+            }
+            Row {
+                spacing: 12
+                UserAvatarView { size: 56; avatarUrl: root.sampleImage("avatars/user-001.jpg") }
+                UserAvatarView { size: 40; avatarUrl: root.sampleImage("avatars/user-002.jpg") }
+                UserAvatarView { size: 40 }
             }
 
             SectionTitle { text: "Ads" }

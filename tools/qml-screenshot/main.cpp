@@ -163,6 +163,10 @@ int main(int argc, char** argv)
     const QCommandLineOption languageOption(QStringLiteral("language"),
         QStringLiteral("With --app: system, en, zh-Hans or zh-Hant."), QStringLiteral("language"));
     const QCommandLineOption profileOption(QStringLiteral("profile"), QStringLiteral("With --app: open the profile sheet."));
+    const QCommandLineOption propertyOption(QStringLiteral("property"),
+        QStringLiteral("Set a property of the rendered item first (repeatable), e.g. imageHost=http://127.0.0.1:8787."),
+        QStringLiteral("name=value"));
+    parser.addOption(propertyOption);
     parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption, appOption, signInOption, tabOption,
                        languageOption, profileOption});
     parser.process(app);
@@ -214,6 +218,15 @@ int main(int argc, char** argv)
     std::unique_ptr<QObject> object(component.create());
     if (!object)
         return fail(component.errorString());
+    for (const QString& assignment : parser.values(propertyOption)) {
+        const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return fail(QStringLiteral("--property wants name=value, got %1").arg(assignment));
+        const QByteArray name = assignment.left(equals).toUtf8();
+        if (object->metaObject()->indexOfProperty(name.constData()) < 0)
+            return fail(QStringLiteral("the item has no property %1").arg(QString::fromUtf8(name)));
+        object->setProperty(name.constData(), assignment.mid(equals + 1));
+    }
 
     std::unique_ptr<QQuickWindow> ownWindow;
     QQuickWindow* window = qobject_cast<QQuickWindow*>(object.get());
