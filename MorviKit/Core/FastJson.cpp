@@ -40,6 +40,26 @@ int hexDigit(char c)
     return -1;
 }
 
+// After a member or an element: a comma leads to the next one, the closing bracket ends the
+// container, anything else is not plain JSON.
+enum class Next { More, Closed, Broken };
+
+Next afterItem(const char*& p, const char* end, char close)
+{
+    skipSpace(p, end);
+    if (p == end)
+        return Next::Broken;
+    if (*p == ',') {
+        ++p;
+        skipSpace(p, end);
+        return Next::More;
+    }
+    if (*p != close)
+        return Next::Broken;
+    ++p;
+    return Next::Closed;
+}
+
 bool hex4(const char* p, const char* end, char32_t* out)
 {
     if (end - p < 4)
@@ -189,18 +209,11 @@ bool Document::value(const char*& p, int depth)
                 if (!value(p, depth + 1))
                     return false;
                 ++members;
-                skipSpace(p, m_end);
-                if (p == m_end)
+                const Next next = afterItem(p, m_end, '}');
+                if (next == Next::Broken)
                     return false;
-                if (*p == ',') {
-                    ++p;
-                    skipSpace(p, m_end);
-                    continue;
-                }
-                if (*p != '}')
-                    return false;
-                ++p;
-                break;
+                if (next == Next::Closed)
+                    break;
             }
         }
         m_keys.resize(keysBase);
@@ -223,18 +236,11 @@ bool Document::value(const char*& p, int depth)
                 if (!value(p, depth + 1))
                     return false;
                 ++elements;
-                skipSpace(p, m_end);
-                if (p == m_end)
+                const Next next = afterItem(p, m_end, ']');
+                if (next == Next::Broken)
                     return false;
-                if (*p == ',') {
-                    ++p;
-                    skipSpace(p, m_end);
-                    continue;
-                }
-                if (*p != ']')
-                    return false;
-                ++p;
-                break;
+                if (next == Next::Closed)
+                    break;
             }
         }
         Node& n = m_nodes[index];
