@@ -11,6 +11,7 @@
 
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+#include "MorviAreaPlugins.h"
 
 int main(int argc, char* argv[])
 {

@@ -3,3 +3,4 @@
 
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+#include "MorviAreaPlugins.h"

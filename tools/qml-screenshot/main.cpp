@@ -32,6 +32,7 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+#include "MorviAreaPlugins.h"
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 
 namespace {
