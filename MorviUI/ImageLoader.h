@@ -94,7 +94,7 @@ public:
     /// Does not take ownership; pass nullptr to go back to the lazily created one.
     static void setShared(ImageLoader* loader);
 
-    /// Only http and https addresses with a host are ever requested.
+    /// Only web addresses (UrlOpener::isWebUrl) are ever requested.
     static bool isLoadable(const QUrl& url);
     /// Parses an address as the service sends it; an invalid result when it does not parse.
     static QUrl parseSource(const QString& text);

@@ -31,17 +31,20 @@ UrlOpener* UrlOpener::create(QQmlEngine*, QJSEngine*)
     return instance();
 }
 
+bool UrlOpener::isWebUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 QUrl UrlOpener::webUrl(const QString& address)
 {
     if (address.isEmpty())
         return {};
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return {};
-    return url;
+    return isWebUrl(url) ? url : QUrl();
 }
 
 void UrlOpener::setHandler(UrlHandler* handler)

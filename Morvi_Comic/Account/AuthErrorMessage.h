@@ -20,9 +20,6 @@ inline QString authErrorMessage(const APIError& error) { return authErrorMessage
 /// A description of a failure that is not an APIError (the secure store, anything unexpected).
 QString failureDescription(const std::exception_ptr& failure);
 
-/// A text of the account screens looked up in the app's current language.
-QString text(const char* english);
-
 /// The password rules registration and the reset share: nothing while a field is empty, else
 /// the first rule the entry breaks, in the app's current language.
 std::optional<QString> passwordLengthError(const QString& password);

@@ -77,8 +77,6 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
     // 9. Reading positions in the app's settings.
     m_readingProgressStore = std::make_unique<ReadingProgressStore>(m_defaults);
 
-    m_apiClientHandle = new APIClientHandle(m_apiClient, this);
-
     // What one reader read is never sent with the next reader's token.
     connect(m_authManager.get(), &AuthManager::stateChanged, this, [this] {
         if (m_authManager->stateKind() == AuthState::Kind::Unauthenticated)

@@ -29,7 +29,7 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     m_appearance = std::make_unique<AppAppearance>(*m_themeManager, *m_localeManager);
     m_appUpdateViewModel = std::make_unique<AppUpdateViewModel>(m_container->appUpdateService(), *m_localeManager,
         AppUpdateViewModel::BuildInfo::current(), std::move(options.vendorId));
-    m_appContext = std::make_unique<AppContext>(*m_container);
+    m_appContext = std::make_unique<AppContext>();
     m_rootViewModel = std::make_unique<RootViewModel>(*m_container, *m_themeManager, *m_localeManager,
         *m_appUpdateViewModel, *m_appContext);
     m_scenePhase = std::make_unique<ScenePhaseSource>();

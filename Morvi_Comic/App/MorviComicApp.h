@@ -7,7 +7,6 @@
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Session/KeychainServiceProtocol.h"
-#include "Morvi_Comic/App/AppDelegate.h"
 #include "Morvi_Comic/App/AppUpdateViewModel.h"
 
 #include <QObject>
@@ -58,12 +57,10 @@ public:
     AppContext& appContext() const { return *m_appContext; }
     RootViewModel& rootViewModel() const { return *m_rootViewModel; }
     ScenePhaseSource& scenePhase() const { return *m_scenePhase; }
-    const AppDelegate& appDelegate() const { return m_appDelegate; }
 
 private:
     void prepareForQuit();
 
-    AppDelegate m_appDelegate;
     std::unique_ptr<UserDefaults> m_userDefaults;
     std::unique_ptr<DependencyContainer> m_container;
     std::unique_ptr<ThemeManager> m_themeManager;

@@ -393,6 +393,7 @@ TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)
         QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
         QStringLiteral("javascript:alert(1)"),
         QStringLiteral("http:///x.png"),
+        QStringLiteral("http://someone:secret@127.0.0.1:%1/x.png").arg(port),
         QStringLiteral("http://127.0.0.1:%1/a b.png").arg(port),
     };
     for (const QString& source : sources) {
