@@ -2,6 +2,7 @@
 
 #include "Morvi_Comic/Account/AccountInput.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include <stdexcept>
 
@@ -96,7 +97,7 @@ QCoro::Task<void> LoginViewModel::login()
             throw std::logic_error("sign-in without a session manager");
         (void)co_await manager->login(username, password, true);
     } catch (...) {
-        failure = account::failureDescription(std::current_exception());
+        failure = morvi::errorMessage(std::current_exception());
     }
     // A sign-in that succeeded usually takes the whole account flow, this view model included,
     // away before it gets here.
