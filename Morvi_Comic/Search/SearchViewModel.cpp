@@ -89,8 +89,17 @@ SearchViewModel::SearchViewModel(std::shared_ptr<SearchServiceProtocol> searchSe
     , m_service(std::move(searchService))
     , m_sleep(sleeper ? std::move(sleeper) : Sleeper(sleepOnTimer))
     , m_results(new SearchResultsModel(this))
+    , m_pendingEditor(new SearchFilterEditor(this))
     , m_availableFacets(emptyFacets())
 {
+    connect(m_pendingEditor, &SearchFilterEditor::edited, this, [this] { setPendingFilters(m_pendingEditor->filters()); });
+    connect(this, &SearchViewModel::availableFacetsChanged, this, &SearchViewModel::syncEditorFacets);
+    connect(this, &SearchViewModel::activeSearchOrFiltersChanged, this, &SearchViewModel::syncEditorFacets);
+}
+
+void SearchViewModel::syncEditorFacets()
+{
+    m_pendingEditor->setFacets(hasActiveSearchOrFilters() ? std::optional(m_availableFacets) : std::nullopt);
 }
 
 SearchViewModel::~SearchViewModel() = default;
@@ -348,6 +357,14 @@ void SearchViewModel::apply()
     detach(applyFilters());
 }
 
+void SearchViewModel::applyDraft(SearchFilterEditor* draft)
+{
+    if (!draft)
+        return;
+    setPendingFilters(draft->filters());
+    apply();
+}
+
 // --- setters ------------------------------------------------------------------------------------
 
 void SearchViewModel::setDraftQuery(const QString& text)
@@ -450,6 +467,7 @@ void SearchViewModel::setAppliedFilters(const SearchFilters& filters)
     m_appliedFilters = filters;
     Q_EMIT appliedFiltersChanged();
     Q_EMIT activeSearchOrFiltersChanged();
+    Q_EMIT nonDefaultFiltersChanged();
 }
 
 void SearchViewModel::setPendingFilters(const SearchFilters& filters)
@@ -457,7 +475,9 @@ void SearchViewModel::setPendingFilters(const SearchFilters& filters)
     if (m_pendingFilters == filters)
         return;
     m_pendingFilters = filters;
+    m_pendingEditor->setFilters(filters);
     Q_EMIT pendingFiltersChanged();
+    Q_EMIT nonDefaultFiltersChanged();
 }
 
 } // namespace morvi

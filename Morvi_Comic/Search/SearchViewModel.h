@@ -10,6 +10,7 @@
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Search.h"
 #include "MorviKit/Services/SearchServiceProtocol.h"
+#include "Morvi_Comic/Search/SearchFilterEditor.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -73,8 +74,14 @@ class SearchViewModel : public QObject {
     Q_PROPERTY(bool isFetchingSuggestions READ isFetchingSuggestions NOTIFY isFetchingSuggestionsChanged)
     Q_PROPERTY(bool isFetchingFacets READ isFetchingFacets NOTIFY isFetchingFacetsChanged)
     Q_PROPERTY(bool hasActiveSearchOrFilters READ hasActiveSearchOrFilters NOTIFY activeSearchOrFiltersChanged)
-    /// The applied filters differ from the default set (the filter button is drawn filled).
-    Q_PROPERTY(bool hasNonDefaultFilters READ hasNonDefaultFilters NOTIFY appliedFiltersChanged)
+    /// The applied or the pending filters differ from the default set (the filter button is drawn
+    /// filled).
+    Q_PROPERTY(bool hasNonDefaultFilters READ hasNonDefaultFilters NOTIFY nonDefaultFiltersChanged)
+    /// The pending filters, edited in place by the wide layout's panel; its facets are the available
+    /// ones while a search or filter is active, else none.
+    Q_PROPERTY(morvi::SearchFilterEditor* pendingEditor READ pendingEditor CONSTANT)
+    /// "Apply" of the wide panel is enabled.
+    Q_PROPERTY(bool pendingDiffersFromApplied READ pendingDiffersFromApplied NOTIFY nonDefaultFiltersChanged)
 
 public:
     enum class ResultsState { Error, Idle, Searching, Results, Empty };
@@ -113,7 +120,12 @@ public:
     const SearchFilters& pendingFilters() const { return m_pendingFilters; }
     void setPendingFilters(const SearchFilters& filters);
     bool hasActiveSearchOrFilters() const;
-    bool hasNonDefaultFilters() const { return !(m_appliedFilters == SearchFilters {}); }
+    bool hasNonDefaultFilters() const
+    {
+        return !(m_appliedFilters == SearchFilters {}) || !(m_pendingFilters == SearchFilters {});
+    }
+    bool pendingDiffersFromApplied() const { return !(m_pendingFilters == m_appliedFilters); }
+    SearchFilterEditor* pendingEditor() const { return m_pendingEditor; }
 
     /// The field's text as the user typed it. Starts the debounced suggestions for a non-blank
     /// draft; a blank one clears them (and, with nothing searched or filtered, the results).
@@ -133,6 +145,8 @@ public:
     Q_INVOKABLE void chooseSuggestion(const QString& suggestion);
     Q_INVOKABLE void requestNextPage();
     Q_INVOKABLE void apply();
+    /// The filters sheet's "Apply": its draft becomes the pending set, then it is applied.
+    Q_INVOKABLE void applyDraft(morvi::SearchFilterEditor* draft);
 
 Q_SIGNALS:
     void draftQueryChanged();
@@ -150,6 +164,7 @@ Q_SIGNALS:
     void pendingFiltersChanged();
     /// Every assignment of the facets notifies: the record has no equality.
     void availableFacetsChanged();
+    void nonDefaultFiltersChanged();
 
 private:
     QCoro::Task<void> debounce(Ticket ticket, QString query);
@@ -171,6 +186,7 @@ private:
     void setFetchingFacets(bool value);
     void setAvailableFacets(SearchFacets facets);
     void setAppliedFilters(const SearchFilters& filters);
+    void syncEditorFacets();
 
     std::shared_ptr<SearchServiceProtocol> m_service;
     Sleeper m_sleep;
@@ -179,6 +195,7 @@ private:
     QString m_submittedQuery;
     QStringList m_suggestions;
     SearchResultsModel* m_results;
+    SearchFilterEditor* m_pendingEditor;
     SearchFacets m_availableFacets;
     SearchFilters m_appliedFilters;
     SearchFilters m_pendingFilters;
