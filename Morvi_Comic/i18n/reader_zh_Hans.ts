@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>Failed to load pages.</source>
+        <translation>页面加载失败。</translation>
+    </message>
+</context>
+</TS>
