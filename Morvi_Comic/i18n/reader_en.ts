@@ -7,5 +7,25 @@
         <source>Failed to load pages.</source>
         <translation>Failed to load pages.</translation>
     </message>
+    <message>
+        <source>Advertisement</source>
+        <translation>Advertisement</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Previous Episode</source>
+        <translation>Previous Episode</translation>
+    </message>
+    <message>
+        <source>Next Episode</source>
+        <translation>Next Episode</translation>
+    </message>
 </context>
 </TS>
