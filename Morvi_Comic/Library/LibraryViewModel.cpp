@@ -1,5 +1,7 @@
 #include "LibraryViewModel.h"
 
+#include "FolderPickerViewModel.h"
+
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
 
@@ -48,6 +50,7 @@ QVariant LibraryViewModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case FolderIdRole: return folder.id;
     case NameRole: return folder.name;
+    case DisplayNameRole: return folderDisplayName(folder);
     case IsDefaultRole: return folder.isDefault;
     default: return {};
     }
@@ -55,7 +58,7 @@ QVariant LibraryViewModel::data(const QModelIndex& index, int role) const
 
 QHash<int, QByteArray> LibraryViewModel::roleNames() const
 {
-    return { { FolderIdRole, "folderId" }, { NameRole, "name" }, { IsDefaultRole, "isDefault" } };
+    return { { FolderIdRole, "folderId" }, { NameRole, "name" }, { DisplayNameRole, "displayName" }, { IsDefaultRole, "isDefault" } };
 }
 
 void LibraryViewModel::replaceFolders(QList<BookmarkFolder> folders)
@@ -186,7 +189,7 @@ QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
             continue;
         m_folders[row].name = name;
         const QModelIndex changed = index(int(row));
-        Q_EMIT dataChanged(changed, changed, { NameRole });
+        Q_EMIT dataChanged(changed, changed, { NameRole, DisplayNameRole });
         break;
     }
 }

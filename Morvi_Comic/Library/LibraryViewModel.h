@@ -37,7 +37,7 @@ class LibraryViewModel final : public QAbstractListModel {
 public:
     static constexpr qint64 pageSize = 25;
 
-    enum Role { FolderIdRole = Qt::UserRole + 1, NameRole, IsDefaultRole };
+    enum Role { FolderIdRole = Qt::UserRole + 1, NameRole, DisplayNameRole, IsDefaultRole };
 
     explicit LibraryViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService, QObject* parent = nullptr);
     ~LibraryViewModel() override;
