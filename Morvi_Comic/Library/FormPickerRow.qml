@@ -14,7 +14,7 @@ RowLayout {
     Layout.fillWidth: true
     Layout.leftMargin: 16
     Layout.rightMargin: 8
-    implicitHeight: 48
+    Layout.preferredHeight: 48
     spacing: 12
 
     Text {
@@ -33,6 +33,7 @@ RowLayout {
         currentIndex: root.currentIndex
         font: MorviTypography.body
         implicitContentWidthPolicy: ComboBox.WidestText
+        flat: true
         Accessible.name: root.label
         onActivated: index => root.chosen(index)
     }

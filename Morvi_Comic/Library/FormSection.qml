@@ -25,7 +25,7 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: card.implicitHeight
         radius: 10
-        color: MorviColors.background
+        color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
 
         ColumnLayout {
             id: card

@@ -367,13 +367,19 @@ Item {
         title: qsTr("Log Out")
         visible: root.viewModel.showLogoutConfirmation
         onClosed: root.viewModel.showLogoutConfirmation = false
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: qsTr("Are you sure you want to log out?")
-        contentItem: Text {
-            text: qsTr("Are you sure you want to log out?")
-            wrapMode: Text.Wrap
-            font: MorviTypography.body
-            color: MorviColors.label
+        contentItem: Item {
+            implicitWidth: 280
+            implicitHeight: logoutMessage.implicitHeight
+            Text {
+                id: logoutMessage
+                width: parent.width
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+                text: qsTr("Are you sure you want to log out?")
+                wrapMode: Text.Wrap
+                font: MorviTypography.body
+                color: MorviColors.label
+            }
         }
         footer: DialogButtonBox {
             Button {
