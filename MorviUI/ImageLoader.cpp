@@ -225,9 +225,7 @@ bool ImageLoader::isLoadable(const QUrl& url)
 
 QUrl ImageLoader::parseSource(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
-    return QUrl(text, QUrl::StrictMode);
+    return UrlOpener::webUrl(text);
 }
 
 QString ImageLoader::diskCacheDirectory() const

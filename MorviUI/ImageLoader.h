@@ -96,7 +96,8 @@ public:
 
     /// Only web addresses (UrlOpener::isWebUrl) are ever requested.
     static bool isLoadable(const QUrl& url);
-    /// Parses an address as the service sends it; an invalid result when it does not parse.
+    /// An address as the service sends it, as a URL when it is a web address (the one rule of
+    /// UrlOpener::webUrl); otherwise an empty URL.
     static QUrl parseSource(const QString& text);
 
     /// A decoded picture already in memory for this address and box, else a null image.

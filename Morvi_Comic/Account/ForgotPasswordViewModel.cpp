@@ -3,6 +3,7 @@
 #include "Morvi_Comic/Account/AccountInput.h"
 #include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include <QCoreApplication>
 
@@ -170,9 +171,9 @@ QCoro::Task<void> ForgotPasswordViewModel::resetPassword()
             else if (error.kind() == APIError::Kind::NotFound)
                 message = QCoreApplication::translate("Morvi", "User not found.");
             else
-                message = account::authErrorMessage(error);
+                message = morvi::errorMessage(error);
         } catch (...) {
-            message = account::failureDescription(std::current_exception());
+            message = morvi::errorMessage(std::current_exception());
         }
         setErrorMessage(std::move(message));
     } else {

@@ -3,6 +3,7 @@
 #include "Morvi_Comic/Account/AccountInput.h"
 #include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include <QCoreApplication>
 
@@ -104,7 +105,7 @@ QCoro::Task<void> LoginViewModel::login()
         if (!signedIn)
             co_return;
     } catch (...) {
-        failure = account::failureDescription(std::current_exception());
+        failure = morvi::errorMessage(std::current_exception());
     }
     if (failure)
         setErrorMessage(std::move(failure));

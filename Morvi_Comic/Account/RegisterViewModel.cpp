@@ -3,6 +3,7 @@
 #include "Morvi_Comic/Account/AccountInput.h"
 #include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include <QCoreApplication>
 
@@ -228,9 +229,9 @@ QCoro::Task<void> RegisterViewModel::registerAccount()
         } catch (const APIError& error) {
             message = error.kind() == APIError::Kind::Conflict
                 ? QCoreApplication::translate("Morvi", "Username is already taken.")
-                : account::authErrorMessage(error);
+                : morvi::errorMessage(error);
         } catch (...) {
-            message = account::failureDescription(std::current_exception());
+            message = morvi::errorMessage(std::current_exception());
         }
         setErrorMessage(std::move(message));
     } else {

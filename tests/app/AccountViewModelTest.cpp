@@ -2,6 +2,7 @@
 // what is sent, what the reader sees, and what happens while a request is still out.
 
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Account/ForgotPasswordViewModel.h"
 #include "Morvi_Comic/Account/LoginViewModel.h"
 #include "Morvi_Comic/Account/RegisterViewModel.h"
@@ -104,7 +105,7 @@ class LoginErrorTest : public AccountFixture, public ::testing::WithParamInterfa
 TEST_P(LoginErrorTest, AFailedSignInShowsTheSharedTextAndFreesTheScreen)
 {
     const ErrorCase& c = GetParam();
-    EXPECT_EQ(account::authErrorMessage(c.error), t(c.text));
+    EXPECT_EQ(morvi::errorMessage(c.error), t(c.text));
 
     LoginViewModel vm(&manager);
     vm.setUsername(QStringLiteral("reader"));
