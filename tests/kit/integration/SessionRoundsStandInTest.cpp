@@ -43,6 +43,7 @@ public:
 
 enum class Op { Logout, SignInFirst, SignInSecond, Refresh, Write };
 
+
 const char* opName(Op op)
 {
     switch (op) {
@@ -189,26 +190,30 @@ TEST_F(SessionRoundsStandInTest, StoreStateUserAndWritesAgreeAfterEveryRound)
     const auto below = [&random](int n) { return int(random() % quint64(n)); };
 
     constexpr int kRounds = 200;
-    const Op ops[] = { Op::Logout, Op::SignInFirst, Op::SignInSecond, Op::Refresh, Op::Write, Op::Write, Op::Write };
-    const char* refusedRoutes[] = { "createComment", "currentUser" };
     for (int round = 0; round < kRounds; ++round) {
-        // Faults for this round: slow refreshes, sign-ins and sign-outs; 401s on writes, late or
-        // early; now and then a refresh the service refuses.
+        // Faults for this round: writes refused early or late (after a sign-in or sign-out may
+        // have happened), slow refreshes, sign-ins and sign-outs, a refused user fetch, and now
+        // and then a refresh the service refuses.
+        if (below(2) == 0)
+            ASSERT_TRUE(service.injectFault(QStringLiteral("createComment"), faultOf(401, below(60))));
         for (int i = below(3); i > 0; --i) {
             switch (below(6)) {
             case 0: ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), faultOf(0, below(40)))); break;
             case 1: ASSERT_TRUE(service.injectFault(QStringLiteral("logout"), faultOf(0, below(40)))); break;
             case 2: ASSERT_TRUE(service.injectFault(QStringLiteral("login"), faultOf(0, below(40)))); break;
-            case 3:
-            case 4:
-                ASSERT_TRUE(service.injectFault(QString::fromLatin1(refusedRoutes[below(2)]), faultOf(401, below(40))));
-                break;
+            case 3: ASSERT_TRUE(service.injectFault(QStringLiteral("createComment"), faultOf(401, below(60)))); break;
+            case 4: ASSERT_TRUE(service.injectFault(QStringLiteral("currentUser"), faultOf(401, below(20)))); break;
             default:
-                if (below(4) == 0)
+                if (below(3) == 0)
                     ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), faultOf(401, below(20))));
                 break;
             }
         }
+        // Sign-ins favour the reader who is not signed in, so that accounts change often.
+        const bool firstSignedIn = manager.currentUserId() == readers[0].userId;
+        const Op other = firstSignedIn ? Op::SignInSecond : Op::SignInFirst;
+        const Op same = firstSignedIn ? Op::SignInFirst : Op::SignInSecond;
+        const Op ops[] = { Op::Logout, other, other, same, Op::Refresh, Op::Write, Op::Write, Op::Write };
 
         std::string plan;
         std::vector<std::shared_ptr<Write>> writes;
