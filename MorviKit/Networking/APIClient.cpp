@@ -114,6 +114,11 @@ APIClient::Description APIClient::describe(const APIEndpoint& endpoint) const
     }
     description.carriesToken = endpoint.requiresAuth();
     description.signs = endpoint.requiresSignature();
+    if (const std::optional<QString> own = endpoint.ownBearerToken(); own && description.carriesToken) {
+        // Its own token belongs to no session yet: a 401 is the answer, not a reason to refresh.
+        built.request.setRawHeader("Authorization", "Bearer " + own->toUtf8());
+        description.carriesToken = false;
+    }
     return description;
 }
 
@@ -257,8 +262,8 @@ QCoro::Task<QByteArray> APIClient::uploadMultipartData(QString path, QByteArray 
     setFixedHeaders(built.request, "multipart/form-data; boundary=" + boundary);
     built.body = multipartBody(boundary, fieldName, filename, mimeType, fileData);
     built.hasBody = true;
-    // The upload goes to the user's own account whatever its path says, so it always carries the
-    // token, and a retry sends the same boundary and body.
+    // Carries the token whenever there is one (there is no endpoint to say otherwise); a retry
+    // sends the same boundary and body.
     description.carriesToken = true;
     description.signs = false;
     co_return co_await exchange(std::move(description));

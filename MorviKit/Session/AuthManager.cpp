@@ -56,17 +56,22 @@ QCoro::Task<void> writePair(KeychainServiceProtocol& keychain, QByteArray access
     co_await keychain.save(AuthManager::refreshTokenKey, refresh);
 }
 
+QCoro::Task<void> removeItem(KeychainServiceProtocol& keychain, QString key)
+{
+    try {
+        co_await keychain.remove(std::move(key));
+    } catch (...) {
+        // Signing out goes on regardless; a token left behind is found again by the next start
+        // and rejected by the service.
+    }
+}
+
 QCoro::Task<void> removePair(KeychainServiceProtocol& keychain)
 {
-    const QString keys[] = { AuthManager::accessTokenKey, AuthManager::refreshTokenKey };
-    for (const QString& key : keys) {
-        try {
-            co_await keychain.remove(key);
-        } catch (...) {
-            // Signing out goes on regardless; a token left behind is found again by the next
-            // start and rejected by the service.
-        }
-    }
+    QString access = AuthManager::accessTokenKey;
+    co_await removeItem(keychain, std::move(access));
+    QString refresh = AuthManager::refreshTokenKey;
+    co_await removeItem(keychain, std::move(refresh));
 }
 
 struct FetchedUser {
@@ -74,11 +79,11 @@ struct FetchedUser {
     std::exception_ptr failure;
 };
 
-QCoro::Task<FetchedUser> fetchUser(APIClientProtocol& api)
+QCoro::Task<FetchedUser> fetchUser(APIClientProtocol& api, std::optional<QString> bearerToken = std::nullopt)
 {
     FetchedUser fetched;
     try {
-        APIEndpoint endpoint = APIEndpoint::CurrentUser {};
+        APIEndpoint endpoint = APIEndpoint::CurrentUser { std::move(bearerToken) };
         fetched.user = co_await api.request<User>(std::move(endpoint));
     } catch (...) {
         fetched.failure = std::current_exception();
@@ -211,7 +216,9 @@ QCoro::Task<bool> AuthManager::saveTokens(QString accessToken, QString refreshTo
     }
     std::exception_ptr failure;
     try {
-        auto write = writePair(m_keychain, accessToken.toUtf8(), refreshToken.toUtf8());
+        QByteArray accessBytes = accessToken.toUtf8();
+        QByteArray refreshBytes = refreshToken.toUtf8();
+        auto write = writePair(m_keychain, std::move(accessBytes), std::move(refreshBytes));
         const auto written = co_await guarded(alive, std::move(write));
         if (!written)
             co_return false;
@@ -462,6 +469,21 @@ QCoro::Task<User> AuthManager::login(QString username, QString password, bool pe
     if (!tokens)
         throw APIError::unauthorized();
 
+    // The user comes first, fetched with the new token alone: until it is known nothing is stored
+    // and no other request carries that token, so a sign-in that fails half-way leaves nothing
+    // behind the error the screen shows, and nothing read under an earlier user goes out with it.
+    auto fetch = fetchUser(m_api, tokens->accessToken);
+    const auto fetched = co_await guarded(started, std::move(fetch));
+    if (!fetched)
+        throw APIError::unauthorized();
+    if (!fetched->user) {
+        // The credentials were accepted: a refused fetch is the service's fault, not a wrong
+        // password.
+        if (isUnauthorized(fetched->failure))
+            throw APIError::serverError();
+        std::rethrow_exception(fetched->failure);
+    }
+
     // A new session begins: whatever still runs for the old one drops its result.
     const Ticket mine = newEpoch();
     auto save = saveTokens(tokens->accessToken, tokens->refreshToken, mine);
@@ -471,25 +493,8 @@ QCoro::Task<User> AuthManager::login(QString username, QString password, bool pe
     installSession(tokens->accessToken);
     if (persist)
         m_defaults.setValue(persistKey, true);
-
-    auto fetch = fetchUser(m_api);
-    const auto fetched = co_await guarded(mine, std::move(fetch));
-    if (!fetched)
-        throw APIError::unauthorized();
-    if (fetched->user) {
-        becomeAuthenticated(*fetched->user);
-        co_return *fetched->user;
-    }
-
-    // Nothing of this sign-in may stay behind the error the screen shows: the next start would
-    // sign the user in silently.
-    const Ticket undo = newEpoch();
-    auto clear = clearSession();
-    if (co_await guarded(undo, std::move(clear)) && m_state.isAuthenticated())
-        setState(AuthState::unauthenticated());
-    if (isUnauthorized(fetched->failure))
-        throw APIError::serverError();
-    std::rethrow_exception(fetched->failure);
+    becomeAuthenticated(*fetched->user);
+    co_return *fetched->user;
 }
 
 QCoro::Task<RegisterData> AuthManager::registerAccount(QString username, QString password, QString displayName)

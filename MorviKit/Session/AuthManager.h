@@ -100,10 +100,9 @@ public:
     /// Throws APIError of either request or KeychainError of the token store; a sign-in overtaken
     /// by a sign-out or another sign-in fails with unauthorized and does not take effect.
     ///
-    /// The session is kept only once the signed-in user is known: when the user cannot be fetched,
-    /// the new tokens are deleted again and the fetch's error is thrown, an unauthorized answer as
-    /// serverError (the credentials were accepted, so telling the user they were wrong would be
-    /// false).
+    /// The user is fetched with the new token before anything is stored: when that fails nothing
+    /// is kept and the fetch's error is thrown, an unauthorized answer as serverError (the
+    /// credentials were accepted, so telling the user they were wrong would be false).
     QCoro::Task<User> login(QString username, QString password, bool persist);
 
     /// Stores nothing and leaves the state alone; the caller signs in afterwards.
@@ -143,11 +142,6 @@ private:
         Rejected,    // the session is over and has been cleared
         Unavailable, // could not refresh now; nothing changed
         Superseded,  // the session ended or was replaced meanwhile; result dropped
-    };
-
-    struct Fetched {
-        std::optional<User> user;
-        bool refused = false; // the service answered 401
     };
 
     struct Session {

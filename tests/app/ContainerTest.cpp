@@ -89,6 +89,28 @@ TEST_F(ContainerTest, SigningOutDropsTheReadingEventsOfTheSession)
         << "nothing one reader read is sent with the next reader's token";
 }
 
+TEST_F(ContainerTest, AnOutageKeepsTheReadingEventsForTheSameReader)
+{
+    await(container->authManager().login(kUser, kPassword, true));
+    EngagementEvent event;
+    event.eventId = QStringLiteral("E1");
+    event.sessionId = QStringLiteral("S1");
+    event.comicId = QStringLiteral("c1");
+    event.episodeId = QStringLiteral("e1");
+    container->engagementTracker().enqueue(event);
+
+    // The app comes to the front while the service is down: signed out for now, tokens kept.
+    ASSERT_TRUE(service.injectFault(QStringLiteral("currentUser"), 503, 4));
+    ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), 503, 4));
+    await(container->authManager().refreshIfNeeded());
+    ASSERT_EQ(container->authManager().stateKind(), AuthState::Kind::Unauthenticated);
+    EXPECT_EQ(container->engagementTracker().pendingEventCount(), 1) << "the same reader may well come back";
+
+    ASSERT_TRUE(service.clearFaults());
+    await(container->authManager().login(kUser, kPassword, true));
+    EXPECT_EQ(container->engagementTracker().pendingEventCount(), 1);
+}
+
 TEST(ShellAgainstTheService, AStoredSessionOpensTheMainInterfaceAndTheServicesOptionalUpdateIsOffered)
 {
     StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),

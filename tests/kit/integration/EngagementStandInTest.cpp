@@ -139,7 +139,7 @@ TEST(EngagementAgainstStandIn, ThousandPageViewsArriveExactlyOnce)
     EXPECT_EQ(counting.accepted, kExpectedEvents);
     EXPECT_EQ(counting.deduped, 0);
     EXPECT_EQ(counting.invalid, 0);
-    EXPECT_EQ(service.requestCount(QStringLiteral("engagementEvents")), counting.batches + 1); // and the probe
+    EXPECT_EQ(service.requestCount(QStringLiteral("engagementEvents")), counting.batches);
 }
 
 } // namespace

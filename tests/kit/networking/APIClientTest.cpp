@@ -345,6 +345,21 @@ TEST(Client, AfterA401TheSessionDecidesWhetherAndWithWhatToResendForRequestsAndU
     }
 }
 
+TEST(Client, ARequestWithItsOwnTokenSendsThatOneAndIsNeverRefreshed)
+{
+    QNetworkAccessManager nam;
+    FakeHttpServer server;
+    SessionTokens tokens;
+    tokens.current = SessionToken { 7, QStringLiteral("session-token") };
+    tokens.answer = QStringLiteral("other");
+    APIClient client(server.baseUrl(), QStringLiteral("k"), kSigningKey, &nam, &tokens);
+    server.enqueue(Reply::json(401, "{}"));
+    EXPECT_EQ(errorOf(client.requestData(APIEndpoint::CurrentUser { QStringLiteral("fresh") })), APIError::unauthorized());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer fresh");
+    EXPECT_TRUE(tokens.asked.isEmpty());
+}
+
 // ---- multipart ----
 
 TEST(Client, MultipartBytesAndRetryReuseTheSameBody)

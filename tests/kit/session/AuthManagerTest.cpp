@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -81,6 +82,7 @@ public:
         const QString path = endpoint.path();
         const QByteArray body = endpoint.body() ? QJsonDocument(*endpoint.body()).toJson(QJsonDocument::Compact) : QByteArray();
         sent.push_back((path + QLatin1Char(' ') + QString::fromUtf8(body)).trimmed().toStdString());
+        endpoints.push_back(endpoint);
         Answer answer = m_scripts[path].isEmpty() ? Answer::fail(APIError::notFound()) : m_scripts[path].takeFirst();
         if (answer.hold)
             answer = co_await m_held.park();
@@ -102,6 +104,7 @@ public:
     qsizetype heldCount() const { return m_held.size(); }
 
     std::vector<std::string> sent;
+    std::vector<APIEndpoint> endpoints;
 
 private:
     std::map<QString, QList<Answer>> m_scripts;
@@ -343,7 +346,7 @@ TEST_F(AuthManagerTest, BootstrapRestoresOrSignsOutAndDeletesOnlyWhenTheServiceR
 
 // ---- login and register -------------------------------------------------------------------------
 
-TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
+TEST_F(AuthManagerTest, LoginFetchesTheUserWithTheNewTokenThenStoresTheTokens)
 {
     const std::optional<QByteArray> none;
     const struct {
@@ -365,7 +368,7 @@ TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
             Kind::Authenticated, "a1", "a1", false },
         { "credentials refused", true, { Answer::fail(APIError::badRequest("Invalid username or password")) }, {}, {},
             APIError::badRequest("Invalid username or password"), {}, Kind::Unknown, none, std::nullopt, false },
-        { "store cannot save", true, { pairAnswer("a1", "r1") }, {}, -61, {}, KeychainError::saveFailed(-61),
+        { "store cannot save", true, { pairAnswer("a1", "r1") }, { userAnswer("u1") }, -61, {}, KeychainError::saveFailed(-61),
             Kind::Unknown, none, std::nullopt, false },
         // Nothing of a sign-in the screen reports as failed stays behind, and the error is the
         // fetch's own: not "wrong password" for credentials the service has just accepted.
@@ -404,6 +407,11 @@ TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
         EXPECT_EQ(t.tokenInMemory(), c.tokenInMemory) << "reading the token used it up";
         EXPECT_EQ(t.defaults.boolean(AuthManager::persistKey), c.persisted ? std::optional<bool>(true) : std::nullopt);
         EXPECT_EQ(t.api.sent.front(), "/auth/login {\"password\":\"secret pass\",\"username\":\"reader\"}");
+        if (!c.me.isEmpty()) {
+            ASSERT_EQ(t.api.endpoints.size(), 2u);
+            EXPECT_EQ(t.api.endpoints.at(1), APIEndpoint(APIEndpoint::CurrentUser { QStringLiteral("a1") }))
+                << "the user is asked for with the new token itself, not through the session";
+        }
     }
 }
 
@@ -756,13 +764,13 @@ TEST_F(AuthManagerTest, ARefreshWithNoSessionChangesNothingAndCannotTouchASignIn
 
     api.script(kLogin, { Answer::held() });
     api.script(kMe, { userAnswer("u1") });
-    auto signIn = manager.login("reader", "right password", true);
+    auto signingIn = manager.login("reader", "right password", true);
     // The 401 of a request from before the logout arrives now, and someone asks for a refresh.
     EXPECT_EQ(await(manager.tokenAfterUnauthorized(stale)), std::nullopt);
     EXPECT_FALSE(await(manager.refreshTokens()));
     api.release(pairAnswer("a9", "r9"));
 
-    EXPECT_EQ(await(std::move(signIn)).id, "u1") << "correct credentials sign in";
+    EXPECT_EQ(await(std::move(signingIn)).id, "u1") << "correct credentials sign in";
     EXPECT_EQ(manager.stateKind(), Kind::Authenticated);
     EXPECT_EQ(stored(AuthManager::refreshTokenKey), QByteArray("r9"));
     EXPECT_EQ(std::count_if(api.sent.begin(), api.sent.end(), [](const std::string& s) { return s.starts_with("/auth/refresh"); }), 0);
