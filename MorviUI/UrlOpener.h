@@ -41,7 +41,7 @@ public:
     static UrlOpener* create(QQmlEngine*, QJSEngine*);
 
     /// The address as a URL when it may be opened or loaded: it parses strictly and is http or
-    /// https with a host. Otherwise an empty URL.
+    /// https with a host and without a user name or password. Otherwise an empty URL.
     Q_INVOKABLE static QUrl webUrl(const QString& address);
 
     /// Sends accepted addresses to `handler` from now on; null restores the desktop's handler.

@@ -83,7 +83,7 @@ public:
 private:
     QHash<QString, QList<Answer>> m_queued;
     QHash<QString, Answer> m_standing;
-    morvi::detail::ParkingQueue<Answer> m_held;
+    morvi::WaitQueue<Answer> m_held;
 };
 
 inline const QString kMePath = QStringLiteral("/users/me");
