@@ -26,6 +26,7 @@ class DependencyContainer;
 class LocaleManager;
 class RootViewModel;
 class ScenePhaseSource;
+class ScreenFactory;
 class ThemeManager;
 
 class MorviComicApp final : public QObject {
@@ -57,6 +58,7 @@ public:
     AppContext& appContext() const { return *m_appContext; }
     RootViewModel& rootViewModel() const { return *m_rootViewModel; }
     ScenePhaseSource& scenePhase() const { return *m_scenePhase; }
+    ScreenFactory& screenFactory() const { return *m_screenFactory; }
 
 private:
     void prepareForQuit();
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<AppContext> m_appContext;
     std::unique_ptr<RootViewModel> m_rootViewModel;
     std::unique_ptr<ScenePhaseSource> m_scenePhase;
+    std::unique_ptr<ScreenFactory> m_screenFactory;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QString m_error;
     bool m_quitPrepared = false;

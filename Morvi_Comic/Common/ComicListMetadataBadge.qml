@@ -8,7 +8,10 @@ Rectangle {
     id: root
 
     property comicListMetadataBadgeItem item
-    readonly property color tint: root.item.isCategory ? MorviColors.primary : MorviColors.accent
+    // The brand colour is too dark to read on the dark background (about 2:1), so dark mode lifts it.
+    readonly property color tint: root.item.isCategory
+        ? (MorviColors.dark ? Qt.lighter(MorviColors.primary, 1.9) : MorviColors.primary)
+        : MorviColors.accent
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJSValue>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -75,6 +76,7 @@ public:
     /// The shell's side: the QML file behind a name (replacing an earlier one).
     void registerScreen(const QString& name, const QUrl& url);
 
+    QStringList names() const { return m_screens.keys(); }
     Q_INVOKABLE bool has(const QString& name) const { return m_screens.contains(name); }
     /// The screen's QML file; empty for a name nobody registered.
     Q_INVOKABLE QUrl url(const QString& name) const { return m_screens.value(name); }
