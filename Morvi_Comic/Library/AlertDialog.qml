@@ -46,8 +46,6 @@ Dialog {
             palette.buttonText: dialog.destructive ? MorviColors.error : MorviColors.accent
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
-        onAccepted: dialog.accept()
-        onRejected: dialog.reject()
     }
     onAccepted: confirmed()
     Shortcut {

@@ -40,8 +40,6 @@ Dialog {
             enabled: dialog.canAccept
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
-        onAccepted: dialog.accept()
-        onRejected: dialog.reject()
     }
     onAccepted: submitted(field.text)
 }

@@ -123,9 +123,11 @@ Item {
     }
 
     AlertDialog {
+        id: alert
         objectName: "historyAlert"
         readonly property int kind: root.viewModel.alert
-        visible: kind !== ReadingHistoryListViewModel.None
+        // Opened and closed from the model's alert; closing it by a button or Escape clears it.
+        onKindChanged: kind === ReadingHistoryListViewModel.None ? close() : open()
         destructive: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory || kind === ReadingHistoryListViewModel.ConfirmDeleteAll
         acknowledgeOnly: kind === ReadingHistoryListViewModel.DeleteErrorSingle || kind === ReadingHistoryListViewModel.DeleteErrorAll
         title: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory ? qsTr("Delete History")

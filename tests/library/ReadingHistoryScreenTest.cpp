@@ -76,9 +76,11 @@ TEST(ReadingHistoryScreen, ShowsRowsDeletesAfterConfirmationAndReportsChanges)
     EXPECT_TRUE(qml.waitFor([&] { return vm.count() == 1; }));
     EXPECT_EQ(changed.count(), 1);
 
+    // The next alert opens again, and its confirmation goes through the dialog.
     service->deleteAllReadingHistoriesCalls.answer({ true, 1 });
     vm.askDeleteAll();
-    vm.confirmDeleteAll();
+    EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("alertAction"))->isVisible(); }));
+    qml.click(qml.find(QStringLiteral("alertAction")));
     EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("historyEmptyState"))->isVisible(); }));
     EXPECT_FALSE(qml.find(QStringLiteral("deleteAllButton"))->isVisible());
     EXPECT_EQ(changed.count(), 2);
