@@ -365,8 +365,16 @@ Item {
         anchors.centerIn: parent
         modal: true
         title: qsTr("Log Out")
-        visible: root.viewModel.showLogoutConfirmation
         onClosed: root.viewModel.showLogoutConfirmation = false
+        Connections {
+            target: root.viewModel
+            function onShowLogoutConfirmationChanged() {
+                if (root.viewModel.showLogoutConfirmation)
+                    logoutDialog.open()
+                else
+                    logoutDialog.close()
+            }
+        }
         contentItem: Item {
             implicitWidth: 280
             implicitHeight: logoutMessage.implicitHeight
@@ -394,7 +402,6 @@ Item {
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: root.viewModel.confirmLogout()
             }
-            onRejected: logoutDialog.close()
         }
     }
 

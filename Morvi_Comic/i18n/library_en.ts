@@ -123,5 +123,153 @@
         <source>Default Folder</source>
         <translation>Default Folder</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Reading History</source>
+        <translation>Reading History</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Delete All</translation>
+    </message>
+    <message>
+        <source>Continue EP. %1</source>
+        <translation>Continue EP. %1</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Page %1 of %2</translation>
+    </message>
+    <message>
+        <source>Comic Detail</source>
+        <translation>Comic Detail</translation>
+    </message>
+    <message>
+        <source>Delete History</source>
+        <translation>Delete History</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Failed to load reading history.</source>
+        <translation>Failed to load reading history.</translation>
+    </message>
+    <message>
+        <source>No Reading History</source>
+        <translation>No Reading History</translation>
+    </message>
+    <message>
+        <source>Start reading a comic and it will appear here.</source>
+        <translation>Start reading a comic and it will appear here.</translation>
+    </message>
+    <message>
+        <source>Delete all reading history?</source>
+        <translation>Delete all reading history?</translation>
+    </message>
+    <message>
+        <source>%1 reading history entries will be removed.</source>
+        <translation>%1 reading history entries will be removed.</translation>
+    </message>
+    <message>
+        <source>Unable to Delete History</source>
+        <translation>Unable to Delete History</translation>
+    </message>
+    <message>
+        <source>Failed to delete reading history.</source>
+        <translation>Failed to delete reading history.</translation>
+    </message>
+    <message>
+        <source>Unable to Delete All History</source>
+        <translation>Unable to Delete All History</translation>
+    </message>
+    <message>
+        <source>Failed to delete all reading history.</source>
+        <translation>Failed to delete all reading history.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>Library</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>New Folder</translation>
+    </message>
+    <message>
+        <source>All Bookmarks</source>
+        <translation>All Bookmarks</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>Folder name</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>Create</translation>
+    </message>
+    <message>
+        <source>Delete folder?</source>
+        <translation>Delete folder?</translation>
+    </message>
+    <message>
+        <source>Bookmarks will be moved to default folder</source>
+        <translation>Bookmarks will be moved to default folder</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>Folder options</source>
+        <translation>Folder options</translation>
+    </message>
+    <message>
+        <source>No comics in this folder</source>
+        <translation>No comics in this folder</translation>
+    </message>
+    <message>
+        <source>No bookmarks yet</source>
+        <translation>No bookmarks yet</translation>
+    </message>
+    <message>
+        <source>Start browsing</source>
+        <translation>Start browsing</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>Move to Folder</translation>
+    </message>
+    <message>
+        <source>Remove Bookmark</source>
+        <translation>Remove Bookmark</translation>
+    </message>
+    <message>
+        <source>Bookmark options</source>
+        <translation>Bookmark options</translation>
+    </message>
 </context>
 </TS>
