@@ -92,12 +92,23 @@ FocusScope {
         running: visible
     }
 
-    ErrorStateView {
-        objectName: "readerError"
-        anchors.fill: parent
+    // On a card of the app's own background, so its texts keep their contrast on the black page
+    // in either appearance.
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 360)
+        height: 280
+        radius: 16
+        color: MorviColors.background
         visible: !root.viewModel.isLoading && root.viewModel.hasError
-        message: root.viewModel.error
-        onRetryAction: root.viewModel.startLoading()
+
+        ErrorStateView {
+            objectName: "readerError"
+            anchors.fill: parent
+            visible: parent.visible
+            message: root.viewModel.error
+            onRetryAction: root.viewModel.startLoading()
+        }
     }
 
     // Without it a failed or slow open would leave no way out.
