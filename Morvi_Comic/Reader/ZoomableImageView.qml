@@ -4,7 +4,8 @@ import MorviComic.Reader
 // Any content made zoomable between minScale and maxScale by pinching and by double tap. At the
 // smallest zoom the content fills the view exactly and does not scroll (so a pager around it keeps
 // its swipes); zoomed in, it pans. A double tap zooms to min(maxScale, 2.5) around the tapped
-// point, or back out. A single tap that is not part of a double tap is passed on as tapped().
+// point, or back out. A single tap that is not part of a double tap is passed on as tapped(x, y),
+// in the view's own coordinates.
 Flickable {
     id: root
 
@@ -15,7 +16,8 @@ Flickable {
     // Milliseconds a first tap waits for a second one before it counts as a single tap.
     property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval
 
-    signal tapped()
+    signal tapped(real x, real y)
+    property point _tapAt
 
     function zoomAround(scale, centerX, centerY) {
         const next = Math.max(root.minScale, Math.min(root.maxScale, scale))
@@ -80,7 +82,10 @@ Flickable {
                 objectName: "zoomableTapArea"
                 anchors.fill: parent
                 z: -1
-                onClicked: singleTap.restart()
+                onClicked: (mouse) => {
+                    root._tapAt = root.mapFromItem(this, mouse.x, mouse.y)
+                    singleTap.restart()
+                }
                 onDoubleClicked: (mouse) => {
                     singleTap.stop()
                     root.toggleZoom(Qt.point(mouse.x, mouse.y))
@@ -92,6 +97,6 @@ Flickable {
     Timer {
         id: singleTap
         interval: root.doubleTapInterval
-        onTriggered: root.tapped()
+        onTriggered: root.tapped(root._tapAt.x, root._tapAt.y)
     }
 }
