@@ -282,3 +282,74 @@ TEST(ScreenFactory, AnEngineWithoutOneGetsAnEmptyFactory)
 
 } // namespace
 } // namespace morvi
+
+namespace morvi {
+namespace {
+
+TEST(PagedListInTheKitsList, ScrollingToTheLastRowAsksForTheNextPageOnce)
+{
+    auto service = std::make_shared<test::FakeComicService>();
+    PagedListModel<Comic> model(20, [service](qint64 size, std::optional<QString> token) {
+        auto task = service->listComics(size, std::move(token), std::nullopt, std::nullopt);
+        return pageFrom(std::move(task), &ComicsListData::comics);
+    });
+    ComicsListData page;
+    for (int i = 0; i < 20; ++i) {
+        Comic comic;
+        comic.id = QString::number(i);
+        page.comics.append(comic);
+    }
+    page.nextPageToken = QStringLiteral("t1");
+    model.load();
+    service->listComicsCalls.release(page);
+
+    test::QmlTestHarness qml;
+    QQuickItem* root = qml.load(QStringLiteral(R"(
+        import QtQuick
+        import MorviUI
+        PaginatedList {
+            required property var listModel
+            items: listModel
+            isLoading: listModel.isLoading || listModel.isLoadingMore
+            hasMore: listModel.hasMore
+            error: listModel.error
+            onLoadMore: listModel.loadMore()
+            onRetry: listModel.retry()
+            content: Rectangle { width: 100; height: 80 }
+        })"), { 390, 844 }, { { QStringLiteral("listModel"), QVariant::fromValue(static_cast<QObject*>(&model)) } });
+    ASSERT_TRUE(root);
+    qml.settle();
+    EXPECT_EQ(service->listComicsCalls.count(), 1) << "the first rows alone ask for nothing";
+
+    QMetaObject::invokeMethod(root, "positionViewAtEnd");
+    qml.settle();
+    ASSERT_EQ(service->listComicsCalls.count(), 2);
+    EXPECT_EQ(std::get<1>(service->listComicsCalls.lastArguments()), QStringLiteral("t1"));
+    QMetaObject::invokeMethod(root, "positionViewAtBeginning");
+    qml.settle();
+    QMetaObject::invokeMethod(root, "positionViewAtEnd");
+    qml.settle();
+    EXPECT_EQ(service->listComicsCalls.count(), 2) << "a page on its way is asked for once";
+
+    // A failed page shows the error footer; its Retry asks for the same page again.
+    service->listComicsCalls.fail(APIError::networkError(QStringLiteral("offline")));
+    qml.settle();
+    QQuickItem* errorFooter = qml.find(QStringLiteral("errorFooter"));
+    ASSERT_TRUE(errorFooter);
+    EXPECT_TRUE(errorFooter->isVisible());
+    EXPECT_EQ(model.rowCount(), 20);
+    model.retry();
+    ASSERT_EQ(service->listComicsCalls.count(), 3);
+    EXPECT_EQ(std::get<1>(service->listComicsCalls.lastArguments()), QStringLiteral("t1"));
+    ComicsListData last;
+    Comic more;
+    more.id = QStringLiteral("20");
+    last.comics.append(more);
+    service->listComicsCalls.release(last);
+    qml.settle();
+    EXPECT_EQ(model.rowCount(), 21);
+    EXPECT_FALSE(errorFooter->isVisible());
+}
+
+} // namespace
+} // namespace morvi
