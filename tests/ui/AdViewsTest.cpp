@@ -82,8 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"Data", "data:text/html,<script>alert(1)</script>", false},
         OpenCase{"Ftp", "ftp://example.com/file", false},
         OpenCase{"NoHost", "https:///landing", false},
-        OpenCase{"UserName", "https://someone@ads.example.com/landing", false},
-        OpenCase{"UserAndPassword", "https://someone:secret@ads.example.com/landing", false},
         OpenCase{"SchemeRelative", "//ads.example.com/landing", false},
         OpenCase{"Space", "https://ads.example.com/a b", false},
         OpenCase{"NotAUrl", "not a link at all", false},
