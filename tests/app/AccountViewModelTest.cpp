@@ -234,6 +234,7 @@ TEST_F(LoginTest, ASecureStoreFailureShowsItsOwnDescription)
     vm.setPassword(QStringLiteral("password"));
     vm.submit();
     calls().release(tokensReply());
+    calls().release(userReply()); // the user is known before anything is stored
     ASSERT_TRUE(vm.hasErrorMessage());
     EXPECT_TRUE(vm.errorMessage()->contains(QStringLiteral("-25299"))) << vm.errorMessage()->toStdString();
     EXPECT_FALSE(vm.isLoading());

@@ -3,6 +3,7 @@
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Records/Comics.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/InMemoryKeychainService.h"
 #include "support/Await.h"
@@ -124,6 +125,28 @@ TEST_F(SessionStandInTest, TwentyRequestsRefusedTogetherShareOneRefresh)
     ASSERT_EQ(recorder.resumed.size(), kRequests);
     EXPECT_EQ(recorder.resumed.mid(0, kRequests - 1), parkedInOrder);
     EXPECT_FALSE(app.manager.isRefreshing());
+    EXPECT_TRUE(app.manager.isAuthenticated());
+}
+
+TEST_F(SessionStandInTest, A401ThatArrivesAfterTheRefreshIsResentWithTheNewTokenWithoutAnother)
+{
+    AppStart app(service, keychain, defaults);
+    ASSERT_TRUE(service.setAccessTokenLifetime(1));
+    await(app.manager.login(kUser, kPassword, true));
+    ASSERT_TRUE(service.setAccessTokenLifetime(900));
+    ASSERT_TRUE(service.advanceClock(5000)); // the access token has expired
+    ASSERT_TRUE(service.resetCounters());
+    // The list's 401 comes back long after the user's 401 was refreshed and replayed.
+    ASSERT_TRUE(service.injectFault(QStringLiteral("comics"), delayOnly(400)));
+
+    const APIEndpoint list = APIEndpoint::Comics { 2, {}, {}, {}, {}, {}, {}, {} };
+    auto late = app.client.request<ComicsListData>(list);
+    EXPECT_EQ(await(app.client.request<User>(APIEndpoint::CurrentUser {})).username, kUser);
+    EXPECT_EQ(service.requestCount(QStringLiteral("refreshToken")), 1);
+    EXPECT_FALSE(await(std::move(late)).comics.isEmpty());
+
+    EXPECT_EQ(service.requestCount(QStringLiteral("refreshToken")), 1) << "the newer token was already there";
+    EXPECT_EQ(service.requestCount(QStringLiteral("comics")), 2);
     EXPECT_TRUE(app.manager.isAuthenticated());
 }
 
