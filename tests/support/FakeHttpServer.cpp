@@ -45,6 +45,7 @@ void FakeHttpServer::onConnection()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
         auto buffer = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::disconnected, this, [this] { ++m_closed; });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             *buffer += socket->readAll();
@@ -77,27 +78,71 @@ void FakeHttpServer::onConnection()
 
                 const Reply reply = m_replies.isEmpty() ? m_fallback : m_replies.takeFirst();
                 QPointer<QTcpSocket> guard(socket);
-                auto answer = [guard, reply] {
-                    if (!guard)
-                        return;
-                    if (reply.dropConnection) {
-                        guard->abort();
-                        return;
-                    }
-                    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
-                    for (const auto& [name, value] : reply.headers)
-                        out += name + ": " + value + "\r\n";
-                    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-                    out += reply.body;
-                    guard->write(out);
+                auto respond = [this, guard, reply] {
+                    if (guard)
+                        answer(guard, reply);
                 };
                 if (reply.delayMs > 0)
-                    QTimer::singleShot(reply.delayMs, socket, answer);
+                    QTimer::singleShot(reply.delayMs, socket, respond);
                 else
-                    answer();
+                    respond();
                 Q_EMIT requestReceived();
             }
         });
+    }
+}
+
+void FakeHttpServer::answer(QTcpSocket* socket, const Reply& reply)
+{
+    if (reply.dropConnection) {
+        socket->abort();
+        return;
+    }
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + " Status\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
+    switch (reply.transfer) {
+    case Transfer::Whole:
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n" + reply.body;
+        socket->write(out);
+        return;
+    case Transfer::CutShort:
+    case Transfer::Stalled:
+        out += "Content-Length: " + QByteArray::number(reply.body.size() + 100) + "\r\n\r\n" + reply.body;
+        socket->write(out);
+        if (reply.transfer == Transfer::CutShort)
+            socket->disconnectFromHost();
+        return;
+    case Transfer::ChunkedDropped:
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        out += QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
+        socket->write(out);
+        socket->disconnectFromHost();
+        return;
+    case Transfer::EndlessChunked: {
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        socket->write(out);
+        auto remaining = std::make_shared<qint64>(reply.floodBytes);
+        connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, remaining] { flood(socket, remaining); });
+        flood(socket, remaining);
+        return;
+    }
+    }
+}
+
+void FakeHttpServer::flood(QTcpSocket* socket, std::shared_ptr<qint64> remaining)
+{
+    // Offered only as fast as the socket takes it, so a client that stops reading stops the flood.
+    static const QByteArray chunk = [] {
+        const QByteArray filler(64 * 1024, 'x');
+        return QByteArray::number(filler.size(), 16) + "\r\n" + filler + "\r\n";
+    }();
+    const qint64 payload = 64 * 1024;
+    while (*remaining > 0 && socket->state() == QAbstractSocket::ConnectedState
+        && socket->bytesToWrite() < 4 * chunk.size()) {
+        socket->write(chunk);
+        *remaining -= payload;
+        m_flooded += payload;
     }
 }
 

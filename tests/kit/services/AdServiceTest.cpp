@@ -6,6 +6,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QTcpServer>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,6 +155,14 @@ TEST(AdService, EveryFailureIsJustNoAd)
         EXPECT_EQ(f.fetch(), std::nullopt);
     }
     {
+        SCOPED_TRACE("a whole zone list, then the connection dropped before the body ended");
+        Fixture f;
+        Reply reply = Reply::json(200, kOneZone);
+        reply.transfer = FakeHttpServer::Transfer::ChunkedDropped;
+        f.server.enqueue(reply);
+        EXPECT_EQ(f.fetch(), std::nullopt);
+    }
+    {
         SCOPED_TRACE("too slow");
         Fixture f;
         f.service.setTransferTimeout(std::chrono::milliseconds(200));
@@ -173,6 +182,17 @@ TEST(AdService, EveryFailureIsJustNoAd)
         EXPECT_EQ(f.fetch(), std::nullopt);
         EXPECT_TRUE(f.server.requests().isEmpty());
     }
+}
+
+TEST(AdService, AReplyThatNeverEndsIsCutOffAtTheLimit)
+{
+    Fixture f;
+    // Only a service that reads without limit would wait for this.
+    f.service.setTransferTimeout(std::chrono::seconds(3));
+    f.server.enqueue(Reply::endless(AdService::kMaxReplyBytes + 64 * 1024 * 1024));
+    EXPECT_EQ(f.fetch(), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.server.connectionsClosed() == 1; }));
+    EXPECT_LT(f.server.bytesFlooded(), AdService::kMaxReplyBytes + 32 * 1024 * 1024);
 }
 
 TEST(AdService, NetworkManagerDestroyedMidRequestEndsTheCallWithNoAd)
