@@ -12,7 +12,11 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace morvi::test {
 
@@ -35,7 +39,6 @@ public:
         CutShort,        // Content-Length promises more than the body; the peer then closes
         Stalled,         // Content-Length promises more than the body; the peer then says nothing
         ChunkedDropped,  // the body as one chunk, then the connection closes without the last chunk
-        EndlessChunked,  // chunk after chunk of filler, `floodBytes` in all, and never a last chunk
     };
 
     struct Reply {
@@ -45,7 +48,6 @@ public:
         int delayMs = 0;
         bool dropConnection = false; // close without answering, once the whole request is read
         Transfer transfer = Transfer::Whole;
-        qint64 floodBytes = 0;
 
         static Reply json(int status, const QByteArray& body) { return { status, body, { { "Content-Type", "application/json" } } }; }
         /// An envelope with the given data JSON.
@@ -54,16 +56,6 @@ public:
         {
             Reply reply = json(status, body);
             reply.transfer = transfer;
-            return reply;
-        }
-        /// A 200 whose chunked body never ends; the peer stops offering filler after `bytes`
-        /// (the client's socket stops taking it earlier if the client stops reading) and then
-        /// holds the connection open.
-        static Reply endless(qint64 bytes)
-        {
-            Reply reply = json(200, {});
-            reply.transfer = Transfer::EndlessChunked;
-            reply.floodBytes = bytes;
             return reply;
         }
     };
@@ -80,10 +72,6 @@ public:
     const QList<Request>& requests() const { return m_requests; }
     void clear() { m_requests.clear(); }
 
-    /// Filler bytes of endless replies handed to the sockets so far.
-    qint64 bytesFlooded() const { return m_flooded; }
-    /// Connections that have ended, closed by either side.
-    int connectionsClosed() const { return m_closed; }
 
 Q_SIGNALS:
     void requestReceived();
@@ -91,14 +79,46 @@ Q_SIGNALS:
 private:
     void onConnection();
     void answer(QTcpSocket* socket, const Reply& reply);
-    void flood(QTcpSocket* socket, std::shared_ptr<qint64> remaining);
 
     QTcpServer m_server;
     QList<Reply> m_replies;
     Reply m_fallback = Reply::json(404, R"({"statusCode":404,"message":"no scripted reply"})");
     QList<Request> m_requests;
-    qint64 m_flooded = 0;
-    int m_closed = 0;
+};
+
+/// A loopback peer that answers every request with a 200 whose chunked body never ends. It runs
+/// on threads of its own and offers filler as fast as the client's socket takes it, as a real
+/// server would, so only a client that stops reading stops it (a peer on the test's own thread
+/// would be slowed down by the client's event loop and hide a client that reads without limit).
+/// After `bytesPerConnection` it offers nothing more and holds the connection open.
+class EndlessHttpPeer {
+public:
+    explicit EndlessHttpPeer(qint64 bytesPerConnection);
+    ~EndlessHttpPeer();
+    EndlessHttpPeer(const EndlessHttpPeer&) = delete;
+    EndlessHttpPeer& operator=(const EndlessHttpPeer&) = delete;
+
+    QUrl baseUrl() const;
+    int requests() const { return m_requests; }
+    /// Bytes the client's sockets have taken, over all connections.
+    qint64 bytesSent() const { return m_sent; }
+    /// Connections the client has closed.
+    int connectionsClosed() const { return m_closed; }
+
+private:
+    void acceptLoop();
+    void serve(int fd);
+
+    const qint64 m_bytesPerConnection;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop { false };
+    std::atomic<int> m_requests { 0 };
+    std::atomic<qint64> m_sent { 0 };
+    std::atomic<int> m_closed { 0 };
+    std::mutex m_mutex;
+    std::vector<std::thread> m_connections;
+    std::thread m_acceptor;
 };
 
 } // namespace morvi::test

@@ -383,13 +383,12 @@ TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
 TEST_F(ImageLoaderTest, PicturesThatNeverEndAreCutOffAtTheCap)
 {
     // The cap holds on the bytes received, not on what headers or progress reports say: a body
-    // without a length that never ends is dropped once it passes the cap, cached or not.
+    // without a length that never ends is dropped once it passes the cap, cached or not, and the
+    // network stack does not read on ahead of the loader meanwhile.
     ImageLoader::Options options;
     options.maxDownloadBytes = 1024 * 1024;
     options.transferTimeoutMs = 3000; // only a loader that reads without limit would wait for it
-    const qint64 flood = options.maxDownloadBytes + 48 * 1024 * 1024;
-    test::FakeHttpServer peer;
-    peer.setFallback(test::FakeHttpServer::Reply::endless(flood));
+    test::EndlessHttpPeer peer(options.maxDownloadBytes + 48 * 1024 * 1024);
     auto loader = makeLoader(options);
     const QString base = peer.baseUrl().toString();
     std::unique_ptr<ImageRequest> cached(loader->load(QUrl(base + QStringLiteral("/endless-a.png")), {}, true));
@@ -401,8 +400,8 @@ TEST_F(ImageLoaderTest, PicturesThatNeverEndAreCutOffAtTheCap)
     EXPECT_TRUE(uncachedOutcome->failed);
     EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsClosed() == 2; }));
     // Per picture, what the peer got rid of is the cap plus what the sockets buffer.
-    EXPECT_LT(peer.bytesFlooded(), 2 * (options.maxDownloadBytes + 16 * 1024 * 1024));
-    EXPECT_EQ(peer.requests().size(), 2);
+    EXPECT_LT(peer.bytesSent(), 2 * (options.maxDownloadBytes + 16 * 1024 * 1024));
+    EXPECT_EQ(peer.requests(), 2);
 }
 
 TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)

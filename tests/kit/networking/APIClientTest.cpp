@@ -177,18 +177,18 @@ INSTANTIATE_TEST_SUITE_P(Client, BrokenTransfer,
 
 TEST(Client, AReplyThatNeverEndsIsCutOffAtTheLimit)
 {
-    Fixture f;
+    test::EndlessHttpPeer peer(APIClient::kMaxReplyBytes + 64 * 1024 * 1024);
+    QNetworkAccessManager nam;
+    APIClient client(peer.baseUrl(), QStringLiteral("k"), kSigningKey, &nam);
     // Only a client that reads without limit would wait for this.
-    f.client.setTransferTimeout(std::chrono::seconds(3));
-    const qint64 flood = APIClient::kMaxReplyBytes + 64 * 1024 * 1024;
-    f.server.enqueue(Reply::endless(flood));
-    const auto error = errorOf(f.client.requestData(APIEndpoint::CurrentUser {}));
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, APIError::networkError(QStringLiteral("The reply is larger than %1 bytes").arg(APIClient::kMaxReplyBytes)));
+    client.setTransferTimeout(std::chrono::seconds(3));
+    const auto error = errorOf(client.requestData(APIEndpoint::CurrentUser {}));
+    EXPECT_EQ(error, APIError::networkError(QStringLiteral("The reply is larger than %1 bytes").arg(APIClient::kMaxReplyBytes)));
     // The exchange is abandoned at once, and reading stopped near the limit: what the peer got
     // rid of is the limit plus what the sockets buffer, not the whole flood.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.server.connectionsClosed() == 1; }));
-    EXPECT_LT(f.server.bytesFlooded(), APIClient::kMaxReplyBytes + 32 * 1024 * 1024);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsClosed() == 1; }));
+    EXPECT_LT(peer.bytesSent(), APIClient::kMaxReplyBytes + 32 * 1024 * 1024);
+    EXPECT_EQ(peer.requests(), 1);
 }
 
 // ---- writes are sent once ----

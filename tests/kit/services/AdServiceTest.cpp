@@ -186,13 +186,14 @@ TEST(AdService, EveryFailureIsJustNoAd)
 
 TEST(AdService, AReplyThatNeverEndsIsCutOffAtTheLimit)
 {
-    Fixture f;
+    test::EndlessHttpPeer peer(AdService::kMaxReplyBytes + 64 * 1024 * 1024);
+    QNetworkAccessManager nam;
+    AdService service(peer.baseUrl(), &nam);
     // Only a service that reads without limit would wait for this.
-    f.service.setTransferTimeout(std::chrono::seconds(3));
-    f.server.enqueue(Reply::endless(AdService::kMaxReplyBytes + 64 * 1024 * 1024));
-    EXPECT_EQ(f.fetch(), std::nullopt);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.server.connectionsClosed() == 1; }));
-    EXPECT_LT(f.server.bytesFlooded(), AdService::kMaxReplyBytes + 32 * 1024 * 1024);
+    service.setTransferTimeout(std::chrono::seconds(3));
+    EXPECT_EQ(test::await(service.fetchAd(QStringLiteral("zone_41"))), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsClosed() == 1; }));
+    EXPECT_LT(peer.bytesSent(), AdService::kMaxReplyBytes + 32 * 1024 * 1024);
 }
 
 TEST(AdService, NetworkManagerDestroyedMidRequestEndsTheCallWithNoAd)
