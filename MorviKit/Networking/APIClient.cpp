@@ -149,7 +149,7 @@ QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
     // cut short is neither a short answer nor a server error. The errors Qt derives from a
     // complete reply's status (a 404 is one there) are answers, and the status decides them.
     if (isTransportFailure(reply->error()))
-        throw APIError::networkError(reply->errorString());
+        throw APIError::networkError(transportFailureText(*reply));
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::NoError)

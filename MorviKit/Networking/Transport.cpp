@@ -109,6 +109,13 @@ bool isTransportFailure(QNetworkReply::NetworkError error)
     }
 }
 
+QString transportFailureText(const QNetworkReply& reply)
+{
+    if (reply.error() == QNetworkReply::ContentReSendError)
+        return QStringLiteral("The connection closed before the reply arrived");
+    return reply.errorString();
+}
+
 bool isIdempotentMethod(const QByteArray& method)
 {
     return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" || method == "OPTIONS"

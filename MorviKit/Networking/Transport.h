@@ -50,6 +50,10 @@ private:
 /// which are answers, not failures.
 bool isTransportFailure(QNetworkReply::NetworkError error);
 
+/// What to say about a transport failure: Qt's own text, except for the refused resend, which Qt
+/// leaves as "Unknown error".
+QString transportFailureText(const QNetworkReply& reply);
+
 /// GET, HEAD, PUT, DELETE, OPTIONS and TRACE: a request the network stack may repeat.
 bool isIdempotentMethod(const QByteArray& method);
 

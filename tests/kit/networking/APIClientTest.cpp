@@ -215,9 +215,8 @@ TEST_P(LostWriteReply, IsANetworkErrorAndTheWriteArrivesOnce)
             f.server.clear();
         }
         f.server.setFallback(Reply { 200, "", {}, 0, true });
-        const auto error = errorOf(GetParam().send(f.client));
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), APIError::Kind::NetworkError) << error->what();
+        EXPECT_EQ(errorOf(GetParam().send(f.client)),
+            APIError::networkError(QStringLiteral("The connection closed before the reply arrived")));
         // Give a resend every chance to show up.
         QTest::qWait(100);
         EXPECT_EQ(f.server.requests().size(), 1);
