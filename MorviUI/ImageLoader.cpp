@@ -474,7 +474,7 @@ void ImageLoader::onReplyFinished(const QString& key, QNetworkReply* reply)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.isValid() ? status.toInt() : 0;
     const bool ok = !download->tooLarge && !download->body->exceeded() && reply->error() == QNetworkReply::NoError
-        && code >= 200 && code < 300;
+        && code >= 200 && code < 300 && !download->body->cutShort(*reply);
     if (!ok) {
         forgetOnDisk(download->url);
         deliver(download->waiters, {});

@@ -150,6 +150,8 @@ QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
     // complete reply's status (a 404 is one there) are answers, and the status decides them.
     if (isTransportFailure(reply->error()))
         throw APIError::networkError(transportFailureText(*reply));
+    if (body->cutShort(*reply))
+        throw APIError::networkError(ReplyBody::cutShortText());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::NoError)

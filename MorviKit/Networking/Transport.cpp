@@ -66,6 +66,19 @@ QString ReplyBody::exceededText() const
     return QStringLiteral("The reply is larger than %1 bytes").arg(m_limit);
 }
 
+bool ReplyBody::cutShort(const QNetworkReply& reply) const
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 304 || (status >= 100 && status < 200))
+        return false; // no body whatever the headers say
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    if (!encoding.isEmpty() && encoding != "identity")
+        return false;
+    bool ok = false;
+    const qint64 declared = reply.rawHeader("Content-Length").trimmed().toLongLong(&ok);
+    return ok && declared >= 0 && m_bytes.size() < declared;
+}
+
 void ReplyBody::drain(QNetworkReply* reply)
 {
     // An aborted or timed-out reply is closed; reading it would only warn.

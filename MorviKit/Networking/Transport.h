@@ -32,6 +32,13 @@ public:
     /// The text of the error a caller reports for an exceeded limit.
     QString exceededText() const;
 
+    /// True when the reply finished with fewer bytes than its Content-Length declared. Qt 6.4
+    /// sometimes takes a connection closed in the middle of a body for the body's end and
+    /// reports the reply as complete; this is how a caller tells. A body Qt decoded (a
+    /// Content-Encoding) is not compared, its length being that of the encoded bytes.
+    bool cutShort(const QNetworkReply& reply) const;
+    static QString cutShortText() { return QStringLiteral("The connection closed before the reply was complete"); }
+
 private:
     explicit ReplyBody(qint64 limit)
         : m_limit(limit)

@@ -120,7 +120,7 @@ QCoro::Task<std::optional<Ad>> AdService::fetchAd(QString zone)
 
     // Past the limit, cut short or otherwise broken: a zone list that did not arrive whole is
     // no zone list.
-    if (body->exceeded() || isTransportFailure(reply->error()))
+    if (body->exceeded() || isTransportFailure(reply->error()) || body->cutShort(*reply))
         co_return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isAcceptedStatus(status.toInt()))

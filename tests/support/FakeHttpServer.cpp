@@ -120,12 +120,6 @@ void FakeHttpServer::answer(QTcpSocket* socket, const Reply& reply)
         if (reply.transfer == Transfer::CutShort)
             socket->disconnectFromHost();
         return;
-    case Transfer::ChunkedDropped:
-        out += "Transfer-Encoding: chunked\r\n\r\n";
-        out += QByteArray::number(reply.body.size(), 16) + "\r\n" + reply.body + "\r\n";
-        socket->write(out);
-        socket->disconnectFromHost();
-        return;
     }
 }
 

@@ -38,7 +38,6 @@ public:
         Whole,           // Content-Length and the whole body
         CutShort,        // Content-Length promises more than the body; the peer then closes
         Stalled,         // Content-Length promises more than the body; the peer then says nothing
-        ChunkedDropped,  // the body as one chunk, then the connection closes without the last chunk
     };
 
     struct Reply {

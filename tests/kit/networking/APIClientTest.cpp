@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Client, BrokenTransfer,
         BrokenCase { "NotFoundCutShort", Reply::broken(Transfer::CutShort, 404, R"({"statusCode":404)") },
         BrokenCase { "ServerErrorCutShort", Reply::broken(Transfer::CutShort, 500, R"({"statusCode":500)") },
         BrokenCase { "ConflictCutShort", Reply::broken(Transfer::CutShort, 409, R"({"statusCode":409,"message":"x"})") },
-        BrokenCase { "WholeEnvelopeThenDropped", Reply::broken(Transfer::ChunkedDropped, 200, kWholeEnvelope) },
+        BrokenCase { "WholeEnvelopeButShortOfItsLength", Reply::broken(Transfer::CutShort, 200, kWholeEnvelope) },
         BrokenCase { "StalledUntilTheTimeout", Reply::broken(Transfer::Stalled, 200, kWholeEnvelope) }));
 
 // ---- reading limits ----

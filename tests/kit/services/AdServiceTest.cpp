@@ -155,11 +155,9 @@ TEST(AdService, EveryFailureIsJustNoAd)
         EXPECT_EQ(f.fetch(), std::nullopt);
     }
     {
-        SCOPED_TRACE("a whole zone list, then the connection dropped before the body ended");
+        SCOPED_TRACE("a whole zone list, then the connection dropped before the declared length");
         Fixture f;
-        Reply reply = Reply::json(200, kOneZone);
-        reply.transfer = FakeHttpServer::Transfer::ChunkedDropped;
-        f.server.enqueue(reply);
+        f.server.enqueue(Reply::broken(FakeHttpServer::Transfer::CutShort, 200, kOneZone));
         EXPECT_EQ(f.fetch(), std::nullopt);
     }
     {
