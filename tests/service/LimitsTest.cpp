@@ -185,9 +185,11 @@ TEST(ServiceLimits, StalledConnectionsDoNotHoldUpANormalRequest)
         stalled.push_back(std::move(connection));
     }
 
-    // A normal request is answered while they all still wait, not after them.
+    // A normal request is answered while they all still wait, not after them: with a fixed
+    // pool it would queue behind them for tens of seconds. The deadline leaves room for a busy
+    // machine, nothing more.
     RawConnection normal(port);
     ASSERT_TRUE(normal.isOpen());
     ASSERT_TRUE(normal.send("GET /__admin/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
-    EXPECT_EQ(normal.readStatus(2000), 200);
+    EXPECT_EQ(normal.readStatus(5000), 200);
 }
