@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace morvi {
 
@@ -84,8 +85,17 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
     if (target != header)
         reader.setScaledSize(target);
 
+    // The header is not the whole truth for every format (a GIF's screen can be larger than the
+    // frame its header reports), so the reader may allocate no more than the header allowed,
+    // and a picture that comes out larger than its header said is refused.
+    const qint64 headerBytes = qint64(header.width()) * header.height() * 8; // up to 16 bits a channel
+    reader.setAllocationLimit(int(std::min<qint64>((headerBytes >> 20) + 1, std::numeric_limits<int>::max())));
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
+        result.error = ImageDecodeError::Corrupt;
+        return result;
+    }
+    if (qint64(image.width()) * image.height() > qint64(header.width()) * header.height()) {
         result.error = ImageDecodeError::Corrupt;
         return result;
     }

@@ -1,5 +1,6 @@
 #include "MorviUI/ImageLoader.h"
 
+#include "MorviKit/Networking/Transport.h"
 #include "MorviUI/UrlOpener.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,7 @@ struct ImageLoader::Download {
     bool cached = true;
     QList<ImageRequest*> waiters;
     QNetworkReply* reply = nullptr;
+    std::shared_ptr<ReplyBody> body;
     quint64 stamp = 0;
     bool tooLarge = false;
 
@@ -429,16 +431,18 @@ void ImageLoader::start(Download& download)
 
     QNetworkReply* reply = m_network->get(request);
     download.reply = reply;
+    // The cap holds on the bytes as they arrive: a body without a length that never ends is
+    // dropped at the cap, not read on until memory runs out.
+    download.body = ReplyBody::attach(reply, m_options.maxDownloadBytes);
     ++m_inFlight;
     const QString key = downloadKey(download.url, download.cached);
     connect(reply, &QNetworkReply::finished, this, [this, key, reply] { onReplyFinished(key, reply); });
+    // A declared length over the cap is refused before a byte of the body.
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, key, reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid())
             abortIfTooLarge(key, reply, length.toLongLong());
     });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, key, reply](qint64 received, qint64) { abortIfTooLarge(key, reply, received); });
 }
 
 void ImageLoader::abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes)
@@ -465,14 +469,14 @@ void ImageLoader::onReplyFinished(const QString& key, QNetworkReply* reply)
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int code = status.isValid() ? status.toInt() : 0;
-    const bool ok = !download->tooLarge && reply->error() == QNetworkReply::NoError && code >= 200
-        && code < 300;
+    const bool ok = !download->tooLarge && !download->body->exceeded() && reply->error() == QNetworkReply::NoError
+        && code >= 200 && code < 300 && !download->body->cutShort(*reply);
     if (!ok) {
         forgetOnDisk(download->url);
         deliver(download->waiters, {});
         return;
     }
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = download->body->take();
 
     // One decode per distinct display size; waiters of the same size share it.
     QList<QSize> boxes;

@@ -1,6 +1,7 @@
 #include "MorviKit/Networking/APIClient.h"
 
 #include "MorviKit/Networking/RequestSigner.h"
+#include "MorviKit/Networking/Transport.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
@@ -172,21 +173,33 @@ QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
     // A POST, PUT or PATCH without a body still says so with "Content-Length: 0": without it
     // an HTTP/1.1 server may wait for a body that never comes.
     const bool sendsLength = built.hasBody || (built.method != "GET" && built.method != "DELETE");
-    QNetworkReply* raw = sendsLength
-        ? m_session->sendCustomRequest(built.request, built.method, built.body)
-        : m_session->sendCustomRequest(built.request, built.method, static_cast<QIODevice*>(nullptr));
+    QNetworkReply* raw = nullptr;
+    if (!isIdempotentMethod(built.method))
+        raw = sendOnce(*m_session, built.request, built.method, built.body); // the service may have done it
+    else if (sendsLength)
+        raw = m_session->sendCustomRequest(built.request, built.method, built.body);
+    else
+        raw = m_session->sendCustomRequest(built.request, built.method, static_cast<QIODevice*>(nullptr));
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+    const std::shared_ptr<ReplyBody> body = ReplyBody::attach(raw, kMaxReplyBytes);
     co_await reply.get();
 
-    // The status line decides, not QNetworkReply::error(): a 404 is an error there but a
-    // perfectly good answer here. No status means the exchange itself failed.
+    if (body->exceeded())
+        throw APIError::networkError(body->exceededText());
+    // An exchange that did not complete is a network failure whatever status came first: a body
+    // cut short is neither a short answer nor a server error. The errors Qt derives from a
+    // complete reply's status (a 404 is one there) are answers, and the status decides them.
+    if (isTransportFailure(reply->error()))
+        throw APIError::networkError(transportFailureText(*reply));
+    if (body->cutShort(*reply))
+        throw APIError::networkError(ReplyBody::cutShortText());
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() == QNetworkReply::NoError)
             throw APIError::networkError(QStringLiteral("Invalid response type"));
         throw APIError::networkError(reply->errorString());
     }
-    co_return Reply { status.toInt(), reply->readAll() };
+    co_return Reply { status.toInt(), body->take() };
 }
 
 QByteArray APIClient::handleResponse(const Reply& reply)

@@ -20,6 +20,9 @@ namespace morvi {
 
 class APIClient final : public APIClientProtocol {
 public:
+    /// No reply of the service comes near this; one that does is abandoned, not read on.
+    static constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+
     /// `session` is the process-wide network manager; it must outlive the client.
     APIClient(QUrl baseURL, QString apiKey, QByteArray signingKey, QNetworkAccessManager* session,
         TokenProvider* tokenProvider = nullptr);

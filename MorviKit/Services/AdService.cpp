@@ -1,6 +1,7 @@
 #include "MorviKit/Services/AdService.h"
 
 #include "MorviKit/Core/AppConfiguration.h"
+#include "MorviKit/Networking/Transport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -110,16 +111,21 @@ QCoro::Task<std::optional<Ad>> AdService::fetchAd(QString zone)
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
 
     QPointer<QNetworkReply> reply = session->get(request);
+    const std::shared_ptr<ReplyBody> body = ReplyBody::attach(reply.data(), kMaxReplyBytes);
     // From here on nothing touches `this`: the service may be gone when the reply arrives.
     co_await ReplyDone { reply.data() };
     if (!reply)
         co_return std::nullopt; // destroyed with the network manager
     reply->deleteLater();
 
+    // Past the limit, cut short or otherwise broken: a zone list that did not arrive whole is
+    // no zone list.
+    if (body->exceeded() || isTransportFailure(reply->error()) || body->cutShort(*reply))
+        co_return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || !isAcceptedStatus(status.toInt()))
-        co_return std::nullopt; // transport failure or a status we do not read
-    co_return adFromReply(status.toInt(), reply->readAll());
+        co_return std::nullopt; // no HTTP reply or a status we do not read
+    co_return adFromReply(status.toInt(), body->take());
 }
 
 } // namespace morvi

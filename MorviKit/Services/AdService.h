@@ -17,6 +17,9 @@ namespace morvi {
 
 class AdService final : public AdServiceProtocol {
 public:
+    /// A zone list is a few hundred bytes; a reply past this is abandoned, not read on.
+    static constexpr qint64 kMaxReplyBytes = 4 * 1024 * 1024;
+
     /// `adHost` is the advertising host's base address: https, or http on a loopback host only.
     /// `session` is the process-wide network manager; if it goes away, calls give no ad.
     AdService(QUrl adHost, QNetworkAccessManager* session);

@@ -250,6 +250,7 @@ QList<StandInService::ReceivedRequest> StandInService::lastRequests(int limit, c
             request.headers.append({ pair.at(0).toString().toLatin1(), pair.at(1).toString().toLatin1() });
         }
         request.body = QByteArray::fromBase64(o.value(QStringLiteral("bodyBase64")).toString().toLatin1());
+        request.bodySize = o.value(QStringLiteral("bodySize")).toInteger();
         request.status = o.value(QStringLiteral("status")).toInt();
         out.append(request);
     }

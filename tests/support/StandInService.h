@@ -72,6 +72,7 @@ public:
     QUrl adHost() const { return m_adHost; }
     QUrl adminUrl() const { return m_adminUrl; }
     QString dataDir() const { return m_dataDir; }
+    qint64 processId() const { return m_process.processId(); }
 
     /// A reply to serve in place of the real one. `status` 0 only delays, then serves normally.
     /// `body`: "envelope" (the error envelope with `message`; data null for 2xx),
@@ -101,7 +102,8 @@ public:
         QByteArray method;
         QByteArray target; ///< the raw request target, as sent
         QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
+        QByteArray body;   ///< the first 64 KiB of the body, as sent
+        qint64 bodySize = 0; ///< the whole body's size
         int status = 0; ///< what the service answered
         QByteArray header(const QByteArray& name) const; ///< case-insensitive, first match
     };

@@ -113,6 +113,11 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
 
     QImage wide(QSize(200, 100), QImage::Format_RGB32);
     wide.fill(Qt::yellow);
+    QImage deep(QSize(600, 600), QImage::Format_RGBA64);
+    deep.fill(Qt::blue);
+    // The GIF's header reports its one frame, 50 x 512 (placed 256 rows down); its logical
+    // screen, which the decoder allocates, is 12288 rows tall.
+    const QByteArray gifScreenOutgrowsFrame = QByteArray::fromBase64("R0lGODlhAAAAMIAAAAAAAP///yH5BAEAAAAALAAAAAEyAAABAAACAkQBADs=");
 
     const DecodeCase cases[] = {
         { "png at the box", picture({ 400, 200 }), { 100, 100 }, defaults, ImageDecodeError::None, { 200, 100 } },
@@ -125,6 +130,9 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
         { "real picture over the pixel cap", picture({ 1001, 1000 }), { 10, 10 }, oneMegapixel,
           ImageDecodeError::TooLarge, {} },
         { "real picture over the side cap", picture({ 1001, 10 }), {}, narrow, ImageDecodeError::TooLarge, {} },
+        { "sixteen bits a channel", encode(deep, "png"), {}, defaults, ImageDecodeError::None, { 600, 600 } },
+        { "gif whose screen outgrows what its header says", gifScreenOutgrowsFrame, {}, defaults,
+          ImageDecodeError::Corrupt, {} },
         { "good header, garbage pixels", pngClaiming({ 20, 20 }, QByteArray(64, '\x5a')), {}, defaults,
           ImageDecodeError::Corrupt, {} },
         { "empty", QByteArray(), {}, defaults, ImageDecodeError::Unreadable, {} },

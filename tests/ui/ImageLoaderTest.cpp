@@ -1,5 +1,6 @@
 #include "MorviUI/ImageItem.h"
 #include "MorviUI/ImageLoader.h"
+#include "support/FakeHttpServer.h"
 #include "support/QmlTestHarness.h"
 
 #include <QBuffer>
@@ -378,6 +379,30 @@ TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
         EXPECT_TRUE(loadAndWait(*restarted, m_server.url(path)).failed);
         EXPECT_EQ(m_server.hits(path), 2);
     }
+}
+
+TEST_F(ImageLoaderTest, PicturesThatNeverEndAreCutOffAtTheCap)
+{
+    // The cap holds on the bytes received, not on what headers or progress reports say: a body
+    // without a length that never ends is dropped once it passes the cap, cached or not, and the
+    // network stack does not read on ahead of the loader meanwhile.
+    ImageLoader::Options options;
+    options.maxDownloadBytes = 1024 * 1024;
+    options.transferTimeoutMs = 3000; // only a loader that reads without limit would wait for it
+    test::EndlessHttpPeer peer(options.maxDownloadBytes + 48 * 1024 * 1024);
+    auto loader = makeLoader(options);
+    const QString base = peer.baseUrl().toString();
+    std::unique_ptr<ImageRequest> cached(loader->load(QUrl(base + QStringLiteral("/endless-a.png")), {}, true));
+    std::unique_ptr<ImageRequest> uncached(loader->load(QUrl(base + QStringLiteral("/endless-b.png")), {}, false));
+    auto cachedOutcome = watch(cached.get());
+    auto uncachedOutcome = watch(uncached.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cachedOutcome->done() && uncachedOutcome->done(); }));
+    EXPECT_TRUE(cachedOutcome->failed);
+    EXPECT_TRUE(uncachedOutcome->failed);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsClosed() == 2; }));
+    // Per picture, what the peer got rid of is the cap plus what the sockets buffer.
+    EXPECT_LT(peer.bytesSent(), 2 * (options.maxDownloadBytes + 16 * 1024 * 1024));
+    EXPECT_EQ(peer.requests(), 2);
 }
 
 TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)

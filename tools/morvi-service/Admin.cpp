@@ -10,11 +10,14 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 #include <httplib.h>
 
 namespace {
 
 constexpr size_t kRecordedRequests = 200;
+constexpr size_t kRecordedBodyBytes = 64 * 1024;
 
 void writeObject(httplib::Response& res, const QJsonObject& object, int status = 200)
 {
@@ -96,8 +99,11 @@ void AdminState::record(const QString& route, const httplib::Request& req, int s
 {
     if (!m_recordRequests)
         return;
+    // Only a prefix of each body: enough to check what a client sent, without holding up to
+    // 200 upload-sized bodies in memory.
+    const size_t kept = std::min(req.body.size(), kRecordedBodyBytes);
     Recorded entry{route, QByteArray::fromStdString(req.method), QByteArray::fromStdString(req.target), {},
-                   QByteArray::fromStdString(req.body), status, atMs};
+                   QByteArray(req.body.data(), qsizetype(kept)), qint64(req.body.size()), status, atMs};
     entry.headers = wire::headers(req);
     std::lock_guard lock(m_mutex);
     m_requests.push_back(std::move(entry));
@@ -132,6 +138,7 @@ QJsonArray AdminState::requestsJson(int limit, const QString& route)
             {QStringLiteral("target"), QString::fromLatin1(it->target)},
             {QStringLiteral("headers"), headers},
             {QStringLiteral("bodyBase64"), QString::fromLatin1(it->body.toBase64())},
+            {QStringLiteral("bodySize"), it->bodySize},
             {QStringLiteral("status"), it->status},
             {QStringLiteral("receivedAtMs"), it->atMs},
         });

@@ -61,7 +61,8 @@ private:
         QByteArray method;
         QByteArray target;
         QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray body;
+        QByteArray body; // at most the first 64 KiB
+        qint64 bodySize = 0;
         int status = 0;
         qint64 atMs = 0;
     };

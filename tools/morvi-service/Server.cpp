@@ -11,8 +11,12 @@
 
 #include <QJsonDocument>
 
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <list>
 
 #include <httplib.h>
 
@@ -48,16 +52,23 @@ QStringList captures(const httplib::Request& req)
     return params;
 }
 
-// httplib's own pool, with a hook so each worker closes its database
-// connection before it ends.
+// The workers. Each connection holds one for as long as it is open, reading included, so a
+// fixed pool is held hostage by clients that send half a request and wait: `keep` workers always
+// stand by, and more start (up to `max`) whenever a connection arrives and none is idle. A worker
+// beyond `keep` ends after a while without work. Each one closes its database connection as it
+// ends.
 class WorkerPool : public httplib::TaskQueue
 {
 public:
-    WorkerPool(size_t count, std::function<void()> onThreadExit)
-        : m_onThreadExit(std::move(onThreadExit))
+    WorkerPool(size_t keep, size_t max, std::chrono::seconds idleLimit, std::function<void()> onThreadExit)
+        : m_keep(keep)
+        , m_max(std::max(keep, max))
+        , m_idleLimit(idleLimit)
+        , m_onThreadExit(std::move(onThreadExit))
     {
-        for (size_t i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { work(); });
+        std::lock_guard lock(m_mutex);
+        for (size_t i = 0; i < m_keep; ++i)
+            spawn();
     }
 
     void enqueue(std::function<void()> fn) override
@@ -65,6 +76,9 @@ public:
         {
             std::lock_guard lock(m_mutex);
             m_jobs.push_back(std::move(fn));
+            reapFinished();
+            if (m_jobs.size() > m_idle && m_live < m_max)
+                spawn();
         }
         m_cond.notify_one();
     }
@@ -78,33 +92,110 @@ public:
         m_cond.notify_all();
         for (auto& t : m_threads)
             t.join();
+        m_threads.clear();
     }
 
 private:
-    void work()
+    // Called with the lock held.
+    void spawn()
     {
-        for (;;) {
-            std::function<void()> fn;
-            {
-                std::unique_lock lock(m_mutex);
-                m_cond.wait(lock, [this] { return !m_jobs.empty() || m_shutdown; });
-                if (m_shutdown && m_jobs.empty())
-                    break;
-                fn = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            fn();
-        }
-        m_onThreadExit();
+        ++m_live;
+        m_threads.emplace_back([this] { work(); });
     }
 
+    // Called with the lock held: joins workers that have ended by themselves. Each marks itself
+    // finished as the very last thing it does, so the join returns at once.
+    void reapFinished()
+    {
+        for (const std::thread::id id : std::exchange(m_finished, {})) {
+            const auto it = std::find_if(m_threads.begin(), m_threads.end(), [id](const std::thread& t) { return t.get_id() == id; });
+            if (it != m_threads.end()) {
+                it->join();
+                m_threads.erase(it);
+            }
+        }
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            const auto ready = [this] { return !m_jobs.empty() || m_shutdown; };
+            bool woken = true;
+            if (m_live > m_keep)
+                woken = m_cond.wait_for(lock, m_idleLimit, ready);
+            else
+                m_cond.wait(lock, ready);
+            --m_idle;
+            if (m_jobs.empty() && (m_shutdown || (!woken && m_live > m_keep)))
+                break;
+            if (m_jobs.empty())
+                continue;
+            std::function<void()> fn = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            fn();
+            lock.lock();
+        }
+        --m_live;
+        lock.unlock();
+        m_onThreadExit();
+        lock.lock();
+        if (!m_shutdown)
+            m_finished.push_back(std::this_thread::get_id());
+    }
+
+    const size_t m_keep;
+    const size_t m_max;
+    const std::chrono::seconds m_idleLimit;
     std::function<void()> m_onThreadExit;
-    std::vector<std::thread> m_threads;
+    std::list<std::thread> m_threads;
+    std::vector<std::thread::id> m_finished;
     std::deque<std::function<void()>> m_jobs;
+    size_t m_live = 0;
+    size_t m_idle = 0;
     bool m_shutdown = false;
     std::mutex m_mutex;
     std::condition_variable m_cond;
 };
+
+// httplib listens with a backlog of five. While its one accepting thread starts a worker, a
+// burst of connections overflows that, and each connection turned away waits a second or more
+// for the client to try again. Linux takes a second listen() on the socket as a new backlog.
+class ListeningServer : public httplib::Server
+{
+public:
+    void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+};
+
+constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
+// Enough for hundreds of slow or idle connections at once, well within the process's files.
+constexpr size_t kMaxWorkers = 512;
+
+// Reads a request body through httplib's content reader, which is the only way to hold a
+// chunked body to the limit too: httplib checks its own limit against Content-Length alone.
+// Past the limit the rest is read and dropped, as httplib does for a declared length that is too
+// large, so the connection stays in step. httplib passes the request as const, but it is the
+// listener's own mutable object.
+enum class BodyRead { Ok, TooLarge, Broken };
+BodyRead readBody(const httplib::Request& req, const httplib::ContentReader& reader)
+{
+    std::string& body = const_cast<httplib::Request&>(req).body;
+    bool tooLarge = false;
+    const bool complete = reader([&](const char* data, size_t length) {
+        if (!tooLarge && body.size() + length > kMaxBodyBytes) {
+            tooLarge = true;
+            std::string().swap(body);
+        }
+        if (!tooLarge)
+            body.append(data, length);
+        return true;
+    });
+    if (tooLarge)
+        return BodyRead::TooLarge;
+    return complete ? BodyRead::Ok : BodyRead::Broken;
+}
 
 } // namespace
 
@@ -207,21 +298,44 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
     m_ctx.admin.record(route.name, req, res.status, m_ctx.clock.nowMs());
 }
 
+void Router::dispatchWithBody(const Route& route, const httplib::Request& req, httplib::Response& res,
+                              const httplib::ContentReader& reader)
+{
+    switch (readBody(req, reader)) {
+    case BodyRead::Ok:
+        dispatch(route, req, res);
+        return;
+    case BodyRead::TooLarge:
+        writeJson(res, 413, errorEnvelope(413, QStringLiteral("Request body too large"), QStringLiteral("PAYLOAD_TOO_LARGE")));
+        break;
+    case BodyRead::Broken:
+        writeJson(res, 400, errorEnvelope(400, QStringLiteral("Malformed request body"), QStringLiteral("BAD_REQUEST")));
+        break;
+    }
+    if (route.kind != Route::Kind::Admin) {
+        m_ctx.admin.countRequest(route.name);
+        m_ctx.admin.record(route.name, req, res.status, m_ctx.clock.nowMs());
+    }
+}
+
 void Router::install(httplib::Server& server)
 {
     for (const auto& route : m_routes) {
         auto handler = [this, route](const httplib::Request& req, httplib::Response& res) { dispatch(*route, req, res); };
+        auto reading = [this, route](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+            dispatchWithBody(*route, req, res, reader);
+        };
         const std::string& m = route->method;
         if (m == "GET")
             server.Get(route->pattern, handler);
         else if (m == "POST")
-            server.Post(route->pattern, handler);
+            server.Post(route->pattern, reading);
         else if (m == "PUT")
-            server.Put(route->pattern, handler);
+            server.Put(route->pattern, reading);
         else if (m == "PATCH")
-            server.Patch(route->pattern, handler);
+            server.Patch(route->pattern, reading);
         else if (m == "DELETE")
-            server.Delete(route->pattern, handler);
+            server.Delete(route->pattern, reading);
     }
     // Anything else is an unknown operation, answered in the envelope too.
     auto unmatched = std::make_shared<Route>(Route{Route::Kind::Json, "*", ".*", QStringLiteral("unmatched"),
@@ -229,20 +343,24 @@ void Router::install(httplib::Server& server)
                                                    [](RequestContext&) -> Reply { throw HttpError::notFound(QStringLiteral("No such endpoint")); },
                                                    {}});
     auto fallback = [this, unmatched](const httplib::Request& req, httplib::Response& res) { dispatch(*unmatched, req, res); };
+    auto readingFallback = [this, unmatched](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        dispatchWithBody(*unmatched, req, res, reader);
+    };
     server.Get(".*", fallback);
-    server.Post(".*", fallback);
-    server.Put(".*", fallback);
-    server.Patch(".*", fallback);
-    server.Delete(".*", fallback);
+    server.Post(".*", readingFallback);
+    server.Put(".*", readingFallback);
+    server.Patch(".*", readingFallback);
+    server.Delete(".*", readingFallback);
 }
 
 HttpService::HttpService(ServiceContext& ctx, Router& router)
-    : m_server(std::make_unique<httplib::Server>())
+    : m_server(std::make_unique<ListeningServer>())
 {
     Store* store = &ctx.store;
     const size_t threads = size_t(ctx.config.httpThreads);
     m_server->new_task_queue = [store, threads] {
-        return new WorkerPool(threads, [store] { store->releaseThreadConnection(); });
+        return new WorkerPool(threads, std::max<size_t>(threads, kMaxWorkers), std::chrono::seconds(10),
+                              [store] { store->releaseThreadConnection(); });
     };
     // Small replies must not sit out the peer's delayed ACK (about 40 ms a request otherwise).
     m_server->set_tcp_nodelay(true);
@@ -250,9 +368,10 @@ HttpService::HttpService(ServiceContext& ctx, Router& router)
     // clients with many connections from starving the pool.
     m_server->set_keep_alive_timeout(2);
     m_server->set_keep_alive_max_count(1000);
-    m_server->set_read_timeout(10);
+    // A client that sends half a request and waits holds its worker no longer than this.
+    m_server->set_read_timeout(5);
     m_server->set_write_timeout(10);
-    m_server->set_payload_max_length(16 * 1024 * 1024);
+    m_server->set_payload_max_length(kMaxBodyBytes);
     // Runs after the headers and before the body is read. httplib passes the request as const,
     // but it is the listener's own mutable object, and this is the only point at which a
     // body-less POST can be kept from waiting for bytes that never come.
@@ -270,11 +389,16 @@ HttpService::~HttpService()
 
 quint16 HttpService::bind(quint16 port)
 {
+    quint16 bound = 0;
     if (port == 0) {
-        const int bound = m_server->bind_to_any_port("127.0.0.1");
-        return bound > 0 ? quint16(bound) : 0;
+        const int any = m_server->bind_to_any_port("127.0.0.1");
+        bound = any > 0 ? quint16(any) : 0;
+    } else {
+        bound = m_server->bind_to_port("127.0.0.1", port) ? port : 0;
     }
-    return m_server->bind_to_port("127.0.0.1", port) ? port : 0;
+    if (bound != 0)
+        static_cast<ListeningServer&>(*m_server).widenBacklog(int(kMaxWorkers));
+    return bound;
 }
 
 void HttpService::start()

@@ -16,6 +16,7 @@ struct ServiceContext;
 
 namespace httplib {
 class Server;
+class ContentReader;
 }
 
 // Which checks a route runs before its handler, in this order: API key and
@@ -51,6 +52,9 @@ public:
 private:
     struct Route;
     void dispatch(const Route& route, const httplib::Request& req, httplib::Response& res);
+    // Reads the body within the service's limit, then dispatches; 413 past the limit.
+    void dispatchWithBody(const Route& route, const httplib::Request& req, httplib::Response& res,
+                          const httplib::ContentReader& reader);
     void checkGuards(const Route& route, RequestContext& rc);
 
     ServiceContext& m_ctx;

@@ -101,16 +101,16 @@ SignatureVerifier::Result SignatureVerifier::verify(const httplib::Request& req)
         return Result::BadSignature;
 
     std::lock_guard lock(m_mutex);
-    for (auto it = m_nonces.begin(); it != m_nonces.end();) {
-        if (it.value() < now)
-            it = m_nonces.erase(it);
-        else
-            ++it;
+    while (!m_expiry.empty() && m_expiry.begin()->first < now) {
+        m_nonces.remove(m_expiry.begin()->second);
+        m_expiry.erase(m_expiry.begin());
     }
     if (m_nonces.contains(nonce))
         return Result::ReplayedNonce;
     // Kept for two windows: a timestamp can be up to one window in the future.
-    m_nonces.insert(nonce, now + 2 * m_windowSec);
+    const qint64 forgetAt = now + 2 * m_windowSec;
+    m_nonces.insert(nonce, forgetAt);
+    m_expiry.emplace(forgetAt, nonce);
     return Result::Ok;
 }
 
@@ -141,4 +141,5 @@ void SignatureVerifier::forgetNonces()
 {
     std::lock_guard lock(m_mutex);
     m_nonces.clear();
+    m_expiry.clear();
 }

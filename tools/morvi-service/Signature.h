@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 
+#include <map>
 #include <mutex>
 
 class ServiceClock;
@@ -55,6 +56,9 @@ private:
     QByteArray m_key;
     const ServiceClock& m_clock;
     int m_windowSec;
+    // Remembered nonces, and the same nonces ordered by the server second they may be forgotten,
+    // so each check drops only what has expired instead of looking at every nonce.
     std::mutex m_mutex;
-    QHash<QByteArray, qint64> m_nonces; // nonce -> server second it may be forgotten
+    QHash<QByteArray, qint64> m_nonces;
+    std::multimap<qint64, QByteArray> m_expiry;
 };

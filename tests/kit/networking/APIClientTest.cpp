@@ -6,8 +6,10 @@
 #include "support/FakeHttpServer.h"
 
 #include <QJsonDocument>
+#include <functional>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +17,7 @@
 using namespace morvi;
 using morvi::test::FakeHttpServer;
 using Reply = FakeHttpServer::Reply;
+using Transfer = FakeHttpServer::Transfer;
 
 namespace {
 
@@ -136,6 +139,102 @@ TEST(Client, TransportFailuresAreNetworkErrors)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), APIError::Kind::NetworkError);
 }
+
+// ---- transfers that break after the status line ----
+
+struct BrokenCase {
+    const char* name;
+    Reply reply;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenTransfer : public ::testing::TestWithParam<BrokenCase> { };
+
+// Whatever status arrived first, an exchange that did not complete is a network failure: a cut
+// body must never be read as a short answer, a server error, or worse, as a whole one.
+TEST_P(BrokenTransfer, IsANetworkErrorWhateverTheStatus)
+{
+    Fixture f;
+    f.client.setTransferTimeout(std::chrono::milliseconds(300));
+    f.server.enqueue(GetParam().reply);
+    const auto error = errorOf(f.client.requestData(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(error) << "a broken transfer reported as success";
+    EXPECT_EQ(error->kind(), APIError::Kind::NetworkError) << error->what();
+    EXPECT_EQ(f.server.requests().size(), 1);
+}
+
+const QByteArray kWholeEnvelope = R"({"statusCode":200,"message":"ok","data":{}})";
+
+INSTANTIATE_TEST_SUITE_P(Client, BrokenTransfer,
+    ::testing::Values(
+        BrokenCase { "OkCutShort", Reply::broken(Transfer::CutShort, 200, R"({"statusCode":200,"mess)") },
+        BrokenCase { "NotFoundCutShort", Reply::broken(Transfer::CutShort, 404, R"({"statusCode":404)") },
+        BrokenCase { "ServerErrorCutShort", Reply::broken(Transfer::CutShort, 500, R"({"statusCode":500)") },
+        BrokenCase { "ConflictCutShort", Reply::broken(Transfer::CutShort, 409, R"({"statusCode":409,"message":"x"})") },
+        BrokenCase { "WholeEnvelopeButShortOfItsLength", Reply::broken(Transfer::CutShort, 200, kWholeEnvelope) },
+        BrokenCase { "StalledUntilTheTimeout", Reply::broken(Transfer::Stalled, 200, kWholeEnvelope) }));
+
+// ---- reading limits ----
+
+TEST(Client, AReplyThatNeverEndsIsCutOffAtTheLimit)
+{
+    test::EndlessHttpPeer peer(APIClient::kMaxReplyBytes + 64 * 1024 * 1024);
+    QNetworkAccessManager nam;
+    APIClient client(peer.baseUrl(), QStringLiteral("k"), kSigningKey, &nam);
+    // Only a client that reads without limit would wait for this.
+    client.setTransferTimeout(std::chrono::seconds(3));
+    const auto error = errorOf(client.requestData(APIEndpoint::CurrentUser {}));
+    EXPECT_EQ(error, APIError::networkError(QStringLiteral("The reply is larger than %1 bytes").arg(APIClient::kMaxReplyBytes)));
+    // The exchange is abandoned at once, and reading stopped near the limit: what the peer got
+    // rid of is the limit plus what the sockets buffer, not the whole flood.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsClosed() == 1; }));
+    EXPECT_LT(peer.bytesSent(), APIClient::kMaxReplyBytes + 32 * 1024 * 1024);
+    EXPECT_EQ(peer.requests(), 1);
+}
+
+// ---- writes are sent once ----
+
+struct WriteCase {
+    const char* name;
+    std::function<QCoro::Task<QByteArray>(APIClient&)> send;
+};
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class LostWriteReply : public ::testing::TestWithParam<WriteCase> { };
+
+// The peer reads the whole write and drops the connection before a byte of the reply: the work
+// may be done, so neither the client nor the network stack may send it again.
+TEST_P(LostWriteReply, IsANetworkErrorAndTheWriteArrivesOnce)
+{
+    for (const bool warm : { false, true }) {
+        SCOPED_TRACE(warm ? "on a kept-alive connection" : "on a new connection");
+        Fixture f;
+        if (warm) {
+            f.server.enqueue(Reply::envelope("{}"));
+            ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::CurrentUser {})));
+            f.server.clear();
+        }
+        f.server.setFallback(Reply { 200, "", {}, 0, true });
+        EXPECT_EQ(errorOf(GetParam().send(f.client)),
+            APIError::networkError(QStringLiteral("The connection closed before the reply arrived")));
+        // Give a resend every chance to show up.
+        QTest::qWait(100);
+        EXPECT_EQ(f.server.requests().size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Client, LostWriteReply,
+    ::testing::Values(
+        WriteCase { "SignedPost", [](APIClient& c) { return c.requestData(APIEndpoint::Login { QStringLiteral("a"), QStringLiteral("b") }); } },
+        WriteCase { "PostWithBody", [](APIClient& c) {
+            return c.requestData(APIEndpoint::CreateComment { QStringLiteral("comic"), QStringLiteral("c1"), QStringLiteral("hi"), std::nullopt }); } },
+        WriteCase { "BodylessPost", [](APIClient& c) { return c.requestData(APIEndpoint::LikeComic { QStringLiteral("c1") }); } },
+        WriteCase { "Patch", [](APIClient& c) { return c.requestData(APIEndpoint::UpdateBio { QStringLiteral("bio") }); } },
+        WriteCase { "Multipart", [](APIClient& c) {
+            return c.uploadMultipartData(QStringLiteral("/users/me/avatar"), "jpeg", QStringLiteral("file"),
+                QStringLiteral("a.jpg"), QStringLiteral("image/jpeg")); } }));
 
 // ---- request building ----
 

@@ -6,6 +6,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QTcpServer>
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -154,6 +155,12 @@ TEST(AdService, EveryFailureIsJustNoAd)
         EXPECT_EQ(f.fetch(), std::nullopt);
     }
     {
+        SCOPED_TRACE("a whole zone list, then the connection dropped before the declared length");
+        Fixture f;
+        f.server.enqueue(Reply::broken(FakeHttpServer::Transfer::CutShort, 200, kOneZone));
+        EXPECT_EQ(f.fetch(), std::nullopt);
+    }
+    {
         SCOPED_TRACE("too slow");
         Fixture f;
         f.service.setTransferTimeout(std::chrono::milliseconds(200));
@@ -173,6 +180,18 @@ TEST(AdService, EveryFailureIsJustNoAd)
         EXPECT_EQ(f.fetch(), std::nullopt);
         EXPECT_TRUE(f.server.requests().isEmpty());
     }
+}
+
+TEST(AdService, AReplyThatNeverEndsIsCutOffAtTheLimit)
+{
+    test::EndlessHttpPeer peer(AdService::kMaxReplyBytes + 64 * 1024 * 1024);
+    QNetworkAccessManager nam;
+    AdService service(peer.baseUrl(), &nam);
+    // Only a service that reads without limit would wait for this.
+    service.setTransferTimeout(std::chrono::seconds(3));
+    EXPECT_EQ(test::await(service.fetchAd(QStringLiteral("zone_41"))), std::nullopt);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return peer.connectionsClosed() == 1; }));
+    EXPECT_LT(peer.bytesSent(), AdService::kMaxReplyBytes + 32 * 1024 * 1024);
 }
 
 TEST(AdService, NetworkManagerDestroyedMidRequestEndsTheCallWithNoAd)
