@@ -3,7 +3,9 @@
 // What both record fuzzers do with a reply body:
 // - the reader must see the value Qt's reader sees, or refuse where Qt refuses; it may refuse
 //   alone only where it is stricter on purpose (a number beyond 64 bits, a lone surrogate, a raw
-//   control character), and says so in its message;
+//   control character, an escape or a number JSON does not have), and says so in its message;
+//   and where Qt drops a raw byte-order mark that opens a string, it keeps it (so it must agree
+//   with Qt's reading of the same bytes with such marks written as escapes);
 // - each record decodes the same from the body as from Qt's rewriting of it, unless a number is
 //   written with a fraction or an exponent (the rewriting changes how it is written, and integer
 //   fields judge the number as written).
@@ -35,7 +37,8 @@ struct Body {
 inline bool stricterOnPurpose(const QString& message)
 {
     return message.contains(QLatin1String("beyond 64 bits")) || message.contains(QLatin1String("lone surrogate"))
-        || message.contains(QLatin1String("control character"));
+        || message.contains(QLatin1String("control character")) || message.contains(QLatin1String("an invalid escape"))
+        || message.contains(QLatin1String("an invalid number"));
 }
 
 /// Whether some number outside the strings is written with a fraction or an exponent.
@@ -62,16 +65,26 @@ inline bool hasRealNumber(const QByteArray& bytes)
     return false;
 }
 
+inline QJsonValue rootOf(const QJsonDocument& document)
+{
+    return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+}
+
 inline Body readBody(const QByteArray& bytes)
 {
     QJsonParseError qtError {};
-    const QJsonDocument qt = QJsonDocument::fromJson(bytes, &qtError);
+    QJsonDocument qt = QJsonDocument::fromJson(bytes, &qtError);
     const bool qtTakes = qtError.error == QJsonParseError::NoError && (qt.isObject() || qt.isArray());
     Body body { bytes, std::nullopt };
     try {
         const QJsonValue ours = json::readValue(bytes);
         check(qtTakes);
-        check(ours == (qt.isObject() ? QJsonValue(qt.object()) : QJsonValue(qt.array())));
+        if (ours != rootOf(qt)) {
+            QByteArray escaped = bytes.mid(1);
+            escaped.replace("\xEF\xBB\xBF", "\\ufeff");
+            qt = QJsonDocument::fromJson(bytes.left(1) + escaped);
+            check(ours == rootOf(qt));
+        }
         if (!hasRealNumber(bytes))
             body.rewritten = qt.toJson(QJsonDocument::Compact);
     } catch (const DecodingError& e) {

@@ -377,6 +377,21 @@ QString parseProblem(simdjson::error_code error, std::string_view text)
     }
 }
 
+/// The characters of a string as sent. QString::fromUtf8 drops a byte-order mark at the start,
+/// which here is a character of the value (an id or page token must come back unchanged).
+QString fromUtf8(std::string_view s)
+{
+    if (s.size() < 3 || s.compare(0, 3, "\xEF\xBB\xBF") != 0)
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    QString out;
+    out.reserve(qsizetype(s.size()));
+    while (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        out += QChar(0xFEFF);
+        s.remove_prefix(3);
+    }
+    return out + QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
 [[noreturn]] void failParse(const QString& problem)
 {
     throw DecodingError(QStringLiteral("The data is not valid JSON: %1").arg(problem));
@@ -610,8 +625,7 @@ QString readString(Value value, const Path& path)
     const Document* d = Access::document(value);
     if (!d || Access::type(d, Access::index(value)) != kString)
         failType(path, "a string", value);
-    const std::string_view s = Access::string(d, Access::index(value));
-    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    return fromUtf8(Access::string(d, Access::index(value)));
 }
 
 bool wholeNumber(Value value, qint64* out)
@@ -750,8 +764,7 @@ QMap<QString, Value> ObjectReader::members() const
     QMap<QString, Value> out;
     const quint32 end = quint32(Access::entry(d, at)) - 1;
     for (quint32 k = at + 1; k < end; k = Access::after(d, k + 1)) {
-        const std::string_view s = Access::string(d, k);
-        out.insert(QString::fromUtf8(s.data(), qsizetype(s.size())), Access::value(d, k + 1));
+        out.insert(fromUtf8(Access::string(d, k)), Access::value(d, k + 1));
     }
     return out;
 }
@@ -788,8 +801,7 @@ QJsonValue toQt(const Document* d, quint32 i)
         QJsonObject object;
         const quint32 end = quint32(Access::entry(d, i)) - 1;
         for (quint32 k = i + 1; k < end; k = Access::after(d, k + 1)) {
-            const std::string_view s = Access::string(d, k);
-            object.insert(QString::fromUtf8(s.data(), qsizetype(s.size())), toQt(d, k + 1)); // last one wins
+            object.insert(fromUtf8(Access::string(d, k)), toQt(d, k + 1)); // last one wins
         }
         return object;
     }
@@ -800,15 +812,15 @@ QJsonValue toQt(const Document* d, quint32 i)
             array.append(toQt(d, at));
         return array;
     }
-    case kString: {
-        const std::string_view s = Access::string(d, i);
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
+    case kString: return fromUtf8(Access::string(d, i));
     case kInt64: return QJsonValue(Access::int64(d, i));
     case kUint64: return QJsonValue(double(Access::uint64(d, i))); // as Qt keeps them
     case kDouble: {
+        // Qt keeps a whole real within 64 bits as an integer (so -0.0 becomes 0).
         const double real = Access::real(d, i);
-        return QJsonValue(real == 0 ? 0.0 : real);
+        if (real == std::trunc(real) && real >= -0x1p63 && real < 0x1p63)
+            return QJsonValue(qint64(real));
+        return QJsonValue(real);
     }
     case kTrue: return true;
     case kFalse: return false;

@@ -1,6 +1,8 @@
 // The reader must read what Qt's reader reads: the same value for every reply Qt takes, or a
 // refusal where both refuse. Where it is stricter on purpose (numbers beyond 64 bits, lone
-// surrogates, raw control characters) the table says so and the message names the problem.
+// surrogates, raw control characters, escapes and numbers JSON does not have) the table says so
+// and the message names the problem. Where Qt loses a character (a raw byte-order mark opening a
+// string) the reader keeps it.
 // Records decode the same from a reply as from Qt's own rewriting of it, so duplicates, escapes
 // and layout cannot change a record.
 
@@ -61,7 +63,14 @@ Outcome decoded(const QByteArray& body)
     }
 }
 
-enum class Reading { AsQt, StricterThanQt };
+enum class Reading { AsQt, StricterThanQt, KeepsByteOrderMark };
+
+/// The bytes with every raw byte-order mark after the first byte written as an escape, which
+/// Qt's reader keeps (it drops a raw one that opens a string).
+QByteArray escapedByteOrderMarks(const QByteArray& body)
+{
+    return body.left(1) + body.mid(1).replace("\xEF\xBB\xBF", "\\ufeff");
+}
 
 struct Case {
     const char* name;
@@ -128,6 +137,12 @@ TEST_P(JsonReaderDifferential, ReadsWhatQtReads)
         EXPECT_EQ(decoded(body).error, error) << "a record decode fails with the same message";
         return;
     }
+    if (c.reading == Reading::KeepsByteOrderMark) {
+        ASSERT_TRUE(ours.has_value()) << error.toStdString();
+        EXPECT_NE(*ours, *qt) << "Qt keeps it too; the case no longer shows a difference";
+        EXPECT_EQ(*ours, *throughQt(escapedByteOrderMarks(body)));
+        return;
+    }
     ASSERT_EQ(ours.has_value(), qt.has_value()) << error.toStdString();
     if (!qt)
         return;
@@ -158,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, JsonReaderDifferential,
         Case { "SimpleEscapes", R"({"s":"q\"b\\s\/n\nt\tr\rb\bf\f"})" },
         Case { "UnicodeEscapes", R"({"s":"\u00e9\u4E2D\u0041"})" },
         Case { "LeadingByteOrderMarkInString", R"({"s":"\ufeffhello","words":["\uFEFF","\ufeff\ufeffx"]})" },
-        Case { "RawByteOrderMarkInString", "{\"s\":\"\xef\xbb\xbfhello\"}" },
+        Case { "RawByteOrderMarkInString", "{\"s\":\"\xef\xbb\xbf\xef\xbb\xbfhello\",\"\xef\xbb\xbfk\":1}", Reading::KeepsByteOrderMark },
         Case { "SurrogatePair", R"({"s":"\ud83d\ude2d!"})" },
         Case { "RawUtf8", "{\"s\":\"Tuy\xe1\xbb\x87t v\xe1\xbb\x9di \xf0\x9f\x98\xad \xc3\xa9\"}" },
         Case { "EscapedNul", R"({"s":"a\u0000b"})" },
@@ -195,9 +210,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, JsonReaderDifferential,
         Case { "LongZeroFractionUnderflow", QByteArray(R"({"d":0.)") + QByteArray(400, '0') + "1}" },
         Case { "ZeroWithExponent", R"({"d":0e-999,"n":0.000e5})" },
         Case { "LeadingZero", R"({"n":01})" },
-        Case { "BareDot", R"({"d":1.})" },
+
         Case { "PlusSign", R"({"n":+1})" },
-        Case { "UnknownEscape", R"({"s":"\x"})" },
+
         Case { "InvalidByte", "{\"s\":\"a\xff\"}" },
         Case { "OverlongUtf8", "{\"s\":\"\xc0\xaf\"}" },
         Case { "TruncatedUtf8", "{\"s\":\"\xe4\xb8\"}" },
@@ -219,7 +234,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, JsonReaderDifferential,
         Case { "LoneHighSurrogate", R"({"s":"\ud83d"})", Reading::StricterThanQt, "lone surrogate" },
         Case { "LoneLowSurrogate", R"({"s":"\ude2d x"})", Reading::StricterThanQt, "lone surrogate" },
         Case { "HighSurrogateThenLetter", R"({"s":"\ud83d\u0041"})", Reading::StricterThanQt, "lone surrogate" },
-        Case { "ControlCharacter", "{\"s\":\"a\x01\"}", Reading::StricterThanQt, "control character" }),
+        Case { "ControlCharacter", "{\"s\":\"a\x01\"}", Reading::StricterThanQt, "control character" },
+        Case { "BareDot", R"({"d":1.})", Reading::StricterThanQt, "an invalid number" },
+        Case { "UnknownEscape", R"({"s":"\x"})", Reading::StricterThanQt, "an invalid escape" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- integers are judged from the number as written ----

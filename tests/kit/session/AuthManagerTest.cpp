@@ -57,7 +57,7 @@ QJsonObject userJson(const QString& id, const QString& bio = {}, const QString& 
 
 User user(const QString& id, const QString& bio = {}, const QString& avatarUrl = {})
 {
-    return User::decode(json::ObjectReader(userJson(id, bio, avatarUrl), {}));
+    return json::decodeDocument<User>(QJsonDocument(userJson(id, bio, avatarUrl)).toJson());
 }
 
 Answer userAnswer(const QString& id, const QString& bio = {}) { return Answer::data(userJson(id, bio)); }
