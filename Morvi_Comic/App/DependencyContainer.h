@@ -43,20 +43,6 @@ class TagServiceProtocol;
 class UserDefaults;
 class UserServiceProtocol;
 
-/// The API client as QML sees it: an opaque handle that C++ view models built from QML unwrap.
-class APIClientHandle final : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the app")
-public:
-    explicit APIClientHandle(std::shared_ptr<APIClientProtocol> client, QObject* parent = nullptr)
-        : QObject(parent), m_client(std::move(client)) { }
-    const std::shared_ptr<APIClientProtocol>& client() const { return m_client; }
-
-private:
-    std::shared_ptr<APIClientProtocol> m_client;
-};
-
 class DependencyContainer final : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -86,7 +72,6 @@ public:
     const std::shared_ptr<APIClientProtocol>& apiClient() const { return m_apiClient; }
     /// The real client; null when a test replaced it.
     APIClient* realApiClient() const { return m_realApiClient.get(); }
-    APIClientHandle* apiClientHandle() const { return m_apiClientHandle; }
     AuthManager& authManager() const { return *m_authManager; }
 
     const std::shared_ptr<ComicServiceProtocol>& comicService() const { return m_comicService; }
@@ -133,7 +118,6 @@ private:
     std::unique_ptr<EngagementTracker> m_engagementTracker;
     std::unique_ptr<ReadingProgressStore> m_readingProgressStore;
     std::unique_ptr<AvatarProbe> m_avatarProbe;
-    APIClientHandle* m_apiClientHandle = nullptr; // a child
 };
 
 } // namespace morvi
