@@ -19,13 +19,15 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("Morvi_Comic/Common/ScreenFactory.h")
+
 namespace morvi {
 
 class ReadingHistoryServiceProtocol;
 class ReadingProgressStore;
 class ScreenFactory;
 
-class ReadingHistoryListViewModel final : public QAbstractListModel {
+class ReadingHistoryListViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(int count READ count NOTIFY countChanged)
