@@ -72,7 +72,7 @@ Item {
                 }
                 AbstractButton {
                     id: avatarButton
-                    objectName: "libraryProfileButton"
+                    objectName: "profileButton"
                     visible: root.opensProfile
                     implicitWidth: 44
                     implicitHeight: 44

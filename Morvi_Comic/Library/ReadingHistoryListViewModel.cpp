@@ -3,6 +3,7 @@
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <algorithm>
 
@@ -17,7 +18,22 @@ ReadingHistoryListViewModel::ReadingHistoryListViewModel(std::shared_ptr<Reading
 {
 }
 
+ReadingHistoryListViewModel::ReadingHistoryListViewModel(QObject* parent)
+    : ReadingHistoryListViewModel(nullptr, nullptr, parent)
+{
+}
+
 ReadingHistoryListViewModel::~ReadingHistoryListViewModel() = default;
+
+void ReadingHistoryListViewModel::setScreenFactory(ScreenFactory* factory)
+{
+    if (m_screenFactory == factory)
+        return;
+    m_screenFactory = factory;
+    m_service = factory ? factory->services().readingHistoryService : nullptr;
+    m_progressStore = factory ? factory->services().progressStore : nullptr;
+    Q_EMIT screenFactoryChanged();
+}
 
 int ReadingHistoryListViewModel::rowCount(const QModelIndex& parent) const
 {
@@ -142,7 +158,7 @@ void ReadingHistoryListViewModel::announceChange()
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadInitialPage()
 {
-    if (m_isLoadingInitialPage)
+    if (m_isLoadingInitialPage || !m_service)
         co_return;
     auto ticket = m_firstPage.next();
     setFlag(m_isLoadingInitialPage, true);
@@ -172,7 +188,7 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadInitialPage()
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadMore()
 {
-    if (!m_nextPageToken || m_isLoadingMore)
+    if (!m_nextPageToken || m_isLoadingMore || !m_service)
         co_return;
     auto ticket = m_nextPages.next();
     setFlag(m_isLoadingMore, true);
@@ -233,6 +249,8 @@ QCoro::Task<void> ReadingHistoryListViewModel::reloadAfterReading()
 
 QCoro::Task<bool> ReadingHistoryListViewModel::deleteHistory(QString comicId)
 {
+    if (!m_service)
+        co_return false;
     auto ticket = m_lifetime.current();
     ReadingHistoryDeleteAction reply;
     try {
@@ -262,6 +280,8 @@ QCoro::Task<bool> ReadingHistoryListViewModel::deleteHistory(QString comicId)
 
 QCoro::Task<bool> ReadingHistoryListViewModel::performDeleteAll()
 {
+    if (!m_service)
+        co_return false;
     auto ticket = m_lifetime.current();
     ReadingHistoryDeleteAction reply;
     try {

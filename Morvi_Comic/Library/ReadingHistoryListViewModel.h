@@ -19,15 +19,17 @@
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("Morvi_Comic/Common/ScreenFactory.h")
+
 namespace morvi {
 
 class ReadingHistoryServiceProtocol;
 class ReadingProgressStore;
+class ScreenFactory;
 
-class ReadingHistoryListViewModel final : public QAbstractListModel {
+class ReadingHistoryListViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Built with the reading-history service")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
@@ -44,6 +46,8 @@ class ReadingHistoryListViewModel final : public QAbstractListModel {
     Q_PROPERTY(Alert alert READ alert NOTIFY alertChanged)
     Q_PROPERTY(QString alertComicId READ alertComicId NOTIFY alertChanged)
     Q_PROPERTY(qint64 alertCount READ alertCount NOTIFY alertChanged)
+    /// Built in QML by a pushed screen: the services come from the screen factory.
+    Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -67,6 +71,11 @@ public:
     /// `progressStore` may be null (nothing is saved before the reader opens).
     ReadingHistoryListViewModel(std::shared_ptr<ReadingHistoryServiceProtocol> service,
         ReadingProgressStore* progressStore = nullptr, QObject* parent = nullptr);
+    /// For QML: nothing loads until `screenFactory` gives the services.
+    explicit ReadingHistoryListViewModel(QObject* parent = nullptr);
+
+    ScreenFactory* screenFactory() const { return m_screenFactory; }
+    void setScreenFactory(ScreenFactory* factory);
     ~ReadingHistoryListViewModel() override;
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -133,6 +142,7 @@ Q_SIGNALS:
     void historyChangeCountChanged();
     void alertChanged();
     void refreshFinished();
+    void screenFactoryChanged();
 
 private:
     /// Takes a page in: rows without a comic are left out. Returns the rows added.
@@ -146,6 +156,7 @@ private:
 
     std::shared_ptr<ReadingHistoryServiceProtocol> m_service;
     ReadingProgressStore* m_progressStore;
+    ScreenFactory* m_screenFactory = nullptr;
     Clock m_clock;
 
     QList<ReadingHistoryItem> m_items;

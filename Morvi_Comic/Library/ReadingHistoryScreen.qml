@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls
+import MorviComic.Common
+import MorviComic.Library
+
+// The reading history as other areas open it: `ScreenFactory.push(stack, "history")` from the
+// home screen's continue-reading rail, which listens to the page's `historyChanged` signal. The
+// comic page and the reader are opened through the screen factory too.
+ReadingHistoryListView {
+    id: screen
+    objectName: "readingHistoryScreen"
+    viewModel: ReadingHistoryListViewModel { screenFactory: ScreenFactory }
+
+    onBack: if (StackView.view) StackView.view.pop()
+    onOpenComic: comicId => ScreenFactory.push(StackView.view, "comicDetail", { comicId: comicId })
+    onOpenReader: reader => openReaderCover(reader)
+
+    // The one place that knows how the reader opens: its registered screen as a cover over the
+    // window; closing it reloads the history.
+    function openReaderCover(reader) {
+        if (!reader || !reader.episodeId || !ScreenFactory.has("reader"))
+            return
+        const component = Qt.createComponent(ScreenFactory.url("reader"))
+        if (component.status !== Component.Ready)
+            return
+        const cover = component.createObject(Overlay.overlay, {
+            episodeId: reader.episodeId,
+            totalPages: reader.totalPages,
+            comicId: reader.comicId
+        })
+        if (!cover)
+            return
+        if (cover.closed)
+            cover.closed.connect(() => { screen.readerClosed(); cover.destroy() })
+        if (cover.open)
+            cover.open()
+    }
+}
