@@ -1,0 +1,442 @@
+#include "CommentListViewModel.h"
+
+#include "CommentCellRules.h"
+#include "CommentText.h"
+
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/CommentServiceProtocol.h"
+
+#include <QCoreApplication>
+
+namespace morvi {
+
+namespace {
+
+const QString kTargetType = QStringLiteral("comic");
+
+const Comment* findComment(const QList<Comment>& comments, const QString& id)
+{
+    for (const Comment& comment : comments) {
+        if (comment.id == id)
+            return &comment;
+    }
+    for (const Comment& comment : comments) {
+        if (!comment.latestReplies)
+            continue;
+        for (const Comment& reply : *comment.latestReplies) {
+            if (reply.id == id)
+                return &reply;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CommentListViewModel::CommentListViewModel(QString comicId, std::shared_ptr<CommentServiceProtocol> service,
+    QObject* parent)
+    : QAbstractListModel(parent)
+    , m_comicId(std::move(comicId))
+    , m_service(std::move(service))
+{
+}
+
+CommentListViewModel::~CommentListViewModel() = default;
+
+// ---- list model ----
+
+int CommentListViewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_comments.size());
+}
+
+QVariantMap CommentListViewModel::cellValues(const Comment& comment) const
+{
+    const Reaction shown = reaction(comment.id).value_or(Reaction {});
+    return {
+        { QStringLiteral("commentId"), comment.id },
+        { QStringLiteral("displayName"), comment.user.displayName },
+        { QStringLiteral("handle"), handleText(comment.user.username) },
+        { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
+        { QStringLiteral("contentMarkup"), CommentText::markup(comment.content) },
+        { QStringLiteral("createdAt"), comment.createdAt },
+        { QStringLiteral("isLiked"), shown.isLiked },
+        { QStringLiteral("likeCount"), shown.likeCount },
+        { QStringLiteral("isTolimo"), shown.isTolimo },
+        { QStringLiteral("tolimoCount"), shown.tolimoCount },
+        { QStringLiteral("reactionBusy"), isReactionBusy(comment.id) },
+    };
+}
+
+QVariant CommentListViewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_comments.size())
+        return {};
+    const Comment& comment = m_comments.at(index.row());
+    const auto shown = [&] { return reaction(comment.id).value_or(Reaction {}); };
+    switch (role) {
+    case CommentIdRole: return comment.id;
+    case DisplayNameRole: return comment.user.displayName;
+    case HandleRole: return handleText(comment.user.username);
+    case AvatarUrlRole: return comment.user.avatarUrl;
+    case ContentMarkupRole: return CommentText::markup(comment.content);
+    case CreatedAtRole: return comment.createdAt;
+    case IsLikedRole: return shown().isLiked;
+    case LikeCountRole: return shown().likeCount;
+    case IsTolimoRole: return shown().isTolimo;
+    case TolimoCountRole: return shown().tolimoCount;
+    case ReactionBusyRole: return isReactionBusy(comment.id);
+    case RepliesLabelRole: return repliesSection(comment).label;
+    case RepliesRole: {
+        QVariantList replies;
+        const qsizetype shownReplies = repliesSection(comment).shownReplies;
+        for (qsizetype i = 0; i < shownReplies; ++i)
+            replies.append(cellValues(comment.latestReplies->at(i)));
+        return replies;
+    }
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> CommentListViewModel::roleNames() const
+{
+    return {
+        { CommentIdRole, "commentId" },
+        { DisplayNameRole, "displayName" },
+        { HandleRole, "handle" },
+        { AvatarUrlRole, "avatarUrl" },
+        { ContentMarkupRole, "contentMarkup" },
+        { CreatedAtRole, "createdAt" },
+        { IsLikedRole, "isLiked" },
+        { LikeCountRole, "likeCount" },
+        { IsTolimoRole, "isTolimo" },
+        { TolimoCountRole, "tolimoCount" },
+        { ReactionBusyRole, "reactionBusy" },
+        { RepliesLabelRole, "repliesLabel" },
+        { RepliesRole, "replies" },
+    };
+}
+
+// ---- state ----
+
+void CommentListViewModel::setReplyingTo(std::optional<Comment> comment)
+{
+    m_replyingTo = std::move(comment);
+    Q_EMIT replyingToChanged();
+}
+
+void CommentListViewModel::setCommentText(const QString& text)
+{
+    if (m_commentText == text)
+        return;
+    const bool couldSend = canSend();
+    m_commentText = text;
+    Q_EMIT commentTextChanged();
+    if (couldSend != canSend())
+        Q_EMIT canSendChanged();
+}
+
+bool CommentListViewModel::canSend() const
+{
+    return !m_isSending && !m_commentText.trimmed().isEmpty();
+}
+
+QString CommentListViewModel::replyBarText() const
+{
+    if (!m_replyingTo)
+        return {};
+    return QCoreApplication::translate("Morvi", "Replying to @%1").arg(m_replyingTo->user.username);
+}
+
+QString CommentListViewModel::inputPlaceholder() const
+{
+    return m_replyingTo ? QCoreApplication::translate("Morvi", "Write a reply...")
+                        : QCoreApplication::translate("Morvi", "Write a comment...");
+}
+
+void CommentListViewModel::replaceComments(QList<Comment> comments)
+{
+    beginResetModel();
+    m_comments = std::move(comments);
+    endResetModel();
+    Q_EMIT countChanged();
+    Q_EMIT displayStateChanged();
+}
+
+void CommentListViewModel::appendComments(const QList<Comment>& comments)
+{
+    if (comments.isEmpty())
+        return;
+    beginInsertRows({}, int(m_comments.size()), int(m_comments.size() + comments.size() - 1));
+    m_comments.append(comments);
+    endInsertRows();
+    Q_EMIT countChanged();
+    Q_EMIT displayStateChanged();
+}
+
+void CommentListViewModel::setIsLoading(bool value)
+{
+    if (m_isLoading == value)
+        return;
+    m_isLoading = value;
+    Q_EMIT isLoadingChanged();
+    Q_EMIT displayStateChanged();
+}
+
+void CommentListViewModel::setIsLoadingMore(bool value)
+{
+    if (m_isLoadingMore == value)
+        return;
+    m_isLoadingMore = value;
+    Q_EMIT isLoadingMoreChanged();
+}
+
+void CommentListViewModel::setNextPageToken(std::optional<QString> token)
+{
+    if (m_nextPageToken == token)
+        return;
+    m_nextPageToken = std::move(token);
+    Q_EMIT nextPageTokenChanged();
+}
+
+void CommentListViewModel::setTotalCount(qint64 total)
+{
+    if (m_totalCount == total)
+        return;
+    m_totalCount = total;
+    Q_EMIT totalCountChanged();
+}
+
+void CommentListViewModel::setIsSending(bool value)
+{
+    if (m_isSending == value)
+        return;
+    m_isSending = value;
+    Q_EMIT isSendingChanged();
+    Q_EMIT canSendChanged();
+}
+
+// ---- reactions ----
+
+std::optional<CommentListViewModel::Reaction> CommentListViewModel::listedReaction(const QString& commentId) const
+{
+    const Comment* comment = findComment(m_comments, commentId);
+    if (!comment)
+        return std::nullopt;
+    return Reaction { comment->isLiked, comment->totalLikes, comment->isTolimo, comment->totalTolimo };
+}
+
+std::optional<CommentListViewModel::Reaction> CommentListViewModel::reaction(const QString& commentId) const
+{
+    if (const auto found = m_overrides.constFind(commentId); found != m_overrides.cend())
+        return *found;
+    return listedReaction(commentId);
+}
+
+void CommentListViewModel::setReaction(const QString& commentId, const Reaction& reaction)
+{
+    m_overrides.insert(commentId, reaction);
+    notifyComment(commentId);
+}
+
+void CommentListViewModel::notifyComment(const QString& commentId)
+{
+    for (int row = 0; row < m_comments.size(); ++row) {
+        const Comment& comment = m_comments.at(row);
+        bool holds = comment.id == commentId;
+        if (!holds && comment.latestReplies) {
+            for (const Comment& reply : *comment.latestReplies)
+                holds = holds || reply.id == commentId;
+        }
+        if (holds)
+            Q_EMIT dataChanged(index(row), index(row));
+    }
+}
+
+void CommentListViewModel::settleOverrides()
+{
+    for (auto it = m_overrides.begin(); it != m_overrides.end();) {
+        const auto fresh = listedReaction(it.key());
+        if (m_likesInFlight.contains(it.key()) || !fresh) {
+            ++it; // still on its way, or not on this page: the reader's state stays
+        } else if (m_tolimoTouched.contains(it.key())) {
+            it->isLiked = fresh->isLiked;
+            it->likeCount = fresh->likeCount;
+            ++it;
+        } else {
+            it = m_overrides.erase(it);
+        }
+    }
+}
+
+QCoro::Task<void> CommentListViewModel::toggleLike(QString commentId)
+{
+    // One request per comment at a time, so that each tap is decided from a settled state and a
+    // rollback never undoes a later tap.
+    if (m_likesInFlight.contains(commentId))
+        co_return;
+    const auto current = reaction(commentId);
+    if (!current)
+        co_return;
+    const Reaction before = *current;
+    Reaction after = before;
+    after.isLiked = !before.isLiked;
+    after.likeCount = before.likeCount + (before.isLiked ? -1 : 1);
+    if (after.isLiked && before.isTolimo) {
+        after.isTolimo = false;
+        after.tolimoCount = std::max<qint64>(0, before.tolimoCount - 1);
+    }
+    m_likesInFlight.insert(commentId);
+    setReaction(commentId, after);
+
+    auto ticket = m_lifetime.current();
+    try {
+        auto request = before.isLiked ? m_service->unlikeComment(commentId) : m_service->likeComment(commentId);
+        auto reply = co_await guarded(ticket, std::move(request));
+        if (!reply)
+            co_return;
+        m_likesInFlight.remove(commentId);
+        notifyComment(commentId);
+    } catch (const APIError&) {
+        m_likesInFlight.remove(commentId);
+        setReaction(commentId, before);
+    }
+}
+
+QCoro::Task<void> CommentListViewModel::toggleTolimo(QString commentId)
+{
+    if (m_likesInFlight.contains(commentId))
+        co_return;
+    const auto current = reaction(commentId);
+    if (!current)
+        co_return;
+    Reaction after = *current;
+    after.isTolimo = !current->isTolimo;
+    after.tolimoCount = current->tolimoCount + (current->isTolimo ? -1 : 1);
+    m_tolimoTouched.insert(commentId);
+    setReaction(commentId, after);
+    if (after.isTolimo && after.isLiked)
+        co_await toggleLike(std::move(commentId));
+}
+
+// ---- loading and posting ----
+
+QCoro::Task<void> CommentListViewModel::load()
+{
+    auto ticket = m_firstPage.next();
+    setIsLoading(true);
+    try {
+        auto request = m_service->listComments(kTargetType, m_comicId, pageSize, std::nullopt, CommentSort::mostUpdated);
+        auto page = co_await guarded(ticket, std::move(request));
+        if (!page)
+            co_return;
+        // A next page still on its way belongs to the list being replaced.
+        m_nextPages.invalidate();
+        setIsLoadingMore(false);
+        replaceComments(std::move(page->comments));
+        setNextPageToken(std::move(page->nextPageToken));
+        setTotalCount(page->totalCount);
+        settleOverrides();
+    } catch (const APIError&) {
+        // The list stays as it was; with nothing loaded the empty state shows.
+    }
+    setIsLoading(false);
+}
+
+QCoro::Task<void> CommentListViewModel::loadMore()
+{
+    if (!m_nextPageToken || m_isLoadingMore)
+        co_return;
+    auto ticket = m_nextPages.next();
+    setIsLoadingMore(true);
+    try {
+        const std::optional<QString> token = m_nextPageToken;
+        auto request = m_service->listComments(kTargetType, m_comicId, pageSize, token, CommentSort::mostUpdated);
+        auto page = co_await guarded(ticket, std::move(request));
+        if (!page)
+            co_return;
+        appendComments(page->comments);
+        setNextPageToken(std::move(page->nextPageToken));
+        setTotalCount(page->totalCount);
+    } catch (const APIError&) {
+        // The token stays: the same page is asked for when the last cell shows again.
+    }
+    setIsLoadingMore(false);
+}
+
+QCoro::Task<void> CommentListViewModel::send()
+{
+    const QString content = m_commentText.trimmed();
+    if (content.isEmpty() || m_isSending)
+        co_return;
+    setIsSending(true);
+    auto ticket = m_lifetime.current();
+    const std::optional<QString> parentId = m_replyingTo ? std::optional<QString>(m_replyingTo->id) : std::nullopt;
+    bool posted = false;
+    try {
+        auto request = m_service->createComment(kTargetType, m_comicId, content, parentId);
+        auto created = co_await guarded(ticket, std::move(request));
+        if (!created)
+            co_return;
+        posted = true;
+    } catch (const APIError&) {
+        // The draft and the reply target stay, as typed, for another try.
+    }
+    if (posted) {
+        setCommentText({});
+        setReplyingTo(std::nullopt);
+        auto reload = load();
+        auto reloaded = co_await guarded(ticket, std::move(reload));
+        if (!reloaded)
+            co_return;
+    }
+    setIsSending(false);
+}
+
+// ---- what the screen calls ----
+
+void CommentListViewModel::reload()
+{
+    [](CommentListViewModel* self, Ticket ticket) -> QCoro::Task<void> {
+        auto loading = self->load();
+        auto done = co_await guarded(ticket, std::move(loading));
+        if (!done)
+            co_return;
+        Q_EMIT self->loadFinished();
+    }(this, m_lifetime.current());
+}
+
+void CommentListViewModel::rowShown(int row)
+{
+    if (row < 0 || row != m_comments.size() - 1 || !m_nextPageToken)
+        return;
+    [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
+}
+
+void CommentListViewModel::sendDraft()
+{
+    [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->send(); }(this);
+}
+
+void CommentListViewModel::like(const QString& commentId)
+{
+    [](CommentListViewModel* self, QString id) -> QCoro::Task<void> {
+        co_await self->toggleLike(std::move(id));
+    }(this, commentId);
+}
+
+void CommentListViewModel::tolimo(const QString& commentId)
+{
+    [](CommentListViewModel* self, QString id) -> QCoro::Task<void> {
+        co_await self->toggleTolimo(std::move(id));
+    }(this, commentId);
+}
+
+void CommentListViewModel::replyTo(int row)
+{
+    if (row < 0 || row >= m_comments.size())
+        return;
+    setReplyingTo(m_comments.at(row));
+}
+
+} // namespace morvi

@@ -1,0 +1,183 @@
+#pragma once
+
+// The comments of one comic: pages of 20 in most-updated order, a draft posted as a comment or as
+// a reply and followed by a fresh first page, and the like and second-reaction state of every
+// comment and latest reply, kept here per comment id so that each tap is decided from what the
+// reader last did and a failed request puts the display back.
+
+#include "MorviKit/Core/Guard.h"
+#include "MorviKit/Records/Comments.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QSet>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+class CommentServiceProtocol;
+
+class CommentListViewModel final : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the comic page with its comment service")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
+    Q_PROPERTY(bool isReplying READ isReplying NOTIFY replyingToChanged)
+    Q_PROPERTY(QString replyBarText READ replyBarText NOTIFY replyingToChanged)
+    Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY replyingToChanged)
+    Q_PROPERTY(bool showsPlaceholders READ showsPlaceholders NOTIFY displayStateChanged)
+    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY displayStateChanged)
+
+public:
+    static constexpr qint64 pageSize = 20;
+    static constexpr int placeholderRows = 8;
+
+    enum Role {
+        CommentIdRole = Qt::UserRole + 1,
+        DisplayNameRole,
+        HandleRole,
+        AvatarUrlRole,
+        ContentMarkupRole,
+        CreatedAtRole,
+        IsLikedRole,
+        LikeCountRole,
+        IsTolimoRole,
+        TolimoCountRole,
+        ReactionBusyRole,
+        RepliesLabelRole,
+        RepliesRole, // list of maps with the keys of the roles above, for the reply cells
+    };
+
+    /// What a cell shows for its like and second reaction.
+    struct Reaction {
+        bool isLiked = false;
+        qint64 likeCount = 0;
+        bool isTolimo = false;
+        qint64 tolimoCount = 0;
+
+        bool operator==(const Reaction&) const = default;
+    };
+
+    CommentListViewModel(QString comicId, std::shared_ptr<CommentServiceProtocol> service, QObject* parent = nullptr);
+    ~CommentListViewModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QString& comicId() const { return m_comicId; }
+    const QList<Comment>& comments() const { return m_comments; }
+    int count() const { return int(m_comments.size()); }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
+    bool hasNextPage() const { return m_nextPageToken.has_value(); }
+    qint64 totalCount() const { return m_totalCount; }
+    const std::optional<Comment>& replyingTo() const { return m_replyingTo; }
+    void setReplyingTo(std::optional<Comment> comment);
+    const QString& commentText() const { return m_commentText; }
+    void setCommentText(const QString& text);
+    bool isSending() const { return m_isSending; }
+    /// The draft without white space and line breaks at both ends is not empty and no post runs.
+    bool canSend() const;
+    bool isReplying() const { return m_replyingTo.has_value(); }
+    /// "Replying to @name" while a reply target is set.
+    QString replyBarText() const;
+    QString inputPlaceholder() const;
+    bool showsPlaceholders() const { return m_isLoading && m_comments.isEmpty(); }
+    bool showsEmptyState() const { return !m_isLoading && m_comments.isEmpty(); }
+
+    /// The like and reaction a cell shows for a comment or latest reply; nothing for an id that
+    /// is in no loaded comment.
+    std::optional<Reaction> reaction(const QString& commentId) const;
+    /// A like request for the comment runs: its reaction buttons take no tap meanwhile.
+    bool isReactionBusy(const QString& commentId) const { return m_likesInFlight.contains(commentId); }
+
+    // ---- operations ----
+    /// The first page, replacing the list. A newer load or a new first page supersedes older ones.
+    QCoro::Task<void> load();
+    /// The next page, appended; nothing without a token or while a page loads.
+    QCoro::Task<void> loadMore();
+    /// Posts the trimmed draft (as a reply to the reply target, if any), then reloads.
+    QCoro::Task<void> send();
+    /// Like or unlike, decided from the comment's current state; shown at once, put back on failure.
+    QCoro::Task<void> toggleLike(QString commentId);
+    /// The second reaction is shown only, never sent; turning it on withdraws a like through an
+    /// unlike request, so no like disappears from the display while the service still counts it.
+    QCoro::Task<void> toggleTolimo(QString commentId);
+
+    // ---- what the screen calls ----
+    /// Each time the screen is shown, and by pull to refresh; `loadFinished` when it ends.
+    Q_INVOKABLE void reload();
+    /// A cell came into view: the last one asks for the next page.
+    Q_INVOKABLE void rowShown(int row);
+    Q_INVOKABLE void sendDraft();
+    Q_INVOKABLE void like(const QString& commentId);
+    Q_INVOKABLE void tolimo(const QString& commentId);
+    Q_INVOKABLE void replyTo(int row);
+    Q_INVOKABLE void cancelReply() { setReplyingTo(std::nullopt); }
+
+Q_SIGNALS:
+    void countChanged();
+    void isLoadingChanged();
+    void isLoadingMoreChanged();
+    void nextPageTokenChanged();
+    void totalCountChanged();
+    void commentTextChanged();
+    void isSendingChanged();
+    void canSendChanged();
+    void replyingToChanged();
+    void displayStateChanged();
+    void loadFinished();
+
+private:
+    std::optional<Reaction> listedReaction(const QString& commentId) const;
+    QVariantMap cellValues(const Comment& comment) const;
+    void setReaction(const QString& commentId, const Reaction& reaction);
+    void notifyComment(const QString& commentId);
+    void replaceComments(QList<Comment> comments);
+    void settleOverrides();
+    void appendComments(const QList<Comment>& comments);
+    void setIsLoading(bool value);
+    void setIsLoadingMore(bool value);
+    void setNextPageToken(std::optional<QString> token);
+    void setTotalCount(qint64 total);
+    void setIsSending(bool value);
+
+    QString m_comicId;
+    std::shared_ptr<CommentServiceProtocol> m_service;
+
+    QList<Comment> m_comments;
+    bool m_isLoading = true; // the placeholders show before the first request goes out
+    bool m_isLoadingMore = false;
+    std::optional<QString> m_nextPageToken;
+    qint64 m_totalCount = 0;
+    std::optional<Comment> m_replyingTo;
+    QString m_commentText;
+    bool m_isSending = false;
+
+    // What the reader did, per comment id, over what the service last sent. Likes the service has
+    // confirmed give way to the next first page; the second reaction is never sent, so it stays.
+    QHash<QString, Reaction> m_overrides;
+    QSet<QString> m_tolimoTouched;
+    QSet<QString> m_likesInFlight;
+
+    Generation m_lifetime;  // posts and likes: they must only not outlive the model
+    Generation m_firstPage; // the running first-page load
+    Generation m_nextPages; // the running next-page load
+};
+
+} // namespace morvi

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>View all %1 replies</source>
+        <translation>View all %1 replies</translation>
+    </message>
+    <message>
+        <source>@%1</source>
+        <translation>@%1</translation>
+    </message>
+    <message>
+        <source>Replying to @%1</source>
+        <translation>Replying to @%1</translation>
+    </message>
+    <message>
+        <source>Write a comment...</source>
+        <translation>Write a comment...</translation>
+    </message>
+    <message>
+        <source>Write a reply...</source>
+        <translation>Write a reply...</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,27 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>View all %1 replies</source>
+        <translation>查看全部 %1 則回覆</translation>
+    </message>
+    <message>
+        <source>@%1</source>
+        <translation>@%1</translation>
+    </message>
+    <message>
+        <source>Replying to @%1</source>
+        <translation>回覆 @%1</translation>
+    </message>
+    <message>
+        <source>Write a comment...</source>
+        <translation>寫留言…</translation>
+    </message>
+    <message>
+        <source>Write a reply...</source>
+        <translation>寫回覆…</translation>
+    </message>
+</context>
+</TS>
