@@ -15,6 +15,7 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
+#include <QLocale>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -83,9 +84,24 @@ class SearchViewModel : public QObject {
     /// "Apply" of the wide panel is enabled.
     Q_PROPERTY(bool pendingDiffersFromApplied READ pendingDiffersFromApplied NOTIFY nonDefaultFiltersChanged)
 
+    /// What the screen shows: categories, suggestions or the results area.
+    Q_PROPERTY(ContentMode contentMode READ contentMode NOTIFY contentModeChanged)
+    /// "Search" while browsing or typing, "Results" once something is searched or filtered.
+    Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY contentModeChanged)
+    /// "Results" for a total below 1, else "1 result" / "N results".
+    Q_PROPERTY(QString resultCountText READ resultCountText NOTIFY totalCountChanged)
+
 public:
     enum class ResultsState { Error, Idle, Searching, Results, Empty };
     Q_ENUM(ResultsState)
+    enum class ContentMode { Browse, Suggest, ResultList };
+    Q_ENUM(ContentMode)
+
+    ContentMode contentMode() const;
+    QString screenTitle() const;
+    QString resultCountText() const { return searchResultCountText(m_totalCount); }
+    /// The count heading the results; singular only for exactly 1.
+    static QString searchResultCountText(qint64 count, const QLocale& locale = QLocale());
 
     /// Sleeps for the debounce; tests replace it with one they release by hand.
     using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
@@ -165,6 +181,7 @@ Q_SIGNALS:
     /// Every assignment of the facets notifies: the record has no equality.
     void availableFacetsChanged();
     void nonDefaultFiltersChanged();
+    void contentModeChanged();
 
 private:
     QCoro::Task<void> debounce(Ticket ticket, QString query);
