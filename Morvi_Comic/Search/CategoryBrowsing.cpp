@@ -1,5 +1,6 @@
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 
+#include "MorviKit/Networking/APIError.h"
 #include "MorviUI/AdPresentation.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,43 @@ const QList<ComicSort>& CategoryComicListModel::sortChoices()
     return choices;
 }
 
+CategoryComicListModel::CategoryComicListModel(QObject* parent)
+    : PagedListModel<Comic>(defaultPageSize, {}, parent)
+{
+    setAdInterval(adEvery);
+}
+
+QVariantMap CategoryComicListModel::categoryMap() const
+{
+    return {
+        { QStringLiteral("id"), m_category.id },
+        { QStringLiteral("title"), m_category.title },
+        { QStringLiteral("thumbnailUrl"), m_category.thumbnailUrl },
+    };
+}
+
+void CategoryComicListModel::setCategoryMap(const QVariantMap& category)
+{
+    Category next;
+    next.id = category.value(QStringLiteral("id")).toString();
+    next.title = category.value(QStringLiteral("title")).toString();
+    next.thumbnailUrl = category.value(QStringLiteral("thumbnailUrl")).toString();
+    if (next.id == m_category.id && next.title == m_category.title && next.thumbnailUrl == m_category.thumbnailUrl)
+        return;
+    m_category = std::move(next);
+    Q_EMIT categoryChanged();
+}
+
+void CategoryComicListModel::setScreenFactory(ScreenFactory* factory)
+{
+    if (m_factory == factory)
+        return;
+    m_factory = factory;
+    m_comics = factory ? factory->services().comicService : nullptr;
+    m_ads = factory ? factory->services().adService : nullptr;
+    Q_EMIT screenFactoryChanged();
+}
+
 CategoryComicListModel::CategoryComicListModel(Category category, std::shared_ptr<ComicServiceProtocol> comics,
     std::shared_ptr<AdServiceProtocol> ads, QObject* parent)
     : PagedListModel<Comic>(defaultPageSize, {}, parent)
@@ -118,6 +156,8 @@ QVariantList CategoryComicListModel::sortOptions() const
 
 QCoro::Task<Page<Comic>> CategoryComicListModel::fetchPage(qint64 pageSize, std::optional<QString> pageToken)
 {
+    if (!m_comics)
+        throw APIError::networkError(QStringLiteral("No comic service"));
     return pageFrom(m_comics->listComics(pageSize, std::move(pageToken), m_sort, m_category.title), &ComicsListData::comics);
 }
 

@@ -11,9 +11,11 @@
 #include "MorviKit/Services/CategoryServiceProtocol.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "Morvi_Comic/Common/PagedListModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
@@ -57,8 +59,11 @@ private:
 class CategoryComicListModel : public PagedListModel<Comic> {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Built for one category")
-    Q_PROPERTY(QString title READ title CONSTANT)
+    /// The category as the grid hands it on: { id, title, thumbnailUrl }.
+    Q_PROPERTY(QVariantMap category READ categoryMap WRITE setCategoryMap NOTIFY categoryChanged)
+    /// Where the comic and ad services come from when the screen is built in QML.
+    Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
+    Q_PROPERTY(QString title READ title NOTIFY categoryChanged)
     /// [{ label, checked }] in menu order.
     Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY sortChanged)
 
@@ -78,8 +83,14 @@ public:
     /// The orders the menu offers, in menu order.
     static const QList<ComicSort>& sortChoices();
 
+    explicit CategoryComicListModel(QObject* parent = nullptr);
     CategoryComicListModel(Category category, std::shared_ptr<ComicServiceProtocol> comics,
         std::shared_ptr<AdServiceProtocol> ads, QObject* parent = nullptr);
+
+    QVariantMap categoryMap() const;
+    void setCategoryMap(const QVariantMap& category);
+    ScreenFactory* screenFactory() const { return m_factory; }
+    void setScreenFactory(ScreenFactory* factory);
 
     QString title() const { return m_category.title; }
     ComicSort currentSort() const { return m_sort; }
@@ -94,6 +105,8 @@ public:
 
 Q_SIGNALS:
     void sortChanged();
+    void categoryChanged();
+    void screenFactoryChanged();
 
 protected:
     QCoro::Task<Page<Comic>> fetchPage(qint64 pageSize, std::optional<QString> pageToken) override;
@@ -105,6 +118,7 @@ private:
     std::shared_ptr<ComicServiceProtocol> m_comics;
     std::shared_ptr<AdServiceProtocol> m_ads;
     ComicSort m_sort = ComicSort::updated;
+    ScreenFactory* m_factory = nullptr;
     Generation m_lifetime;
 };
 

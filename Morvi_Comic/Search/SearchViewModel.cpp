@@ -1,6 +1,7 @@
 #include "Morvi_Comic/Search/SearchViewModel.h"
 
 #include "Morvi_Comic/Common/TextFormat.h"
+#include "MorviUI/AdPresentation.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -380,6 +381,26 @@ void SearchViewModel::requestNextPage()
 void SearchViewModel::apply()
 {
     detach(applyFilters());
+}
+
+const QString SearchViewModel::adZone = QStringLiteral("zone_43");
+
+QCoro::Task<void> SearchViewModel::loadAd()
+{
+    if (!m_adService)
+        co_return;
+    const Ticket ticket = m_adRequest.next();
+    auto call = m_adService->fetchAd(adZone);
+    const auto ad = co_await guarded(ticket, std::move(call));
+    if (!ad)
+        co_return;
+    m_resultAd = *ad ? QVariant::fromValue(AdPresentation(**ad)) : QVariant();
+    Q_EMIT resultAdChanged();
+}
+
+void SearchViewModel::screenAppeared()
+{
+    detach(loadAd());
 }
 
 void SearchViewModel::applyDraft(SearchFilterEditor* draft)
