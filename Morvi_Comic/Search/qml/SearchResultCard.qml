@@ -21,7 +21,7 @@ T.AbstractButton {
     implicitHeight: Math.max(112, column.implicitHeight) + 16
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
-    Accessible.name: qsTr("%1 by %2").replace("%1", root.title).replace("%2", root.authorsText)
+    Accessible.name: Localized.format("%1 by %2", [root.title, root.authorsText])
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
