@@ -55,5 +55,17 @@
         <source>Other</source>
         <translation>Other</translation>
     </message>
+    <message>
+        <source>Categories and tags</source>
+        <translation>Categories and tags</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>Refreshing</translation>
+    </message>
+    <message>
+        <source>Pull to refresh</source>
+        <translation>Pull to refresh</translation>
+    </message>
 </context>
 </TS>

@@ -55,5 +55,17 @@
         <source>Other</source>
         <translation>其他</translation>
     </message>
+    <message>
+        <source>Categories and tags</source>
+        <translation>分类和标签</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>正在刷新</translation>
+    </message>
+    <message>
+        <source>Pull to refresh</source>
+        <translation>下拉刷新</translation>
+    </message>
 </context>
 </TS>

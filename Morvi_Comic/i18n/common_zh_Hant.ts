@@ -55,5 +55,17 @@
         <source>Other</source>
         <translation>其他</translation>
     </message>
+    <message>
+        <source>Categories and tags</source>
+        <translation>分類和標籤</translation>
+    </message>
+    <message>
+        <source>Refreshing</source>
+        <translation>正在重新整理</translation>
+    </message>
+    <message>
+        <source>Pull to refresh</source>
+        <translation>下拉以重新整理</translation>
+    </message>
 </context>
 </TS>
