@@ -18,6 +18,7 @@
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/KeychainService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
 
 #include <QNetworkAccessManager>
 
@@ -76,6 +77,7 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
 
     // 9. Reading positions in the app's settings.
     m_readingProgressStore = std::make_unique<ReadingProgressStore>(m_defaults);
+    m_avatarProbe = std::make_unique<AvatarProbe>(*m_authManager, m_network.get());
 
     m_apiClientHandle = new APIClientHandle(m_apiClient, this);
 

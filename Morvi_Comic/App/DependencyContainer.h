@@ -26,6 +26,7 @@ class AdService;
 class AdServiceProtocol;
 class AppUpdateServiceProtocol;
 class AuthManager;
+class AvatarProbe;
 class BookmarkServiceProtocol;
 class CategoryServiceProtocol;
 class ComicServiceProtocol;
@@ -103,6 +104,8 @@ public:
     const std::shared_ptr<AppUpdateServiceProtocol>& appUpdateService() const { return m_appUpdateService; }
     EngagementTracker& engagementTracker() const { return *m_engagementTracker; }
     ReadingProgressStore& readingProgressStore() const { return *m_readingProgressStore; }
+    /// Confirms uploaded avatars; outlives every profile sheet.
+    AvatarProbe& avatarProbe() const { return *m_avatarProbe; }
 
 private:
     // Declaration order is construction order; members go in reverse, so everything that holds
@@ -129,6 +132,7 @@ private:
     std::shared_ptr<AppUpdateServiceProtocol> m_appUpdateService;
     std::unique_ptr<EngagementTracker> m_engagementTracker;
     std::unique_ptr<ReadingProgressStore> m_readingProgressStore;
+    std::unique_ptr<AvatarProbe> m_avatarProbe;
     APIClientHandle* m_apiClientHandle = nullptr; // a child
 };
 
