@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Search
 import MorviComic.Common
 
 // The comics of one category, newest updates first unless another order is chosen from the menu;

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Search
 
 // The browse mode: square tiles of the first page of categories, three columns in a compact
 // window, two in a wide one. Nothing at all while there are none.

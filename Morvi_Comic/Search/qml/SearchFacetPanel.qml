@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Search
 import MorviComic.Common
 
 // What a filter set offers to edit: the sort card (not in the wide panel), the "Completed" switch
@@ -10,6 +11,8 @@ Column {
     id: root
     required property SearchFilterEditor editor
     property bool showsSort: true
+    /// Tells the sheet's chips from the inline panel's (both may exist at once).
+    property string namePrefix: ""
     // The brand purple is too dark to read on the dark background; the accent stands in there.
     readonly property color selectedInk: MorviColors.dark ? MorviColors.accent : MorviColors.primary
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
@@ -92,7 +95,7 @@ Column {
                     delegate: T.AbstractButton {
                         id: chip
                         required property var modelData
-                        objectName: "chip_" + section.modelData.key + "_" + modelData.key
+                        objectName: root.namePrefix + "chip_" + section.modelData.key + "_" + modelData.key
                         checkable: true
                         checked: modelData.selected
                         focusPolicy: Qt.StrongFocus

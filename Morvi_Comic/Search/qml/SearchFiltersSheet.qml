@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import MorviUI
+import MorviComic.Search
 
 // The filters sheet of a compact window: a private draft of the pending filters, "Clear" resets
 // the draft, "Apply" hands it to the search and closes; closing any other way discards it.
@@ -85,6 +86,7 @@ Drawer {
                 y: 16
                 width: parent.width - 32
                 editor: draft
+                namePrefix: "sheet_"
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Search
 import MorviComic.Common
 
 // One result: the cover, the title (two lines at most), the authors, the category and tag chips

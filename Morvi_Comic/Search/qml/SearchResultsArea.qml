@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import MorviUI
+import MorviComic.Search
 import MorviComic.Common
 
 // The results of a submitted search: the count, one body per results state, the cards with a
@@ -34,6 +35,7 @@ Item {
                 width: parent.width
                 editor: root.viewModel.pendingEditor
                 showsSort: false
+                namePrefix: "panel_"
             }
         }
         Row {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Search
 
 // One row per suggestion (equal ones each get a row), divided by inset lines; a tap hands the
 // suggestion on exactly as the service sent it.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Search
 import MorviComic.Common
 
 // The search destination's root page. Nothing typed or searched: the categories; typing:
@@ -135,10 +136,12 @@ FocusScope {
             onTextEdited: root.viewModel.updateDraftQuery(text)
             onAccepted: root.viewModel.submit()
             Keys.onEscapePressed: root.cancelSearch()
-            Binding on text {
-                value: root.viewModel.draftQuery
-                when: field.text !== root.viewModel.draftQuery
-                restoreMode: Binding.RestoreNone
+            Connections {
+                target: root.viewModel
+                function onDraftQueryChanged() {
+                    if (field.text !== root.viewModel.draftQuery)
+                        field.text = root.viewModel.draftQuery
+                }
             }
         }
         MorviBorderedButton {
