@@ -1,5 +1,8 @@
 #include "Morvi_Comic/Search/SearchViewModel.h"
 
+#include "Morvi_Comic/Common/TextFormat.h"
+#include "MorviUI/AdPresentation.h"
+
 #include <QCoreApplication>
 #include <QCoroTimer>
 
@@ -95,6 +98,29 @@ SearchViewModel::SearchViewModel(std::shared_ptr<SearchServiceProtocol> searchSe
     connect(m_pendingEditor, &SearchFilterEditor::edited, this, [this] { setPendingFilters(m_pendingEditor->filters()); });
     connect(this, &SearchViewModel::availableFacetsChanged, this, &SearchViewModel::syncEditorFacets);
     connect(this, &SearchViewModel::activeSearchOrFiltersChanged, this, &SearchViewModel::syncEditorFacets);
+    connect(this, &SearchViewModel::activeSearchOrFiltersChanged, this, &SearchViewModel::contentModeChanged);
+    connect(this, &SearchViewModel::draftQueryChanged, this, &SearchViewModel::contentModeChanged);
+}
+
+SearchViewModel::ContentMode SearchViewModel::contentMode() const
+{
+    if (hasActiveSearchOrFilters())
+        return ContentMode::ResultList;
+    return m_draftQuery.trimmed().isEmpty() ? ContentMode::Browse : ContentMode::Suggest;
+}
+
+QString SearchViewModel::screenTitle() const
+{
+    return contentMode() == ContentMode::ResultList ? QCoreApplication::translate("Morvi", "Results")
+                                                    : QCoreApplication::translate("Morvi", "Search");
+}
+
+QString SearchViewModel::searchResultCountText(qint64 count, const QLocale& locale)
+{
+    if (count < 1)
+        return QCoreApplication::translate("Morvi", "Results");
+    const QString format = QCoreApplication::translate("Morvi", "%1 result%2");
+    return formatText(format, QList<FormatArgument> { count, count == 1 ? QString() : QStringLiteral("s") }, locale);
 }
 
 void SearchViewModel::syncEditorFacets()
@@ -355,6 +381,26 @@ void SearchViewModel::requestNextPage()
 void SearchViewModel::apply()
 {
     detach(applyFilters());
+}
+
+const QString SearchViewModel::adZone = QStringLiteral("zone_43");
+
+QCoro::Task<void> SearchViewModel::loadAd()
+{
+    if (!m_adService)
+        co_return;
+    const Ticket ticket = m_adRequest.next();
+    auto call = m_adService->fetchAd(adZone);
+    const auto ad = co_await guarded(ticket, std::move(call));
+    if (!ad)
+        co_return;
+    m_resultAd = *ad ? QVariant::fromValue(AdPresentation(**ad)) : QVariant();
+    Q_EMIT resultAdChanged();
+}
+
+void SearchViewModel::screenAppeared()
+{
+    detach(loadAd());
 }
 
 void SearchViewModel::applyDraft(SearchFilterEditor* draft)

@@ -9,12 +9,14 @@
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Search.h"
+#include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/SearchServiceProtocol.h"
 #include "Morvi_Comic/Search/SearchFilterEditor.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QObject>
+#include <QLocale>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -83,9 +85,26 @@ class SearchViewModel : public QObject {
     /// "Apply" of the wide panel is enabled.
     Q_PROPERTY(bool pendingDiffersFromApplied READ pendingDiffersFromApplied NOTIFY nonDefaultFiltersChanged)
 
+    /// What the screen shows: categories, suggestions or the results area.
+    Q_PROPERTY(ContentMode contentMode READ contentMode NOTIFY contentModeChanged)
+    /// "Search" while browsing or typing, "Results" once something is searched or filtered.
+    Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY contentModeChanged)
+    /// "Results" for a total below 1, else "1 result" / "N results".
+    Q_PROPERTY(QString resultCountText READ resultCountText NOTIFY totalCountChanged)
+    /// The sponsored row of the result list (an adPresentation), or undefined.
+    Q_PROPERTY(QVariant resultAd READ resultAd NOTIFY resultAdChanged)
+
 public:
     enum class ResultsState { Error, Idle, Searching, Results, Empty };
     Q_ENUM(ResultsState)
+    enum class ContentMode { Browse, Suggest, ResultList };
+    Q_ENUM(ContentMode)
+
+    ContentMode contentMode() const;
+    QString screenTitle() const;
+    QString resultCountText() const { return searchResultCountText(m_totalCount); }
+    /// The count heading the results; singular only for exactly 1.
+    static QString searchResultCountText(qint64 count, const QLocale& locale = QLocale());
 
     /// Sleeps for the debounce; tests replace it with one they release by hand.
     using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
@@ -93,6 +112,13 @@ public:
 
     explicit SearchViewModel(std::shared_ptr<SearchServiceProtocol> searchService, Sleeper sleeper = {},
         QObject* parent = nullptr);
+    static const QString adZone;
+    /// Where the result list's ad comes from; without one the list shows none.
+    void setAdService(std::shared_ptr<AdServiceProtocol> adService) { m_adService = std::move(adService); }
+    QVariant resultAd() const { return m_resultAd; }
+    /// Each showing of the screen asks for the result list's ad again; nothing keeps the old one.
+    QCoro::Task<void> loadAd();
+    Q_INVOKABLE void screenAppeared();
     ~SearchViewModel() override;
 
     /// Five present and empty lists: what the panel offers before any facets arrive.
@@ -165,6 +191,8 @@ Q_SIGNALS:
     /// Every assignment of the facets notifies: the record has no equality.
     void availableFacetsChanged();
     void nonDefaultFiltersChanged();
+    void contentModeChanged();
+    void resultAdChanged();
 
 private:
     QCoro::Task<void> debounce(Ticket ticket, QString query);
@@ -211,7 +239,10 @@ private:
     Generation m_suggestionsRequest; // whose reply clears isFetchingSuggestions
     Generation m_search;      // first pages; a next page holds the current ticket
     Generation m_facets;
-    Generation m_lifetime;    // never moves on: its tickets only say the view model still lives
+    Generation m_lifetime;
+    Generation m_adRequest;
+    std::shared_ptr<AdServiceProtocol> m_adService;
+    QVariant m_resultAd;    // never moves on: its tickets only say the view model still lives
 };
 
 } // namespace morvi

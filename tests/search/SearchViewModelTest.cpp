@@ -347,3 +347,41 @@ TEST_F(SearchViewModelTest, ResetRestoresEveryFieldAndCancelsTheDebounce)
     ASSERT_TRUE(model.availableFacets().tags.has_value());
     EXPECT_TRUE(model.availableFacets().tags->isEmpty());
 }
+
+TEST(SearchScreenText, ResultCountIsSingularOnlyForOne)
+{
+    EXPECT_EQ(SearchViewModel::searchResultCountText(0), QStringLiteral("Results"));
+    EXPECT_EQ(SearchViewModel::searchResultCountText(-3), QStringLiteral("Results"));
+    EXPECT_EQ(SearchViewModel::searchResultCountText(1), QStringLiteral("1 result"));
+    EXPECT_EQ(SearchViewModel::searchResultCountText(2), QStringLiteral("2 results"));
+    EXPECT_EQ(SearchViewModel::searchResultCountText(1000), QStringLiteral("1000 results"));
+}
+
+TEST_F(SearchViewModelTest, ContentModeFollowsTheDraftSearchAndFilters)
+{
+    using Mode = SearchViewModel::ContentMode;
+    EXPECT_EQ(model.contentMode(), Mode::Browse);
+    model.updateDraftQuery(QStringLiteral("   "));
+    EXPECT_EQ(model.contentMode(), Mode::Browse);
+    model.updateDraftQuery(QStringLiteral("ab"));
+    EXPECT_EQ(model.contentMode(), Mode::Suggest);
+    EXPECT_EQ(model.screenTitle(), QStringLiteral("Search"));
+
+    service->searchCalls.answer(page({ QStringLiteral("1") }, std::nullopt, 1));
+    service->getFiltersCalls.answer(FiltersData {});
+    morvi::test::await(model.submitSearch());
+    EXPECT_EQ(model.contentMode(), Mode::ResultList);
+    EXPECT_EQ(model.screenTitle(), QStringLiteral("Results"));
+    model.updateDraftQuery(QString()); // clearing the field keeps the results
+    EXPECT_EQ(model.contentMode(), Mode::ResultList);
+    model.reset();
+    EXPECT_EQ(model.contentMode(), Mode::Browse);
+
+    // A sort order alone is a filter: results, and the filter button drawn filled.
+    SearchFilters latest;
+    latest.sortOrder = SearchSortOrder::latest;
+    model.setPendingFilters(latest);
+    EXPECT_TRUE(model.hasNonDefaultFilters());
+    morvi::test::await(model.applyFilters());
+    EXPECT_EQ(model.contentMode(), Mode::ResultList);
+}

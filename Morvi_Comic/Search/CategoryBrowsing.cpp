@@ -1,0 +1,228 @@
+#include "Morvi_Comic/Search/CategoryBrowsing.h"
+
+#include "MorviKit/Networking/APIError.h"
+#include "MorviUI/AdPresentation.h"
+
+#include <QCoreApplication>
+#include <QVariantMap>
+
+namespace morvi {
+
+int categoryGridColumnCount(std::optional<bool> isCompact)
+{
+    return isCompact.value_or(false) ? 3 : 2;
+}
+
+namespace {
+
+// Failures of fire-and-forget loads are already folded into the models' state.
+QCoro::Task<void> detach(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// --- the grid -----------------------------------------------------------------------------------
+
+CategoryGridModel::CategoryGridModel(std::shared_ptr<CategoryServiceProtocol> service, QObject* parent)
+    : QObject(parent)
+    , m_service(std::move(service))
+{
+}
+
+QVariantList CategoryGridModel::categoryList() const
+{
+    QVariantList out;
+    for (int i = 0; i < m_categories.size(); ++i)
+        out.append(categoryAt(i));
+    return out;
+}
+
+QVariantMap CategoryGridModel::categoryAt(int index) const
+{
+    if (index < 0 || index >= m_categories.size())
+        return {};
+    const Category& category = m_categories.at(index);
+    return {
+        { QStringLiteral("id"), category.id },
+        { QStringLiteral("title"), category.title },
+        { QStringLiteral("thumbnailUrl"), category.thumbnailUrl },
+    };
+}
+
+QCoro::Task<void> CategoryGridModel::load()
+{
+    if (!m_service)
+        co_return;
+    const Ticket ticket = m_generation.next();
+    auto call = m_service->listCategories(pageSize, std::nullopt);
+    try {
+        const auto page = co_await guarded(ticket, std::move(call));
+        if (!page)
+            co_return;
+        if (page->categories == m_categories)
+            co_return;
+        m_categories = page->categories;
+        Q_EMIT categoriesChanged();
+    } catch (...) {
+        // The tiles shown before stay; the grid never shows an error.
+    }
+}
+
+void CategoryGridModel::appeared()
+{
+    detach(load());
+}
+
+// --- the comics of one category -----------------------------------------------------------------
+
+const QString CategoryComicListModel::adZone = QStringLiteral("zone_43");
+
+const QList<ComicSort>& CategoryComicListModel::sortChoices()
+{
+    static const QList<ComicSort> choices { ComicSort::updated, ComicSort::mostRead, ComicSort::mostBookmarked,
+        ComicSort::mostLiked };
+    return choices;
+}
+
+CategoryComicListModel::CategoryComicListModel(QObject* parent)
+    : PagedListModel<Comic>(defaultPageSize, {}, parent)
+{
+    setAdInterval(adEvery);
+}
+
+QVariantMap CategoryComicListModel::categoryMap() const
+{
+    return {
+        { QStringLiteral("id"), m_category.id },
+        { QStringLiteral("title"), m_category.title },
+        { QStringLiteral("thumbnailUrl"), m_category.thumbnailUrl },
+    };
+}
+
+void CategoryComicListModel::setCategoryMap(const QVariantMap& category)
+{
+    Category next;
+    next.id = category.value(QStringLiteral("id")).toString();
+    next.title = category.value(QStringLiteral("title")).toString();
+    next.thumbnailUrl = category.value(QStringLiteral("thumbnailUrl")).toString();
+    if (next.id == m_category.id && next.title == m_category.title && next.thumbnailUrl == m_category.thumbnailUrl)
+        return;
+    m_category = std::move(next);
+    Q_EMIT categoryChanged();
+}
+
+void CategoryComicListModel::setScreenFactory(ScreenFactory* factory)
+{
+    if (m_factory == factory)
+        return;
+    m_factory = factory;
+    m_comics = factory ? factory->services().comicService : nullptr;
+    m_ads = factory ? factory->services().adService : nullptr;
+    Q_EMIT screenFactoryChanged();
+}
+
+CategoryComicListModel::CategoryComicListModel(Category category, std::shared_ptr<ComicServiceProtocol> comics,
+    std::shared_ptr<AdServiceProtocol> ads, QObject* parent)
+    : PagedListModel<Comic>(defaultPageSize, {}, parent)
+    , m_category(std::move(category))
+    , m_comics(std::move(comics))
+    , m_ads(std::move(ads))
+{
+    setAdInterval(adEvery);
+}
+
+QVariantList CategoryComicListModel::sortOptions() const
+{
+    static const char* const labels[] = {
+        QT_TRANSLATE_NOOP("Morvi", "Latest"),
+        QT_TRANSLATE_NOOP("Morvi", "Most Read"),
+        QT_TRANSLATE_NOOP("Morvi", "Most Bookmarked"),
+        QT_TRANSLATE_NOOP("Morvi", "Most Liked"),
+    };
+    QVariantList out;
+    for (int i = 0; i < sortChoices().size(); ++i) {
+        out.append(QVariantMap {
+            { QStringLiteral("label"), QCoreApplication::translate("Morvi", labels[i]) },
+            { QStringLiteral("checked"), sortChoices().at(i) == m_sort },
+        });
+    }
+    return out;
+}
+
+QCoro::Task<Page<Comic>> CategoryComicListModel::fetchPage(qint64 pageSize, std::optional<QString> pageToken)
+{
+    if (!m_comics)
+        throw APIError::networkError(QStringLiteral("No comic service"));
+    return pageFrom(m_comics->listComics(pageSize, std::move(pageToken), m_sort, m_category.title), &ComicsListData::comics);
+}
+
+QCoro::Task<void> CategoryComicListModel::appear()
+{
+    // Coming back from a comic page keeps the rows, the order and the token.
+    if (itemCount() > 0 || isLoading())
+        co_return;
+    const Ticket alive = m_lifetime.current();
+    auto first = reloadFirstPage();
+    if (!co_await guarded(alive, std::move(first)) || !m_ads)
+        co_return;
+    auto fetch = m_ads->fetchAd(adZone);
+    const auto ad = co_await guarded(alive, std::move(fetch));
+    if (!ad)
+        co_return;
+    setAd(*ad ? QVariant::fromValue(AdPresentation(**ad)) : QVariant());
+}
+
+void CategoryComicListModel::appeared()
+{
+    detach(appear());
+}
+
+QCoro::Task<void> CategoryComicListModel::chooseSort(ComicSort sort)
+{
+    if (m_sort != sort) {
+        m_sort = sort;
+        Q_EMIT sortChanged();
+    }
+    co_await reloadFirstPage();
+}
+
+void CategoryComicListModel::setSortIndex(int index)
+{
+    if (index < 0 || index >= sortChoices().size())
+        return;
+    detach(chooseSort(sortChoices().at(index)));
+}
+
+QVariant CategoryComicListModel::itemData(const Comic& comic, int role) const
+{
+    switch (role) {
+    case ComicIdRole: return comic.id;
+    case TitleRole: return comic.title;
+    case AuthorsTextRole: return QStringList(comic.authors).join(QStringLiteral(", "));
+    case ThumbnailUrlRole: return comic.thumbnailUrl;
+    case CategoriesRole: return QStringList(comic.categories);
+    case TagsRole: return QStringList(comic.tags);
+    default: return PagedListModel<Comic>::itemData(comic, role);
+    }
+}
+
+QHash<int, QByteArray> CategoryComicListModel::itemRoleNames() const
+{
+    auto names = PagedListModel<Comic>::itemRoleNames();
+    names.insert({
+        { ComicIdRole, "comicId" },
+        { TitleRole, "title" },
+        { AuthorsTextRole, "authorsText" },
+        { ThumbnailUrlRole, "thumbnailUrl" },
+        { CategoriesRole, "categories" },
+        { TagsRole, "tags" },
+    });
+    return names;
+}
+
+} // namespace morvi

@@ -1,0 +1,125 @@
+#pragma once
+
+// Browsing by category: the grid of the search screen's browse mode and the comic list of one
+// category. The grid reloads page 1 each time it is shown and keeps its tiles when that fails; the
+// list loads when it is shown empty, pages by token, sorts by one of four orders (choosing the
+// current one reloads too) and asks for its ad once, after its first load.
+
+#include "MorviKit/Records/Categories.h"
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Services/AdServiceProtocol.h"
+#include "MorviKit/Services/CategoryServiceProtocol.h"
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "Morvi_Comic/Common/PagedListModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+/// 3 columns in a compact window, 2 in a regular one or when the size class is not known.
+int categoryGridColumnCount(std::optional<bool> isCompact);
+
+class CategoryGridModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the search screen")
+    /// [{ id, title, thumbnailUrl }] of the last page that loaded.
+    Q_PROPERTY(QVariantList categories READ categoryList NOTIFY categoriesChanged)
+
+public:
+    static constexpr qint64 pageSize = 20;
+
+    /// Without a category service nothing is ever asked for and the grid stays empty.
+    explicit CategoryGridModel(std::shared_ptr<CategoryServiceProtocol> service, QObject* parent = nullptr);
+
+    const QList<Category>& categories() const { return m_categories; }
+    QVariantList categoryList() const;
+    Q_INVOKABLE QVariantMap categoryAt(int index) const;
+
+    /// Page 1 again; a failure keeps what is shown and says nothing.
+    QCoro::Task<void> load();
+    Q_INVOKABLE void appeared();
+
+Q_SIGNALS:
+    void categoriesChanged();
+
+private:
+    std::shared_ptr<CategoryServiceProtocol> m_service;
+    QList<Category> m_categories;
+    Generation m_generation;
+};
+
+class CategoryComicListModel : public PagedListModel<Comic> {
+    Q_OBJECT
+    QML_ELEMENT
+    /// The category as the grid hands it on: { id, title, thumbnailUrl }.
+    Q_PROPERTY(QVariantMap category READ categoryMap WRITE setCategoryMap NOTIFY categoryChanged)
+    /// Where the comic and ad services come from when the screen is built in QML.
+    Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
+    Q_PROPERTY(QString title READ title NOTIFY categoryChanged)
+    /// [{ label, checked }] in menu order.
+    Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY sortChanged)
+
+public:
+    enum ComicRole {
+        ComicIdRole = FirstItemRole + 1,
+        TitleRole,
+        AuthorsTextRole,
+        ThumbnailUrlRole,
+        CategoriesRole,
+        TagsRole,
+    };
+
+    static constexpr qint64 defaultPageSize = 20;
+    static constexpr int adEvery = 20;
+    static const QString adZone;
+    /// The orders the menu offers, in menu order.
+    static const QList<ComicSort>& sortChoices();
+
+    explicit CategoryComicListModel(QObject* parent = nullptr);
+    CategoryComicListModel(Category category, std::shared_ptr<ComicServiceProtocol> comics,
+        std::shared_ptr<AdServiceProtocol> ads, QObject* parent = nullptr);
+
+    QVariantMap categoryMap() const;
+    void setCategoryMap(const QVariantMap& category);
+    ScreenFactory* screenFactory() const { return m_factory; }
+    void setScreenFactory(ScreenFactory* factory);
+
+    QString title() const { return m_category.title; }
+    ComicSort currentSort() const { return m_sort; }
+    QVariantList sortOptions() const;
+
+    /// The list came into view: with rows it keeps them; empty, it loads page 1, then the ad.
+    QCoro::Task<void> appear();
+    Q_INVOKABLE void appeared();
+    /// A menu choice: the order is set (even when unchanged) and page 1 reloads, rows cleared.
+    QCoro::Task<void> chooseSort(ComicSort sort);
+    Q_INVOKABLE void setSortIndex(int index);
+
+Q_SIGNALS:
+    void sortChanged();
+    void categoryChanged();
+    void screenFactoryChanged();
+
+protected:
+    QCoro::Task<Page<Comic>> fetchPage(qint64 pageSize, std::optional<QString> pageToken) override;
+    QVariant itemData(const Comic& comic, int role) const override;
+    QHash<int, QByteArray> itemRoleNames() const override;
+
+private:
+    Category m_category;
+    std::shared_ptr<ComicServiceProtocol> m_comics;
+    std::shared_ptr<AdServiceProtocol> m_ads;
+    ComicSort m_sort = ComicSort::updated;
+    ScreenFactory* m_factory = nullptr;
+    Generation m_lifetime;
+};
+
+} // namespace morvi

@@ -1,0 +1,93 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Search
+
+// The filters sheet of a compact window: a private draft of the pending filters, "Clear" resets
+// the draft, "Apply" hands it to the search and closes; closing any other way discards it.
+Drawer {
+    id: root
+    required property SearchViewModel viewModel
+    edge: Qt.BottomEdge
+    width: parent ? Math.min(parent.width, 640) : 640
+    x: parent ? (parent.width - width) / 2 : 0
+    height: parent ? parent.height * 0.85 : 600
+    modal: true
+
+    SearchFilterEditor { id: draft }
+
+    onAboutToShow: draft.copyFrom(root.viewModel.pendingEditor)
+
+    // A change of the pending filters made elsewhere while the sheet is open replaces the draft.
+    Connections {
+        target: root.viewModel
+        enabled: root.opened
+        function onPendingFiltersChanged() { draft.copyFrom(root.viewModel.pendingEditor) }
+        function onAvailableFacetsChanged() { draft.copyFrom(root.viewModel.pendingEditor) }
+    }
+
+    background: Rectangle {
+        color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
+        radius: 16
+        border.width: MorviColors.dark ? 1 : 0
+        border.color: MorviColors.separator
+    }
+
+    Item {
+        anchors.fill: parent
+        Keys.onEscapePressed: root.close()
+
+        Item {
+            id: bar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            height: 52
+            MorviBorderedButton {
+                objectName: "filtersClear"
+                anchors.left: parent.left
+                anchors.leftMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Clear")
+                onClicked: draft.clearAll()
+            }
+            Text {
+                anchors.centerIn: parent
+                text: qsTr("Filters")
+                font: MorviTypography.headline
+                color: MorviColors.label
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            MorviBorderedButton {
+                objectName: "filtersApply"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Apply")
+                font.bold: true
+                onClicked: {
+                    root.viewModel.applyDraft(draft)
+                    root.close()
+                }
+            }
+        }
+
+        Flickable {
+            anchors.top: bar.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            contentHeight: panel.implicitHeight + 32
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            SearchFacetPanel {
+                id: panel
+                x: 16
+                y: 16
+                width: parent.width - 32
+                editor: draft
+                namePrefix: "sheet_"
+            }
+        }
+    }
+}

@@ -1,0 +1,119 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_Hans" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>Search failed. Please try again.</source>
+        <translation>搜索失败，请重试。</translation>
+    </message>
+    <message>
+        <source>Categories</source>
+        <translation>分类</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Translation Teams</source>
+        <translation>翻译组</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Relevance</source>
+        <translation>相关度</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>最新</translation>
+    </message>
+    <message>
+        <source>Most Read</source>
+        <translation>最多阅读</translation>
+    </message>
+    <message>
+        <source>Most Bookmarked</source>
+        <translation>最多收藏</translation>
+    </message>
+    <message>
+        <source>Most Liked</source>
+        <translation>最多点赞</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+    <message>
+        <source>%1 result%2</source>
+        <translation>%1 个结果</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>已完结</translation>
+    </message>
+    <message>
+        <source>Filters unavailable</source>
+        <translation>暂无可用筛选</translation>
+    </message>
+    <message>
+        <source>Tap Search to search comics</source>
+        <translation>点按“搜索”以搜索漫画</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Filters</source>
+        <translation>筛选</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>No Results</source>
+        <translation>无结果</translation>
+    </message>
+    <message>
+        <source>Try a different search term or adjust filters.</source>
+        <translation>请尝试其他搜索词或调整筛选条件。</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>个人资料</translation>
+    </message>
+    <message>
+        <source>Search comics...</source>
+        <translation>搜索漫画…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Suggestions</source>
+        <translation>搜索建议</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1，作者：%2</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,188 @@
+// The search screen offscreen over a real view model and recording services: what it shows in
+// each mode, that only the user's typing asks for suggestions, and the filters sheet.
+
+#include "Morvi_Comic/Search/CategoryBrowsing.h"
+#include "Morvi_Comic/Search/SearchViewModel.h"
+
+#include "fakes/FakeServices.h"
+#include "support/QmlTestHarness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using morvi::test::FakeCategoryService;
+using morvi::test::FakeSearchService;
+using morvi::test::QmlTestHarness;
+using morvi::test::RecordedCall;
+
+namespace {
+
+QCoro::Task<void> gatedSleep(RecordedCall<int(qint64)>* sleeps, std::chrono::milliseconds delay)
+{
+    co_await (*sleeps)(delay.count());
+}
+
+SearchResultsData results(int count)
+{
+    SearchResultsData data;
+    for (int i = 0; i < count; ++i) {
+        Comic c;
+        c.id = QStringLiteral("c%1").arg(i);
+        c.title = QStringLiteral("海贼王 %1").arg(i);
+        c.authors = { QStringLiteral("Oda") };
+        c.tags = { QStringLiteral("action") };
+        c.totalReads = 12345;
+        data.comics.append(c);
+    }
+    data.totalCount = count;
+    return data;
+}
+
+class SearchScreenTest : public ::testing::Test {
+protected:
+    SearchScreenTest()
+    {
+        search->getFiltersCalls.answer(FiltersData {});
+        CategoriesListData page;
+        for (int i = 0; i < 4; ++i)
+            page.categories.append(Category { QStringLiteral("k%1").arg(i), QStringLiteral("Category %1").arg(i), {}, {}, {}, {} });
+        categories->listCategoriesCalls.answer(page);
+    }
+
+    QQuickItem* show(QSize size = { 390, 844 }, bool regularWidth = false)
+    {
+        QQuickItem* root = qml.load(QStringLiteral("import MorviComic.Search\nSearchView {}"), size,
+            { { QStringLiteral("viewModel"), QVariant::fromValue(&viewModel) },
+                { QStringLiteral("categoryGrid"), QVariant::fromValue(&grid) },
+                { QStringLiteral("regularWidth"), regularWidth } });
+        qml.settle();
+        return root;
+    }
+
+    // Popups live in the window's overlay, outside the screen's own item tree.
+    QQuickItem* findInWindow(const QString& name) const
+    {
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName() == name)
+                return item;
+            queue << item->childItems();
+        }
+        return nullptr;
+    }
+
+    QString title() const { return qml.find(QStringLiteral("searchTitle"))->property("text").toString(); }
+    bool shown(const char* name) const
+    {
+        QQuickItem* item = qml.find(QString::fromLatin1(name));
+        return item && item->isVisible();
+    }
+
+    RecordedCall<int(qint64)> sleeps;
+    std::shared_ptr<FakeSearchService> search = std::make_shared<FakeSearchService>();
+    std::shared_ptr<FakeCategoryService> categories = std::make_shared<FakeCategoryService>();
+    SearchViewModel viewModel { search, [this](std::chrono::milliseconds d) { return gatedSleep(&sleeps, d); } };
+    CategoryGridModel grid { categories };
+    QmlTestHarness qml;
+};
+
+} // namespace
+
+TEST_F(SearchScreenTest, BrowseThenSuggestThenResults)
+{
+    ASSERT_NE(show(), nullptr);
+    EXPECT_EQ(title(), QStringLiteral("Search"));
+    EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k3")) != nullptr; }));
+    EXPECT_EQ(categories->listCategoriesCalls.count(), 1);
+
+    QQuickItem* field = qml.find(QStringLiteral("searchField"));
+    qml.typeText(field, QStringLiteral("ab"));
+    EXPECT_EQ(viewModel.draftQuery(), QStringLiteral("ab"));
+    EXPECT_TRUE(shown("suggestions"));
+    EXPECT_EQ(title(), QStringLiteral("Search"));
+    while (sleeps.pendingCount() > 0)
+        sleeps.release(0);
+    ASSERT_EQ(search->autocompleteCalls.count(), 1);
+    search->autocompleteCalls.release(AutocompleteData { { QStringLiteral("abc "), QStringLiteral("abd") } });
+    qml.settle();
+    ASSERT_NE(qml.find(QStringLiteral("suggestion_1")), nullptr);
+
+    // Choosing a suggestion sets the field from code: it searches at once and asks for no new
+    // suggestions.
+    search->searchCalls.answer(results(25));
+    qml.click(qml.find(QStringLiteral("suggestion_0")));
+    qml.settle();
+    EXPECT_EQ(field->property("text").toString(), QStringLiteral("abc"));
+    EXPECT_EQ(sleeps.count(), 2);
+    EXPECT_EQ(std::get<0>(search->searchCalls.lastArguments()), QStringLiteral("abc"));
+    EXPECT_EQ(title(), QStringLiteral("Results"));
+    EXPECT_EQ(qml.find(QStringLiteral("resultCount"))->property("text").toString(), QStringLiteral("25 results"));
+    EXPECT_TRUE(shown("filterButton"));
+    EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("result_c0")) != nullptr; }));
+
+    // Escape resets the search and brings the categories back.
+    field->forceActiveFocus();
+    qml.keyClick(Qt::Key_Escape);
+    qml.settle();
+    EXPECT_EQ(viewModel.contentMode(), SearchViewModel::ContentMode::Browse);
+    EXPECT_EQ(field->property("text").toString(), QString());
+}
+
+TEST_F(SearchScreenTest, EnterSubmitsAndTheSheetAppliesOnlyOnApply)
+{
+    FiltersData facets;
+    facets.facets.tags = QList<FacetItem> { FacetItem { QStringLiteral("drama"), 4 } };
+    search->getFiltersCalls.answer(facets);
+    search->searchCalls.answer(results(3));
+    ASSERT_NE(show(), nullptr);
+    qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("one"));
+    qml.keyClick(Qt::Key_Return);
+    qml.settle();
+    ASSERT_EQ(search->searchCalls.count(), 1);
+    EXPECT_EQ(qml.find(QStringLiteral("resultCount"))->property("text").toString(), QStringLiteral("3 results"));
+
+    qml.click(qml.find(QStringLiteral("filterButton")));
+    // The sheet slides in: wait until the chip has arrived inside the window.
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* chip = findInWindow(QStringLiteral("sheet_chip_tags_drama"));
+        return chip && QmlTestHarness::sceneRect(chip).bottom() < 844
+            && QmlTestHarness::sceneRect(findInWindow(QStringLiteral("filtersApply"))).top() >= 0;
+    }, 5000));
+    qml.settle();
+    qml.click(findInWindow(QStringLiteral("sheet_chip_tags_drama")));
+    EXPECT_TRUE(viewModel.pendingFilters().tags.isEmpty()); // only the sheet's draft changed
+    qml.settle();
+    qml.click(findInWindow(QStringLiteral("filtersApply")));
+    qml.settle();
+    ASSERT_EQ(search->searchCalls.count(), 2);
+    EXPECT_EQ(std::get<1>(search->searchCalls.lastArguments()).tags, QList<QString> { QStringLiteral("drama") });
+    EXPECT_TRUE(viewModel.hasNonDefaultFilters());
+}
+
+TEST_F(SearchScreenTest, WideWindowPutsThePendingFiltersBesideTheResults)
+{
+    FiltersData facets;
+    facets.facets.tags = QList<FacetItem> { FacetItem { QStringLiteral("drama"), 4 } };
+    search->getFiltersCalls.answer(facets);
+    search->searchCalls.answer(results(2));
+    ASSERT_NE(show({ 1180, 820 }, true), nullptr);
+    qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("one"));
+    qml.keyClick(Qt::Key_Return);
+    qml.settle();
+    EXPECT_FALSE(shown("filterButton"));
+    QQuickItem* apply = qml.find(QStringLiteral("panelApply"));
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(apply->isEnabled());
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("panel_chip_tags_drama")) != nullptr; }));
+    qml.click(qml.find(QStringLiteral("panel_chip_tags_drama")));
+    EXPECT_EQ(viewModel.pendingFilters().tags, QList<QString> { QStringLiteral("drama") });
+    EXPECT_TRUE(apply->isEnabled());
+    EXPECT_EQ(search->searchCalls.count(), 1); // nothing searched until Apply
+    qml.click(apply);
+    qml.settle();
+    EXPECT_EQ(search->searchCalls.count(), 2);
+}
