@@ -3,6 +3,8 @@
 #include "MorviKit/Core/UserDefaults.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
+#include "Morvi_Comic/Search/CategoryBrowsing.h"
+#include "Morvi_Comic/Search/SearchViewModel.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
@@ -33,6 +35,10 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     library.build = QStringLiteral(MORVI_BUILD_NUMBER);
 #endif
     m_libraryScreens = new LibraryScreens(std::move(library), this);
+
+    m_searchViewModel = new SearchViewModel(container.searchService(), {}, this);
+    m_searchViewModel->setAdService(container.adService());
+    m_categoryGrid = new CategoryGridModel(container.categoryService(), this);
 }
 
 AppRouter::~AppRouter() = default;

@@ -18,6 +18,8 @@
 Q_MOC_INCLUDE("Morvi_Comic/App/LocaleManager.h")
 Q_MOC_INCLUDE("Morvi_Comic/App/ThemeManager.h")
 Q_MOC_INCLUDE("Morvi_Comic/Library/LibraryScreens.h")
+Q_MOC_INCLUDE("Morvi_Comic/Search/CategoryBrowsing.h")
+Q_MOC_INCLUDE("Morvi_Comic/Search/SearchViewModel.h")
 
 namespace morvi {
 
@@ -30,7 +32,9 @@ class CommentServiceProtocol;
 class DependencyContainer;
 class EngagementServiceProtocol;
 class EpisodeServiceProtocol;
+class CategoryGridModel;
 class LibraryScreens;
+class SearchViewModel;
 class LocaleManager;
 class ReadingHistoryServiceProtocol;
 class ReadingProgressStore;
@@ -52,6 +56,9 @@ class AppRouter final : public QObject {
     Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT)
     Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT)
     Q_PROPERTY(morvi::LibraryScreens* libraryScreens READ libraryScreens CONSTANT)
+    /// The search lives with the router, above the layout switch, so a resize keeps it.
+    Q_PROPERTY(morvi::SearchViewModel* searchViewModel READ searchViewModel CONSTANT)
+    Q_PROPERTY(morvi::CategoryGridModel* categoryGrid READ categoryGrid CONSTANT)
 
 public:
     static inline const QString imageQualityKey = QStringLiteral("image_quality");
@@ -116,6 +123,8 @@ public:
     LocaleManager* localeManager() const { return &m_localeManager; }
     /// The library area's screens (library, folder bookmarks, history, profile) and their models.
     LibraryScreens* libraryScreens() const { return m_libraryScreens; }
+    SearchViewModel* searchViewModel() const { return m_searchViewModel; }
+    CategoryGridModel* categoryGrid() const { return m_categoryGrid; }
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -136,6 +145,8 @@ private:
     qreal m_windowWidth = 0;
     QString m_profileImageQuality = QStringLiteral("standard");
     LibraryScreens* m_libraryScreens = nullptr; // a child
+    SearchViewModel* m_searchViewModel = nullptr; // a child
+    CategoryGridModel* m_categoryGrid = nullptr; // a child
 };
 
 } // namespace morvi

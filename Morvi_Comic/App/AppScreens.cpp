@@ -34,6 +34,7 @@ void registerAppScreens(ScreenFactory& factory)
     // { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml") }.
     const QList<std::pair<QString, QString>> screens {
         { QStringLiteral("history"), QStringLiteral("qrc:/qt/qml/MorviComic/Library/ReadingHistoryScreen.qml") },
+        { QStringLiteral("categoryComics"), QStringLiteral("qrc:/qt/qml/MorviComic/Search/CategoryComicListView.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

@@ -3,6 +3,7 @@ import QtQuick.Templates as T
 import MorviUI
 import MorviComic
 import MorviComic.Library
+import MorviComic.Search
 
 // The root page of a destination's navigation stack: its title, the profile button where the
 // destination offers one and, on home, the shortcut to the rankings.
@@ -13,6 +14,8 @@ Item {
     readonly property string titleKey: router.tabTitle(tabIndex)
     readonly property string symbol: router.tabSymbol(tabIndex)
     readonly property bool isLibrary: router.tabs[tabIndex].rawValue === "library"
+    readonly property bool isSearch: router.tabs[tabIndex].rawValue === "search"
+    readonly property bool drawsOwnHeader: isLibrary || isSearch
     readonly property T.StackView stackView: T.StackView.view
 
     objectName: "destination_" + tabIndex
@@ -37,9 +40,26 @@ Item {
         }
     }
 
+    // So does the search.
+    Loader {
+        anchors.fill: parent
+        active: root.isSearch
+        focus: active
+        sourceComponent: SearchView {
+            objectName: "searchView"
+            viewModel: root.router.searchViewModel
+            categoryGrid: root.router.categoryGrid
+            regularWidth: root.router.splitLayout
+            showsProfileButton: root.router.opensProfile(root.tabIndex)
+            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
+            avatarPreviewData: root.router.libraryScreens.avatarPreviewData
+            onProfileTapped: root.router.openProfile()
+        }
+    }
+
     NavigationBar {
         id: bar
-        visible: !root.isLibrary
+        visible: !root.drawsOwnHeader
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -72,7 +92,7 @@ Item {
     }
 
     EmptyStateView {
-        visible: !root.isLibrary
+        visible: !root.drawsOwnHeader
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: bar.bottom
