@@ -12,6 +12,7 @@
 #include "MorviKit/Services/RecommendationServiceProtocol.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
 #include <stdexcept>
@@ -97,7 +98,7 @@ QStringList strings(const QList<QString>& list) { return QStringList(list); }
 QVariantMap comicRow(const Comic& comic)
 {
     return {
-        { QStringLiteral("id"), comic.id },
+        { QStringLiteral("comicId"), comic.id },
         { QStringLiteral("title"), comic.title },
         { QStringLiteral("authors"), strings(comic.authors) },
         { QStringLiteral("thumbnailUrl"), comic.thumbnailUrl },
@@ -107,7 +108,7 @@ QVariantMap comicRow(const Comic& comic)
 QVariantMap commentRow(const Comment& comment)
 {
     return {
-        { QStringLiteral("id"), comment.id },
+        { QStringLiteral("commentId"), comment.id },
         { QStringLiteral("content"), comment.content },
         { QStringLiteral("createdAt"), comment.createdAt },
         { QStringLiteral("displayName"), comment.user.displayName },
@@ -125,10 +126,10 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     , m_comicId(std::move(comicId))
     , m_dependencies(std::move(dependencies))
     , m_progressStore(*m_dependencies.userDefaults)
-    , m_episodeModel(new RecordListModel({ "id", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
-    , m_similarModel(new RecordListModel({ "id", "title", "authors", "thumbnailUrl" }, this))
+    , m_episodeModel(new RecordListModel({ "episodeId", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
+    , m_similarModel(new RecordListModel({ "comicId", "title", "authors", "thumbnailUrl" }, this))
     , m_commentModel(new RecordListModel(
-          { "id", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies" }, this))
+          { "commentId", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies" }, this))
 {
     if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService
         || !m_dependencies.userDefaults || !m_dependencies.requestLanes)
@@ -180,7 +181,7 @@ QVariantList ComicDetailViewModel::bookmarkFolderList() const
 QVariantMap ComicDetailViewModel::episodeRow(const Episode& episode, const QSet<QString>& read) const
 {
     return {
-        { QStringLiteral("id"), episode.id },
+        { QStringLiteral("episodeId"), episode.id },
         { QStringLiteral("title"), episode.title },
         { QStringLiteral("order"), episode.order },
         { QStringLiteral("pagesCount"), episode.pagesCount },
@@ -193,7 +194,7 @@ void ComicDetailViewModel::refreshReadingState()
 {
     const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
     m_episodeModel->updateEach("isRead", [&](const QVariantMap& row) {
-        return read.contains(row.value(QStringLiteral("id")).toString());
+        return read.contains(row.value(QStringLiteral("episodeId")).toString());
     });
     Q_EMIT readingProgressChanged();
 }
@@ -206,6 +207,29 @@ QVariantMap ComicDetailViewModel::readerArguments(const QString& episodeId) cons
 QString ComicDetailViewModel::shareReference() const
 {
     return m_comic ? comicdetail::shareReference(*m_comic) : QString();
+}
+
+QString ComicDetailViewModel::shareUrl() const
+{
+    if (!canShare())
+        return {};
+    return m_dependencies.shareUrlBuilder(shareReference()).toString(QUrl::FullyEncoded);
+}
+
+QVariantList ComicDetailViewModel::similarComicList() const
+{
+    QVariantList list;
+    for (const Comic& comic : m_similarComics)
+        list.append(comicRow(comic));
+    return list;
+}
+
+QString ComicDetailViewModel::compactNumber(const QVariant& value) const
+{
+    const qint64 number = value.toLongLong();
+    if (m_dependencies.compactNumber)
+        return m_dependencies.compactNumber(number);
+    return QLocale::system().toString(number);
 }
 
 QString ComicDetailViewModel::episodeSortOrder() const

@@ -134,8 +134,9 @@ TEST_P(ComicDetailReloadTest, EachFailureKeepsOrClearsItsOwnPart)
 
     EXPECT_FALSE(vm->isLoading());
     EXPECT_EQ(vm->error().has_value(), c.notFound);
-    if (c.notFound)
+    if (c.notFound) {
         EXPECT_EQ(*vm->error(), "Comic not found.");
+    }
     EXPECT_EQ(vm->comic()->totalLikes, c.comic == 'A' ? 1 : 2);
     EXPECT_EQ(idsOf(vm->episodes()), c.episodes == 'A' ? QStringList({ "a1" }) : QStringList({ "b1", "b2" }));
     EXPECT_EQ(vm->episodesNextToken(), c.episodes == 'A' ? OptionalText("tokenA") : OptionalText());
