@@ -452,6 +452,7 @@ Item {
     }
 
     // ---- the reader over the whole window, for the selected episode ----
+    onSelectedEpisodeIdChanged: selectedEpisodeId.length > 0 ? readerCover.open() : readerCover.close()
     Popup {
         id: readerCover
         objectName: "readerCover"
@@ -463,7 +464,6 @@ Item {
         modal: true
         closePolicy: Popup.NoAutoClose
         padding: 0
-        visible: root.selectedEpisodeId.length > 0
         background: Rectangle { color: MorviColors.readerBackground }
         contentItem: Loader {
             id: readerLoader
@@ -486,13 +486,13 @@ Item {
     }
 
     // ---- the bookmark sheet ----
+    onShowBookmarkSheetChanged: showBookmarkSheet ? bookmarkDrawer.open() : bookmarkDrawer.close()
     Drawer {
         id: bookmarkDrawer
         objectName: "bookmarkDrawer"
         edge: Qt.BottomEdge
         width: root.Window.window ? root.Window.window.width : root.width
         height: Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
-        visible: root.showBookmarkSheet
         onClosed: root.showBookmarkSheet = false
         onOpened: {
             root.viewModel.startLoadBookmarkFolders()
