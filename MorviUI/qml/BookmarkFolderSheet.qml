@@ -60,10 +60,13 @@ Item {
             Accessible.name: qsTr("Close")
             Accessible.onPressAction: root.cancel()
             onClicked: root.cancel()
-            contentItem: SymbolIcon {
-                name: "xmark"
-                size: 14
-                color: MorviColors.secondaryLabel
+            contentItem: Item {
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    name: "xmark"
+                    size: 14
+                    color: MorviColors.secondaryLabel
+                }
             }
             background: Rectangle {
                 radius: 22

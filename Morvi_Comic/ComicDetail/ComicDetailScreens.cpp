@@ -10,7 +10,10 @@ ComicDetailScreens::ComicDetailScreens(ComicDetailDependencies dependencies, QOb
 
 ComicDetailViewModel* ComicDetailScreens::createViewModel(const QString& comicId, QObject* owner) const
 {
-    return new ComicDetailViewModel(comicId, m_dependencies, owner);
+    auto* viewModel = new ComicDetailViewModel(comicId, m_dependencies, owner);
+    // The requests leave while the page is being built.
+    viewModel->startLoadBeforeShown();
+    return viewModel;
 }
 
 LinkedComicResolver* ComicDetailScreens::createResolver(const QString& comicReference, QObject* owner) const

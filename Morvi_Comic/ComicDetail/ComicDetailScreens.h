@@ -23,7 +23,7 @@ public:
 
     const ComicDetailDependencies& dependencies() const { return m_dependencies; }
 
-    /// A new view model for the comic, owned by `owner` (the page showing it).
+    /// A new view model for the comic, owned by `owner` (the page showing it), already loading.
     Q_INVOKABLE morvi::ComicDetailViewModel* createViewModel(const QString& comicId, QObject* owner) const;
     /// The lookup behind a comment's comic link, owned by `owner`.
     Q_INVOKABLE morvi::LinkedComicResolver* createResolver(const QString& comicReference, QObject* owner) const;

@@ -51,8 +51,8 @@ Item {
     }
 
     // Each appearance loads again: first show, and every return from a page pushed over it.
-    StackView.onActivated: reload()
-    Component.onCompleted: if (!StackView.view) reload()
+    StackView.onActivated: viewModel.appeared()
+    Component.onCompleted: if (!StackView.view) viewModel.appeared()
 
     Rectangle {
         anchors.fill: parent

@@ -15,6 +15,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 namespace morvi {
@@ -244,6 +245,19 @@ std::optional<ReadingProgressStore::Progress> ComicDetailViewModel::readingProgr
 }
 
 // ---- load ----
+
+void ComicDetailViewModel::startLoadBeforeShown()
+{
+    m_loadStartedBeforeShown = true;
+    (void)load();
+}
+
+void ComicDetailViewModel::appeared()
+{
+    if (std::exchange(m_loadStartedBeforeShown, false))
+        return;
+    (void)load();
+}
 
 QCoro::Task<void> ComicDetailViewModel::load()
 {

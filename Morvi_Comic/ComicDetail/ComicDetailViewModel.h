@@ -163,6 +163,13 @@ public:
     bool hasBookmarkService() const { return m_dependencies.bookmarkService != nullptr; }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
 
+    /// The page came on screen: loads, unless the load started with the page is still the one
+    /// for this first appearance (see startLoadBeforeShown).
+    Q_INVOKABLE void appeared();
+    /// Starts the first load while the page is still being built, so the requests are on their
+    /// way before the first frame; the first appearance then adds no second load.
+    void startLoadBeforeShown();
+
     /// Fire-and-forget forms of the operations below, for the page's buttons.
     Q_INVOKABLE void startLoad() { (void)load(); }
     Q_INVOKABLE void startLoadMoreEpisodes() { (void)loadMoreEpisodes(); }
@@ -263,6 +270,7 @@ private:
     qint64 m_commentsTotalCount = 0;
     std::optional<Ad> m_sponsoredAd;
     QVariantMap m_comicData;
+    bool m_loadStartedBeforeShown = false;
 
     const QString m_comicId;
     const ComicDetailDependencies m_dependencies;

@@ -18,7 +18,7 @@ Item {
     StackView.onActivated: {
         resolver.startResolve(false)
         if (page.item)
-            page.item.reload()
+            page.item.viewModel.appeared()
     }
     Component.onCompleted: if (!StackView.view) resolver.startResolve(false)
 

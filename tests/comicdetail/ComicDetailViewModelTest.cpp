@@ -597,3 +597,20 @@ TEST_F(ComicDetailViewModelTest, BookmarkFoldersAreTheFirstPageOfTwentyFive)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ComicDetailAppearance, ALoadStartedWithThePageServesItsFirstAppearanceOnly)
+{
+    ComicDetailServices s;
+    s.answerLoad(makeDetail(makeComic("c-1")));
+    ComicDetailViewModel vm(QStringLiteral("c-1"), s.dependencies());
+    vm.startLoadBeforeShown();
+    EXPECT_EQ(s.comics->getComicCalls.count(), 1);
+    vm.appeared(); // the first appearance: already loading
+    EXPECT_EQ(s.comics->getComicCalls.count(), 1);
+    vm.appeared(); // coming back from a pushed page
+    EXPECT_EQ(s.comics->getComicCalls.count(), 2);
+}
+
+} // namespace
