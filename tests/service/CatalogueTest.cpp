@@ -368,3 +368,38 @@ TEST_F(ServiceCatalogue, ComicDetailCarriesCreatorAndTheCallersState)
     const QByteArray target = "/comics?pageSize=100&creatorId=" + creator.value(QStringLiteral("id")).toString().toLatin1();
     EXPECT_TRUE(ids(http.get(target, access).data().value(QStringLiteral("comics")).toArray()).contains(QStringLiteral("comic-0003")));
 }
+
+namespace {
+
+// The reader's benchmarks scroll one long episode of tall pages; the rest of the catalogue stays
+// as the seed makes it.
+TEST(ServiceLongStrip, TheFirstStripComicGetsOneEpisodeOfTheAskedLength)
+{
+    StandInService service({ QStringLiteral("--comics"), QStringLiteral("20"), QStringLiteral("--long-strip-pages"),
+        QStringLiteral("300"), QStringLiteral("--demo-user"), QStringLiteral("demo:password123") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    StandInService plain({ QStringLiteral("--comics"), QStringLiteral("20"), QStringLiteral("--demo-user"), QStringLiteral("demo:password123") });
+    ASSERT_TRUE(plain.isRunning()) << qPrintable(plain.errorString());
+    ServiceHttp http { service };
+    ServiceHttp plainHttp { plain };
+    const QString access = service.issueTokens(QStringLiteral("demo"))->accessToken;
+    const QString plainAccess = plain.issueTokens(QStringLiteral("demo"))->accessToken;
+
+    int longEpisodes = 0;
+    for (int seq = 1; seq <= 20; ++seq) {
+        const QByteArray target = "/episodes/ep-" + QByteArray::number(seq).rightJustified(4, '0') + "-001";
+        const qint64 pages = http.get(target, access).data().value(QStringLiteral("pagesCount")).toInteger();
+        const qint64 before = plainHttp.get(target, plainAccess).data().value(QStringLiteral("pagesCount")).toInteger();
+        if (pages == 300) {
+            ++longEpisodes;
+            const QByteArray pagesTarget = "/comic-pages?pageSize=1&episodeId=ep-" + QByteArray::number(seq).rightJustified(4, '0') + "-001";
+            const QJsonObject page = http.get(pagesTarget, access, true).data().value(QStringLiteral("pages")).toArray().first().toObject();
+            EXPECT_GT(page.value(QStringLiteral("height")).toInteger(), 2 * page.value(QStringLiteral("width")).toInteger());
+        } else {
+            EXPECT_EQ(pages, before) << "episode 1 of comic " << seq;
+        }
+    }
+    EXPECT_EQ(longEpisodes, 1);
+}
+
+} // namespace

@@ -171,8 +171,10 @@ QString uploaderId(int index)
     return QStringLiteral("user-%1").arg(index + 1, 3, 10, QLatin1Char('0'));
 }
 
-QString catalogueKey(int comicCount, quint32 seed)
+QString catalogueKey(int comicCount, quint32 seed, int longStripPages)
 {
+    if (longStripPages > 0)
+        return QStringLiteral("v2;comics=%1;seed=%2;longStrip=%3").arg(comicCount).arg(seed).arg(longStripPages);
     return QStringLiteral("v2;comics=%1;seed=%2").arg(comicCount).arg(seed);
 }
 
@@ -277,8 +279,9 @@ void generateComments(QSqlDatabase& db, int seq, const QList<int>& codes, quint6
     }
 }
 
-void generate(QSqlDatabase& db, int comicCount, quint32 seed)
+void generate(QSqlDatabase& db, int comicCount, quint32 seed, int longStripPages)
 {
+    bool longStripMade = false;
     Insert category(db, QStringLiteral("INSERT INTO categories (id, title, description, position, created_at_ms, updated_at_ms) VALUES (?, ?, ?, ?, ?, ?)"));
     Insert tag(db, QStringLiteral("INSERT INTO tags (id, title, created_at_ms, updated_at_ms) VALUES (?, ?, ?, ?)"));
     Insert user(db, QStringLiteral("INSERT INTO users (id, username, username_key, display_name, bio, avatar_path, created_at_ms) VALUES (?, ?, ?, ?, ?, ?, ?)"));
@@ -350,6 +353,11 @@ void generate(QSqlDatabase& db, int comicCount, quint32 seed)
             int pages = layout == Layout::Strip ? rng.between(6, 30) : rng.between(14, 40);
             if (seq % 8 == 1 && order == 1)
                 pages = 150 + rng.below(40); // long episodes exercise page paging
+            // After the draws above, so the rest of the catalogue stays as it was.
+            if (longStripPages > 0 && !longStripMade && layout == Layout::Strip && order == 1) {
+                pages = longStripPages;
+                longStripMade = true;
+            }
             const qint64 at = createdAt + (order - 1) * step + rng.below(3600) * 1000LL;
             const QString epTitle = rng.below(3) == 0
                 ? QStringLiteral("Chapter %1").arg(order)
@@ -442,15 +450,15 @@ PageGeometry pageGeometry(int seq, Layout layout, int order, int index)
     return {900, 1280};
 }
 
-bool seed(Store& store, int comicCount, quint32 seedValue, QString* error)
+bool seed(Store& store, int comicCount, quint32 seedValue, int longStripPages, QString* error)
 {
-    const QString key = catalogueKey(comicCount, seedValue);
+    const QString key = catalogueKey(comicCount, seedValue, longStripPages);
     try {
         return store.transaction([&](QSqlDatabase& db) {
             const QVariant existing = sql::scalar(db, QStringLiteral("SELECT value FROM meta WHERE key = 'catalogue'"));
             if (existing.isValid())
                 return existing.toString() == key;
-            generate(db, comicCount, seedValue);
+            generate(db, comicCount, seedValue, longStripPages);
             sql::exec(db, QStringLiteral("INSERT INTO meta (key, value) VALUES ('catalogue', ?)"), {key});
             return true;
         });

@@ -14,7 +14,9 @@ namespace catalogue {
 // Seeds the database unless it already holds this exact catalogue. Returns
 // false when an existing database holds a different one (the caller then
 // starts from an empty file).
-bool seed(Store& store, int comicCount, quint32 seed, QString* error);
+// `longStripPages` > 0 makes the first strip comic's first episode that long (a tall-page
+// episode for the reader's memory and scrolling measurements).
+bool seed(Store& store, int comicCount, quint32 seed, int longStripPages, QString* error);
 
 // Layout of a comic's pages.
 enum class Layout { Strip, Pages };

@@ -64,9 +64,10 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     const QCommandLineOption adPort(QStringLiteral("ad-port"), QStringLiteral("TCP port of the ad service on 127.0.0.1; 0 picks a free one."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption avatarDelay(QStringLiteral("avatar-delay-ms"), QStringLiteral("How long an uploaded avatar answers 404 before it is served."), QStringLiteral("MS"), QStringLiteral("1500"));
     const QCommandLineOption appUpdate(QStringLiteral("app-update"), QStringLiteral("What the update check answers: none, optional or force."), QStringLiteral("KIND"), QStringLiteral("none"));
+    const QCommandLineOption longStrip(QStringLiteral("long-strip-pages"), QStringLiteral("Pages of the first strip comic's first episode (1..999); as generated when absent."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption demoUser(QStringLiteral("demo-user"), QStringLiteral("Seed an account; may be repeated."), QStringLiteral("NAME:PASSWORD"));
     parser.addOptions({port, adPort, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser,
-                       avatarDelay, appUpdate});
+                       avatarDelay, appUpdate, longStrip});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -115,6 +116,13 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
         return std::nullopt;
     }
     config.comicCount = int(*comicCount);
+
+    const int longStripPages = parser.value(longStrip).toInt(&ok);
+    if (!ok || longStripPages < 0 || longStripPages > 999) {
+        *error = QStringLiteral("--long-strip-pages must be 0..999");
+        return std::nullopt;
+    }
+    config.longStripPages = longStripPages;
 
     const uint seedValue = parser.value(seed).toUInt(&ok);
     if (!ok) {

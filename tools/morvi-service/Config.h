@@ -20,6 +20,7 @@ struct ServiceConfig
     quint16 adPort = 0;               // the ad service's own listener
     QString dataDir;                  // empty: a fresh temporary directory
     int comicCount = 120;
+    int longStripPages = 0;           // > 0: the first strip comic's first episode has this many pages
     quint32 seed = 7;
     qint64 accessTtlSec = 900;
     qint64 refreshTtlSec = 30LL * 24 * 3600;

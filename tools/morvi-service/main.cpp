@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     auto store = std::make_unique<Store>(databasePath);
     try {
         store->open();
-        if (!catalogue::seed(*store, config.comicCount, config.seed, &error)) {
+        if (!catalogue::seed(*store, config.comicCount, config.seed, config.longStripPages, &error)) {
             if (!error.isEmpty())
                 return fail(error);
             // The directory holds another catalogue: start it afresh.
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
             QDir().mkpath(dataDir + QStringLiteral("/images"));
             store = std::make_unique<Store>(databasePath);
             store->open();
-            if (!catalogue::seed(*store, config.comicCount, config.seed, &error))
+            if (!catalogue::seed(*store, config.comicCount, config.seed, config.longStripPages, &error))
                 return fail(error.isEmpty() ? QStringLiteral("cannot seed the catalogue") : error);
         }
     } catch (const std::exception& e) {

@@ -1,0 +1,178 @@
+import QtQuick
+import MorviUI
+import MorviComic.Reader
+
+// The episode as a pager, one page per screen: [start ad] + pages + [end ad], turned by swiping or
+// by tapping a strip at either edge (only while the bars are hidden), left to right or right to
+// left. Right to left reverses the order of the tabs, never the pictures. Each page can be zoomed.
+// The selected page is reported to the view model; page requests select their page and are
+// cleared, waiting for the page when it is not loaded yet. Only tabs next to the selected one
+// exist, so only they hold decoded pictures.
+Item {
+    id: root
+
+    required property ReaderViewModel viewModel
+    readonly property alias currentTab: pager.currentIndex
+    readonly property bool rightToLeft: root.viewModel.horizontalReadingDirection === ReaderViewModel.RightToLeft
+    readonly property int tabCount: tabs.count
+    readonly property int _adOffset: root.viewModel.hasStartAd ? 1 : 0
+
+    signal tapped()
+
+    function selectTab(tab, animated) {
+        if (tab < 0 || tab >= tabs.count)
+            return
+        pager.highlightMoveDuration = animated ? 300 : 0
+        pager.currentIndex = tab
+        if (!animated)
+            pager.positionViewAtIndex(tab, ListView.Beginning)
+    }
+
+    function step(delta) {
+        const tab = ReaderLayout.steppedTab(pager.currentIndex, delta, tabs.count)
+        if (tab >= 0)
+            root.selectTab(tab, true)
+    }
+
+    // The outer quarters of the view turn pages while the bars are hidden (left and right on the
+    // screen whatever the direction); any other single tap goes to the screen.
+    function handleTap(x) {
+        if (!root.viewModel.showControls) {
+            if (x < root.width * 0.25) {
+                root.step(ReaderLayout.edgeStep(true, root.rightToLeft))
+                return
+            }
+            if (x > root.width * 0.75) {
+                root.step(ReaderLayout.edgeStep(false, root.rightToLeft))
+                return
+            }
+        }
+        root.tapped()
+    }
+
+    function applyPageRequest(animated) {
+        const request = root.viewModel.sliderPageRequest
+        // A page that is not loaded yet waits for its batch.
+        if (request < 0 || request >= root.viewModel.pageCount)
+            return
+        root.selectTab(ReaderLayout.tabForPage(request, root.viewModel.hasStartAd), animated)
+        root.viewModel.sliderPageRequest = -1
+    }
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.PageTabList
+    Accessible.name: qsTr("Pages")
+    Keys.onLeftPressed: root.step(root.rightToLeft ? 1 : -1)
+    Keys.onRightPressed: root.step(root.rightToLeft ? -1 : 1)
+
+    ReaderTabsModel {
+        id: tabs
+        pages: root.viewModel.pagesModel
+        hasStartAd: root.viewModel.hasStartAd
+        hasEndAd: root.viewModel.hasEndAd
+    }
+
+    Connections {
+        target: root.viewModel
+        function onSliderPageRequestChanged() { root.applyPageRequest(true) }
+        function onPagesChanged() { root.applyPageRequest(false) }
+    }
+
+    ListView {
+        id: pager
+        objectName: "horizontalPager"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        layoutDirection: root.rightToLeft ? Qt.RightToLeft : Qt.LeftToRight
+        snapMode: ListView.SnapOneItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        highlightMoveDuration: 300
+        boundsBehavior: Flickable.StopAtBounds
+        cacheBuffer: 0
+        reuseItems: false
+        clip: true
+        model: tabs
+
+        onCurrentIndexChanged: {
+            if (!root._shown)
+                return
+            const page = ReaderLayout.pageIndexForTab(pager.currentIndex, root.viewModel.pageCount, root.viewModel.hasStartAd)
+            if (page >= 0)
+                root.viewModel.didViewPage(page)
+        }
+
+        delegate: Item {
+            id: tab
+            required property int index
+            required property string kind
+            required property int pageIndex
+            required property string mediaUrl
+            required property real pageWidth
+            required property real pageHeight
+
+            objectName: tab.kind === "page" ? "pageTab" : "adTab"
+            width: pager.width
+            height: pager.height
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: tab.kind === "page" ? pageContent : adContent
+            }
+
+            Component {
+                id: adContent
+                Item {
+                    id: adTab
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: (mouse) => root.handleTap(root.mapFromItem(adTab, mouse.x, mouse.y).x)
+                    }
+                    ReaderAdBannerView {
+                        anchors.centerIn: parent
+                        width: Math.min(implicitWidth, parent.width)
+                        height: Math.min(implicitHeight, parent.height)
+                        ad: tab.kind === "startAd" ? root.viewModel.startAd : root.viewModel.endAd
+                    }
+                }
+            }
+
+            Component {
+                id: pageContent
+                ZoomableImageView {
+                    id: zoomable
+                    objectName: "pageZoom"
+                    minScale: 1.0
+                    maxScale: 4.0
+                    onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.pageCount)
+
+                    readonly property size fitted: ReaderLayout.fittedPageSize(tab.pageWidth, tab.pageHeight, pager.width,
+                                                                               Qt.size(pager.width, pager.height))
+                    RetryingImage {
+                        objectName: "pagePicture"
+                        anchors.centerIn: parent
+                        width: zoomable.fitted.width
+                        height: zoomable.fitted.height
+                        source: tab.mediaUrl
+                        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+                    }
+                }
+            }
+        }
+    }
+
+    property bool _shown: false
+
+    // Back on the page being read; that page is reported once.
+    Component.onCompleted: {
+        const k = root.viewModel.currentPageIndex
+        if (k >= 1 && k < root.viewModel.pageCount)
+            root.selectTab(ReaderLayout.tabForPage(k, root.viewModel.hasStartAd), false)
+        root._shown = true
+        const page = ReaderLayout.pageIndexForTab(pager.currentIndex, root.viewModel.pageCount, root.viewModel.hasStartAd)
+        if (page >= 0)
+            root.viewModel.didViewPage(page)
+        root.applyPageRequest(false)
+    }
+}

@@ -1,0 +1,67 @@
+import QtQuick
+import MorviUI
+
+// One reader ad as a 320 × 250 card with the "AD" badge, centred in the width it is given: a muted
+// looping video for an MP4, else the picture cropped to fill. A tap opens the ad's tracking link
+// (web addresses only).
+Item {
+    id: root
+
+    property adPresentation ad
+
+    function open() {
+        if (root.ad.opensLink)
+            UrlOpener.open(root.ad.trackingLink)
+    }
+
+    implicitWidth: 320
+    implicitHeight: 250 + 24
+
+    Item {
+        id: card
+        objectName: "readerAdCard"
+        anchors.centerIn: parent
+        width: 320
+        height: 250
+
+        Accessible.role: Accessible.Link
+        Accessible.name: qsTr("Advertisement")
+        Accessible.description: root.ad.title
+        Accessible.focusable: true
+        Accessible.onPressAction: root.open()
+        activeFocusOnTab: true
+        Keys.onReturnPressed: root.open()
+        Keys.onEnterPressed: root.open()
+        Keys.onSpacePressed: root.open()
+
+        Loader {
+            objectName: "readerAdMedia"
+            anchors.fill: parent
+            sourceComponent: root.ad.isVideo ? videoMedia : pictureMedia
+        }
+        AdCoverBadge {
+            objectName: "readerAdBadge"
+            anchors.top: parent.top
+            anchors.right: parent.right
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 8
+            color: "transparent"
+            border.width: card.activeFocus ? 2 : 0
+            border.color: MorviColors.accent
+        }
+        TapHandler {
+            onTapped: root.open()
+        }
+    }
+
+    Component {
+        id: pictureMedia
+        AdCoverImage { url: root.ad.pictureUrl }
+    }
+    Component {
+        id: videoMedia
+        AdCoverVideo { url: root.ad.videoUrl }
+    }
+}

@@ -1,0 +1,58 @@
+#include "Morvi_Comic/Reader/ReaderLauncher.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace morvi {
+
+ReaderLauncher::ReaderLauncher(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& episodeId, qint64 totalPages) const
+{
+    ReaderViewModel::Dependencies dependencies;
+    dependencies.episodeId = episodeId;
+    dependencies.totalPages = totalPages;
+    dependencies.episodeService = m_services.episodeService;
+    dependencies.adService = m_services.adService;
+    dependencies.engagementTracker = m_services.engagementTracker;
+    dependencies.readingProgressStore = m_services.readingProgressStore;
+    dependencies.readingHistoryService = m_services.readingHistoryService;
+    dependencies.userDefaults = m_services.userDefaults;
+    dependencies.environment = m_services.environment;
+    return std::make_unique<ReaderViewModel>(std::move(dependencies));
+}
+
+QObject* ReaderLauncher::open(QQuickItem* anchor, const QString& episodeId, int totalPages)
+{
+    QQmlEngine* engine = anchor ? qmlEngine(anchor) : nullptr;
+    QQuickWindow* window = anchor ? anchor->window() : nullptr;
+    if (!engine || !window)
+        return nullptr;
+
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderCover.qml")));
+    std::unique_ptr<ReaderViewModel> viewModel = makeViewModel(episodeId, totalPages);
+    QObject* cover = component.createWithInitialProperties(
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) },
+          { QStringLiteral("parent"), QVariant::fromValue(window->contentItem()) } },
+        qmlContext(anchor));
+    if (!cover)
+        return nullptr;
+    // Owned here, not by the JavaScript collector: the cover lives until it has closed.
+    cover->setParent(window);
+    QQmlEngine::setObjectOwnership(cover, QQmlEngine::CppOwnership);
+    ReaderViewModel* model = viewModel.release();
+    model->setParent(cover);
+    connect(cover, SIGNAL(closed()), model, SLOT(handleDisappear()));
+    connect(cover, SIGNAL(closed()), cover, SLOT(deleteLater()));
+    QMetaObject::invokeMethod(cover, "open");
+    return cover;
+}
+
+} // namespace morvi

@@ -1,0 +1,49 @@
+#pragma once
+
+// How every screen opens the reader (the comic page, continue reading, the history): a new view
+// model built from the app's services and the stored reader settings, shown by a new reader
+// screen as a cover over the whole window. The app gives the launcher its services once.
+
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+#include <QQuickItem>
+
+namespace morvi {
+
+class ReaderLauncher : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Provided by the app")
+
+public:
+    struct Services {
+        std::shared_ptr<EpisodeServiceProtocol> episodeService;
+        std::shared_ptr<AdServiceProtocol> adService;
+        EngagementTrackerProtocol* engagementTracker = nullptr;
+        ReadingProgressStore* readingProgressStore = nullptr;
+        std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
+        UserDefaults* userDefaults = nullptr;
+        ReaderViewModel::Environment environment = ReaderViewModel::Environment::system();
+    };
+
+    explicit ReaderLauncher(Services services, QObject* parent = nullptr);
+
+    /// The view model every opener builds: this episode, the page count the opener knows (0 when
+    /// it does not), the app's services.
+    std::unique_ptr<ReaderViewModel> makeViewModel(const QString& episodeId, qint64 totalPages) const;
+
+    /// Opens the reader over the window of `anchor` and returns the cover; it deletes itself
+    /// (with its view model) once closed. Nothing happens without a window.
+    Q_INVOKABLE QObject* open(QQuickItem* anchor, const QString& episodeId, int totalPages);
+
+private:
+    Services m_services;
+};
+
+} // namespace morvi

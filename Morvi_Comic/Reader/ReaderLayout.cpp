@@ -1,0 +1,259 @@
+#include "Morvi_Comic/Reader/ReaderLayout.h"
+
+#include "Morvi_Comic/Reader/ReaderPagesModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvi {
+
+namespace reader {
+
+namespace {
+
+// What a page without a usable size is given: 500 points on a screen-wide row.
+constexpr double kFallbackRowHeight = 500.0;
+
+std::optional<qint64> dimension(qreal value)
+{
+    return value < 0 ? std::nullopt : std::optional<qint64>(qint64(value));
+}
+
+} // namespace
+
+double pageAspectRatio(std::optional<qint64> width, std::optional<qint64> height, double screenWidth)
+{
+    if (!width || !height || *width < 1)
+        return kFallbackRowHeight / std::max(screenWidth, 1.0);
+    return double(*height) / double(*width);
+}
+
+double referenceLine(double contentY, double viewportHeight, double zoom)
+{
+    const double scale = zoom > 1 ? zoom : 1;
+    return (contentY + viewportHeight * 0.5) / scale;
+}
+
+int rowNearestTo(const std::vector<double>& tops, const std::vector<double>& heights, double line)
+{
+    if (tops.empty())
+        return -1;
+    int best = 0;
+    double bestDistance = std::abs(tops[0] + heights[0] * 0.5 - line);
+    for (size_t i = 1; i < tops.size(); ++i) {
+        const double distance = std::abs(tops[i] + heights[i] * 0.5 - line);
+        if (distance < bestDistance) {
+            best = int(i);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::optional<double> scrollOffsetForRow(const std::vector<double>& tops, int row, double zoom, double contentHeight,
+    double viewportHeight)
+{
+    if (row < 0 || row >= int(tops.size()))
+        return std::nullopt;
+    double y = std::max(zoom, 1.0) * tops[size_t(row)];
+    y = std::max(y, 0.0);
+    return std::min(y, std::max(contentHeight - viewportHeight, 0.0));
+}
+
+QRectF doubleTapZoomRect(QPointF point, QSizeF viewport, double maxScale, std::optional<QRectF> content)
+{
+    const double scale = std::max(std::min(maxScale, 2.5), 1.0);
+    const double w = viewport.width() / scale;
+    const double h = viewport.height() / scale;
+    double x = point.x() - w / 2;
+    double y = point.y() - h / 2;
+    if (content) {
+        x = std::min(std::max(content->left(), x), std::max(content->left(), content->right() - w));
+        y = std::min(std::max(content->top(), y), std::max(content->top(), content->bottom() - h));
+    }
+    return { x, y, w, h };
+}
+
+QSizeF fittedPageSize(double ratio, QSizeF space)
+{
+    const double w1 = space.width() > 1 ? space.width() : 1;
+    const double h1 = space.height() > 1 ? space.height() : 1;
+    const double r = ratio <= 0.01 ? 0.01 : ratio;
+    return { std::min(h1 / r, w1), std::min(w1 * r, h1) };
+}
+
+int tabCount(int pages, bool hasStartAd, bool hasEndAd)
+{
+    return pages + (hasStartAd ? 1 : 0) + (hasEndAd ? 1 : 0);
+}
+
+std::optional<int> pageIndexForTab(int tab, int pages, bool hasStartAd)
+{
+    const int page = tab - (hasStartAd ? 1 : 0);
+    if (page < 0 || page >= pages)
+        return std::nullopt;
+    return page;
+}
+
+int tabForPage(int page, bool hasStartAd)
+{
+    return page + (hasStartAd ? 1 : 0);
+}
+
+int edgeStep(bool leadingEdge, bool rightToLeft)
+{
+    return leadingEdge == rightToLeft ? 1 : -1;
+}
+
+std::optional<int> steppedTab(int current, int step, int tabCount)
+{
+    const int tab = current + step;
+    if (tab < 0 || tab >= tabCount)
+        return std::nullopt;
+    return tab;
+}
+
+} // namespace reader
+
+ReaderStripLayout::ReaderStripLayout(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ReaderStripLayout::setPages(ReaderPagesModel* pages)
+{
+    if (m_pages == pages)
+        return;
+    if (m_pages)
+        disconnect(m_pages, nullptr, this, nullptr);
+    m_pages = pages;
+    if (m_pages) {
+        connect(m_pages, &QAbstractItemModel::rowsInserted, this, &ReaderStripLayout::rebuild);
+        connect(m_pages, &QAbstractItemModel::modelReset, this, &ReaderStripLayout::rebuild);
+        connect(m_pages, &QAbstractItemModel::rowsRemoved, this, &ReaderStripLayout::rebuild);
+    }
+    Q_EMIT pagesChanged();
+    rebuild();
+}
+
+void ReaderStripLayout::setRowWidth(qreal width)
+{
+    if (m_rowWidth == width)
+        return;
+    m_rowWidth = width;
+    rebuild();
+}
+
+void ReaderStripLayout::setScreenWidth(qreal width)
+{
+    if (m_screenWidth == width)
+        return;
+    m_screenWidth = width;
+    rebuild();
+}
+
+void ReaderStripLayout::setLeadingHeight(qreal height)
+{
+    if (m_leadingHeight == height)
+        return;
+    m_leadingHeight = height;
+    Q_EMIT geometryChanged();
+}
+
+void ReaderStripLayout::rebuild()
+{
+    m_tops.clear();
+    m_heights.clear();
+    double top = 0;
+    if (m_pages) {
+        const QList<ComicPage>& pages = m_pages->pages();
+        m_tops.reserve(size_t(pages.size()));
+        m_heights.reserve(size_t(pages.size()));
+        for (const ComicPage& page : pages) {
+            const double height = m_rowWidth * reader::pageAspectRatio(page.width, page.height, m_screenWidth);
+            m_tops.push_back(top);
+            m_heights.push_back(height);
+            top += height;
+        }
+    }
+    m_pagesHeight = top;
+    Q_EMIT geometryChanged();
+}
+
+qreal ReaderStripLayout::rowHeight(int row) const
+{
+    return row >= 0 && row < int(m_heights.size()) ? m_heights[size_t(row)] : 0;
+}
+
+qreal ReaderStripLayout::rowTop(int row) const
+{
+    return row >= 0 && row < int(m_tops.size()) ? m_leadingHeight + m_tops[size_t(row)] : 0;
+}
+
+int ReaderStripLayout::pageIndexAt(qreal contentY, qreal viewportHeight, qreal zoom) const
+{
+    if (m_tops.size() == 1)
+        return 0;
+    const double line = reader::referenceLine(contentY, viewportHeight, zoom) - m_leadingHeight;
+    return reader::rowNearestTo(m_tops, m_heights, line);
+}
+
+int ReaderStripLayout::rowAt(qreal y) const
+{
+    if (m_tops.empty())
+        return -1;
+    const double inRows = y - m_leadingHeight;
+    const auto after = std::upper_bound(m_tops.begin(), m_tops.end(), inRows);
+    return std::max(0, int(after - m_tops.begin()) - 1);
+}
+
+qreal ReaderStripLayout::scrollOffsetFor(int row, qreal zoom, qreal contentHeight, qreal viewportHeight) const
+{
+    if (row < 0 || row >= int(m_tops.size()))
+        return -1;
+    const double top = m_leadingHeight + m_tops[size_t(row)];
+    const std::vector<double> one { top };
+    return reader::scrollOffsetForRow(one, 0, zoom, contentHeight, viewportHeight).value_or(-1);
+}
+
+qreal ReaderLayout::pageAspectRatio(qreal width, qreal height, qreal screenWidth)
+{
+    return reader::pageAspectRatio(reader::dimension(width), reader::dimension(height), screenWidth);
+}
+
+QRectF ReaderLayout::doubleTapZoomRect(QPointF point, QSizeF viewport, qreal maxScale, QRectF content, bool keepInside)
+{
+    return reader::doubleTapZoomRect(point, viewport, maxScale, keepInside ? std::optional<QRectF>(content) : std::nullopt);
+}
+
+QSizeF ReaderLayout::fittedPageSize(qreal width, qreal height, qreal screenWidth, QSizeF space)
+{
+    return reader::fittedPageSize(pageAspectRatio(width, height, screenWidth), space);
+}
+
+int ReaderLayout::tabCount(int pages, bool hasStartAd, bool hasEndAd)
+{
+    return reader::tabCount(pages, hasStartAd, hasEndAd);
+}
+
+int ReaderLayout::pageIndexForTab(int tab, int pages, bool hasStartAd)
+{
+    return reader::pageIndexForTab(tab, pages, hasStartAd).value_or(-1);
+}
+
+int ReaderLayout::tabForPage(int page, bool hasStartAd)
+{
+    return reader::tabForPage(page, hasStartAd);
+}
+
+int ReaderLayout::edgeStep(bool leadingEdge, bool rightToLeft)
+{
+    return reader::edgeStep(leadingEdge, rightToLeft);
+}
+
+int ReaderLayout::steppedTab(int current, int step, int tabCount)
+{
+    return reader::steppedTab(current, step, tabCount).value_or(-1);
+}
+
+} // namespace morvi

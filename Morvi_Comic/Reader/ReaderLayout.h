@@ -1,0 +1,135 @@
+#pragma once
+
+// The geometry of the two readers as plain functions: how tall a page row is, which page sits at
+// the middle of the strip, where the strip scrolls for a page, the rectangle a double tap zooms
+// to, how big a page is in the pager, and how the pager's tabs map to pages. The QML only lays
+// out what these decide.
+
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSizeF>
+#include <QtQml/qqmlregistration.h>
+
+#include "Morvi_Comic/Reader/ReaderPagesModel.h"
+
+#include <optional>
+#include <vector>
+
+namespace morvi {
+
+
+
+namespace reader {
+
+/// A row's height is its width times this: the picture's own proportions when the service gave a
+/// usable size, else 500 points for a row as wide as the screen.
+double pageAspectRatio(std::optional<qint64> width, std::optional<qint64> height, double screenWidth);
+
+/// The line, in unzoomed strip coordinates, whose page counts as the one being read.
+double referenceLine(double contentY, double viewportHeight, double zoom);
+
+/// The row whose vertical middle is nearest to `line`; on a tie the lower index. -1 without rows.
+int rowNearestTo(const std::vector<double>& tops, const std::vector<double>& heights, double line);
+
+/// Where the strip scrolls to show a row at the top: its top at the current zoom, kept within
+/// the content. Nothing for a row that does not exist.
+std::optional<double> scrollOffsetForRow(const std::vector<double>& tops, int row, double zoom, double contentHeight,
+    double viewportHeight);
+
+/// The rectangle (in unzoomed content coordinates) a double tap at `point` zooms to:
+/// min(maxScale, 2.5) at least 1, centred on the point and, when `content` is given, kept inside it.
+QRectF doubleTapZoomRect(QPointF point, QSizeF viewport, double maxScale, std::optional<QRectF> content);
+
+/// A page as large as fits in `space` with its proportions (`ratio` = height / width).
+QSizeF fittedPageSize(double ratio, QSizeF space);
+
+/// The pager's tabs: [start ad] + pages + [end ad].
+int tabCount(int pages, bool hasStartAd, bool hasEndAd);
+std::optional<int> pageIndexForTab(int tab, int pages, bool hasStartAd);
+int tabForPage(int page, bool hasStartAd);
+/// Where a tap on an edge strip moves: +1 forward, -1 back.
+int edgeStep(bool leadingEdge, bool rightToLeft);
+/// The tab a step lands on; nothing past either end.
+std::optional<int> steppedTab(int current, int step, int tabCount);
+
+} // namespace reader
+
+/// The strip's rows as the view model's pages give them, for the strip's QML: row heights, the
+/// page in view and the offset that shows a page. Rows are laid out one under the other below a
+/// leading block (the start ad), all as wide as the strip.
+class ReaderStripLayout : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(morvi::ReaderPagesModel* pages READ pages WRITE setPages NOTIFY pagesChanged)
+    Q_PROPERTY(qreal rowWidth READ rowWidth WRITE setRowWidth NOTIFY geometryChanged)
+    Q_PROPERTY(qreal screenWidth READ screenWidth WRITE setScreenWidth NOTIFY geometryChanged)
+    Q_PROPERTY(qreal leadingHeight READ leadingHeight WRITE setLeadingHeight NOTIFY geometryChanged)
+    /// Height of every page row together.
+    Q_PROPERTY(qreal pagesHeight READ pagesHeight NOTIFY geometryChanged)
+
+public:
+    explicit ReaderStripLayout(QObject* parent = nullptr);
+
+    ReaderPagesModel* pages() const { return m_pages; }
+    void setPages(ReaderPagesModel* pages);
+    qreal rowWidth() const { return m_rowWidth; }
+    void setRowWidth(qreal width);
+    qreal screenWidth() const { return m_screenWidth; }
+    void setScreenWidth(qreal width);
+    qreal leadingHeight() const { return m_leadingHeight; }
+    void setLeadingHeight(qreal height);
+    qreal pagesHeight() const { return m_pagesHeight; }
+
+    Q_INVOKABLE qreal rowHeight(int row) const;
+    /// The row's top in unzoomed strip coordinates (below the leading block).
+    Q_INVOKABLE qreal rowTop(int row) const;
+    /// The page being read at this scroll position; -1 without pages.
+    Q_INVOKABLE int pageIndexAt(qreal contentY, qreal viewportHeight, qreal zoom) const;
+    /// The row that contains the unzoomed strip position `y` (clamped to the rows); -1 without pages.
+    Q_INVOKABLE int rowAt(qreal y) const;
+    /// The content offset that shows the page at the top; -1 for a page that is not loaded.
+    Q_INVOKABLE qreal scrollOffsetFor(int row, qreal zoom, qreal contentHeight, qreal viewportHeight) const;
+
+Q_SIGNALS:
+    void pagesChanged();
+    void geometryChanged();
+
+private:
+    void rebuild();
+
+    QPointer<ReaderPagesModel> m_pages;
+    qreal m_rowWidth = 0;
+    qreal m_screenWidth = 0;
+    qreal m_leadingHeight = 0;
+    qreal m_pagesHeight = 0;
+    std::vector<double> m_ratios;
+    std::vector<double> m_tops; // below the leading block
+    std::vector<double> m_heights;
+};
+
+/// The plain functions above, for bindings.
+class ReaderLayout : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit ReaderLayout(QObject* parent = nullptr) : QObject(parent) { }
+
+    Q_INVOKABLE static qreal pageAspectRatio(qreal width, qreal height, qreal screenWidth);
+    Q_INVOKABLE static QRectF doubleTapZoomRect(QPointF point, QSizeF viewport, qreal maxScale, QRectF content,
+        bool keepInside);
+    Q_INVOKABLE static QSizeF fittedPageSize(qreal width, qreal height, qreal screenWidth, QSizeF space);
+    Q_INVOKABLE static int tabCount(int pages, bool hasStartAd, bool hasEndAd);
+    /// -1 for an ad tab or a tab out of range.
+    Q_INVOKABLE static int pageIndexForTab(int tab, int pages, bool hasStartAd);
+    Q_INVOKABLE static int tabForPage(int page, bool hasStartAd);
+    Q_INVOKABLE static int edgeStep(bool leadingEdge, bool rightToLeft);
+    /// -1 when the step would leave the tabs.
+    Q_INVOKABLE static int steppedTab(int current, int step, int tabCount);
+};
+
+} // namespace morvi

@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Reader
+
+// The reader's settings as a sheet from the bottom: reading mode, page direction (horizontal
+// mode only), image quality and brightness. Every choice goes into the view model at once;
+// "Done" closes the sheet.
+Drawer {
+    id: root
+
+    required property ReaderViewModel viewModel
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 0
+    height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 0)
+    modal: true
+    interactive: true
+    focus: true
+
+    background: Rectangle {
+        color: MorviColors.secondaryBackground
+        radius: 12
+    }
+
+    Column {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 14
+
+        Item {
+            width: parent.width
+            height: Math.max(title.implicitHeight, done.implicitHeight)
+            Text {
+                id: title
+                objectName: "settingsTitle"
+                anchors.centerIn: parent
+                text: qsTr("Reader Settings")
+                textFormat: Text.PlainText
+                font: MorviTypography.styled(MorviTypography.Headline, Font.DemiBold)
+                color: MorviColors.label
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Button {
+                id: done
+                objectName: "settingsDoneButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: qsTr("Done")
+                flat: true
+                Accessible.name: text
+                Accessible.onPressAction: root.close()
+                onClicked: root.close()
+            }
+        }
+
+        ReaderSettingsSection {
+            width: parent.width
+            title: qsTr("Reading Mode")
+            ReaderSegmentedControl {
+                objectName: "modePicker"
+                width: parent.width
+                accessibleName: qsTr("Mode")
+                options: [
+                    { text: qsTr("Vertical"), symbol: "arrow.up.arrow.down", value: ReaderViewModel.Vertical },
+                    { text: qsTr("Horizontal"), symbol: "arrow.left.arrow.right", value: ReaderViewModel.Horizontal }
+                ]
+                selected: root.viewModel.readerMode
+                onChosen: (value) => root.viewModel.readerMode = value
+            }
+        }
+
+        ReaderSettingsSection {
+            objectName: "directionSection"
+            width: parent.width
+            visible: root.viewModel.readerMode === ReaderViewModel.Horizontal
+            title: qsTr("Horizontal Page Direction")
+            ReaderSegmentedControl {
+                objectName: "directionPicker"
+                width: parent.width
+                accessibleName: qsTr("Direction")
+                options: [
+                    { text: qsTr("Left to Right"), symbol: "arrow.right", value: ReaderViewModel.LeftToRight },
+                    { text: qsTr("Right to Left"), symbol: "arrow.left", value: ReaderViewModel.RightToLeft }
+                ]
+                selected: root.viewModel.horizontalReadingDirection
+                onChosen: (value) => root.viewModel.horizontalReadingDirection = value
+            }
+        }
+
+        ReaderSettingsSection {
+            width: parent.width
+            title: qsTr("Image Quality")
+            ReaderSegmentedControl {
+                objectName: "qualityPicker"
+                width: parent.width
+                accessibleName: qsTr("Quality")
+                options: [
+                    { text: qsTr("Standard"), symbol: "", value: ReaderViewModel.Standard },
+                    { text: qsTr("HD"), symbol: "", value: ReaderViewModel.Hd }
+                ]
+                selected: root.viewModel.imageQuality
+                onChosen: (value) => root.viewModel.imageQuality = value
+            }
+        }
+
+        ReaderSettingsSection {
+            width: parent.width
+            title: qsTr("Brightness")
+            Row {
+                width: parent.width
+                spacing: 12
+                topPadding: 4
+                bottomPadding: 4
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "sun.min"
+                    size: 16
+                    color: MorviColors.secondaryLabel
+                }
+                Slider {
+                    objectName: "brightnessSlider"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 2 * (16 + 12)
+                    from: 0.2
+                    to: 1.0
+                    value: root.viewModel.brightness
+                    Accessible.name: qsTr("Brightness")
+                    onMoved: root.viewModel.brightness = value
+                }
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "sun.max"
+                    size: 16
+                    color: MorviColors.secondaryLabel
+                }
+            }
+        }
+    }
+}

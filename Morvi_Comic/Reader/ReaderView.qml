@@ -1,0 +1,293 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Reader
+
+// The full-window reader: the loading state, the error state or the reader of the chosen mode on
+// black, dimmed by the brightness setting; a tap on the page shows or hides the top bar (back,
+// title, settings) and the bottom bar (previous episode, page slider, next episode). Everything
+// it does is handed to the view model. It asks to be closed with closeRequested() once the back
+// button's save has finished; the loading and error states have a close button of their own, and
+// Escape closes the settings sheet or else goes back.
+FocusScope {
+    id: root
+
+    required property ReaderViewModel viewModel
+    // Shown once when the screen appears.
+    property bool loadOnAppear: true
+
+    signal closeRequested()
+
+    function back() {
+        root.viewModel.requestDismiss()
+    }
+
+    function toggleControls() {
+        root.viewModel.toggleControls()
+    }
+
+    readonly property bool _reading: !root.viewModel.isLoading && !root.viewModel.hasError
+    readonly property int _appState: Qt.application.state
+
+    focus: true
+    Keys.onEscapePressed: {
+        if (settings.opened)
+            settings.close()
+        else
+            root.back()
+    }
+
+    on_AppStateChanged: {
+        switch (Qt.application.state) {
+        case Qt.ApplicationActive:
+            root.viewModel.handleScenePhaseChange(ReaderViewModel.Active)
+            break
+        case Qt.ApplicationInactive:
+            root.viewModel.handleScenePhaseChange(ReaderViewModel.Inactive)
+            break
+        default:
+            root.viewModel.handleScenePhaseChange(ReaderViewModel.Background)
+            break
+        }
+    }
+
+    Connections {
+        target: root.viewModel
+        function onReadyToDismiss() { root.closeRequested() }
+        function onShowSettingsChanged() {
+            if (root.viewModel.showSettings)
+                settings.open()
+            else
+                settings.close()
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.readerBackground
+    }
+
+    Loader {
+        id: surface
+        objectName: "readerSurface"
+        anchors.fill: parent
+        active: root._reading
+        focus: true
+        sourceComponent: root.viewModel.readerMode === ReaderViewModel.Horizontal ? horizontalReader : verticalReader
+    }
+
+    // Brightness: the pages darken towards black; the bars stay as they are.
+    Rectangle {
+        objectName: "brightnessOverlay"
+        anchors.fill: parent
+        color: "black"
+        opacity: 1 - root.viewModel.brightness
+        visible: opacity > 0
+    }
+
+    LoadingIndicator {
+        objectName: "readerLoading"
+        anchors.centerIn: parent
+        visible: root.viewModel.isLoading
+        running: visible
+    }
+
+    // On a card of the app's own background, so its texts keep their contrast on the black page
+    // in either appearance.
+    Rectangle {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 360)
+        height: 280
+        radius: 16
+        color: MorviColors.background
+        visible: !root.viewModel.isLoading && root.viewModel.hasError
+
+        ErrorStateView {
+            objectName: "readerError"
+            anchors.fill: parent
+            visible: parent.visible
+            message: root.viewModel.error
+            onRetryAction: root.viewModel.startLoading()
+        }
+    }
+
+    // Without it a failed or slow open would leave no way out.
+    ReaderBarButton {
+        objectName: "readerCloseButton"
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.margins: 16
+        visible: !root._reading
+        symbol: "xmark"
+        text: qsTr("Close")
+        onClicked: root.back()
+    }
+
+    // ---- bars ----
+
+    Item {
+        id: topBar
+        objectName: "readerTopBar"
+        x: 16
+        width: parent.width - 32
+        height: 44
+        y: root.viewModel.showControls && root._reading ? 16 : -height - 16
+        opacity: root.viewModel.showControls && root._reading ? 1 : 0
+        visible: opacity > 0
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+
+        ReaderBarButton {
+            objectName: "readerBackButton"
+            anchors.left: parent.left
+            symbol: "chevron.left"
+            text: qsTr("Back")
+            onClicked: root.back()
+        }
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(titleText.implicitWidth + 32, parent.width - 2 * 52)
+            height: 44
+            radius: 22
+            color: Qt.rgba(0.12, 0.12, 0.12, 0.7)
+            border.width: 0.5
+            border.color: Qt.rgba(1, 1, 1, 0.15)
+            Text {
+                id: titleText
+                objectName: "readerTitle"
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                verticalAlignment: Text.AlignVCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: root.viewModel.hasReaderContext ? root.viewModel.episodeTitle : qsTr("Episode")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
+                color: "white"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+        }
+        ReaderBarButton {
+            objectName: "readerSettingsButton"
+            anchors.right: parent.right
+            symbol: "gearshape"
+            text: qsTr("Settings")
+            onClicked: root.viewModel.showSettings = true
+        }
+    }
+
+    Item {
+        id: bottomBar
+        objectName: "readerBottomBar"
+        x: 16
+        width: parent.width - 32
+        height: 44
+        y: root.viewModel.showControls && root._reading ? parent.height - height - 8 : parent.height + 16
+        opacity: root.viewModel.showControls && root._reading ? 1 : 0
+        visible: opacity > 0
+        Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            height: parent.height
+            spacing: 8
+
+            ReaderBarButton {
+                objectName: "readerPreviousButton"
+                symbol: "chevron.left"
+                text: qsTr("Previous Episode")
+                enabled: root.viewModel.hasPreviousEpisode
+                onClicked: root.viewModel.requestPreviousEpisode()
+            }
+            Rectangle {
+                objectName: "readerSliderGroup"
+                visible: root.viewModel.pageCount >= 2
+                width: bottomBar.width - 2 * (44 + 8)
+                height: 44
+                radius: 22
+                color: Qt.rgba(0.12, 0.12, 0.12, 0.7)
+                border.width: 0.5
+                border.color: Qt.rgba(1, 1, 1, 0.15)
+                Row {
+                    anchors.fill: parent
+                    anchors.leftMargin: 14
+                    anchors.rightMargin: 14
+                    spacing: 8
+                    Text {
+                        objectName: "readerCurrentPage"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: String(root.viewModel.currentPageIndex + 1)
+                        textFormat: Text.PlainText
+                        font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
+                        color: "white"
+                        opacity: 0.7
+                    }
+                    Slider {
+                        id: pageSlider
+                        objectName: "readerPageSlider"
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: parent.width - x - totalText.implicitWidth - 8
+                        from: 0
+                        to: Math.max(root.viewModel.totalPagesCount - 1, 1)
+                        stepSize: 1
+                        snapMode: Slider.SnapAlways
+                        value: root.viewModel.currentPageIndex
+                        Accessible.name: qsTr("Page")
+                        onMoved: root.viewModel.jumpToPage(Math.floor(pageSlider.value))
+                        onPressedChanged: root.viewModel.sliderEditingChanged(pageSlider.pressed)
+                    }
+                    Text {
+                        id: totalText
+                        objectName: "readerTotalPages"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: String(root.viewModel.totalPagesCount)
+                        textFormat: Text.PlainText
+                        font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
+                        color: "white"
+                        opacity: 0.7
+                    }
+                }
+            }
+            ReaderBarButton {
+                objectName: "readerNextButton"
+                symbol: "chevron.right"
+                text: qsTr("Next Episode")
+                enabled: root.viewModel.hasNextEpisode
+                onClicked: root.viewModel.requestNextEpisode()
+            }
+        }
+    }
+
+    ReaderSettingsSheet {
+        id: settings
+        objectName: "readerSettingsSheet"
+        viewModel: root.viewModel
+        onClosed: root.viewModel.showSettings = false
+    }
+
+    Component {
+        id: verticalReader
+        VerticalReaderView {
+            viewModel: root.viewModel
+            focus: true
+            onTapped: root.toggleControls()
+        }
+    }
+    Component {
+        id: horizontalReader
+        HorizontalReaderView {
+            viewModel: root.viewModel
+            focus: true
+            onTapped: root.toggleControls()
+        }
+    }
+
+    Component.onCompleted: {
+        if (root.loadOnAppear)
+            root.viewModel.startLoading()
+    }
+}

@@ -1,0 +1,316 @@
+#pragma once
+
+// The state and logic behind the episode reader: opening an episode (pages, navigation context
+// and the two ads at once), the three stored reader settings, resuming at the saved page, the
+// page reports of the two readers, batches of further pages, saving the position on the device
+// and at the service, leaving the reader, switching episodes, and the bars with their auto-hide.
+// One instance per opened reader, on the main thread; the views only lay out and forward.
+//
+// Time is injected (the sleeps of the resume and the auto-hide, the clock of the saves), so the
+// whole reader runs in tests without waiting.
+
+#include "MorviKit/Core/Guard.h"
+#include "MorviKit/Records/Ads.h"
+#include "MorviKit/Records/ComicPages.h"
+#include "MorviKit/Records/Episodes.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+#include "MorviUI/AdPresentation.h"
+#include "Morvi_Comic/Reader/ReaderPagesModel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+class AdServiceProtocol;
+class EngagementTrackerProtocol;
+class EpisodeServiceProtocol;
+class ReadingHistoryServiceProtocol;
+class UserDefaults;
+
+class ReaderViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the reader launcher")
+
+    Q_PROPERTY(morvi::ReaderPagesModel* pagesModel READ pagesModel CONSTANT)
+    Q_PROPERTY(int pageCount READ pageCount NOTIFY pagesChanged)
+    Q_PROPERTY(int currentPageIndex READ currentPageIndexInt NOTIFY currentPageIndexChanged)
+    /// -1 while nothing is asked; the readers set it back to -1 once they have acted.
+    Q_PROPERTY(int sliderPageRequest READ sliderPageRequestInt WRITE setSliderPageRequestInt NOTIFY sliderPageRequestChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(bool hasReaderContext READ hasReaderContext NOTIFY readerContextChanged)
+    /// The current episode's title as the service wrote it; empty without a context.
+    Q_PROPERTY(QString episodeTitle READ episodeTitle NOTIFY readerContextChanged)
+    Q_PROPERTY(bool hasPreviousEpisode READ hasPreviousEpisode NOTIFY readerContextChanged)
+    Q_PROPERTY(bool hasNextEpisode READ hasNextEpisode NOTIFY readerContextChanged)
+    Q_PROPERTY(ReaderMode readerMode READ readerMode WRITE setReaderMode NOTIFY readerModeChanged)
+    Q_PROPERTY(ImageQuality imageQuality READ imageQuality WRITE setImageQuality NOTIFY imageQualityChanged)
+    Q_PROPERTY(HorizontalReadingDirection horizontalReadingDirection READ horizontalReadingDirection
+            WRITE setHorizontalReadingDirection NOTIFY horizontalReadingDirectionChanged)
+    Q_PROPERTY(double brightness READ brightness WRITE setBrightness NOTIFY brightnessChanged)
+    Q_PROPERTY(bool showControls READ showControls NOTIFY showControlsChanged)
+    Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged)
+    Q_PROPERTY(bool isInteractingWithSlider READ isInteractingWithSlider NOTIFY isInteractingWithSliderChanged)
+    Q_PROPERTY(int totalPagesCount READ totalPagesCountInt NOTIFY totalPagesCountChanged)
+    Q_PROPERTY(morvi::AdPresentation startAd READ startAdPresentation NOTIFY startAdChanged)
+    Q_PROPERTY(bool hasStartAd READ hasStartAd NOTIFY startAdChanged)
+    Q_PROPERTY(morvi::AdPresentation endAd READ endAdPresentation NOTIFY endAdChanged)
+    Q_PROPERTY(bool hasEndAd READ hasEndAd NOTIFY endAdChanged)
+    Q_PROPERTY(bool isLoadingMorePages READ isLoadingMorePages NOTIFY isLoadingMorePagesChanged)
+    Q_PROPERTY(bool isResuming READ isResuming NOTIFY isResumingChanged)
+    Q_PROPERTY(QString episodeId READ episodeId NOTIFY episodeIdChanged)
+
+public:
+    enum class ReaderMode { Vertical, Horizontal };
+    Q_ENUM(ReaderMode)
+    enum class ImageQuality { Standard, Hd };
+    Q_ENUM(ImageQuality)
+    enum class HorizontalReadingDirection { LeftToRight, RightToLeft };
+    Q_ENUM(HorizontalReadingDirection)
+    enum class ScenePhase { Active, Inactive, Background };
+    Q_ENUM(ScenePhase)
+
+    static constexpr qint64 kPageBatchSize = 25;
+    static constexpr qint64 kContextEpisodesBefore = 3;
+    static constexpr qint64 kContextEpisodesAfter = 3;
+    /// A new highest page within this many of the end of what is loaded asks for the next batch.
+    static constexpr qint64 kPrefetchDistance = 5;
+    static constexpr std::chrono::milliseconds kResumeScrollDelay { 100 };
+    static constexpr std::chrono::milliseconds kResumeSettleDelay { 300 };
+    static constexpr std::chrono::milliseconds kControlsAutoHideDelay { 3000 };
+
+    static QString startAdZone() { return QStringLiteral("zone_47"); }
+    static QString endAdZone() { return QStringLiteral("zone_48"); }
+    static QString readerModeKey() { return QStringLiteral("morvi_reader_mode"); }
+    static QString imageQualityKey() { return QStringLiteral("morvi_image_quality"); }
+    static QString horizontalReadingDirectionKey() { return QStringLiteral("morvi_horizontal_reading_direction"); }
+
+    static QString rawValue(ReaderMode mode);
+    static QString rawValue(ImageQuality quality);
+    static QString rawValue(HorizontalReadingDirection direction);
+
+    /// Time as the reader sees it.
+    struct Environment {
+        /// Ends after the given time on a monotonic clock.
+        std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
+        /// The wall clock, for the time stamps of saved positions.
+        std::function<std::chrono::system_clock::time_point()> now;
+
+        static Environment system();
+    };
+
+    /// What every screen that opens the reader hands over. The store, the defaults and the
+    /// tracker belong to the app and outlive every reader.
+    struct Dependencies {
+        QString episodeId;
+        qint64 totalPages = 0;
+        std::shared_ptr<EpisodeServiceProtocol> episodeService;
+        std::shared_ptr<AdServiceProtocol> adService;
+        EngagementTrackerProtocol* engagementTracker = nullptr; // absent: nothing is reported
+        ReadingProgressStore* readingProgressStore = nullptr;
+        std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService; // absent: the device alone
+        UserDefaults* userDefaults = nullptr;
+        Environment environment = Environment::system();
+    };
+
+    explicit ReaderViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~ReaderViewModel() override;
+
+    // ---- state ----
+    ReaderPagesModel* pagesModel() const { return m_pagesModel; }
+    const QList<ComicPage>& pages() const { return m_pagesModel->pages(); }
+    int pageCount() const { return m_pagesModel->count(); }
+    qint64 currentPageIndex() const { return m_currentPageIndex; }
+    std::optional<qint64> sliderPageRequest() const { return m_sliderPageRequest; }
+    void setSliderPageRequest(std::optional<qint64> request);
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& error() const { return m_error; }
+    QString errorText() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    const std::optional<ReaderContext>& readerContext() const { return m_readerContext; }
+    bool hasReaderContext() const { return m_readerContext.has_value(); }
+    QString episodeTitle() const { return m_readerContext ? m_readerContext->currentEpisode.title : QString(); }
+    bool hasPreviousEpisode() const { return m_readerContext && m_readerContext->prevEpisodeId.has_value(); }
+    bool hasNextEpisode() const { return m_readerContext && m_readerContext->nextEpisodeId.has_value(); }
+    ReaderMode readerMode() const { return m_readerMode; }
+    void setReaderMode(ReaderMode mode);
+    ImageQuality imageQuality() const { return m_imageQuality; }
+    void setImageQuality(ImageQuality quality);
+    HorizontalReadingDirection horizontalReadingDirection() const { return m_horizontalReadingDirection; }
+    void setHorizontalReadingDirection(HorizontalReadingDirection direction);
+    double brightness() const { return m_brightness; }
+    void setBrightness(double brightness);
+    bool showControls() const { return m_showControls; }
+    bool showSettings() const { return m_showSettings; }
+    void setShowSettings(bool show);
+    bool isInteractingWithSlider() const { return m_isInteractingWithSlider; }
+    qint64 totalPagesCount() const { return m_totalPagesCount; }
+    const std::optional<Ad>& startAd() const { return m_startAd; }
+    const std::optional<Ad>& endAd() const { return m_endAd; }
+    bool hasStartAd() const { return m_startAd.has_value(); }
+    bool hasEndAd() const { return m_endAd.has_value(); }
+    AdPresentation startAdPresentation() const { return m_startAd ? AdPresentation(*m_startAd) : AdPresentation(); }
+    AdPresentation endAdPresentation() const { return m_endAd ? AdPresentation(*m_endAd) : AdPresentation(); }
+    const std::optional<QString>& pagesNextToken() const { return m_pagesNextToken; }
+    bool isLoadingMorePages() const { return m_isLoadingMorePages; }
+    bool isResuming() const { return m_isResuming; }
+    qint64 highestPageSeen() const { return m_highestPageSeen; }
+    bool hasPreparedForDismiss() const { return m_hasPreparedForDismiss; }
+    QString episodeId() const { return m_episodeId; }
+    /// An auto-hide of the bars is waiting.
+    bool hasPendingAutoHide() const { return m_controlsTimerPending; }
+
+    // ---- opening ----
+    /// Opens the episode named by episodeId(). Never fails: a failure ends in error().
+    QCoro::Task<> load();
+    /// The saved position of this episode: the service's history first, else the device's.
+    QCoro::Task<std::optional<ReadingProgressStore::Progress>> resolveResumeProgress(ReaderContext context);
+    void applyResume(const std::optional<ReadingProgressStore::Progress>& progress);
+
+    // ---- reading ----
+    Q_INVOKABLE void didViewPage(int index) { didViewPage(qint64(index)); }
+    void didViewPage(qint64 index);
+    QCoro::Task<> loadMorePages(QString token);
+    /// Saves the position (the current page when none is given) on the device, as read, and at
+    /// the service. Everything is taken from the reader when called, so the save finishes with
+    /// the right data even when the reader is closed meanwhile.
+    QCoro::Task<> saveProgress(std::optional<qint64> pageIndex = std::nullopt);
+
+    // ---- leaving ----
+    Q_INVOKABLE void handleScenePhaseChange(morvi::ReaderViewModel::ScenePhase phase);
+    Q_INVOKABLE void handleDisappear();
+    QCoro::Task<> prepareForDismiss();
+    QCoro::Task<> goToPreviousEpisode();
+    QCoro::Task<> goToNextEpisode();
+
+    // ---- bars ----
+    Q_INVOKABLE void toggleControls();
+    void scheduleControlsAutoHide();
+    Q_INVOKABLE void sliderEditingChanged(bool editing);
+    Q_INVOKABLE void jumpToPage(int index) { jumpToPage(qint64(index)); }
+    void jumpToPage(qint64 index);
+
+    // ---- what QML starts and does not wait for ----
+    Q_INVOKABLE void startLoading();
+    Q_INVOKABLE void requestPreviousEpisode();
+    Q_INVOKABLE void requestNextEpisode();
+    /// Saves and flushes, then emits readyToDismiss().
+    Q_INVOKABLE void requestDismiss();
+
+Q_SIGNALS:
+    void pagesChanged();
+    void currentPageIndexChanged();
+    void sliderPageRequestChanged();
+    void isLoadingChanged();
+    void errorChanged();
+    void readerContextChanged();
+    void readerModeChanged();
+    void imageQualityChanged();
+    void horizontalReadingDirectionChanged();
+    void brightnessChanged();
+    void showControlsChanged();
+    void showSettingsChanged();
+    void isInteractingWithSliderChanged();
+    void totalPagesCountChanged();
+    void startAdChanged();
+    void endAdChanged();
+    void pagesNextTokenChanged();
+    void isLoadingMorePagesChanged();
+    void isResumingChanged();
+    void highestPageSeenChanged();
+    void hasPreparedForDismissChanged();
+    void episodeIdChanged();
+    /// The back button's save and flush have finished: the screen may close.
+    void readyToDismiss();
+
+private:
+    class TrackerSession;
+
+    int currentPageIndexInt() const { return int(m_currentPageIndex); }
+    int sliderPageRequestInt() const { return m_sliderPageRequest ? int(*m_sliderPageRequest) : -1; }
+    void setSliderPageRequestInt(int request);
+    int totalPagesCountInt() const { return int(m_totalPagesCount); }
+
+    void setCurrentPageIndex(qint64 index);
+    void setIsLoading(bool loading);
+    void setError(std::optional<QString> error);
+    void setShowControls(bool show);
+    void setIsInteractingWithSlider(bool interacting);
+    void setTotalPagesCount(qint64 count);
+    void setPagesNextToken(std::optional<QString> token);
+    void setIsLoadingMorePages(bool loading);
+    void setIsResuming(bool resuming);
+    void setHighestPageSeen(qint64 index);
+    void setHasPreparedForDismiss(bool prepared);
+    void setEpisodeId(const QString& id);
+    void writeSetting(const QString& key, const QString& value);
+
+    void beginTrackerSession();
+    void reportPage(qint64 index);
+    QCoro::Task<> settleResume(qint64 target, bool loadsBatches);
+    /// Loads batches until `index` is loaded, no token is left or a batch adds nothing. False
+    /// when the episode was left meanwhile.
+    QCoro::Task<bool> loadBatchesUntil(qint64 index);
+    QCoro::Task<> jumpBeyondLoaded(qint64 index);
+    QCoro::Task<> goToEpisode(bool next);
+    QCoro::Task<> autoHideControls();
+    void cancelControlsAutoHide();
+    qint64 lastLoadedIndex() const { return qint64(pages().size()) - 1; }
+
+    // Services and time.
+    std::shared_ptr<EpisodeServiceProtocol> m_episodeService;
+    std::shared_ptr<AdServiceProtocol> m_adService;
+    EngagementTrackerProtocol* m_engagementTracker;
+    ReadingProgressStore* m_readingProgressStore;
+    std::shared_ptr<ReadingHistoryServiceProtocol> m_readingHistoryService;
+    UserDefaults* m_userDefaults;
+    Environment m_environment;
+
+    // Observed state.
+    ReaderPagesModel* m_pagesModel; // a child
+    qint64 m_currentPageIndex = 0;
+    std::optional<qint64> m_sliderPageRequest;
+    bool m_isLoading = true;
+    std::optional<QString> m_error;
+    std::optional<ReaderContext> m_readerContext;
+    QString m_contextEpisodeId; // the episode the context was loaded for
+    ReaderMode m_readerMode = ReaderMode::Vertical;
+    ImageQuality m_imageQuality = ImageQuality::Standard;
+    HorizontalReadingDirection m_horizontalReadingDirection = HorizontalReadingDirection::LeftToRight;
+    double m_brightness = 1.0;
+    bool m_showControls = false;
+    bool m_showSettings = false;
+    bool m_isInteractingWithSlider = false;
+    qint64 m_totalPagesCount = 0;
+    std::optional<Ad> m_startAd;
+    std::optional<Ad> m_endAd;
+    std::optional<QString> m_pagesNextToken;
+    bool m_isLoadingMorePages = false;
+    bool m_isResuming = false;
+    qint64 m_highestPageSeen = 0;
+    bool m_hasPreparedForDismiss = false;
+    QString m_episodeId;
+
+    bool m_isSwitchingEpisode = false;
+    bool m_controlsTimerPending = false;
+    std::shared_ptr<TrackerSession> m_trackerSession;
+
+    // Loads of an episode: a new load (retry, switch) drops everything the older one started.
+    Generation m_generation;
+    // The bars' auto-hide: each new timer replaces the previous one.
+    Generation m_controlsGeneration;
+    // Work that must only not outlive the reader (an episode switch's save and flush).
+    Generation m_lifetime;
+};
+
+} // namespace morvi

@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+
+// The foot of the vertical strip: "Previous Episode" at the leading edge and "Next Episode" at
+// the trailing edge, each only when that episode exists; hidden (no height) without either.
+Item {
+    id: root
+
+    property bool hasPreviousEpisode: false
+    property bool hasNextEpisode: false
+
+    signal previousEpisode()
+    signal nextEpisode()
+
+    visible: root.hasPreviousEpisode || root.hasNextEpisode
+    implicitHeight: visible ? row.implicitHeight + 48 : 0
+    height: implicitHeight
+
+    Item {
+        id: row
+        anchors.fill: parent
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.topMargin: 24
+        anchors.bottomMargin: 24
+        implicitHeight: Math.max(previous.implicitHeight, next.implicitHeight)
+
+        ReaderEpisodeButton {
+            id: previous
+            objectName: "previousEpisodeButton"
+            anchors.left: parent.left
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.hasPreviousEpisode
+            text: qsTr("Previous Episode")
+            symbol: "chevron.left"
+            onClicked: root.previousEpisode()
+        }
+        ReaderEpisodeButton {
+            id: next
+            objectName: "nextEpisodeButton"
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.hasNextEpisode
+            text: qsTr("Next Episode")
+            symbol: "chevron.right"
+            onClicked: root.nextEpisode()
+        }
+    }
+}

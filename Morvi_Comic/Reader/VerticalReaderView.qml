@@ -1,0 +1,259 @@
+import QtQuick
+import MorviUI
+import MorviComic.Reader
+
+// The episode as one vertical strip: the start ad, one row per loaded page, the end ad and the
+// episode footer, zoomable from 1× to 4× by pinching and by double tap. Every row keeps the height
+// its page's size gives it from the start, so nothing moves when a picture arrives; only rows
+// near the viewport hold a decoded picture (those further away let it go and load it again from
+// the image cache when they come back). The page at the middle of the viewport is reported to the
+// view model; page requests of the view model are scrolled to and then cleared.
+Item {
+    id: root
+
+    required property ReaderViewModel viewModel
+    // Viewports above and below the visible part whose rows keep their pictures.
+    property real keepMargin: 1.5
+    readonly property alias zoom: flick.zoom
+    readonly property alias flickable: flick
+    readonly property int nearFirst: _nearFirst
+    readonly property int nearLast: _nearLast
+    property int _nearFirst: 0
+    property int _nearLast: -1
+    property int _lastReported: -1
+
+    signal tapped()
+
+    function scrollToPage(index) {
+        const y = layout.scrollOffsetFor(index, flick.zoom, flick.contentHeight, flick.height)
+        if (y >= 0)
+            flick.contentY = y
+    }
+
+    function updateNearRows() {
+        const top = flick.contentY / flick.zoom
+        const visible = flick.height / flick.zoom
+        root._nearFirst = Math.max(0, layout.rowAt(top - visible * root.keepMargin))
+        root._nearLast = layout.rowAt(top + visible * (1 + root.keepMargin))
+    }
+
+    function reportCurrentPage() {
+        root.updateNearRows()
+        if (root.viewModel.pageCount === 0)
+            return
+        const index = layout.pageIndexAt(flick.contentY, flick.height, flick.zoom)
+        if (index < 0 || index === root._lastReported)
+            return
+        root._lastReported = index
+        root.viewModel.didViewPage(index)
+    }
+
+    function applyPageRequest() {
+        const target = root.viewModel.sliderPageRequest
+        if (target < 0)
+            return
+        // Rows outside the strip scroll nowhere; the request is consumed all the same.
+        if (target < root.viewModel.pageCount)
+            root.scrollToPage(target)
+        Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 })
+    }
+
+    clip: true
+    activeFocusOnTab: true
+    Accessible.role: Accessible.List
+    Accessible.name: qsTr("Pages")
+    Keys.onDownPressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.1, Math.max(flick.contentHeight - flick.height, 0))
+    Keys.onUpPressed: flick.contentY = Math.max(flick.contentY - flick.height * 0.1, 0)
+    Keys.onSpacePressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.9, Math.max(flick.contentHeight - flick.height, 0))
+
+    ReaderStripLayout {
+        id: layout
+        pages: root.viewModel.pagesModel
+        rowWidth: root.width
+        screenWidth: root.width
+        leadingHeight: startAdRow.height
+    }
+
+    Connections {
+        target: root.viewModel
+        function onSliderPageRequestChanged() { root.applyPageRequest() }
+    }
+    Connections {
+        target: root.viewModel.pagesModel
+        // A changed list of rows reports the page in view again, even when it is the same index.
+        function onRowsInserted() { root._lastReported = -1; Qt.callLater(root.reportCurrentPage) }
+        function onModelReset() {
+            root._lastReported = -1
+            Qt.callLater(() => {
+                if (root.viewModel.sliderPageRequest < 0)
+                    root.scrollToPage(root.viewModel.currentPageIndex)
+                root.reportCurrentPage()
+            })
+        }
+    }
+
+    PinchArea {
+        anchors.fill: parent
+        property real startZoom: 1
+
+        onPinchStarted: startZoom = flick.zoom
+        onPinchUpdated: (pinch) => flick.zoomAround(startZoom * pinch.scale, pinch.center.x, pinch.center.y)
+        onPinchFinished: flick.returnToBounds()
+
+        Flickable {
+            id: flick
+            objectName: "verticalStrip"
+
+            property real zoom: 1
+
+            function zoomAround(scale, centerX, centerY) {
+                const next = Math.max(1, Math.min(4, scale))
+                const ratio = next / flick.zoom
+                const x = (flick.contentX + centerX) * ratio - centerX
+                const y = (flick.contentY + centerY) * ratio - centerY
+                flick.zoom = next
+                flick.contentX = x
+                flick.contentY = y
+            }
+
+            function toggleZoom(point) {
+                if (flick.zoom > 1) {
+                    flick.zoom = 1
+                    flick.returnToBounds()
+                    return
+                }
+                const rect = ReaderLayout.doubleTapZoomRect(point, Qt.size(flick.width, flick.height), 4,
+                                                            Qt.rect(0, 0, zoomed.width, zoomed.height), true)
+                const scale = flick.width / rect.width
+                flick.zoom = scale
+                flick.contentX = rect.x * scale
+                flick.contentY = rect.y * scale
+                flick.returnToBounds()
+            }
+
+            anchors.fill: parent
+            contentWidth: flick.width * flick.zoom
+            contentHeight: zoomed.height * flick.zoom
+            boundsBehavior: Flickable.StopAtBounds
+            flickableDirection: flick.zoom > 1 ? Flickable.HorizontalAndVerticalFlick : Flickable.VerticalFlick
+            pixelAligned: true
+
+            onContentYChanged: root.reportCurrentPage()
+            onHeightChanged: root.reportCurrentPage()
+
+            Item {
+                id: zoomed
+                width: flick.width
+                // From the rows' reserved heights, not the column's positioning (which waits
+                // for the next frame), so a page can be scrolled to as soon as it exists.
+                height: layout.leadingHeight + layout.pagesHeight + endAdRow.height + footer.height
+                scale: flick.zoom
+                transformOrigin: Item.TopLeft
+
+                MouseArea {
+                    objectName: "stripTapArea"
+                    anchors.fill: parent
+                    onClicked: singleTap.restart()
+                    onDoubleClicked: (mouse) => {
+                        singleTap.stop()
+                        flick.toggleZoom(Qt.point(mouse.x, mouse.y))
+                    }
+                }
+
+                Column {
+                    id: column
+                    width: parent.width
+
+                    Loader {
+                        id: startAdRow
+                        objectName: "startAdRow"
+                        width: parent.width
+                        active: root.viewModel.hasStartAd
+                        visible: active
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: ReaderAdBannerView { ad: root.viewModel.startAd }
+                    }
+
+                    Repeater {
+                        id: rows
+                        objectName: "pageRows"
+                        model: root.viewModel.pagesModel
+
+                        delegate: Item {
+                            id: row
+                            required property int index
+                            required property string pageId
+                            required property string mediaUrl
+                            required property real pageWidth
+                            required property real pageHeight
+                            readonly property bool near: row.index >= root.nearFirst && row.index <= root.nearLast
+
+                            objectName: "pageRow"
+                            width: column.width
+                            height: layout.rowWidth * ReaderLayout.pageAspectRatio(row.pageWidth, row.pageHeight, layout.screenWidth)
+                            Accessible.role: Accessible.Graphic
+                            Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.pageCount)
+
+                            MorviImage {
+                                objectName: "pageImage"
+                                anchors.fill: parent
+                                source: row.near ? row.mediaUrl : ""
+                                fillMode: MorviImageItem.PreserveAspectFit
+                                sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
+                                                    Math.ceil(row.height * Screen.devicePixelRatio))
+                                priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
+                                fadeDuration: 200
+                            }
+                        }
+                    }
+
+                    Loader {
+                        id: endAdRow
+                        objectName: "endAdRow"
+                        width: parent.width
+                        active: root.viewModel.hasEndAd
+                        visible: active
+                        height: active && item ? item.implicitHeight : 0
+                        sourceComponent: ReaderAdBannerView { ad: root.viewModel.endAd }
+                    }
+
+                    VerticalReaderEpisodeFooter {
+                        id: footer
+                        objectName: "episodeFooter"
+                        width: parent.width
+                        hasPreviousEpisode: root.viewModel.hasPreviousEpisode
+                        hasNextEpisode: root.viewModel.hasNextEpisode
+                        onPreviousEpisode: root.viewModel.requestPreviousEpisode()
+                        onNextEpisode: root.viewModel.requestNextEpisode()
+                    }
+                }
+            }
+        }
+    }
+
+    Timer {
+        id: singleTap
+        interval: Qt.styleHints.mouseDoubleClickInterval
+        onTriggered: root.tapped()
+    }
+
+    function showInitialPage() {
+        if (root.viewModel.sliderPageRequest >= 0)
+            root.applyPageRequest()
+        else
+            root.scrollToPage(root.viewModel.currentPageIndex)
+        root.reportCurrentPage()
+    }
+
+    // Once the strip and its rows have their sizes.
+    function showInitialPageOnce() {
+        if (root._shown || root.width <= 0 || root.height <= 0 || layout.pagesHeight <= 0)
+            return
+        root._shown = true
+        root.showInitialPage()
+    }
+    property bool _shown: false
+    onWidthChanged: Qt.callLater(root.showInitialPageOnce)
+    onHeightChanged: Qt.callLater(root.showInitialPageOnce)
+    Component.onCompleted: Qt.callLater(root.showInitialPageOnce)
+}

@@ -1,0 +1,102 @@
+import QtQuick
+import MorviComic.Reader
+
+// Any content made zoomable between minScale and maxScale by pinching and by double tap. At the
+// smallest zoom the content fills the view exactly and does not scroll (so a pager around it keeps
+// its swipes); zoomed in, it pans. A double tap zooms to min(maxScale, 2.5) around the tapped
+// point, or back out. A single tap that is not part of a double tap is passed on as tapped(x, y),
+// in the view's own coordinates.
+Flickable {
+    id: root
+
+    property real minScale: 1.0
+    property real maxScale: 4.0
+    property real zoom: minScale
+    default property alias content: zoomed.data
+    // Milliseconds a first tap waits for a second one before it counts as a single tap.
+    property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval
+
+    signal tapped(real x, real y)
+    property point _tapAt
+
+    function zoomAround(scale, centerX, centerY) {
+        const next = Math.max(root.minScale, Math.min(root.maxScale, scale))
+        const ratio = next / root.zoom
+        const x = (root.contentX + centerX) * ratio - centerX
+        const y = (root.contentY + centerY) * ratio - centerY
+        root.zoom = next
+        root.contentX = x
+        root.contentY = y
+    }
+
+    function zoomToRect(rect) {
+        const scale = Math.max(root.minScale, Math.min(root.maxScale, root.width / Math.max(rect.width, 0.01)))
+        root.zoom = scale
+        root.contentX = rect.x * scale
+        root.contentY = rect.y * scale
+        root.returnToBounds()
+    }
+
+    function toggleZoom(point) {
+        if (root.zoom > root.minScale) {
+            root.zoom = root.minScale
+            root.returnToBounds()
+            return
+        }
+        root.zoomToRect(ReaderLayout.doubleTapZoomRect(point, Qt.size(root.width, root.height), root.maxScale,
+                                                       Qt.rect(0, 0, root.width, root.height), false))
+    }
+
+    clip: true
+    interactive: root.zoom > root.minScale
+    boundsBehavior: Flickable.StopAtBounds
+    contentWidth: root.width * root.zoom
+    contentHeight: root.height * root.zoom
+    // Smaller than the view (never at scale 1 or more): centred.
+    leftMargin: Math.max((root.width - root.contentWidth) * 0.5, 0)
+    topMargin: Math.max((root.height - root.contentHeight) * 0.5, 0)
+
+    onWidthChanged: if (root.zoom === root.minScale) root.returnToBounds()
+
+    PinchArea {
+        width: Math.max(root.contentWidth, root.width)
+        height: Math.max(root.contentHeight, root.height)
+        property real startZoom: 1
+
+        onPinchStarted: startZoom = root.zoom
+        onPinchUpdated: (pinch) => {
+            const center = root.mapFromItem(this, pinch.center.x, pinch.center.y)
+            root.zoomAround(startZoom * pinch.scale, center.x, center.y)
+        }
+        onPinchFinished: root.returnToBounds()
+
+        Item {
+            id: zoomed
+            objectName: "zoomableContent"
+            width: root.width
+            height: root.height
+            scale: root.zoom
+            transformOrigin: Item.TopLeft
+
+            MouseArea {
+                objectName: "zoomableTapArea"
+                anchors.fill: parent
+                z: -1
+                onClicked: (mouse) => {
+                    root._tapAt = root.mapFromItem(this, mouse.x, mouse.y)
+                    singleTap.restart()
+                }
+                onDoubleClicked: (mouse) => {
+                    singleTap.stop()
+                    root.toggleZoom(Qt.point(mouse.x, mouse.y))
+                }
+            }
+        }
+    }
+
+    Timer {
+        id: singleTap
+        interval: root.doubleTapInterval
+        onTriggered: root.tapped(root._tapAt.x, root._tapAt.y)
+    }
+}

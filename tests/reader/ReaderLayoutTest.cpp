@@ -1,0 +1,170 @@
+// The readers' geometry as plain functions, and the two list models' row rules.
+
+#include "Morvi_Comic/Reader/ReaderLayout.h"
+#include "Morvi_Comic/Reader/ReaderPagesModel.h"
+#include "Morvi_Comic/Reader/ReaderTabsModel.h"
+#include "ReaderTestSupport.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+TEST(ReaderLayout, RowHeightFollowsThePageOrTheFallback)
+{
+    struct Case {
+        const char* name;
+        std::optional<qint64> width;
+        std::optional<qint64> height;
+        double rowHeightOnScreenWideRow;
+    };
+    const double screen = 390;
+    for (const Case& c : {
+             Case { "800 × 1200", 800, 1200, 585 },
+             Case { "no width", std::nullopt, 1200, 500 },
+             Case { "no height", 800, std::nullopt, 500 },
+             Case { "width 0", 0, 1200, 500 },
+             Case { "height 0", 800, 0, 0 },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(screen * reader::pageAspectRatio(c.width, c.height, screen), c.rowHeightOnScreenWideRow);
+    }
+    EXPECT_DOUBLE_EQ(reader::pageAspectRatio(std::nullopt, std::nullopt, 0), 500) << "a screen of no width counts as 1";
+}
+
+TEST(ReaderLayout, PageInViewIsTheRowWhoseMiddleIsNearestTheReferenceLine)
+{
+    EXPECT_DOUBLE_EQ(reader::referenceLine(1000, 800, 2), 700);
+    EXPECT_DOUBLE_EQ(reader::referenceLine(1000, 800, 0.5), 1400) << "below zoom 1 the offset is not scaled";
+
+    const std::vector<double> tops { 0, 100, 300 };
+    const std::vector<double> heights { 100, 200, 100 };
+    struct Case {
+        double line;
+        int row;
+    };
+    for (const Case& c : { Case { 0, 0 }, Case { 120, 0 }, Case { 150, 1 }, Case { 125, 0 }, Case { 275, 1 }, Case { 300, 2 }, Case { 5000, 2 } }) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(reader::rowNearestTo(tops, heights, c.line), c.row); // 125 and 275 are ties: the lower row
+    }
+    EXPECT_EQ(reader::rowNearestTo({}, {}, 10), -1);
+}
+
+TEST(ReaderLayout, ScrollingToAPageStaysInsideTheContent)
+{
+    const std::vector<double> tops { 0, 500, 1000, 1500 };
+    struct Case {
+        const char* name;
+        int row;
+        double zoom;
+        double contentHeight;
+        std::optional<double> offset;
+    };
+    for (const Case& c : {
+             Case { "row 1 at zoom 1", 1, 1, 2000, 500 },
+             Case { "row 1 at zoom 2", 1, 2, 4000, 1000 },
+             Case { "last row of a short strip", 3, 1, 2000, 1200 },
+             Case { "content shorter than the view", 2, 1, 600, 0 },
+             Case { "beyond the rows", 4, 1, 2000, std::nullopt },
+             Case { "negative", -1, 1, 2000, std::nullopt },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reader::scrollOffsetForRow(tops, c.row, c.zoom, c.contentHeight, 800), c.offset);
+    }
+}
+
+TEST(ReaderLayout, DoubleTapZoomsAroundThePoint)
+{
+    const QSizeF view(400, 800);
+    const QRectF content(0, 0, 400, 3000);
+    struct Case {
+        const char* name;
+        QPointF point;
+        double maxScale;
+        bool keepInside;
+        QRectF rect;
+    };
+    for (const Case& c : {
+             Case { "middle, 2.5×", { 200, 1000 }, 4, true, { 120, 840, 160, 320 } },
+             Case { "top-left corner, kept inside", { 10, 10 }, 4, true, { 0, 0, 160, 320 } },
+             Case { "bottom-right corner, kept inside", { 395, 2990 }, 4, true, { 240, 2680, 160, 320 } },
+             Case { "corner of a single page, not kept inside", { 10, 10 }, 4, false, { -70, -150, 160, 320 } },
+             Case { "maximum 2×", { 200, 400 }, 2, false, { 100, 200, 200, 400 } },
+             Case { "maximum below 1 counts as 1", { 200, 400 }, 0.5, false, { 0, 0, 400, 800 } },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reader::doubleTapZoomRect(c.point, view, c.maxScale, c.keepInside ? std::optional(content) : std::nullopt), c.rect);
+    }
+}
+
+TEST(ReaderLayout, PagerFitsThePageAndMapsTabs)
+{
+    EXPECT_EQ(reader::fittedPageSize(1.5, { 400, 800 }), QSizeF(400, 600));
+    EXPECT_EQ(reader::fittedPageSize(4, { 400, 800 }), QSizeF(200, 800));
+    EXPECT_EQ(reader::fittedPageSize(0, { 400, 0 }), QSizeF(100, 1)) << "ratio at least 0.01, sides at least 1";
+
+    EXPECT_EQ(reader::tabCount(25, true, true), 27);
+    EXPECT_EQ(reader::tabCount(0, false, false), 0);
+    EXPECT_EQ(reader::pageIndexForTab(0, 25, true), std::nullopt) << "the start ad";
+    EXPECT_EQ(reader::pageIndexForTab(1, 25, true), 0);
+    EXPECT_EQ(reader::pageIndexForTab(25, 25, true), 24);
+    EXPECT_EQ(reader::pageIndexForTab(26, 25, true), std::nullopt) << "the end ad";
+    EXPECT_EQ(reader::pageIndexForTab(0, 25, false), 0);
+    EXPECT_EQ(reader::tabForPage(30, true), 31);
+
+    struct Edge {
+        bool leading;
+        bool rightToLeft;
+        int step;
+    };
+    for (const Edge& e : { Edge { true, false, -1 }, Edge { false, false, 1 }, Edge { true, true, 1 }, Edge { false, true, -1 } }) {
+        SCOPED_TRACE(testing::Message() << (e.leading ? "leading" : "trailing") << (e.rightToLeft ? " right to left" : " left to right"));
+        EXPECT_EQ(reader::edgeStep(e.leading, e.rightToLeft), e.step);
+    }
+    EXPECT_EQ(reader::steppedTab(0, -1, 5), std::nullopt);
+    EXPECT_EQ(reader::steppedTab(4, 1, 5), std::nullopt) << "no wrap-around";
+    EXPECT_EQ(reader::steppedTab(0, 1, 5), 1);
+    EXPECT_EQ(reader::steppedTab(0, 1, 0), std::nullopt);
+}
+
+TEST(ReaderPagesModel, AppendsWhenTheNewIdsExtendTheShownOnesAndRebuildsOtherwise)
+{
+    const QStringList shown { "a", "b", "c" };
+    struct Case {
+        const char* name;
+        QStringList ids;
+        ReaderPagesModel::Change change;
+    };
+    for (const Case& c : {
+             Case { "same", { "a", "b", "c" }, ReaderPagesModel::Change::Unchanged },
+             Case { "longer", { "a", "b", "c", "d" }, ReaderPagesModel::Change::Append },
+             Case { "reordered", { "b", "a", "c", "d" }, ReaderPagesModel::Change::Rebuild },
+             Case { "shorter", { "a", "b" }, ReaderPagesModel::Change::Rebuild },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReaderPagesModel::changeBetween(shown, c.ids), c.change);
+    }
+
+    ReaderPagesModel model;
+    model.setPages(makePages(0, 3));
+    ReaderTabsModel tabs;
+    tabs.setPages(&model);
+    tabs.setHasStartAd(true);
+    tabs.setHasEndAd(true);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy tabInserts(&tabs, &QAbstractItemModel::rowsInserted);
+    model.setPages(makePages(0, 5));
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(tabInserts.count(), 1);
+    EXPECT_EQ(tabInserts.at(0).at(1).toInt(), 4) << "new pages go in before the end ad";
+    EXPECT_EQ(tabs.rowCount(), 7);
+    EXPECT_EQ(tabs.index(6).data(ReaderTabsModel::KindRole).toString(), QStringLiteral("endAd"));
+    EXPECT_EQ(tabs.index(5).data(ReaderTabsModel::PageIdRole).toString(), QStringLiteral("p4"));
+    model.setPages(makePages(1, 5));
+    EXPECT_EQ(resets.count(), 1);
+}
+
+} // namespace

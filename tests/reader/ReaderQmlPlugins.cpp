@@ -1,0 +1,5 @@
+// The kit's and the reader's QML modules are static plugins; the test binary imports them once.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviComic_ReaderPlugin)

@@ -1,0 +1,391 @@
+// The pager, the reader screen and the launcher offscreen: over gated fakes, and one run against
+// the stand-in from the launcher to a saved position.
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Engagement/EngagementTracker.h"
+#include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/AdService.h"
+#include "MorviKit/Services/ComicService.h"
+#include "MorviKit/Services/EpisodeService.h"
+#include "MorviKit/Services/ReadingHistoryService.h"
+#include "Morvi_Comic/Reader/ReaderLauncher.h"
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "ReaderTestSupport.h"
+#include "fakes/FakeServices.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include <QNetworkAccessManager>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+class ReaderScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        history->getReadingHistoryCalls.failWith(APIError::notFound());
+        history->upsertReadingHistoryCalls.answer(ReadingHistoryItem {});
+        ads->fetchAdCalls.answer(std::nullopt);
+        ReaderViewModel::Dependencies dependencies;
+        dependencies.episodeId = QStringLiteral("ep-1");
+        dependencies.totalPages = 30;
+        dependencies.episodeService = episodes;
+        dependencies.adService = ads;
+        dependencies.engagementTracker = &tracker;
+        dependencies.readingProgressStore = &store;
+        dependencies.readingHistoryService = history;
+        dependencies.userDefaults = &defaults;
+        dependencies.environment = time.environment();
+        viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
+    }
+
+    static ComicPagesListData offline(ComicPagesListData batch)
+    {
+        for (ComicPage& page : batch.pages)
+            page.mediaUrl.clear();
+        return batch;
+    }
+
+    void open(const ComicPagesListData& pages, const ReaderContext& context)
+    {
+        episodes->getReaderContextCalls.answer(context);
+        auto loading = viewModel->load();
+        episodes->getComicPagesCalls.release(offline(pages));
+        await(std::move(loading));
+    }
+
+    QQuickItem* loadPager()
+    {
+        QQuickItem* pager = qml.load(QStringLiteral("import MorviComic.Reader\nHorizontalReaderView { property int taps: 0; onTapped: taps += 1 }"),
+            { 400, 800 }, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+        qml.settle();
+        return pager;
+    }
+
+    int currentTab() const { return qml.rootObject()->property("currentTab").toInt(); }
+
+    std::shared_ptr<FakeEpisodeService> episodes = std::make_shared<FakeEpisodeService>();
+    std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
+    std::shared_ptr<FakeReadingHistoryService> history = std::make_shared<FakeReadingHistoryService>();
+    FakeEngagementTracker tracker;
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store { defaults };
+    ManualTime time;
+    std::unique_ptr<ReaderViewModel> viewModel;
+    QmlTestHarness qml;
+};
+
+/// Searches QObject children, child items and popup content alike.
+QObject* findDeep(QObject* root, const QString& name)
+{
+    QList<QObject*> queue { root };
+    QSet<QObject*> seen;
+    while (!queue.isEmpty()) {
+        QObject* object = queue.takeFirst();
+        if (!object || seen.contains(object))
+            continue;
+        seen.insert(object);
+        if (object->objectName() == name)
+            return object;
+        queue.append(object->children());
+        if (auto* item = qobject_cast<QQuickItem*>(object)) {
+            for (QQuickItem* child : item->childItems())
+                queue.append(child);
+        }
+        if (auto* content = object->property("contentItem").value<QQuickItem*>())
+            queue.append(content);
+    }
+    return nullptr;
+}
+
+Ad pictureAd()
+{
+    return { QStringLiteral("Sale"), QStringLiteral("https://ads.test/landing"), QStringLiteral("ftp://ads.test/a.jpg") };
+}
+
+TEST_F(ReaderScreenTest, PagerTabsWithAndWithoutTheStartAd)
+{
+    struct Case {
+        bool ads;
+        int tabs;
+    };
+    for (const Case& c : { Case { false, 5 }, Case { true, 7 } }) {
+        SCOPED_TRACE(c.ads ? "with ads" : "without ads");
+        ads->fetchAdCalls.answer(c.ads ? std::optional(pictureAd()) : std::nullopt);
+        episodes->getComicPagesCalls.gate();
+        open(makeBatch(0, 5), makeContext(QStringLiteral("ep-1"), 5));
+        const qsizetype reportsBefore = tracker.trackPageViewedCalls.count();
+        QQuickItem* pager = loadPager();
+        ASSERT_TRUE(pager);
+        EXPECT_EQ(pager->property("tabCount").toInt(), c.tabs);
+        EXPECT_EQ(currentTab(), 0);
+        // The start ad reports nothing; page 0 as the first tab is the page being read.
+        EXPECT_EQ(tracker.trackPageViewedCalls.count() - reportsBefore, c.ads ? 0 : 1);
+
+        QMetaObject::invokeMethod(pager, "step", Q_ARG(QVariant, 1));
+        qml.settle();
+        EXPECT_EQ(currentTab(), 1);
+        EXPECT_EQ(viewModel->currentPageIndex(), c.ads ? 0 : 1);
+        QMetaObject::invokeMethod(pager, "step", Q_ARG(QVariant, -1));
+        QMetaObject::invokeMethod(pager, "step", Q_ARG(QVariant, -1)); // nothing before the first tab
+        qml.settle();
+        EXPECT_EQ(currentTab(), 0);
+    }
+}
+
+TEST_F(ReaderScreenTest, EdgeStripsFollowTheDirectionAndAreInertWhileTheBarsShow)
+{
+    open(makeBatch(0, 5), makeContext(QStringLiteral("ep-1"), 5));
+    viewModel->setHorizontalReadingDirection(ReaderViewModel::HorizontalReadingDirection::RightToLeft);
+    QQuickItem* pager = loadPager();
+    ASSERT_TRUE(pager);
+    auto* list = qml.find(QStringLiteral("horizontalPager"));
+    EXPECT_EQ(list->property("layoutDirection").toInt(), int(Qt::RightToLeft));
+
+    const auto tapAt = [&](qreal x) {
+        QMetaObject::invokeMethod(pager, "handleTap", Q_ARG(QVariant, x));
+        qml.settle();
+    };
+    tapAt(20); // left quarter: forward from right to left
+    EXPECT_EQ(currentTab(), 1);
+    tapAt(390); // right quarter: back
+    EXPECT_EQ(currentTab(), 0);
+    tapAt(200); // the middle half: the screen's tap
+    EXPECT_EQ(pager->property("taps").toInt(), 1);
+
+    viewModel->toggleControls();
+    tapAt(20);
+    EXPECT_EQ(currentTab(), 0) << "inert while the bars show";
+    EXPECT_EQ(pager->property("taps").toInt(), 2);
+
+    // A real click on the page goes through the page's own single-tap wait.
+    viewModel->toggleControls();
+    viewModel->setHorizontalReadingDirection(ReaderViewModel::HorizontalReadingDirection::LeftToRight);
+    qml.settle();
+    qml.click(pager, QPointF(390, 400));
+    ASSERT_TRUE(qml.waitFor([&] { return currentTab() == 1; }));
+}
+
+TEST_F(ReaderScreenTest, PagerWaitsForARequestedPageAndReopensOnTheCurrentPage)
+{
+    open(makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 60));
+    QQuickItem* pager = loadPager();
+    ASSERT_TRUE(pager);
+
+    viewModel->setSliderPageRequest(30);
+    qml.settle();
+    EXPECT_EQ(viewModel->sliderPageRequest(), 30) << "not loaded yet: it waits";
+    EXPECT_EQ(currentTab(), 0);
+    viewModel->didViewPage(20);
+    episodes->getComicPagesCalls.release(offline(makeBatch(25, 25)));
+    qml.settle();
+    EXPECT_EQ(currentTab(), 30);
+    EXPECT_FALSE(viewModel->sliderPageRequest());
+    EXPECT_EQ(viewModel->currentPageIndex(), 30);
+
+    // Shown anew with page 7 current: back on page 7, reported once.
+    viewModel->jumpToPage(7);
+    viewModel->setSliderPageRequest(std::nullopt);
+    const qsizetype before = tracker.trackPageViewedCalls.count();
+    pager = loadPager();
+    ASSERT_TRUE(pager);
+    EXPECT_EQ(currentTab(), 7);
+    EXPECT_EQ(tracker.trackPageViewedCalls.count() - before, 1);
+    EXPECT_EQ(std::get<0>(tracker.trackPageViewedCalls.lastArguments()), 7);
+}
+
+TEST_F(ReaderScreenTest, ScreenStatesBarsAndSlider)
+{
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 0));
+    QQuickItem* screen = qml.load(QStringLiteral("import MorviComic.Reader\nReaderView { property int closes: 0; onCloseRequested: closes += 1 }"),
+        { 400, 800 }, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(screen);
+    qml.settle();
+    EXPECT_TRUE(viewModel->isLoading());
+    EXPECT_TRUE(qml.find(QStringLiteral("readerLoading"))->isVisible());
+    EXPECT_TRUE(qml.find(QStringLiteral("readerCloseButton"))->isVisible());
+
+    episodes->getComicPagesCalls.release(offline(makeBatch(0, 1)));
+    qml.settle();
+    EXPECT_FALSE(viewModel->showControls()) << "bars hidden on open";
+    EXPECT_FALSE(qml.find(QStringLiteral("readerTopBar"))->isVisible());
+    EXPECT_FALSE(qml.find(QStringLiteral("readerCloseButton"))->isVisible());
+    viewModel->toggleControls();
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("readerTopBar"))->opacity() == 1; }));
+    EXPECT_FALSE(qml.find(QStringLiteral("readerSliderGroup"))->isVisible()) << "one page: no slider";
+    EXPECT_FALSE(qml.find(QStringLiteral("readerNextButton"))->isEnabled());
+
+    struct Case {
+        qint64 pagesCount;
+        qreal to;
+    };
+    for (const Case& c : { Case { 0, 1 }, Case { 1, 1 }, Case { 40, 39 } }) {
+        SCOPED_TRACE(c.pagesCount);
+        episodes->getComicPagesCalls.answer(offline(makeBatch(0, 2)));
+        episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), c.pagesCount));
+        await(viewModel->load());
+        qml.settle();
+        EXPECT_TRUE(qml.find(QStringLiteral("readerSliderGroup"))->isVisible());
+        EXPECT_EQ(qml.find(QStringLiteral("readerPageSlider"))->property("to").toReal(), c.to);
+    }
+    EXPECT_EQ(qml.find(QStringLiteral("readerTotalPages"))->property("text").toString(), QStringLiteral("40"));
+    EXPECT_EQ(qml.find(QStringLiteral("readerCurrentPage"))->property("text").toString(), QStringLiteral("1"));
+
+    // A failed open: the error state has its close button, and it closes.
+    episodes->getComicPagesCalls.failWith(APIError::serverError());
+    await(viewModel->load());
+    qml.settle();
+    EXPECT_TRUE(qml.find(QStringLiteral("readerError"))->isVisible());
+    QQuickItem* close = qml.find(QStringLiteral("readerCloseButton"));
+    ASSERT_TRUE(close->isVisible());
+    qml.click(close);
+    ASSERT_TRUE(qml.waitFor([&] { return screen->property("closes").toInt() == 1; }));
+}
+
+TEST_F(ReaderScreenTest, BrightnessDimsThePage)
+{
+    episodes->getComicPagesCalls.answer(offline(makeBatch(0, 3)));
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 3));
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Reader\nReaderView {}"), { 400, 800 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } }));
+    qml.settle();
+    QQuickItem* overlay = qml.find(QStringLiteral("brightnessOverlay"));
+    EXPECT_FALSE(overlay->isVisible());
+    viewModel->setBrightness(0.2);
+    qml.settle();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_NEAR(overlay->opacity(), 0.8, 1e-9);
+}
+
+// ---- against the stand-in ----
+
+class StaticTokens final : public TokenProvider {
+public:
+    std::optional<QString> token;
+    QCoro::Task<std::optional<QString>> accessToken() override
+    {
+        std::optional<QString> copy = token;
+        co_return copy;
+    }
+    QCoro::Task<bool> refreshTokens() override { co_return false; }
+};
+
+TEST(ReaderScreenAgainstStandIn, OpenShowBarsDragSwitchToRightToLeftPageAndClose)
+{
+    StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("reader:password123") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    const auto session = service.issueTokens(QStringLiteral("reader"));
+    ASSERT_TRUE(session);
+    QNetworkAccessManager network;
+    StaticTokens tokens;
+    tokens.token = session->accessToken;
+    auto client = std::make_shared<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &network, &tokens);
+    ComicService comics(client);
+    auto episodes = std::make_shared<EpisodeService>(client);
+    ComicServiceProtocol& catalogue = comics;
+    const ComicsListData list = await(catalogue.listComics(10, std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_FALSE(list.comics.isEmpty());
+    std::optional<Episode> chosen;
+    for (const Comic& comic : list.comics) {
+        const EpisodesListData found = await(episodes->listEpisodes(comic.id, 20, std::nullopt, std::nullopt));
+        for (const Episode& candidate : found.episodes) {
+            if (!chosen && candidate.pagesCount >= 12)
+                chosen = candidate;
+        }
+    }
+    ASSERT_TRUE(chosen);
+    const Episode episode = *chosen;
+
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store(defaults);
+    EngagementTracker tracker(*client, std::chrono::seconds(3));
+    ManualTime time;
+    ReaderLauncher::Services services;
+    services.episodeService = episodes;
+    services.adService = std::make_shared<AdService>(service.adHost(), &network);
+    services.engagementTracker = &tracker;
+    services.readingProgressStore = &store;
+    services.readingHistoryService = std::make_shared<ReadingHistoryService>(client);
+    services.userDefaults = &defaults;
+    services.environment = time.environment();
+    ReaderLauncher launcher(services);
+
+    QmlTestHarness qml;
+    QQuickItem* host = qml.load(QStringLiteral("import QtQuick\nItem {}"), { 400, 800 });
+    ASSERT_TRUE(host);
+    QPointer<QObject> cover = launcher.open(host, episode.id, int(episode.pagesCount));
+    ASSERT_TRUE(cover);
+    auto* viewModel = cover->findChild<ReaderViewModel*>();
+    ASSERT_TRUE(viewModel);
+    ASSERT_TRUE(qml.waitFor([&] { return !viewModel->isLoading(); }, 10000));
+    ASSERT_FALSE(viewModel->hasError()) << qPrintable(viewModel->errorText());
+    qml.settle();
+
+    const auto findInCover = [&](const char* name) { return qobject_cast<QQuickItem*>(findDeep(cover, QString::fromLatin1(name))); };
+    QQuickItem* readerView = findInCover("readerView");
+    ASSERT_TRUE(readerView);
+
+    // Tap the page: the bars show once the double-tap wait has passed.
+    qml.click(readerView, QPointF(200, 400));
+    ASSERT_TRUE(qml.waitFor([&] { return viewModel->showControls(); }));
+
+    // Drag the slider to the right end.
+    QQuickItem* slider = findInCover("readerPageSlider");
+    ASSERT_TRUE(slider);
+    QQuickItem* bottomBar = findInCover("readerBottomBar");
+    ASSERT_TRUE(qml.waitFor([&] { return slider->isVisible() && slider->width() > 0 && bottomBar->opacity() == 1; }));
+    const QPointF start = slider->mapToItem(nullptr, QPointF(8, slider->height() / 2));
+    const QPointF end = slider->mapToItem(nullptr, QPointF(slider->width() - 1, slider->height() / 2));
+    QTest::mousePress(qml.window(), Qt::LeftButton, {}, start.toPoint());
+    EXPECT_TRUE(viewModel->isInteractingWithSlider());
+    QTest::mouseMove(qml.window(), ((start + end) / 2).toPoint());
+    QTest::mouseMove(qml.window(), end.toPoint());
+    QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, end.toPoint());
+    EXPECT_FALSE(viewModel->isInteractingWithSlider());
+    ASSERT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() >= std::min<qint64>(viewModel->pageCount() - 1, 10); }, 10000));
+
+    // The settings sheet: horizontal, right to left.
+    qml.click(findInCover("readerSettingsButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return viewModel->showSettings(); }));
+    QObject* sheet = findDeep(cover, QStringLiteral("readerSettingsSheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(qml.waitFor([&] { return sheet->property("opened").toBool(); }));
+    QMetaObject::invokeMethod(findInCover("modePicker"), "chosen", Q_ARG(QVariant, int(ReaderViewModel::ReaderMode::Horizontal)));
+    qml.settle();
+    QMetaObject::invokeMethod(findInCover("directionPicker"), "chosen",
+        Q_ARG(QVariant, int(ReaderViewModel::HorizontalReadingDirection::RightToLeft)));
+    EXPECT_EQ(defaults.string(ReaderViewModel::horizontalReadingDirectionKey()), QStringLiteral("rightToLeft"));
+    qml.click(findInCover("settingsDoneButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return !viewModel->showSettings(); }));
+
+    // Page back once with the keyboard (left is forward from right to left, right is back).
+    QQuickItem* pager = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (pager = findInCover("horizontalPager")) != nullptr; }));
+    const qint64 page = viewModel->currentPageIndex();
+    ASSERT_GE(page, 1);
+    viewModel->toggleControls(); // hide the bars so the edge strips take taps
+    QMetaObject::invokeMethod(pager->parentItem(), "handleTap", Q_ARG(QVariant, 395.0));
+    ASSERT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == page - 1; }));
+
+    // Back: saved, then closed.
+    viewModel->toggleControls();
+    qml.settle();
+    qml.click(findInCover("readerBackButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return cover.isNull(); }, 10000));
+    const auto saved = store.get(episode.comicId);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->episodeId, episode.id);
+    EXPECT_EQ(saved->pageIndex, page - 1);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The reader's views offscreen over a real view model fed by gated fakes: the vertical strip, the
+// ad banner and the zoomable page.
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Networking/APIError.h"
+#include "MorviUI/AdPresentation.h"
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "ReaderTestSupport.h"
+#include "fakes/FakeServices.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+class ReaderViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        history->getReadingHistoryCalls.failWith(APIError::notFound());
+        history->upsertReadingHistoryCalls.answer(ReadingHistoryItem {});
+        ads->fetchAdCalls.answer(std::nullopt);
+        ReaderViewModel::Dependencies dependencies;
+        dependencies.episodeId = QStringLiteral("ep-1");
+        dependencies.totalPages = 30;
+        dependencies.episodeService = episodes;
+        dependencies.adService = ads;
+        dependencies.engagementTracker = &tracker;
+        dependencies.readingProgressStore = &store;
+        dependencies.readingHistoryService = history;
+        dependencies.userDefaults = &defaults;
+        dependencies.environment = time.environment();
+        viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
+    }
+
+    /// Pages without a picture address: nothing goes to the network here.
+    static ComicPagesListData offline(ComicPagesListData batch)
+    {
+        for (ComicPage& page : batch.pages)
+            page.mediaUrl.clear();
+        return batch;
+    }
+
+    void open(const ComicPagesListData& pages, const ReaderContext& context)
+    {
+        episodes->getReaderContextCalls.answer(context);
+        auto loading = viewModel->load();
+        episodes->getComicPagesCalls.release(offline(pages));
+        await(std::move(loading));
+    }
+
+    QQuickItem* loadStrip()
+    {
+        return qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    }
+
+    std::shared_ptr<FakeEpisodeService> episodes = std::make_shared<FakeEpisodeService>();
+    std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
+    std::shared_ptr<FakeReadingHistoryService> history = std::make_shared<FakeReadingHistoryService>();
+    FakeEngagementTracker tracker;
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store { defaults };
+    ManualTime time;
+    std::unique_ptr<ReaderViewModel> viewModel;
+    QmlTestHarness qml;
+};
+
+Ad pictureAd()
+{
+    return { QStringLiteral("Sale"), QStringLiteral("https://ads.test/landing"), QString() };
+}
+
+TEST_F(ReaderViewsTest, TheStripOpensAtTheFirstPageBelowTheStartAd)
+{
+    ads->fetchAdCalls.answer(pictureAd());
+    open(makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 30));
+    QQuickItem* strip = loadStrip();
+    ASSERT_TRUE(strip);
+    qml.settle();
+
+    QQuickItem* startAd = qml.find(QStringLiteral("startAdRow"));
+    ASSERT_TRUE(startAd);
+    EXPECT_EQ(startAd->height(), 274);
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    EXPECT_EQ(flick->property("contentY").toReal(), 274);
+    EXPECT_EQ(viewModel->currentPageIndex(), 0);
+    EXPECT_EQ(tracker.trackPageViewedCalls.count(), 1);
+
+    // Every row already has its page's height: 390 × 1.5.
+    QQuickItem* rows = qml.find(QStringLiteral("pageRows"));
+    QQuickItem* firstRow = nullptr;
+    QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, firstRow), Q_ARG(int, 0));
+    ASSERT_TRUE(firstRow);
+    EXPECT_EQ(firstRow->height(), 585);
+
+    // Scrolling reports the page at the middle of the view.
+    flick->setProperty("contentY", 274 + 585 * 3);
+    qml.settle();
+    EXPECT_EQ(viewModel->currentPageIndex(), 3);
+}
+
+TEST_F(ReaderViewsTest, AppendedPagesKeepTheRowsAndARequestIsScrolledToAndCleared)
+{
+    open(makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 60));
+    ASSERT_TRUE(loadStrip());
+    qml.settle();
+    QQuickItem* rows = qml.find(QStringLiteral("pageRows"));
+    const auto rowAt = [rows](int index) {
+        QQuickItem* item = nullptr;
+        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    };
+    QQuickItem* first = rowAt(0);
+
+    viewModel->didViewPage(20);
+    episodes->getComicPagesCalls.release(offline(makeBatch(25, 25)));
+    qml.settle();
+    EXPECT_EQ(rows->property("count").toInt(), 50);
+    EXPECT_EQ(rowAt(0), first) << "an append keeps the rows";
+
+    viewModel->jumpToPage(30);
+    ASSERT_TRUE(qml.waitFor([&] { return !viewModel->sliderPageRequest(); }));
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    EXPECT_EQ(flick->property("contentY").toReal(), 30 * 585);
+    EXPECT_EQ(viewModel->currentPageIndex(), 30);
+
+    viewModel->setSliderPageRequest(99); // not loaded: nowhere to go, consumed all the same
+    ASSERT_TRUE(qml.waitFor([&] { return !viewModel->sliderPageRequest(); }));
+    EXPECT_EQ(flick->property("contentY").toReal(), 30 * 585);
+
+    // Another list of the same length in another order: every row is new.
+    episodes->getComicPagesCalls.answer(ComicPagesListData { makePages(0, 5, QStringLiteral("x")), std::nullopt });
+    await(viewModel->load());
+    qml.settle();
+    EXPECT_EQ(rows->property("count").toInt(), 5);
+    EXPECT_NE(rowAt(0), first);
+}
+
+TEST_F(ReaderViewsTest, TheFooterShowsOnlyTheEpisodesThatExist)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> previous;
+        std::optional<QString> next;
+    };
+    for (const Case& c : { Case { "neither", std::nullopt, std::nullopt }, Case { "next only", std::nullopt, QStringLiteral("ep-2") },
+             Case { "both", QStringLiteral("ep-0"), QStringLiteral("ep-2") } }) {
+        SCOPED_TRACE(c.name);
+        episodes->getComicPagesCalls.gate();
+        open(makeBatch(0, 3), makeContext(QStringLiteral("ep-1"), 3, c.previous, c.next));
+        ASSERT_TRUE(loadStrip());
+        qml.settle();
+        QQuickItem* footer = qml.find(QStringLiteral("episodeFooter"));
+        EXPECT_EQ(footer->isVisible(), c.previous || c.next);
+        EXPECT_EQ(footer->height() > 0, c.previous || c.next);
+        EXPECT_EQ(qml.find(QStringLiteral("previousEpisodeButton"))->isVisible(), c.previous.has_value());
+        EXPECT_EQ(qml.find(QStringLiteral("nextEpisodeButton"))->isVisible(), c.next.has_value());
+    }
+}
+
+TEST_F(ReaderViewsTest, TheBannerPlaysVideosAndShowsPictures)
+{
+    struct Case {
+        const char* image;
+        bool video;
+    };
+    for (const Case& c : { Case { "ftp://ads.test/clip.mp4", true }, Case { "ftp://ads.test/clip.mp4?x=1", true },
+             Case { "ftp://ads.test/clip.MP4", false }, Case { "ftp://ads.test/picture.jpg", false } }) {
+        SCOPED_TRACE(c.image);
+        // Not web addresses, so nothing is fetched or played: only the choice of media shows.
+        const AdPresentation ad(Ad { QStringLiteral("Sale"), QStringLiteral("https://ads.test/landing"), QString::fromLatin1(c.image) });
+        QQuickItem* banner = qml.load(QStringLiteral("import MorviComic.Reader\nReaderAdBannerView {}"), { 390, 300 },
+            { { QStringLiteral("ad"), QVariant::fromValue(ad) } });
+        ASSERT_TRUE(banner);
+        qml.settle();
+        QQuickItem* card = qml.find(QStringLiteral("readerAdCard"));
+        EXPECT_EQ(card->width(), 320);
+        EXPECT_EQ(card->height(), 250);
+        EXPECT_EQ(qml.find(QStringLiteral("adVideo")) != nullptr, c.video);
+        EXPECT_EQ(qml.find(QStringLiteral("adPicture")) != nullptr, !c.video);
+        EXPECT_TRUE(qml.find(QStringLiteral("readerAdBadge")));
+    }
+}
+
+TEST_F(ReaderViewsTest, ZoomablePageDoubleTapsInAndOut)
+{
+    QQuickItem* view = qml.load(QStringLiteral("import QtQuick\nimport MorviComic.Reader\n"
+                                               "ZoomableImageView { doubleTapInterval: 50; Rectangle { anchors.fill: parent; color: \"red\" } }"),
+        { 400, 800 });
+    ASSERT_TRUE(view);
+    qml.settle();
+    QQuickItem* area = qml.find(QStringLiteral("zoomableTapArea"));
+    ASSERT_TRUE(area);
+    QMetaObject::invokeMethod(view, "toggleZoom", Q_ARG(QVariant, QVariant(QPointF(200, 400))));
+    EXPECT_DOUBLE_EQ(view->property("zoom").toReal(), 2.5);
+    EXPECT_DOUBLE_EQ(view->property("contentX").toReal(), 300); // (200 − 80) × 2.5
+    EXPECT_DOUBLE_EQ(view->property("contentY").toReal(), 600); // (400 − 160) × 2.5
+    QMetaObject::invokeMethod(view, "toggleZoom", Q_ARG(QVariant, QVariant(QPointF(10, 10))));
+    EXPECT_DOUBLE_EQ(view->property("zoom").toReal(), 1);
+
+    view->setProperty("maxScale", 2.0);
+    QMetaObject::invokeMethod(view, "toggleZoom", Q_ARG(QVariant, QVariant(QPointF(200, 400))));
+    EXPECT_DOUBLE_EQ(view->property("zoom").toReal(), 2);
+}
+
+} // namespace
