@@ -121,7 +121,8 @@ Column {
             title: qsTr("Episodes")
             onClicked: root.page.navigate("episodeList", {
                 "comicId": root.viewModel.hasComic ? root.comic.id : "",
-                "onSelect": function(episodeId) { root.page.openEpisode(episodeId) }
+                // The list pops itself first, then hands the choice back: the reader opens over this page.
+                "onSelect": function(episodeId) { root.page.returnHere(); root.page.openEpisode(episodeId) }
             })
         }
         ListView {
@@ -185,7 +186,8 @@ Column {
                 "title": qsTr("Similar Comics"),
                 "comics": root.viewModel.similarComicList(),
                 "hasMore": false,
-                "onSelect": function(comicId) { root.page.navigate("comicDetail", { "comicId": comicId }) }
+                // The list pops itself first; the new comic page goes over this one.
+                "onSelect": function(comicId) { root.page.returnHere(); root.page.navigate("comicDetail", { "comicId": comicId }) }
             })
         }
         ListView {

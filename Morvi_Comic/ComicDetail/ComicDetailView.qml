@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Common
 import MorviComic.ComicDetail
 
 // The page of one comic. It reads everything from its view model and keeps only where it leads:
@@ -10,8 +11,8 @@ import MorviComic.ComicDetail
 Item {
     id: root
     required property ComicDetailViewModel viewModel
-    // Opens another area's screen by name; see navigate().
-    property var screenFactory: null
+    // Opens other areas' screens by name (the app's factory unless a test gives its own).
+    property var screenFactory: ScreenFactory
     // The copy button's feedback; replaceable for tests.
     property MorCodeCopyFeedback copyFeedback: MorCodeCopyFeedback {}
     // The same for the share link.
@@ -34,10 +35,37 @@ Item {
     Accessible.role: Accessible.Pane
     Accessible.name: root.comic.title !== undefined ? root.comic.title : qsTr("Comic")
 
+    // The one place the page opens another screen: pushed on its stack through the factory; a
+    // destination whose source is missing, or that nobody registered, is an empty page.
     function navigate(name, properties) {
         root.screenRequested(name, properties)
-        if (root.screenFactory)
-            root.screenFactory.open(name, properties, root)
+        if (!root.stack)
+            return
+        const missing = (name === "knightComics" && !root.viewModel.hasCreator)
+            || (name === "episodeList" && !root.viewModel.hasComic)
+            || (name === "commentList" && properties.comicId === "")
+        if (!missing && root.screenFactory && root.screenFactory.has(name))
+            root.screenFactory.push(root.stack, name, properties)
+        else
+            root.stack.push(emptyPage)
+    }
+    Component {
+        id: emptyPage
+        Item {
+            objectName: "emptyDestination"
+            Rectangle {
+                anchors.fill: parent
+                color: MorviColors.background
+            }
+            Keys.onEscapePressed: StackView.view.pop()
+        }
+    }
+    // The item this page is on its stack as (the screen around it, when there is one).
+    property Item stackPage: root
+    // Pops whatever was pushed over this page.
+    function returnHere() {
+        if (root.stack && root.stack.currentItem !== root.stackPage)
+            root.stack.pop(root.stackPage)
     }
     function openEpisode(episodeId) {
         if (episodeId.length > 0)
@@ -52,7 +80,8 @@ Item {
 
     // Each appearance loads again: first show, and every return from a page pushed over it.
     StackView.onActivated: viewModel.appeared()
-    Component.onCompleted: if (!StackView.view) viewModel.appeared()
+    // Shown inside another page (ComicDetailScreen), that page reports the appearances.
+    Component.onCompleted: if (!root.stack) viewModel.appeared()
 
     Rectangle {
         anchors.fill: parent
@@ -469,13 +498,20 @@ Item {
             id: readerLoader
             objectName: "readerLoader"
             active: readerCover.visible
+            focus: true
+            // Closing the reader closes the cover.
+            Connections {
+                target: readerLoader.item
+                ignoreUnknownSignals: true
+                function onCloseRequested() { root.selectedEpisodeId = "" }
+            }
+            Keys.onEscapePressed: root.selectedEpisodeId = ""
         }
         onOpened: {
             const args = root.viewModel.readerArguments(root.selectedEpisodeId)
-            args.onClose = function() { root.selectedEpisodeId = "" }
             root.screenRequested("reader", args)
-            if (root.screenFactory)
-                root.screenFactory.present("reader", args, readerLoader)
+            if (root.screenFactory && root.screenFactory.has("reader"))
+                readerLoader.setSource(root.screenFactory.url("reader"), args)
         }
         onClosed: {
             root.selectedEpisodeId = ""

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import MorviUI
+import MorviComic.Common
 import MorviComic.ComicDetail
 
 // The page behind a comic link in a comment: a spinner while the code is looked up, then the
@@ -8,19 +9,21 @@ import MorviComic.ComicDetail
 Item {
     id: root
     required property LinkedComicResolver resolver
-    // Builds the comic page's view model with the opener's services and store.
-    required property ComicDetailScreens screens
-    property var screenFactory: null
+    // Builds the comic page's view model; by default from the app's services.
+    property var screens: ComicDetailPages
+    property StackView stack: root.StackView.view
+    property Item stackPage: root
 
     objectName: "linkedComicDetailView"
 
     // Shown again (a return from a pushed page) it does not look the code up a second time.
-    StackView.onActivated: {
+    function appearedAgain() {
         resolver.startResolve(false)
         if (page.item)
             page.item.viewModel.appeared()
     }
-    Component.onCompleted: if (!StackView.view) resolver.startResolve(false)
+    StackView.onActivated: appearedAgain()
+    Component.onCompleted: resolver.startResolve(false)
 
     Rectangle {
         anchors.fill: parent
@@ -74,9 +77,12 @@ Item {
                 return
             page.setSource(Qt.resolvedUrl("ComicDetailView.qml"), {
                 "viewModel": root.screens.createViewModel(root.resolver.resolvedComicId, page),
-                "screenFactory": root.screenFactory,
-                "stack": root.StackView.view
+                "stack": root.stack,
+                "stackPage": root.stackPage
             })
+            // Inside a stack page the inner page leaves its appearances to this one: this is its first.
+            if (root.stack && page.item)
+                page.item.viewModel.appeared()
         }
     }
 }
