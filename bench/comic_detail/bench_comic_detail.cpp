@@ -32,6 +32,7 @@
 #include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviComic_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(MorviComic_ComicDetailPlugin)
 
 using namespace morvi;

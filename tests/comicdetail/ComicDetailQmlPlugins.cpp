@@ -2,4 +2,5 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviComic_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(MorviComic_ComicDetailPlugin)
