@@ -2,6 +2,7 @@
 
 #include "MorviKit/Engagement/EngagementTracker.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/App/ComicShareLink.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 
@@ -25,6 +26,8 @@ ScreenServices screenServicesOf(DependencyContainer& container)
     services.readingHistoryService = container.readingHistoryService();
     services.adService = container.adService();
     services.userDefaults = &container.userDefaults();
+    const QUrl shareHost = container.configuration().shareHost;
+    services.comicShareUrl = [shareHost](const QString& reference) { return comicShareURL(reference, shareHost); };
     return services;
 }
 
@@ -35,6 +38,8 @@ void registerAppScreens(ScreenFactory& factory)
     const QList<std::pair<QString, QString>> screens {
         { QStringLiteral("history"), QStringLiteral("qrc:/qt/qml/MorviComic/Library/ReadingHistoryScreen.qml") },
         { QStringLiteral("categoryComics"), QStringLiteral("qrc:/qt/qml/MorviComic/Search/CategoryComicListView.qml") },
+        { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailScreen.qml") },
+        { QStringLiteral("linkedComic"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/LinkedComicScreen.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

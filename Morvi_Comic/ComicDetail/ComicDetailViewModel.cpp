@@ -12,8 +12,10 @@
 #include "MorviKit/Services/RecommendationServiceProtocol.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 namespace morvi {
@@ -97,7 +99,7 @@ QStringList strings(const QList<QString>& list) { return QStringList(list); }
 QVariantMap comicRow(const Comic& comic)
 {
     return {
-        { QStringLiteral("id"), comic.id },
+        { QStringLiteral("comicId"), comic.id },
         { QStringLiteral("title"), comic.title },
         { QStringLiteral("authors"), strings(comic.authors) },
         { QStringLiteral("thumbnailUrl"), comic.thumbnailUrl },
@@ -107,7 +109,7 @@ QVariantMap comicRow(const Comic& comic)
 QVariantMap commentRow(const Comment& comment)
 {
     return {
-        { QStringLiteral("id"), comment.id },
+        { QStringLiteral("commentId"), comment.id },
         { QStringLiteral("content"), comment.content },
         { QStringLiteral("createdAt"), comment.createdAt },
         { QStringLiteral("displayName"), comment.user.displayName },
@@ -125,10 +127,10 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     , m_comicId(std::move(comicId))
     , m_dependencies(std::move(dependencies))
     , m_progressStore(*m_dependencies.userDefaults)
-    , m_episodeModel(new RecordListModel({ "id", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
-    , m_similarModel(new RecordListModel({ "id", "title", "authors", "thumbnailUrl" }, this))
+    , m_episodeModel(new RecordListModel({ "episodeId", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
+    , m_similarModel(new RecordListModel({ "comicId", "title", "authors", "thumbnailUrl" }, this))
     , m_commentModel(new RecordListModel(
-          { "id", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies" }, this))
+          { "commentId", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies" }, this))
 {
     if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService
         || !m_dependencies.userDefaults || !m_dependencies.requestLanes)
@@ -180,7 +182,7 @@ QVariantList ComicDetailViewModel::bookmarkFolderList() const
 QVariantMap ComicDetailViewModel::episodeRow(const Episode& episode, const QSet<QString>& read) const
 {
     return {
-        { QStringLiteral("id"), episode.id },
+        { QStringLiteral("episodeId"), episode.id },
         { QStringLiteral("title"), episode.title },
         { QStringLiteral("order"), episode.order },
         { QStringLiteral("pagesCount"), episode.pagesCount },
@@ -193,7 +195,7 @@ void ComicDetailViewModel::refreshReadingState()
 {
     const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
     m_episodeModel->updateEach("isRead", [&](const QVariantMap& row) {
-        return read.contains(row.value(QStringLiteral("id")).toString());
+        return read.contains(row.value(QStringLiteral("episodeId")).toString());
     });
     Q_EMIT readingProgressChanged();
 }
@@ -208,6 +210,29 @@ QString ComicDetailViewModel::shareReference() const
     return m_comic ? comicdetail::shareReference(*m_comic) : QString();
 }
 
+QString ComicDetailViewModel::shareUrl() const
+{
+    if (!canShare())
+        return {};
+    return m_dependencies.shareUrlBuilder(shareReference()).toString(QUrl::FullyEncoded);
+}
+
+QVariantList ComicDetailViewModel::similarComicList() const
+{
+    QVariantList list;
+    for (const Comic& comic : m_similarComics)
+        list.append(comicRow(comic));
+    return list;
+}
+
+QString ComicDetailViewModel::compactNumber(const QVariant& value) const
+{
+    const qint64 number = value.toLongLong();
+    if (m_dependencies.compactNumber)
+        return m_dependencies.compactNumber(number);
+    return QLocale::system().toString(number);
+}
+
 QString ComicDetailViewModel::episodeSortOrder() const
 {
     return m_dependencies.userDefaults->string(QString::fromLatin1(episodeSortOrderKey))
@@ -220,6 +245,19 @@ std::optional<ReadingProgressStore::Progress> ComicDetailViewModel::readingProgr
 }
 
 // ---- load ----
+
+void ComicDetailViewModel::startLoadBeforeShown()
+{
+    m_loadStartedBeforeShown = true;
+    (void)load();
+}
+
+void ComicDetailViewModel::appeared()
+{
+    if (std::exchange(m_loadStartedBeforeShown, false))
+        return;
+    (void)load();
+}
 
 QCoro::Task<void> ComicDetailViewModel::load()
 {

@@ -24,9 +24,11 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,6 +54,10 @@ struct ComicDetailDependencies {
     std::shared_ptr<AdServiceProtocol> adService;
     UserDefaults* userDefaults = nullptr;
     std::shared_ptr<ComicRequestLanes> requestLanes = ComicRequestLanes::shared();
+    /// The web link a comic is shared by, from its short code or id; none: no sharing.
+    std::function<QUrl(const QString&)> shareUrlBuilder;
+    /// A count in compact notation; none: the plain number.
+    std::function<QString(qint64)> compactNumber;
 };
 
 class ComicDetailViewModel : public QObject {
@@ -76,14 +82,14 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(bool hasReadingProgress READ hasReadingProgress NOTIFY readingProgressChanged)
     Q_PROPERTY(QString continueEpisodeId READ continueEpisodeId NOTIFY readingProgressChanged)
     Q_PROPERTY(qint64 continueEpisodeOrder READ continueEpisodeOrder NOTIFY readingProgressChanged)
-    /// Rows: id, title, order, pagesCount, thumbnailUrl, isRead.
+    /// Rows: episodeId, title, order, pagesCount, thumbnailUrl, isRead.
     Q_PROPERTY(morvi::RecordListModel* episodeModel READ episodeModel CONSTANT)
     Q_PROPERTY(QString firstEpisodeId READ firstEpisodeId NOTIFY episodesChanged)
     Q_PROPERTY(bool hasMoreEpisodes READ hasMoreEpisodes NOTIFY episodesNextTokenChanged)
     Q_PROPERTY(bool isLoadingMoreEpisodes READ isLoadingMoreEpisodes NOTIFY isLoadingMoreEpisodesChanged)
-    /// Rows: id, title, authors, thumbnailUrl.
+    /// Rows: comicId, title, authors, thumbnailUrl.
     Q_PROPERTY(morvi::RecordListModel* similarModel READ similarModel CONSTANT)
-    /// Rows: id, content, createdAt, displayName, username, avatarUrl, totalLikes, totalReplies.
+    /// Rows: commentId, content, createdAt, displayName, username, avatarUrl, totalLikes, totalReplies.
     Q_PROPERTY(morvi::RecordListModel* commentModel READ commentModel CONSTANT)
     Q_PROPERTY(qint64 commentsTotalCount READ commentsTotalCount NOTIFY commentsTotalCountChanged)
     Q_PROPERTY(bool hasSponsoredAd READ hasSponsoredAd NOTIFY sponsoredAdChanged)
@@ -92,6 +98,7 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(QVariantList bookmarkFolderList READ bookmarkFolderList NOTIFY bookmarkFoldersChanged)
     Q_PROPERTY(bool hasBookmarkService READ hasBookmarkService CONSTANT)
     Q_PROPERTY(bool hasCommentService READ hasCommentService CONSTANT)
+    Q_PROPERTY(bool canShare READ canShare NOTIFY comicChanged)
 
 public:
     /// The user-defaults key of the episode order the full episode list keeps.
@@ -156,6 +163,13 @@ public:
     bool hasBookmarkService() const { return m_dependencies.bookmarkService != nullptr; }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
 
+    /// The page came on screen: loads, unless the load started with the page is still the one
+    /// for this first appearance (see startLoadBeforeShown).
+    Q_INVOKABLE void appeared();
+    /// Starts the first load while the page is still being built, so the requests are on their
+    /// way before the first frame; the first appearance then adds no second load.
+    void startLoadBeforeShown();
+
     /// Fire-and-forget forms of the operations below, for the page's buttons.
     Q_INVOKABLE void startLoad() { (void)load(); }
     Q_INVOKABLE void startLoadMoreEpisodes() { (void)loadMoreEpisodes(); }
@@ -170,6 +184,13 @@ public:
     Q_INVOKABLE QVariantMap readerArguments(const QString& episodeId) const;
     /// The comic's short code, else its id: what the share link ends with ("" without a comic).
     Q_INVOKABLE QString shareReference() const;
+    /// The share link of the comic, "" without a comic or without a link builder.
+    Q_INVOKABLE QString shareUrl() const;
+    bool canShare() const { return m_comic && m_dependencies.shareUrlBuilder; }
+    /// The similar comics as rows for a full list.
+    Q_INVOKABLE QVariantList similarComicList() const;
+    /// A count as the page shows it (compact, in the device's locale).
+    Q_INVOKABLE QString compactNumber(const QVariant& value) const;
 
     // ---- operations; none throws ----
     /// Fetches the five parts in parallel and shows them together once the last has answered.
@@ -249,6 +270,7 @@ private:
     qint64 m_commentsTotalCount = 0;
     std::optional<Ad> m_sponsoredAd;
     QVariantMap m_comicData;
+    bool m_loadStartedBeforeShown = false;
 
     const QString m_comicId;
     const ComicDetailDependencies m_dependencies;

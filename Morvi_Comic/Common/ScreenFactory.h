@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -52,6 +53,8 @@ struct ScreenServices {
     /// The sponsored rows of pushed lists and the reader's settings.
     std::shared_ptr<AdServiceProtocol> adService;
     UserDefaults* userDefaults = nullptr;
+    /// The web link a comic is shared by, from its short code or id; none: pages offer no link.
+    std::function<QUrl(const QString&)> comicShareUrl;
 };
 
 class ScreenFactory : public QObject {

@@ -23,7 +23,7 @@ inline Comic makeComic(const QString& id, qint64 likes = 0, qint64 tolimo = 0, q
     comic.totalLikes = likes;
     comic.totalTolimo = tolimo;
     comic.totalBookmarks = bookmarks;
-    comic.thumbnailUrl = QStringLiteral("https://images.test/") + id + QStringLiteral(".jpg");
+    // No address: the screens' tests load no pictures.
     return comic;
 }
 
@@ -135,7 +135,16 @@ struct ComicDetailServices {
 
     ComicDetailDependencies dependencies()
     {
-        return { comics, episodes, recommendations, bookmarks, comments, ads, &defaults, lanes };
+        ComicDetailDependencies d;
+        d.comicService = comics;
+        d.episodeService = episodes;
+        d.recommendationService = recommendations;
+        d.bookmarkService = bookmarks;
+        d.commentService = comments;
+        d.adService = ads;
+        d.userDefaults = &defaults;
+        d.requestLanes = lanes;
+        return d;
     }
 
     /// Every fetch of a load answers at once with the given values.

@@ -134,8 +134,9 @@ TEST_P(ComicDetailReloadTest, EachFailureKeepsOrClearsItsOwnPart)
 
     EXPECT_FALSE(vm->isLoading());
     EXPECT_EQ(vm->error().has_value(), c.notFound);
-    if (c.notFound)
+    if (c.notFound) {
         EXPECT_EQ(*vm->error(), "Comic not found.");
+    }
     EXPECT_EQ(vm->comic()->totalLikes, c.comic == 'A' ? 1 : 2);
     EXPECT_EQ(idsOf(vm->episodes()), c.episodes == 'A' ? QStringList({ "a1" }) : QStringList({ "b1", "b2" }));
     EXPECT_EQ(vm->episodesNextToken(), c.episodes == 'A' ? OptionalText("tokenA") : OptionalText());
@@ -593,6 +594,23 @@ TEST_F(ComicDetailViewModelTest, BookmarkFoldersAreTheFirstPageOfTwentyFive)
     s.bookmarks->listFoldersCalls.failWith(APIError::serverError());
     await(vm->loadBookmarkFolders());
     EXPECT_EQ(vm->bookmarkFolders(), folders);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ComicDetailAppearance, ALoadStartedWithThePageServesItsFirstAppearanceOnly)
+{
+    ComicDetailServices s;
+    s.answerLoad(makeDetail(makeComic("c-1")));
+    ComicDetailViewModel vm(QStringLiteral("c-1"), s.dependencies());
+    vm.startLoadBeforeShown();
+    EXPECT_EQ(s.comics->getComicCalls.count(), 1);
+    vm.appeared(); // the first appearance: already loading
+    EXPECT_EQ(s.comics->getComicCalls.count(), 1);
+    vm.appeared(); // coming back from a pushed page
+    EXPECT_EQ(s.comics->getComicCalls.count(), 2);
 }
 
 } // namespace

@@ -1,0 +1,211 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+
+// The folder chooser of a comic's bookmark: the reader's folders with one selected, then "Save"
+// (or "Move" when the comic is already bookmarked) and, for a bookmarked comic, "Remove Bookmark".
+// It only reports the choice and never closes itself; whoever shows it does both.
+Item {
+    id: root
+    // Each folder as {id, name, isDefault}; empty while the caller is still fetching them.
+    property var folders: []
+    property bool isBookmarked: false
+    readonly property string selectedFolderId: selection.selectedFolderId
+    signal save(string folderId)
+    signal remove()
+    signal cancel()
+
+    implicitWidth: 390
+    implicitHeight: 420
+
+    Keys.onEscapePressed: root.cancel()
+
+    BookmarkFolderSelection {
+        id: selection
+        folders: root.folders
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    Item {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 52
+
+        Text {
+            objectName: "sheetTitle"
+            anchors.centerIn: parent
+            text: root.isBookmarked ? qsTr("Move to Folder") : qsTr("Bookmark")
+            textFormat: Text.PlainText
+            font: MorviTypography.headline
+            color: MorviColors.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        T.AbstractButton {
+            objectName: "closeButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Close")
+            Accessible.onPressAction: root.cancel()
+            onClicked: root.cancel()
+            contentItem: Item {
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    name: "xmark"
+                    size: 14
+                    color: MorviColors.secondaryLabel
+                }
+            }
+            background: Rectangle {
+                radius: 22
+                color: parent.visualFocus ? MorviColors.systemGray5 : "transparent"
+            }
+        }
+    }
+
+    MorviSpinner {
+        objectName: "foldersSpinner"
+        anchors.centerIn: folderList
+        visible: root.folders.length === 0
+        Accessible.role: Accessible.Indicator
+        Accessible.name: qsTr("Loading folders")
+    }
+
+    ListView {
+        id: folderList
+        objectName: "folderList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: buttonBar.top
+        anchors.bottomMargin: 12
+        clip: true
+        visible: root.folders.length > 0
+        model: root.folders
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        delegate: T.AbstractButton {
+            id: row
+            required property var modelData
+            required property int index
+            readonly property bool selected: modelData.id === selection.selectedFolderId
+            readonly property string displayName: modelData.isDefault ? qsTr("Default Folder") : String(modelData.name)
+            objectName: "folderRow_" + modelData.id
+            width: ListView.view.width
+            implicitHeight: 48
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.RadioButton
+            Accessible.checkable: true
+            Accessible.checked: selected
+            Accessible.name: displayName
+            Accessible.onPressAction: selection.select(modelData.id)
+            onClicked: selection.select(modelData.id)
+            Keys.onReturnPressed: selection.select(modelData.id)
+            onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
+
+            background: Rectangle {
+                color: row.down || row.visualFocus ? MorviColors.systemGray6 : "transparent"
+            }
+            contentItem: Item {
+                SymbolIcon {
+                    id: folderIcon
+                    anchors.left: parent.left
+                    anchors.leftMargin: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: row.modelData.isDefault ? "folder.fill" : "folder"
+                    size: 18
+                    color: MorviColors.primary
+                }
+                Text {
+                    anchors.left: folderIcon.right
+                    anchors.leftMargin: 12
+                    anchors.right: check.left
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: row.displayName
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: MorviTypography.body
+                    color: MorviColors.label
+                }
+                SymbolIcon {
+                    id: check
+                    objectName: "selectedCheck"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: row.selected
+                    name: "checkmark"
+                    size: 16
+                    color: MorviColors.accent
+                }
+            }
+        }
+    }
+
+    Row {
+        id: buttonBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        anchors.bottomMargin: 16
+        height: 50
+        spacing: 12
+        readonly property real buttonWidth: root.isBookmarked ? (width - spacing) / 2 : width
+
+        T.AbstractButton {
+            id: removeButton
+            objectName: "removeBookmarkButton"
+            visible: root.isBookmarked
+            width: buttonBar.buttonWidth
+            height: 50
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Remove Bookmark")
+            Accessible.onPressAction: root.remove()
+            onClicked: root.remove()
+            Keys.onReturnPressed: root.remove()
+            background: Rectangle {
+                radius: 25
+                color: Qt.rgba(MorviColors.error.r, MorviColors.error.g, MorviColors.error.b,
+                               removeButton.down ? 0.2 : 0.12)
+                border.width: removeButton.visualFocus ? 2 : 0
+                border.color: MorviColors.error
+            }
+            contentItem: Text {
+                text: qsTr("Remove Bookmark")
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
+                color: MorviColors.error
+            }
+        }
+
+        MorviPrimaryButton {
+            id: confirmButton
+            objectName: "confirmButton"
+            width: buttonBar.buttonWidth
+            title: root.isBookmarked ? qsTr("Move") : qsTr("Save")
+            enabled: selection.hasSelection
+            onClicked: if (selection.hasSelection) root.save(selection.selectedFolderId)
+        }
+    }
+}

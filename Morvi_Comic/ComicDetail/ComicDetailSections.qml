@@ -1,0 +1,324 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.ComicDetail
+
+// The lower half of the comic page: short code, uploader, sponsored card, episodes, similar
+// comics, authors, translation teams, tags, languages and the latest comments. Each row reads the
+// page's view model and sets where the page leads.
+Column {
+    id: root
+    required property Item page
+    readonly property ComicDetailViewModel viewModel: page.viewModel
+    readonly property var comic: viewModel.comicData
+
+    component Gap: Item {
+        width: 1
+        height: 24
+    }
+
+    // 7. Short code.
+    Gap { visible: shortCode.visible }
+    Column {
+        id: shortCode
+        objectName: "shortCodeSection"
+        width: root.width
+        visible: root.comic.morCode !== undefined && root.comic.morCode.length > 0
+        spacing: 12
+        SectionTitle {
+            x: 16
+            width: parent.width - 32
+            text: qsTr("MC Code")
+        }
+        Row {
+            x: 16
+            spacing: 6
+            TextEdit {
+                objectName: "shortCodeText"
+                anchors.verticalCenter: parent.verticalCenter
+                text: shortCode.visible ? root.comic.morCode : ""
+                textFormat: TextEdit.PlainText
+                readOnly: true
+                selectByMouse: true
+                font.family: "monospace"
+                font.pixelSize: 15
+                font.weight: Font.Medium
+                color: MorviColors.label
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            T.AbstractButton {
+                id: copyButton
+                objectName: "copyCodeButton"
+                anchors.verticalCenter: parent.verticalCenter
+                implicitWidth: 32
+                implicitHeight: 32
+                focusPolicy: Qt.StrongFocus
+                readonly property bool copied: root.page.copyFeedback.didCopy
+                Accessible.role: Accessible.Button
+                Accessible.name: copied ? qsTr("Copied MC Code") : qsTr("Copy MC Code")
+                Accessible.onPressAction: copyButton.clicked()
+                Keys.onReturnPressed: copyButton.clicked()
+                onClicked: root.page.copyFeedback.copy(root.comic.morCode)
+                background: Rectangle {
+                    radius: 6
+                    color: "transparent"
+                    border.width: copyButton.visualFocus ? 2 : 0
+                    border.color: MorviColors.accent
+                }
+                contentItem: Item {
+                    SymbolIcon {
+                        anchors.centerIn: parent
+                        name: copyButton.copied ? "checkmark" : "doc.on.doc"
+                        size: 13
+                        color: copyButton.copied ? MorviColors.success : MorviColors.label
+                    }
+                }
+            }
+        }
+    }
+
+    // 8. Uploader.
+    Gap { visible: root.viewModel.hasCreator }
+    KnightSection {
+        objectName: "knightSection"
+        width: root.width
+        visible: root.viewModel.hasCreator
+        displayName: visible ? root.viewModel.creatorData.displayName : ""
+        username: visible ? root.viewModel.creatorData.username : ""
+        avatarUrl: visible ? root.viewModel.creatorData.avatarUrl : ""
+        onTapped: root.page.navigate("knightComics", { "creator": root.viewModel.creatorData })
+    }
+
+    // 9. Sponsored.
+    Gap { visible: root.viewModel.hasSponsoredAd }
+    Column {
+        objectName: "sponsoredSection"
+        width: root.width
+        visible: root.viewModel.hasSponsoredAd
+        spacing: 12
+        SectionTitle {
+            x: 16
+            width: parent.width - 32
+            text: qsTr("Sponsored")
+        }
+        AdCard {
+            x: 16
+            ad: root.viewModel.sponsoredAdPresentation
+        }
+    }
+
+    // 10. Episodes, always.
+    Gap {}
+    Column {
+        objectName: "episodesSection"
+        width: root.width
+        spacing: 12
+        SectionHeader {
+            objectName: "episodesHeader"
+            x: 16
+            title: qsTr("Episodes")
+            onClicked: root.page.navigate("episodeList", {
+                "comicId": root.viewModel.hasComic ? root.comic.id : "",
+                // The list pops itself first, then hands the choice back: the reader opens over this page.
+                "onSelect": function(episodeId) { root.page.returnHere(); root.page.openEpisode(episodeId) }
+            })
+        }
+        ListView {
+            id: episodeStrip
+            objectName: "episodeStrip"
+            width: parent.width
+            height: 170 + 6 + 16 + 32 + 4
+            orientation: ListView.Horizontal
+            spacing: 12
+            leftMargin: 16
+            rightMargin: 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: true
+            model: root.viewModel.episodeModel
+            delegate: EpisodeCard {
+                required episodeId
+                required title
+                required order
+                required pagesCount
+                required thumbnailUrl
+                required isRead
+                required property int index
+                objectName: "episodeCard_" + episodeId
+                onClicked: root.page.openEpisode(episodeId)
+                onActiveFocusChanged: if (activeFocus) episodeStrip.positionViewAtIndex(index, ListView.Contain)
+            }
+            // Shown while another page exists; coming into view asks for it.
+            footer: Item {
+                width: root.viewModel.hasMoreEpisodes ? 72 : 0
+                height: 170
+                visible: root.viewModel.hasMoreEpisodes
+                MorviSpinner {
+                    objectName: "episodePagingTrigger"
+                    anchors.centerIn: parent
+                    running: parent.visible
+                }
+            }
+            onContentXChanged: askForMore()
+            onCountChanged: askForMore()
+            function askForMore() {
+                if (root.viewModel.hasMoreEpisodes && contentX + width >= contentWidth - 72 - 1)
+                    root.viewModel.startLoadMoreEpisodes()
+            }
+        }
+    }
+
+    // 11. Similar comics.
+    Gap { visible: similar.visible }
+    Column {
+        id: similar
+        objectName: "similarSection"
+        width: root.width
+        visible: root.viewModel.similarModel.count > 0
+        spacing: 12
+        SectionHeader {
+            objectName: "similarHeader"
+            x: 16
+            title: qsTr("Similar Comics")
+            onClicked: root.page.navigate("comicFullList", {
+                "title": qsTr("Similar Comics"),
+                "comics": root.viewModel.similarComicList(),
+                "hasMore": false,
+                // The list pops itself first; the new comic page goes over this one.
+                "onSelect": function(comicId) { root.page.returnHere(); root.page.navigate("comicDetail", { "comicId": comicId }) }
+            })
+        }
+        ListView {
+            objectName: "similarStrip"
+            width: parent.width
+            height: 170 + 8 + 60
+            orientation: ListView.Horizontal
+            spacing: 12
+            leftMargin: 16
+            rightMargin: 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: true
+            model: root.viewModel.similarModel
+            delegate: ComicCard {
+                required property string comicId
+                required property string title
+                required property var authors
+                required property string thumbnailUrl
+                comic: ({ "title": title, "authors": authors, "thumbnailUrl": thumbnailUrl })
+                objectName: "similarCard_" + comicId
+                tapAction: function() { root.page.navigate("comicDetail", { "comicId": comicId }) }
+            }
+        }
+    }
+
+    // 12, 13. Authors and translation teams.
+    NameStrip {
+        objectName: "authorsSection"
+        title: qsTr("Authors")
+        names: root.comic.authors !== undefined ? root.comic.authors : []
+        chipColor: MorviColors.accent
+        filterType: "author"
+    }
+    NameStrip {
+        objectName: "teamsSection"
+        title: qsTr("Translation Teams")
+        names: root.comic.translationTeams !== undefined ? root.comic.translationTeams : []
+        chipColor: MorviColors.primary
+        filterType: "translationTeam"
+    }
+
+    // 14. Tags.
+    Gap { visible: tags.visible }
+    ComicDetailTagsSection {
+        id: tags
+        objectName: "tagsSection"
+        width: root.width
+        items: root.comic.tagItems !== undefined ? root.comic.tagItems : []
+        onSelectTag: function(title) { root.page.navigate("filteredComics", { "filterType": "tag", "value": title }) }
+    }
+
+    // 15. Languages.
+    Gap { visible: languages.visible }
+    ComicDetailLanguagesSection {
+        id: languages
+        objectName: "languagesSection"
+        width: root.width
+        names: root.comic.languageNames !== undefined ? root.comic.languageNames : []
+    }
+
+    // 16. Latest comments, always.
+    Gap {}
+    Column {
+        objectName: "commentsSection"
+        width: root.width
+        spacing: 12
+        SectionHeader {
+            objectName: "commentsHeader"
+            x: 16
+            title: qsTr("Comments")
+            countText: root.viewModel.commentsTotalCount > 0 ? qsTr("(%1)").arg(root.viewModel.commentsTotalCount) : ""
+            // The full list is its own screen (with the comment service), or an empty page.
+            onClicked: root.page.navigate("commentList", {
+                "comicId": root.viewModel.hasComic && root.viewModel.hasCommentService ? root.comic.id : ""
+            })
+        }
+        Repeater {
+            model: root.viewModel.commentModel
+            CompactCommentRow {
+                required displayName
+                required avatarUrl
+                required content
+                x: 16
+                width: root.width - 32
+            }
+        }
+        Text {
+            objectName: "noComments"
+            x: 16
+            width: root.width - 32
+            visible: root.viewModel.commentModel.count === 0
+            text: qsTr("No comments yet")
+            textFormat: Text.PlainText
+            font: MorviTypography.subheadline
+            color: MorviColors.secondaryLabel
+        }
+    }
+
+    component NameStrip: Column {
+        id: strip
+        property string title: ""
+        property var names: []
+        property color chipColor: MorviColors.accent
+        property string filterType: ""
+        width: root.width
+        visible: names.length > 0
+        spacing: 12
+        topPadding: 24
+        SectionTitle {
+            x: 16
+            width: parent.width - 32
+            text: strip.title
+        }
+        ListView {
+            width: parent.width
+            height: 36
+            orientation: ListView.Horizontal
+            spacing: 8
+            leftMargin: 16
+            rightMargin: 16
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            keyNavigationEnabled: true
+            model: strip.names
+            delegate: NameChip {
+                required property var modelData
+                name: modelData
+                chipColor: strip.chipColor
+                onClicked: root.page.navigate("filteredComics", { "filterType": strip.filterType, "value": modelData })
+            }
+        }
+    }
+}

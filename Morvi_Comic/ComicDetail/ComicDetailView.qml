@@ -1,0 +1,647 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+import MorviComic.ComicDetail
+
+// The page of one comic. It reads everything from its view model and keeps only where it leads:
+// the episode open in the reader, the bookmark sheet, and the pages it pushes (through the screen
+// factory). It loads each time it comes on screen, a return from a pushed page included.
+Item {
+    id: root
+    required property ComicDetailViewModel viewModel
+    // Opens other areas' screens by name (the app's factory unless a test gives its own).
+    property var screenFactory: ScreenFactory
+    // The copy button's feedback; replaceable for tests.
+    property MorCodeCopyFeedback copyFeedback: MorCodeCopyFeedback {}
+    // The same for the share link.
+    property MorCodeCopyFeedback linkFeedback: MorCodeCopyFeedback {}
+
+    // The navigation stack the page is in (a page shown inside another passes its own).
+    property StackView stack: root.StackView.view
+    readonly property bool canGoBack: stack !== null && stack.depth > 1 && stack.currentItem !== null
+    // Where the page leads; set by its buttons, cleared as the destination closes.
+    property string selectedEpisodeId: ""
+    property bool showBookmarkSheet: false
+    readonly property real heroHeight: 480
+    readonly property var comic: viewModel.comicData
+    readonly property bool showsContent: !viewModel.isLoading && !viewModel.hasError && viewModel.hasComic
+    // Opened through the screen factory: name and properties of the last request (for tests and
+    // for a shell without a factory yet).
+    signal screenRequested(string name, var properties)
+
+    objectName: "comicDetailView"
+    Accessible.role: Accessible.Pane
+    Accessible.name: root.comic.title !== undefined ? root.comic.title : qsTr("Comic")
+
+    // The one place the page opens another screen: pushed on its stack through the factory; a
+    // destination whose source is missing, or that nobody registered, is an empty page.
+    function navigate(name, properties) {
+        root.screenRequested(name, properties)
+        if (!root.stack)
+            return
+        const missing = (name === "knightComics" && !root.viewModel.hasCreator)
+            || (name === "episodeList" && !root.viewModel.hasComic)
+            || (name === "commentList" && properties.comicId === "")
+        if (!missing && root.screenFactory && root.screenFactory.has(name))
+            root.screenFactory.push(root.stack, name, properties)
+        else
+            root.stack.push(emptyPage)
+    }
+    Component {
+        id: emptyPage
+        Item {
+            objectName: "emptyDestination"
+            Rectangle {
+                anchors.fill: parent
+                color: MorviColors.background
+            }
+            Keys.onEscapePressed: StackView.view.pop()
+        }
+    }
+    // The item this page is on its stack as (the screen around it, when there is one).
+    property Item stackPage: root
+    // Pops whatever was pushed over this page.
+    function returnHere() {
+        if (root.stack && root.stack.currentItem !== root.stackPage)
+            root.stack.pop(root.stackPage)
+    }
+    function openEpisode(episodeId) {
+        if (episodeId.length > 0)
+            root.selectedEpisodeId = episodeId
+    }
+    function compact(value) {
+        return root.viewModel.compactNumber(value)
+    }
+    function reload() {
+        root.viewModel.startLoad()
+    }
+
+    // Each appearance loads again: first show, and every return from a page pushed over it.
+    StackView.onActivated: viewModel.appeared()
+    // Shown inside another page (ComicDetailScreen), that page reports the appearances.
+    Component.onCompleted: if (!root.stack) viewModel.appeared()
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    // ---- loading ----
+    Column {
+        id: skeleton
+        objectName: "comicDetailSkeleton"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        visible: root.viewModel.isLoading
+        Accessible.role: Accessible.Indicator
+        Accessible.name: qsTr("Loading")
+
+        ShimmerPlaceholder {
+            width: parent.width
+            height: 480
+        }
+        Column {
+            x: 16
+            width: parent.width - 32
+            topPadding: 16
+            spacing: 12
+            ShimmerPlaceholder {
+                width: Math.min(200, parent.width)
+                height: 16
+            }
+            Row {
+                width: parent.width
+                spacing: 12
+                ShimmerPlaceholder {
+                    width: parent.width - 2 * (52 + 12)
+                    height: 52
+                }
+                ShimmerPlaceholder {
+                    width: 52
+                    height: 52
+                }
+                ShimmerPlaceholder {
+                    width: 52
+                    height: 52
+                }
+            }
+            ShimmerPlaceholder {
+                width: parent.width
+                height: 60
+            }
+        }
+    }
+
+    // ---- error ----
+    ErrorStateView {
+        objectName: "comicDetailError"
+        anchors.fill: parent
+        visible: !root.viewModel.isLoading && root.viewModel.hasError
+        message: root.viewModel.errorText
+        onRetryAction: root.reload()
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.viewModel.errorText
+    }
+
+    // ---- content ----
+    Flickable {
+        id: scroller
+        objectName: "comicDetailContent"
+        anchors.fill: parent
+        visible: root.showsContent
+        contentWidth: width
+        contentHeight: content.height
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        // Keeps the focused control in view while tabbing through the page.
+        function reveal(item) {
+            if (!item || !root.showsContent)
+                return
+            const top = item.mapToItem(content, 0, 0).y
+            const bottom = top + item.height
+            if (top < contentY + 60)
+                contentY = Math.max(0, top - 60)
+            else if (bottom > contentY + height)
+                contentY = Math.min(contentHeight - height, bottom - height + 16)
+        }
+        Connections {
+            target: root.Window.window
+            function onActiveFocusItemChanged() {
+                const item = root.Window.window ? root.Window.window.activeFocusItem : null
+                if (item && content.contains(content.mapFromItem(item, 0, 0)))
+                    scroller.reveal(item)
+            }
+        }
+
+        Column {
+            id: content
+            width: scroller.width
+            bottomPadding: 40
+
+            // 1. The cover: it stretches when the page is pulled down and stays pinned to the top.
+            Item {
+                id: hero
+                objectName: "coverHeader"
+                width: parent.width
+                height: root.heroHeight
+                readonly property real pull: Math.max(-scroller.contentY, 0)
+                z: 1
+
+                Item {
+                    width: parent.width
+                    y: -hero.pull
+                    height: root.heroHeight + hero.pull
+                    clip: true
+
+                    MorviImage {
+                        objectName: "coverImage"
+                        anchors.fill: parent
+                        source: root.comic.thumbnailUrl !== undefined ? root.comic.thumbnailUrl : ""
+                        sourceSize: Qt.size(Math.ceil(hero.width * Screen.devicePixelRatio),
+                                            Math.ceil(root.heroHeight * Screen.devicePixelRatio))
+                        fillMode: MorviImageItem.PreserveAspectCrop
+                        Accessible.ignored: true
+                    }
+                    Rectangle {
+                        anchors.fill: parent
+                        gradient: Gradient {
+                            GradientStop { position: 0.0; color: "transparent" }
+                            GradientStop { position: 0.33; color: "transparent" }
+                            GradientStop { position: 0.67; color: Qt.rgba(MorviColors.background.r, MorviColors.background.g, MorviColors.background.b, 0.6) }
+                            GradientStop { position: 1.0; color: MorviColors.background }
+                        }
+                    }
+                    Text {
+                        objectName: "comicTitle"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.leftMargin: 24
+                        anchors.rightMargin: 24
+                        anchors.bottomMargin: 16
+                        text: root.comic.title !== undefined ? root.comic.title : ""
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        font.pixelSize: 28
+                        font.bold: true
+                        color: MorviColors.label
+                        Accessible.role: Accessible.Heading
+                        Accessible.name: text
+                    }
+                }
+            }
+
+            // 2. Categories.
+            Text {
+                objectName: "categoryLine"
+                x: 16
+                width: parent.width - 32
+                topPadding: 12
+                visible: text.length > 0
+                text: root.comic.categoryLine !== undefined ? root.comic.categoryLine : ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                font: MorviTypography.subheadline
+                color: MorviColors.secondaryLabel
+            }
+
+            // 3. Date, episodes, status.
+            Item {
+                width: parent.width
+                height: metaRow.height + 8
+                Row {
+                    id: metaRow
+                    objectName: "metaRow"
+                    x: 16
+                    y: 8
+                    spacing: 6
+                    Text {
+                        objectName: "dateText"
+                        anchors.verticalCenter: parent.verticalCenter
+                        visible: text.length > 0
+                        text: root.comic.dateText !== undefined ? root.comic.dateText : ""
+                        textFormat: Text.PlainText
+                        font: MorviTypography.caption
+                        color: MorviColors.secondaryLabel
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: "·"
+                        textFormat: Text.PlainText
+                        font: MorviTypography.caption
+                        color: MorviColors.secondaryLabel
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        objectName: "episodeCount"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("%1").arg(root.comic.totalEpisodes !== undefined ? root.comic.totalEpisodes : 0)
+                              + qsTr("episodes_unit")
+                        textFormat: Text.PlainText
+                        font: MorviTypography.caption
+                        color: MorviColors.secondaryLabel
+                    }
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: statusText.implicitWidth + 12
+                        height: statusText.implicitHeight + 4
+                        radius: 4
+                        color: "transparent"
+                        border.width: 1
+                        border.color: Qt.rgba(MorviColors.secondaryLabel.r, MorviColors.secondaryLabel.g, MorviColors.secondaryLabel.b, 0.5)
+                        Text {
+                            id: statusText
+                            objectName: "statusBadge"
+                            anchors.centerIn: parent
+                            text: root.comic.finished ? qsTr("Completed") : qsTr("Ongoing")
+                            textFormat: Text.PlainText
+                            font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
+                            color: MorviColors.secondaryLabel
+                        }
+                    }
+                }
+            }
+
+            // 4. Read or continue, and the two reactions.
+            Item {
+                width: parent.width
+                height: 50 + 16
+                Row {
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+
+                    MorviPrimaryButton {
+                        id: readButton
+                        objectName: "readButton"
+                        width: parent.width - reactions.width - 12
+                        title: root.viewModel.hasReadingProgress
+                               ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder)
+                               : qsTr("Read")
+                        enabled: root.viewModel.hasReadingProgress || root.viewModel.firstEpisodeId.length > 0
+                        onClicked: root.openEpisode(root.viewModel.hasReadingProgress
+                                                    ? root.viewModel.continueEpisodeId
+                                                    : root.viewModel.firstEpisodeId)
+                    }
+
+                    Item {
+                        id: reactions
+                        objectName: "reactionsCapsule"
+                        width: likeButton.width + 1 + tolimoButton.width
+                        height: 50
+                        MorviGlassBackground {
+                            anchors.fill: parent
+                            cornerRadius: 22
+                        }
+                        Row {
+                            anchors.fill: parent
+                            ReactionButton {
+                                id: likeButton
+                                objectName: "likeButton"
+                                active: root.viewModel.isLiked
+                                activeColor: "#FF2D55"
+                                symbol: active ? "heart.fill" : "heart"
+                                countText: root.compact(root.comic.totalLikes)
+                                accessibleName: (active ? qsTr("Unlike") : qsTr("Like")) + ", " + countText
+                                onClicked: root.viewModel.startToggleLike()
+                                leftRadius: 22
+                            }
+                            Rectangle {
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: 1
+                                height: 24
+                                color: MorviColors.separator
+                            }
+                            ReactionButton {
+                                id: tolimoButton
+                                objectName: "tolimoButton"
+                                active: root.viewModel.isTolimo
+                                activeColor: "#FF9500"
+                                emoji: "🤔"
+                                countText: root.compact(root.comic.totalTolimo)
+                                accessibleName: (active ? qsTr("Remove Tolimo") : qsTr("Tolimo")) + ", " + countText
+                                onClicked: root.viewModel.startToggleTolimo()
+                                rightRadius: 22
+                            }
+                        }
+                    }
+                }
+            }
+
+            // 5. Description.
+            ExpandableText {
+                objectName: "description"
+                x: 16
+                width: parent.width - 32
+                topPadding: 16
+                visible: root.comic.description !== undefined && root.comic.description.length > 0
+                text: visible ? root.comic.description : ""
+            }
+
+            // 6. Statistics.
+            Item {
+                width: parent.width
+                height: stats.height + 16
+                Row {
+                    id: stats
+                    x: 16
+                    y: 16
+                    spacing: 20
+                    StatItem {
+                        objectName: "readsStat"
+                        icon: "book"
+                        valueText: root.compact(root.comic.totalReads)
+                        label: qsTr("Reads")
+                        color: "#007AFF"
+                    }
+                    StatItem {
+                        objectName: "bookmarksStat"
+                        icon: "bookmark"
+                        valueText: root.compact(root.comic.totalBookmarks)
+                        label: qsTr("Bookmarks")
+                        color: "#FF9500"
+                    }
+                }
+            }
+
+            ComicDetailSections {
+                page: root
+                width: parent.width
+            }
+        }
+    }
+
+    // ---- top bar: back, bookmark, share ----
+    Item {
+        id: topBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 52
+        z: 2
+
+        BarButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.canGoBack
+            symbol: "chevron.left"
+            accessibleName: qsTr("Back")
+            onClicked: root.stack.pop()
+        }
+
+        Row {
+            objectName: "toolbar"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.showsContent
+            spacing: 4
+            BarButton {
+                objectName: "bookmarkButton"
+                symbol: root.viewModel.isBookmarked ? "bookmark.fill" : "bookmark"
+                tint: root.viewModel.isBookmarked ? MorviColors.accent : MorviColors.label
+                accessibleName: root.viewModel.isBookmarked ? qsTr("Bookmarked") : qsTr("Bookmark")
+                onClicked: root.showBookmarkSheet = true
+            }
+            BarButton {
+                id: shareButton
+                objectName: "shareButton"
+                visible: root.viewModel.canShare
+                symbol: root.linkFeedback.didCopy ? "checkmark" : "square.and.arrow.up"
+                accessibleName: root.linkFeedback.didCopy ? qsTr("Link Copied") : qsTr("Share")
+                onClicked: shareMenu.open()
+                Menu {
+                    id: shareMenu
+                    objectName: "shareMenu"
+                    y: shareButton.height
+                    MenuItem {
+                        objectName: "copyLinkItem"
+                        text: qsTr("Copy Link")
+                        onTriggered: root.linkFeedback.copy(root.viewModel.shareUrl())
+                    }
+                }
+            }
+        }
+    }
+
+    Keys.onEscapePressed: function(event) {
+        if (root.canGoBack) {
+            root.stack.pop()
+            event.accepted = true
+        } else {
+            event.accepted = false
+        }
+    }
+
+    // ---- the reader over the whole window, for the selected episode ----
+    onSelectedEpisodeIdChanged: selectedEpisodeId.length > 0 ? readerCover.open() : readerCover.close()
+    Popup {
+        id: readerCover
+        objectName: "readerCover"
+        parent: Overlay.overlay
+        x: 0
+        y: 0
+        width: parent ? parent.width : 0
+        height: parent ? parent.height : 0
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        padding: 0
+        background: Rectangle { color: MorviColors.readerBackground }
+        contentItem: Loader {
+            id: readerLoader
+            objectName: "readerLoader"
+            active: readerCover.visible
+            focus: true
+            // Closing the reader closes the cover.
+            Connections {
+                target: readerLoader.item
+                ignoreUnknownSignals: true
+                function onCloseRequested() { root.selectedEpisodeId = "" }
+            }
+            Keys.onEscapePressed: root.selectedEpisodeId = ""
+        }
+        onOpened: {
+            const args = root.viewModel.readerArguments(root.selectedEpisodeId)
+            root.screenRequested("reader", args)
+            if (root.screenFactory && root.screenFactory.has("reader"))
+                readerLoader.setSource(root.screenFactory.url("reader"), args)
+        }
+        onClosed: {
+            root.selectedEpisodeId = ""
+            // The reader saved where it stopped: read marks and the continue button follow.
+            root.viewModel.refreshReadingState()
+            root.reload()
+        }
+    }
+
+    // ---- the bookmark sheet ----
+    onShowBookmarkSheetChanged: showBookmarkSheet ? bookmarkDrawer.open() : bookmarkDrawer.close()
+    Drawer {
+        id: bookmarkDrawer
+        objectName: "bookmarkDrawer"
+        edge: Qt.BottomEdge
+        width: root.Window.window ? root.Window.window.width : root.width
+        height: Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
+        onClosed: root.showBookmarkSheet = false
+        onOpened: {
+            root.viewModel.startLoadBookmarkFolders()
+            sheetLoader.item.forceActiveFocus()
+        }
+        padding: 0
+        background: Rectangle {
+            color: MorviColors.background
+            radius: 12
+        }
+        contentItem: Loader {
+            id: sheetLoader
+            // A new sheet, with nothing selected, each time it opens.
+            active: root.showBookmarkSheet
+            sourceComponent: BookmarkFolderSheet {
+                objectName: "bookmarkSheet"
+                folders: root.viewModel.bookmarkFolderList
+                isBookmarked: root.viewModel.isBookmarked
+                onSave: function(folderId) {
+                    root.showBookmarkSheet = false
+                    root.viewModel.startAddBookmark(folderId)
+                }
+                onRemove: {
+                    root.showBookmarkSheet = false
+                    root.viewModel.startRemoveBookmark()
+                }
+                onCancel: root.showBookmarkSheet = false
+            }
+        }
+    }
+
+    component BarButton: T.AbstractButton {
+        id: bar
+        property string symbol: ""
+        property color tint: MorviColors.label
+        property string accessibleName: ""
+        implicitWidth: 40
+        implicitHeight: 36
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: bar.accessibleName
+        Accessible.onPressAction: bar.clicked()
+        Keys.onReturnPressed: bar.clicked()
+        Keys.onEnterPressed: bar.clicked()
+        background: MorviGlassBackground {
+            cornerRadius: 18
+            border.width: bar.visualFocus ? 2 : 0.5
+            border.color: bar.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+        }
+        contentItem: Item {
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: bar.symbol
+                size: 14
+                color: bar.tint
+            }
+        }
+    }
+
+    component ReactionButton: T.AbstractButton {
+        id: reaction
+        property bool active: false
+        property color activeColor: "#FF2D55"
+        property string symbol: ""
+        property string emoji: ""
+        property string countText: ""
+        property string accessibleName: ""
+        property real leftRadius: 0
+        property real rightRadius: 0
+        implicitWidth: reactionRow.implicitWidth + 32
+        implicitHeight: 50
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.checkable: true
+        Accessible.checked: reaction.active
+        Accessible.name: reaction.accessibleName
+        Accessible.onPressAction: reaction.clicked()
+        Keys.onReturnPressed: reaction.clicked()
+        Keys.onEnterPressed: reaction.clicked()
+        background: Rectangle {
+            color: reaction.active ? reaction.activeColor : "transparent"
+            radius: 22
+            border.width: reaction.visualFocus ? 2 : 0
+            border.color: MorviColors.accent
+            opacity: reaction.down ? 0.8 : 1
+        }
+        contentItem: Item {
+            Row {
+                id: reactionRow
+                anchors.centerIn: parent
+                spacing: 6
+                SymbolIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: reaction.symbol.length > 0
+                    name: reaction.symbol
+                    size: 16
+                    color: reaction.active ? "white" : MorviColors.label
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: reaction.emoji.length > 0
+                    text: reaction.emoji
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: reaction.countText
+                    textFormat: Text.PlainText
+                    font: MorviTypography.styled(MorviTypography.Caption1, Font.DemiBold)
+                    color: reaction.active ? "white" : MorviColors.label
+                }
+            }
+        }
+    }
+}

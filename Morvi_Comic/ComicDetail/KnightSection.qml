@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Templates as T
+import MorviUI
+
+// Who published the comic: the section title, then the avatar, the display name and "@username";
+// a tap opens the uploader's page.
+Column {
+    id: root
+    property string displayName: ""
+    property string username: ""
+    property string avatarUrl: ""
+    signal tapped()
+
+    spacing: 12
+
+    SectionTitle {
+        x: 16
+        width: root.width - 32
+        text: qsTr("騎士")
+    }
+
+    T.AbstractButton {
+        id: button
+        objectName: "knightButton"
+        x: 0
+        implicitWidth: column.implicitWidth + 32
+        implicitHeight: column.implicitHeight
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: root.displayName + ", @" + root.username
+        Accessible.onPressAction: root.tapped()
+        onClicked: root.tapped()
+        Keys.onReturnPressed: root.tapped()
+        Keys.onEnterPressed: root.tapped()
+        background: Rectangle {
+            color: "transparent"
+            radius: 8
+            border.width: button.visualFocus ? 2 : 0
+            border.color: MorviColors.accent
+        }
+        contentItem: Item {
+            Column {
+                id: column
+                anchors.centerIn: parent
+                spacing: 8
+                opacity: button.down ? 0.6 : 1
+                KnightAvatar {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    side: 44
+                    avatarUrl: root.avatarUrl
+                    displayName: root.displayName
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, 240)
+                    text: root.displayName
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                    color: MorviColors.label
+                }
+                Text {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: Math.min(implicitWidth, 240)
+                    text: qsTr("@") + root.username
+                    textFormat: Text.PlainText
+                    maximumLineCount: 1
+                    elide: Text.ElideRight
+                    font: MorviTypography.caption
+                    color: MorviColors.secondaryLabel
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Common
+import MorviComic.ComicDetail
+
+// The page of a comic link in a comment as the screen factory opens it ("linkedComic" with
+// { comicReference }).
+Item {
+    id: screen
+    required property string comicReference
+
+    objectName: "linkedComicScreen"
+    StackView.onActivated: if (page.item) page.item.appearedAgain()
+
+    Loader {
+        id: page
+        anchors.fill: parent
+        focus: true
+    }
+    Component.onCompleted: {
+        const resolver = ComicDetailPages.createResolver(screen.comicReference, page)
+        if (resolver)
+            page.setSource(Qt.resolvedUrl("LinkedComicDetailView.qml"),
+                           { "resolver": resolver, "stack": screen.StackView.view, "stackPage": screen })
+    }
+}

@@ -1,0 +1,215 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>Comic</source>
+        <translation>漫画</translation>
+    </message>
+    <message>
+        <source>Continue EP. %1</source>
+        <translation>继续第 %1 话</translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation>阅读</translation>
+    </message>
+    <message>
+        <source>Like</source>
+        <translation>喜欢</translation>
+    </message>
+    <message>
+        <source>Unlike</source>
+        <translation>取消喜欢</translation>
+    </message>
+    <message>
+        <source>Tolimo</source>
+        <translation>托利莫</translation>
+    </message>
+    <message>
+        <source>Remove Tolimo</source>
+        <translation>取消托利莫</translation>
+    </message>
+    <message>
+        <source>Reads</source>
+        <translation>阅读</translation>
+    </message>
+    <message>
+        <source>Bookmarks</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Bookmarked</source>
+        <translation>已收藏</translation>
+    </message>
+    <message>
+        <source>Bookmark</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>分享</translation>
+    </message>
+    <message>
+        <source>Link Copied</source>
+        <translation>链接已复制</translation>
+    </message>
+    <message>
+        <source>Copy Link</source>
+        <translation>复制链接</translation>
+    </message>
+    <message>
+        <source>%1</source>
+        <translation>%1</translation>
+    </message>
+    <message>
+        <source>episodes_unit</source>
+        <translation> 话</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>已完结</translation>
+    </message>
+    <message>
+        <source>Ongoing</source>
+        <translation>连载中</translation>
+    </message>
+    <message>
+        <source>MC Code</source>
+        <translation>MC 代码</translation>
+    </message>
+    <message>
+        <source>Copy MC Code</source>
+        <translation>复制 MC 代码</translation>
+    </message>
+    <message>
+        <source>Copied MC Code</source>
+        <translation>已复制 MC 代码</translation>
+    </message>
+    <message>
+        <source>Sponsored</source>
+        <translation>赞助</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>章节</translation>
+    </message>
+    <message>
+        <source>Similar Comics</source>
+        <translation>相似漫画</translation>
+    </message>
+    <message>
+        <source>Authors</source>
+        <translation>作者</translation>
+    </message>
+    <message>
+        <source>Translation Teams</source>
+        <translation>翻译组</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>评论</translation>
+    </message>
+    <message>
+        <source>(%1)</source>
+        <translation>（%1）</translation>
+    </message>
+    <message>
+        <source>No comments yet</source>
+        <translation>暂无评论</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>标签</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>騎士</source>
+        <translation>骑士</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>Episode %1: %2</source>
+        <translation>第 %1 话：%2</translation>
+    </message>
+    <message>
+        <source>#%1  %2</source>
+        <translation>#%1  %2</translation>
+    </message>
+    <message>
+        <source>pages_unit</source>
+        <translation> 页</translation>
+    </message>
+    <message>
+        <source>Show more</source>
+        <translation>展开</translation>
+    </message>
+    <message>
+        <source>Show less</source>
+        <translation>收起</translation>
+    </message>
+    <message>
+        <source>Comic not found.</source>
+        <translation>未找到该漫画。</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英语</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日语</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>韩语</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>繁体中文</translation>
+    </message>
+    <message>
+        <source>Simplified Chinese</source>
+        <translation>简体中文</translation>
+    </message>
+    <message>
+        <source>Other</source>
+        <translation>其他</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>移动到收藏夹</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Loading folders</source>
+        <translation>正在加载收藏夹</translation>
+    </message>
+    <message>
+        <source>Default Folder</source>
+        <translation>默认收藏夹</translation>
+    </message>
+    <message>
+        <source>Remove Bookmark</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Move</source>
+        <translation>移动</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,470 @@
+// The comic page's screens offscreen over its real view model and gated fakes: each state loads
+// without a QML warning, and the page's own decisions (copy feedback, share link, reader
+// arguments, chips, the description's toggle, the linked page, the folder sheet) hold.
+
+#include "ComicDetailTestData.h"
+
+#include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
+#include "Morvi_Comic/ComicDetail/ComicDetailScreens.h"
+#include "Morvi_Comic/ComicDetail/LinkedComicResolver.h"
+#include "Morvi_Comic/ComicDetail/MorCodeCopyFeedback.h"
+
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/ComicService.h"
+#include "MorviUI/BookmarkFolderSelection.h"
+#include "fakes/RecordingAPIClient.h"
+#include "support/QmlTestHarness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+const QUrl kPage(QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml"));
+const QUrl kLinkedPage(QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/LinkedComicDetailView.qml"));
+
+bool shown(QQuickItem* item)
+{
+    return item && item->isVisible();
+}
+
+/// A comic with every section filled.
+ComicDetailData fullDetail()
+{
+    Comic comic = makeComic(QStringLiteral("c-1"), 1234, 56, 7);
+    comic.morCode = QStringLiteral("mc42");
+    comic.description = QStringLiteral("A long description. ").repeated(30);
+    comic.categories = { QStringLiteral("Action"), QStringLiteral("Drama") };
+    comic.tags = { QStringLiteral(" action "), QString(), QStringLiteral("romance") };
+    comic.languages = { QStringLiteral("EN"), QStringLiteral("zh-TW"), QStringLiteral("fr") };
+    comic.translationTeams = { QStringLiteral("Team A") };
+    comic.totalEpisodes = 12;
+    comic.updatedAt = QStringLiteral("2024-05-01T12:00:00Z");
+    comic.finished = true;
+    return makeDetail(comic, UserState { true, false, false, {} });
+}
+
+class ComicDetailScreenTest : public ::testing::Test {
+protected:
+    ComicDetailServices s;
+    ComicDetailViewModel* vm = nullptr; // owned by the harness's root
+    QmlTestHarness qml;
+
+    QQuickItem* loadPage(QSize size = { 390, 844 })
+    {
+        auto* model = new ComicDetailViewModel(QStringLiteral("c-1"), s.dependencies());
+        vm = model;
+        QQuickItem* page = qml.loadUrl(kPage, size, { { "viewModel", QVariant::fromValue(model) } });
+        model->setParent(page);
+        return page;
+    }
+
+    void answerFull()
+    {
+        s.answerLoad(fullDetail(), makeEpisodePage({ "e1", "e2" }, "next"));
+        s.ads->fetchAdCalls.answer(makeAd("An ad"));
+        s.comments->listCommentsCalls.answer(makeComments({ "m1", "m2" }, 5));
+    }
+};
+
+TEST_F(ComicDetailScreenTest, EachStateShowsItsOwnView)
+{
+    // Loading: the skeleton, no toolbar, until all five answer.
+    QQuickItem* page = loadPage();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(shown(qml.find("comicDetailSkeleton")));
+    EXPECT_FALSE(shown(qml.find("comicDetailContent")));
+    EXPECT_FALSE(shown(qml.find("toolbar")));
+    ASSERT_EQ(s.comics->getComicCalls.pendingCount(), 1);
+
+    // Not found: the error with its message and a retry that loads again.
+    s.comics->getComicCalls.fail(APIError::notFound());
+    s.episodes->listEpisodesCalls.release(makeEpisodePage({}));
+    s.recommendations->getSimilarComicsCalls.release(makeSimilar({}));
+    s.comments->listCommentsCalls.release(makeComments({}, 0));
+    s.ads->fetchAdCalls.release(std::nullopt);
+    qml.settle();
+    EXPECT_TRUE(shown(qml.find("comicDetailError")));
+    EXPECT_FALSE(shown(qml.find("comicDetailSkeleton")));
+    EXPECT_FALSE(shown(qml.find("toolbar")));
+
+    // Content: every section of a full comic.
+    answerFull();
+    qml.click(qml.find("retryButton"));
+    qml.settle();
+    EXPECT_EQ(s.comics->getComicCalls.count(), 2);
+    ASSERT_TRUE(shown(qml.find("comicDetailContent")));
+    EXPECT_TRUE(shown(qml.find("toolbar")));
+    EXPECT_EQ(qml.find("comicTitle")->property("text").toString(), "Title of c-1");
+    EXPECT_EQ(qml.find("categoryLine")->property("text").toString(), QString::fromUtf8("Action · Drama"));
+    EXPECT_EQ(qml.find("statusBadge")->property("text").toString(), "Completed");
+    EXPECT_EQ(qml.find("shortCodeText")->property("text").toString(), "MC0000042");
+    for (const char* section : { "knightSection", "sponsoredSection", "episodesSection", "similarSection",
+             "authorsSection", "teamsSection", "tagsSection", "languagesSection", "commentsSection",
+             "episodePagingTrigger" })
+        EXPECT_TRUE(shown(qml.find(QString::fromLatin1(section)))) << section;
+    EXPECT_EQ(qml.find("commentsHeader")->property("countText").toString(), "(5)");
+    EXPECT_FALSE(shown(qml.find("noComments")));
+    EXPECT_TRUE(shown(qml.find("showMoreChip")));
+    EXPECT_TRUE(shown(qml.find("episodeCard_e1")));
+}
+
+TEST_F(ComicDetailScreenTest, AnEmptyComicHidesItsOptionalSectionsInBothLayouts)
+{
+    for (QSize size : { QSize(390, 844), QSize(1100, 800) }) {
+        Comic bare = makeComic("c-1");
+        bare.authors.clear();
+        s.answerLoad(makeDetail(bare), makeEpisodePage({}));
+        s.comments->listCommentsCalls.answer(makeComments({}, 0));
+        s.recommendations->getSimilarComicsCalls.answer(makeSimilar({}));
+        loadPage(size);
+        qml.settle();
+        ASSERT_TRUE(shown(qml.find("comicDetailContent")));
+        for (const char* section : { "shortCodeSection", "sponsoredSection", "similarSection", "authorsSection",
+                 "teamsSection", "tagsSection", "languagesSection", "episodePagingTrigger", "showMoreChip",
+                 "categoryLine", "dateText" })
+            EXPECT_FALSE(shown(qml.find(QString::fromLatin1(section)))) << section;
+        EXPECT_TRUE(shown(qml.find("episodesSection")));
+        EXPECT_TRUE(shown(qml.find("noComments")));
+        EXPECT_EQ(qml.find("commentsHeader")->property("countText").toString(), "");
+        // No progress and no episodes: "Read", disabled.
+        EXPECT_EQ(qml.find("readButton")->property("title").toString(), "Read");
+        EXPECT_FALSE(qml.find("readButton")->isEnabled());
+    }
+}
+
+TEST_F(ComicDetailScreenTest, ReadContinueAndEpisodeCardsOpenTheReaderWithItsArguments)
+{
+    answerFull();
+    QQuickItem* page = loadPage();
+    qml.settle();
+    QSignalSpy requests(page, SIGNAL(screenRequested(QString, QVariant)));
+
+    qml.click(qml.find("readButton"));
+    qml.settle();
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(0).toString(), "reader");
+    QVariantMap args = requests.at(0).at(1).toMap();
+    EXPECT_EQ(args.value("episodeId").toString(), "e1");
+    EXPECT_EQ(args.value("totalPages").toLongLong(), 10);
+    EXPECT_TRUE(shown(qml.find("readerCover")) || page->property("selectedEpisodeId").toString() == "e1");
+
+    // Closing the reader re-reads the read marks and loads the page again.
+    ReadingProgressStore(s.defaults).markEpisodeRead("c-1", "e2");
+    page->setProperty("selectedEpisodeId", QString());
+    qml.settle();
+    EXPECT_TRUE(qml.waitFor([&] { return s.comics->getComicCalls.count() == 2; }));
+    qml.settle();
+    EXPECT_TRUE(qml.find("episodeCard_e2")->property("isRead").toBool());
+    EXPECT_FALSE(qml.find("episodeCard_e1")->property("isRead").toBool());
+
+    // A position saved on the device: "Continue EP. 7", even for an episode not in the strip.
+    ReadingProgressStore(s.defaults).save({ "c-1", "e7", 7, "Seven", 0, 20, 1e9 });
+    QMetaObject::invokeMethod(vm, "refreshReadingState");
+    qml.settle();
+    EXPECT_EQ(qml.find("readButton")->property("title").toString(), "Continue EP. 7");
+    qml.click(qml.find("readButton"));
+    qml.settle();
+    args = requests.last().at(1).toMap();
+    EXPECT_EQ(args.value("episodeId").toString(), "e7");
+    EXPECT_EQ(args.value("totalPages").toLongLong(), 0);
+}
+
+TEST_F(ComicDetailScreenTest, ReactionsAndTheBookmarkSheetWorkFromTheKeyboardToo)
+{
+    answerFull();
+    s.comics->unlikeComicCalls.answer({});
+    s.bookmarks->listFoldersCalls.gate();
+    s.bookmarks->createBookmarkCalls.answer({});
+    loadPage();
+    qml.settle();
+
+    // Liked: a tap unlikes at once.
+    qml.click(qml.find("likeButton"));
+    qml.settle();
+    EXPECT_EQ(s.comics->unlikeComicCalls.count(), 1);
+    EXPECT_FALSE(vm->isLiked());
+
+    // The bookmark button opens the sheet, which asks for the folders and selects the default.
+    qml.click(qml.find("bookmarkButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return s.bookmarks->listFoldersCalls.pendingCount() == 1; }));
+    QQuickItem* sheet = qml.find("bookmarkSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(qml.find("confirmButton")->isEnabled());
+    s.bookmarks->listFoldersCalls.release(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
+    qml.settle();
+    EXPECT_EQ(sheet->property("selectedFolderId").toString(), "f2");
+    EXPECT_TRUE(qml.find("confirmButton")->isEnabled());
+    qml.click(sheet->findChild<QQuickItem*>("primaryButtonArea"));
+    qml.settle();
+    // Closed at once; the page shows the bookmark.
+    EXPECT_TRUE(vm->isBookmarked());
+    EXPECT_EQ(std::get<1>(s.bookmarks->createBookmarkCalls.arguments(0)), "f2");
+    EXPECT_TRUE(qml.waitFor([&] { return !qml.find("bookmarkSheet"); }));
+}
+
+// ---- the page's rules ----
+
+TEST(ComicDetailRules, ShareReferenceIsTheNormalisedCodeElseTheId)
+{
+    Comic comic = makeComic("c-9");
+    EXPECT_EQ(comicdetail::shareReference(comic), "c-9");
+    comic.morCode = QStringLiteral("mc 42");
+    EXPECT_EQ(comicdetail::shareReference(comic), "c-9"); // not a code
+    comic.morCode = QStringLiteral("Mc42");
+    EXPECT_EQ(comicdetail::shareReference(comic), "MC0000042");
+
+    ComicDetailServices s;
+    ComicDetailDependencies deps = s.dependencies();
+    deps.shareUrlBuilder = [](const QString& ref) { return QUrl(QStringLiteral("https://share.test/comics/") + ref); };
+    ComicDetailViewModel page(QStringLiteral("c-9"), deps);
+    EXPECT_FALSE(page.canShare());
+    s.answerLoad(makeDetail(comic));
+    await(page.load());
+    EXPECT_EQ(page.shareUrl(), "https://share.test/comics/MC0000042");
+}
+
+TEST(ComicDetailRules, ReaderArguments)
+{
+    const QList<Episode> loaded = { makeEpisode("e1", 1, 31), makeEpisode("e2", 2, 0), makeEpisode("e1", 3, 99) };
+    struct Case {
+        const char* episode;
+        qint64 pages;
+        std::map<QString, QString> stored;
+        const char *mode, *quality, *direction;
+    } cases[] = {
+        { "e1", 31, {}, "vertical", "standard", "leftToRight" },
+        { "missing", 0, {}, "vertical", "standard", "leftToRight" },
+        { "e2", 0,
+            { { "morvi_reader_mode", "horizontal" }, { "morvi_image_quality", "hd" },
+                { "morvi_horizontal_reading_direction", "rightToLeft" } },
+            "horizontal", "hd", "rightToLeft" },
+        { "e1", 31,
+            { { "morvi_reader_mode", "Horizontal" }, { "morvi_image_quality", "HD" },
+                { "morvi_horizontal_reading_direction", "righttoleft" } },
+            "vertical", "standard", "leftToRight" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.episode);
+        InMemoryUserDefaults defaults;
+        for (const auto& [key, value] : c.stored)
+            defaults.setValue(key, value);
+        const QVariantMap args = comicdetail::readerArguments(QString::fromLatin1(c.episode), loaded, defaults);
+        EXPECT_EQ(args.value("episodeId").toString(), c.episode);
+        EXPECT_EQ(args.value("totalPages").toLongLong(), c.pages);
+        EXPECT_EQ(args.value("readingMode").toString(), c.mode);
+        EXPECT_EQ(args.value("imageQuality").toString(), c.quality);
+        EXPECT_EQ(args.value("readingDirection").toString(), c.direction);
+    }
+}
+
+TEST(ComicDetailRules, ChipsCategoriesDatesAndLanguages)
+{
+    const QVariantList tags = comicdetail::comicDetailTagItems(
+        { QStringLiteral(" action\n"), QString(), QStringLiteral("   "), QStringLiteral("romance"), QStringLiteral("romance") });
+    ASSERT_EQ(tags.size(), 3);
+    EXPECT_EQ(tags.at(0).toMap().value("title").toString(), "action");
+    EXPECT_EQ(tags.at(0).toMap().value("kind").toString(), "tag");
+    EXPECT_EQ(tags.at(2).toMap().value("title").toString(), "romance");
+    EXPECT_TRUE(comicdetail::comicDetailTagItems({}).isEmpty());
+
+    EXPECT_EQ(comicdetail::categoryLine({ "a", " ", "b ", "c", "d", "e", "f" }), QString::fromUtf8("a · b · c · d · e"));
+    EXPECT_EQ(comicdetail::categoryLine({}), "");
+
+    EXPECT_EQ(comicdetail::metaDateText(std::nullopt, std::nullopt), "");
+    EXPECT_EQ(comicdetail::metaDateText(std::nullopt, QStringLiteral("2024-03-05")), "2024-03-05");
+    EXPECT_EQ(comicdetail::metaDateText(QStringLiteral("not a date at all"), QStringLiteral("2024-03-05")), "not a date");
+    const QDateTime noonUtc(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
+    EXPECT_EQ(comicdetail::metaDateText(QStringLiteral("2024-03-05T12:00:00.123Z"), std::nullopt),
+        noonUtc.toLocalTime().toString("yyyy-MM-dd"));
+
+    EXPECT_EQ(comicdetail::comicLanguageDisplayNames({ "EN", " zh-TW ", "", "  ", "fr", "Other" }),
+        QStringList({ "English", "Traditional Chinese", "fr", "Other" }));
+}
+
+TEST(ComicDetailCopyFeedback, TheMarkStaysUntilTheLastCopysDelayEnds)
+{
+    struct Pending {
+        qint64 due;
+        std::function<void()> action;
+    };
+    qint64 now = 0;
+    QList<Pending> pending;
+    QStringList clipboard;
+    MorCodeCopyFeedback feedback([&](const QString& text) { clipboard.append(text); },
+        [&](std::chrono::milliseconds delay, QObject*, std::function<void()> action) {
+            pending.append({ now + delay.count(), std::move(action) });
+        });
+    const auto advanceTo = [&](qint64 t) {
+        now = t;
+        for (qsizetype i = 0; i < pending.size();) {
+            if (pending.at(i).due <= now) {
+                auto action = pending.takeAt(i).action;
+                action();
+            } else {
+                ++i;
+            }
+        }
+    };
+
+    feedback.copy(QStringLiteral("MC0000042"));
+    EXPECT_TRUE(feedback.didCopy());
+    advanceTo(500);
+    feedback.copy(QStringLiteral("MC0000042"));
+    advanceTo(1200); // the first copy's delay: cancelled by the second
+    EXPECT_TRUE(feedback.didCopy());
+    advanceTo(1699);
+    EXPECT_TRUE(feedback.didCopy());
+    advanceTo(1700);
+    EXPECT_FALSE(feedback.didCopy());
+    EXPECT_EQ(clipboard, QStringList({ "MC0000042", "MC0000042" }));
+}
+
+TEST(ComicDetailExpandableText, ToggleOnlyWhenMoreThanThreeLinesAreNeeded)
+{
+    QmlTestHarness qml;
+    QQuickItem* shortText = qml.load(
+        "import MorviComic.ComicDetail\nExpandableText { width: 300; text: \"One short line.\" }", { 300, 400 });
+    ASSERT_TRUE(shortText);
+    EXPECT_FALSE(shortText->property("isTruncated").toBool());
+    EXPECT_FALSE(shown(qml.find("showMoreChip")));
+
+    QQuickItem* longText = qml.load("import MorviComic.ComicDetail\nExpandableText { width: 300; text: \""
+            + QStringLiteral("Many words that wrap. ").repeated(40) + "\" }",
+        { 300, 800 });
+    ASSERT_TRUE(longText);
+    EXPECT_TRUE(shown(qml.find("showMoreChip")));
+    EXPECT_FALSE(shown(qml.find("showLessChip")));
+    const qreal collapsed = qml.find("descriptionText")->height();
+    qml.click(qml.find("showMoreChip"));
+    qml.settle();
+    EXPECT_FALSE(shown(qml.find("showMoreChip")));
+    EXPECT_TRUE(shown(qml.find("showLessChip")));
+    EXPECT_GT(qml.find("descriptionText")->height(), collapsed);
+    qml.click(qml.find("showLessChip"));
+    qml.settle();
+    EXPECT_TRUE(shown(qml.find("showMoreChip")));
+}
+
+// ---- the linked comic ----
+
+TEST(LinkedComicDetail, ResolvesOnceShowsThePageAndRetriesAfterAFailure)
+{
+    ComicDetailServices s;
+    ComicDetailScreens screens(s.dependencies());
+    auto* resolver = screens.createResolver(QStringLiteral("MC0000042"), nullptr);
+    QmlTestHarness qml;
+    QQuickItem* page = qml.loadUrl(kLinkedPage, { 390, 844 },
+        { { "resolver", QVariant::fromValue(resolver) }, { "screens", QVariant::fromValue(&screens) } });
+    ASSERT_TRUE(page);
+    resolver->setParent(page);
+    EXPECT_TRUE(shown(qml.find("linkedComicLoading")));
+    ASSERT_EQ(s.comics->resolveComicIdCalls.pendingCount(), 1);
+
+    s.comics->resolveComicIdCalls.fail(APIError::networkError(QStringLiteral("offline")));
+    qml.settle();
+    EXPECT_TRUE(shown(qml.find("linkedComicError")));
+    qml.click(qml.find("linkedComicRetry"));
+    qml.settle();
+    EXPECT_TRUE(shown(qml.find("linkedComicLoading")));
+    ASSERT_EQ(s.comics->resolveComicIdCalls.count(), 2);
+
+    s.answerLoad(makeDetail(makeComic("c-42")));
+    s.comics->resolveComicIdCalls.release(QStringLiteral("c-42"));
+    qml.settle();
+    ASSERT_TRUE(qml.waitFor([&] { return shown(qml.find("comicDetailContent")); }));
+    EXPECT_EQ(std::get<0>(s.comics->getComicCalls.lastArguments()), "c-42");
+    // Shown again, it does not look the code up a second time.
+    resolver->startResolve(false);
+    EXPECT_EQ(s.comics->resolveComicIdCalls.count(), 2);
+}
+
+TEST(LinkedComicDetail, AReferenceThatIsNoCodeIsTheIdWithoutARequest)
+{
+    auto client = std::make_shared<RecordingAPIClient>();
+    LinkedComicResolver resolver(QStringLiteral(" c-77 \n"), std::make_shared<ComicService>(client));
+    await(resolver.resolve(false));
+    EXPECT_EQ(resolver.resolvedComicId(), "c-77");
+    EXPECT_EQ(client->requestDataCalls.count(), 0);
+
+    LinkedComicResolver code(QStringLiteral("mc42"), std::make_shared<ComicService>(client));
+    client->requestDataCalls.answer(RecordingAPIClient::envelope(R"({"comicId":"c-42","morCode":"MC0000042","title":"T","thumbnailUrl":""})"));
+    await(code.resolve(false));
+    EXPECT_EQ(client->requestDataCalls.count(), 1);
+}
+
+// ---- the folder sheet ----
+
+QVariantList folderList(std::initializer_list<std::pair<const char*, bool>> folders)
+{
+    QVariantList list;
+    for (const auto& [id, isDefault] : folders)
+        list.append(QVariantMap { { "id", id }, { "name", QStringLiteral("Folder ") + id }, { "isDefault", isDefault } });
+    return list;
+}
+
+TEST(BookmarkFolderSheet, SelectionIsSeededOnlyByAListThatArrivesLater)
+{
+    struct Case {
+        const char* name;
+        QVariantList first, second;
+        std::optional<QString> userChoice; // made between the two lists
+        QString expected;                  // "" for none
+    } cases[] = {
+        { "default after others", {}, folderList({ { "a", false }, { "d", true } }), {}, "d" },
+        { "no default: first", {}, folderList({ { "a", false }, { "b", false } }), {}, "a" },
+        { "two defaults: first of them", {}, folderList({ { "a", false }, { "d1", true }, { "d2", true } }), {}, "d1" },
+        { "opened with a list that stays equal", folderList({ { "a", true } }), folderList({ { "a", true } }), {}, "" },
+        { "opened with a list that changes", folderList({ { "a", true } }), folderList({ { "b", false } }), {}, "b" },
+        { "the reader's choice stays", {}, folderList({ { "a", true } }), QStringLiteral("gone"), "gone" },
+        { "empty list", {}, {}, {}, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BookmarkFolderSelection selection;
+        selection.setFolders(c.first);
+        EXPECT_FALSE(selection.hasSelection());
+        if (c.userChoice)
+            selection.select(*c.userChoice);
+        selection.setFolders(c.second);
+        EXPECT_EQ(selection.selectedFolderIdText(), c.expected);
+    }
+}
+
+TEST(BookmarkFolderSheet, TitlesAndButtonsFollowTheBookmark)
+{
+    QmlTestHarness qml;
+    QQuickItem* sheet = qml.load("import MorviUI\nBookmarkFolderSheet { isBookmarked: false }", { 390, 420 });
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(qml.find("sheetTitle")->property("text").toString(), "Bookmark");
+    EXPECT_TRUE(shown(qml.find("foldersSpinner")));
+    EXPECT_FALSE(shown(qml.find("removeBookmarkButton")));
+    EXPECT_EQ(qml.find("confirmButton")->property("title").toString(), "Save");
+    EXPECT_FALSE(qml.find("confirmButton")->isEnabled());
+    QSignalSpy cancel(sheet, SIGNAL(cancel()));
+    qml.click(qml.find("closeButton"));
+    EXPECT_EQ(cancel.count(), 1);
+
+    sheet->setProperty("isBookmarked", true);
+    sheet->setProperty("folders", folderList({ { "a", false }, { "d", true } }));
+    qml.settle();
+    EXPECT_EQ(qml.find("sheetTitle")->property("text").toString(), "Move to Folder");
+    EXPECT_TRUE(shown(qml.find("removeBookmarkButton")));
+    EXPECT_EQ(qml.find("confirmButton")->property("title").toString(), "Move");
+    QSignalSpy save(sheet, SIGNAL(save(QString)));
+    QSignalSpy remove(sheet, SIGNAL(remove()));
+    qml.click(qml.find("folderRow_a"));
+    qml.click(qml.find("primaryButtonArea"));
+    ASSERT_EQ(save.count(), 1);
+    EXPECT_EQ(save.at(0).at(0).toString(), "a");
+    qml.click(qml.find("removeBookmarkButton"));
+    EXPECT_EQ(remove.count(), 1);
+}
+
+} // namespace
