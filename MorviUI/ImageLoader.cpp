@@ -1,5 +1,7 @@
 #include "MorviUI/ImageLoader.h"
 
+#include "MorviUI/UrlOpener.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFutureWatcher>
@@ -218,17 +220,12 @@ void ImageLoader::setShared(ImageLoader* loader)
 
 bool ImageLoader::isLoadable(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    return UrlOpener::isWebUrl(url);
 }
 
 QUrl ImageLoader::parseSource(const QString& text)
 {
-    if (text.isEmpty())
-        return {};
-    return QUrl(text, QUrl::StrictMode);
+    return UrlOpener::webUrl(text);
 }
 
 QString ImageLoader::diskCacheDirectory() const

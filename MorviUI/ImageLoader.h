@@ -94,9 +94,10 @@ public:
     /// Does not take ownership; pass nullptr to go back to the lazily created one.
     static void setShared(ImageLoader* loader);
 
-    /// Only http and https addresses with a host are ever requested.
+    /// Only web addresses (UrlOpener::isWebUrl) are ever requested.
     static bool isLoadable(const QUrl& url);
-    /// Parses an address as the service sends it; an invalid result when it does not parse.
+    /// An address as the service sends it, as a URL when it is a web address (the one rule of
+    /// UrlOpener::webUrl); otherwise an empty URL.
     static QUrl parseSource(const QString& text);
 
     /// A decoded picture already in memory for this address and box, else a null image.

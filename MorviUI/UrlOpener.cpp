@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QJSEngine>
 
+#include <algorithm>
+
 namespace morvi {
 
 bool DesktopUrlHandler::openUrl(const QUrl& url)
@@ -31,16 +33,37 @@ UrlOpener* UrlOpener::create(QQmlEngine*, QJSEngine*)
     return instance();
 }
 
+bool UrlOpener::isWebUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    // "https://bank.example@evil.example" reads as the bank to a person and goes to the other
+    // host; and credentials in a link would be handed to whatever opens it.
+    if (!url.userInfo().isEmpty() || url.authority().contains(QLatin1Char('@')))
+        return false;
+    const QString scheme = url.scheme();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
 QUrl UrlOpener::webUrl(const QString& address)
 {
     if (address.isEmpty())
         return {};
     const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    if (!isWebUrl(url))
         return {};
-    const QString scheme = url.scheme();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return {};
+    // Checked on the text too: an empty user name ("https://@host") leaves no user info behind.
+    const qsizetype authorityStart = address.indexOf(QLatin1String("//"));
+    if (authorityStart >= 0) {
+        qsizetype authorityEnd = address.size();
+        for (const QChar end : { QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#') }) {
+            const qsizetype at = address.indexOf(end, authorityStart + 2);
+            if (at >= 0)
+                authorityEnd = std::min(authorityEnd, at);
+        }
+        if (address.mid(authorityStart + 2, authorityEnd - authorityStart - 2).contains(QLatin1Char('@')))
+            return {};
+    }
     return url;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Opens links that come from the service or the ad host. Only web addresses (http or https with a
-// host) are ever handed on: a "file:", "javascript:" or custom-scheme link would otherwise reach
-// whatever the desktop has registered for it.
+// host, and no user name or password) are ever handed on: a "file:", "javascript:" or
+// custom-scheme link would otherwise reach whatever the desktop has registered for it. The same
+// rule decides what the image loader and the media views may fetch.
 
 #include <QObject>
 #include <QString>
@@ -40,8 +41,11 @@ public:
     static UrlOpener* instance();
     static UrlOpener* create(QQmlEngine*, QJSEngine*);
 
-    /// The address as a URL when it may be opened or loaded: it parses strictly and is http or
-    /// https with a host. Otherwise an empty URL.
+    /// Whether a parsed URL may be opened or loaded: valid, http or https, with a host and
+    /// without a user name or password.
+    static bool isWebUrl(const QUrl& url);
+    /// The address as a URL when it parses strictly and is a web address (isWebUrl); otherwise
+    /// an empty URL.
     Q_INVOKABLE static QUrl webUrl(const QString& address);
 
     /// Sends accepted addresses to `handler` from now on; null restores the desktop's handler.

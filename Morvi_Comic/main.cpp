@@ -1,4 +1,5 @@
 #include "MorviKit/Core/AppConfiguration.h"
+#include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 
 #include <QGuiApplication>
@@ -19,7 +20,30 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
 
+    // Without a display the run script picks Qt's VNC platform; it only draws in software.
+    const bool onVnc = morvi::vnc::requested(argc, argv);
+    if (onVnc) {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+        morvi::vnc::watchForServer();
+    }
+
     QGuiApplication app(argc, argv);
+    if (onVnc) {
+        // Runs right after the platform's server started listening, before it accepts anyone.
+        QMetaObject::invokeMethod(&app, [] {
+            QString error;
+            const QString address = morvi::vnc::keepOnLoopback(&error);
+            if (address.isEmpty()) {
+                std::fprintf(stderr, "morvi-comic: VNC: %s\n", qPrintable(error));
+                QCoreApplication::exit(4);
+                return;
+            }
+            std::fprintf(stdout, "morvi-comic: no display; the window is on Qt's VNC platform at %s "
+                "(this machine only): open it with a VNC viewer\n", qPrintable(address));
+            std::fflush(stdout);
+        }, Qt::QueuedConnection);
+    }
     QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
     QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
 

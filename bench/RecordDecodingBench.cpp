@@ -1,6 +1,13 @@
-// What strict decoding costs on top of parsing: realistic pages of 25 comics and of 100 comments,
-// decoded through the envelope, against QJsonDocument::fromJson alone on the same bytes.
-// Prints the decode/parse ratio of each page after the usual table; the goal is at most 1.5.
+// What strict decoding costs against Qt's bare parse (QJsonDocument::fromJson) of the same bytes:
+// a page of 25 comics, a page of 100 comments, and the 25-comic page made awkward one way at a
+// time (escaped keys, 19-digit integers, -0, a byte-order mark, \u0000 in strings, duplicate
+// keys, nesting 60 deep). Goal: strict decode at most 0.5x the bare parse on every one.
+// Also: a 1 MB reply with 80,000 keys decodes (or fails) within 20 ms, and after a 19 MB reply
+// the resident size comes back within 20 MB of where it was.
+//
+// Samples are interleaved (parse, decode, parse, ... with the order alternating by round) so a
+// busy machine slows both alike; each figure is a median with its 10th-90th percentile spread.
+// Arguments: --rounds=N (default 41), --filter=TEXT (fixtures whose name contains TEXT).
 
 #include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/Comics.h"
@@ -10,11 +17,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <map>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 using namespace morvi;
 
@@ -112,81 +123,269 @@ QByteArray commentsPage()
         { QStringLiteral("nextPageToken"), QStringLiteral("eyJvZmZzZXQiOjEwMH0") }, { QStringLiteral("totalCount"), 482 } });
 }
 
-template <QByteArray (*Fixture)()>
-void parseOnly(benchmark::State& state)
+
+// ---- the awkward variants of the comic page ----
+
+QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
 {
-    const QByteArray bytes = Fixture();
-    for (auto _ : state) {
-        QJsonDocument document = QJsonDocument::fromJson(bytes);
-        benchmark::DoNotOptimize(document);
-    }
-    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    return bytes.replace(from, to);
 }
 
-template <typename P, QByteArray (*Fixture)()>
-void decode(benchmark::State& state)
+QByteArray escapedKeys()
 {
-    const QByteArray bytes = Fixture();
-    for (auto _ : state) {
-        APIResponse<P> reply = decodeEnvelope<P>(bytes);
-        benchmark::DoNotOptimize(reply);
+    QByteArray page = comicsPage();
+    for (const char* key : { "id", "title", "authors", "description", "tags", "totalReads", "thumbnailUrl", "createdAt" }) {
+        const QByteArray plain = QByteArray("\"") + key + "\":";
+        QByteArray escaped = "\"\\u00" + QByteArray::number(uchar(key[0]), 16) + (key + 1) + "\":";
+        page.replace(plain, escaped);
     }
-    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    return page;
 }
 
-BENCHMARK(parseOnly<comicsPage>)->Name("Parse/Comics25")->Unit(benchmark::kMicrosecond);
-BENCHMARK(decode<ComicsListData, comicsPage>)->Name("Decode/Comics25")->Unit(benchmark::kMicrosecond);
-BENCHMARK(parseOnly<commentsPage>)->Name("Parse/Comments100")->Unit(benchmark::kMicrosecond);
-BENCHMARK(decode<CommentsListData, commentsPage>)->Name("Decode/Comments100")->Unit(benchmark::kMicrosecond);
+QByteArray longIntegers()
+{
+    QByteArray page = comicsPage();
+    for (int i = 0; i < 25; ++i)
+        page.replace("\"totalReads\":" + QByteArray::number(120345 + 1000 * i), "\"totalReads\":" + QByteArray::number(1234567890123456789LL + i));
+    return page;
+}
 
-/// The console table, plus the decode/parse ratio per page once both have run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // With repetitions, the median stands for the benchmark; otherwise the single run.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.error_occurred || !(median || run.run_type == Run::RT_Iteration))
-                continue;
-            const std::string name = run.run_name.str();
-            const auto slash = name.find('/');
-            if (slash != std::string::npos)
-                m_times[name.substr(slash + 1)][name.substr(0, slash)] = run.GetAdjustedRealTime();
-        }
-    }
+QByteArray negativeZeros()
+{
+    QByteArray page = comicsPage();
+    for (int i = 0; i < 25; ++i)
+        page.replace("\"totalTolimo\":" + QByteArray::number(91 + i) + ",", "\"totalTolimo\":-0,");
+    return page;
+}
 
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        bool allMet = !m_times.empty();
-        for (const auto& [page, times] : m_times) {
-            const auto parse = times.find("Parse");
-            const auto decoded = times.find("Decode");
-            if (parse == times.end() || decoded == times.end() || parse->second <= 0)
-                continue;
-            const double ratio = decoded->second / parse->second;
-            allMet = allMet && ratio <= 1.5;
-            std::printf("%-12s parse %8.1f us   decode %8.1f us   ratio %.2f (goal <= 1.50)%s\n", page.c_str(),
-                parse->second, decoded->second, ratio, ratio <= 1.5 ? "" : "  MISSED");
-        }
-        std::printf("%s\n", allMet ? "decode/parse goal met" : "decode/parse goal missed");
-    }
+QByteArray byteOrderMark()
+{
+    return "\xEF\xBB\xBF" + comicsPage();
+}
 
-private:
-    std::map<std::string, std::map<std::string, double>> m_times;
+QByteArray escapedNul()
+{
+    return replaced(comicsPage(), "A night market opens", "A night\\u0000market opens");
+}
+
+QByteArray duplicateKeys()
+{
+    return replaced(comicsPage(), "\"finished\":", "\"title\":\"An earlier title\",\"finished\":");
+}
+
+QByteArray deepNesting()
+{
+    const QByteArray deep = QByteArray(30, '[') + QByteArray("{\"a\":").repeated(30) + "1" + QByteArray(30, '}') + QByteArray(30, ']');
+    return replaced(comicsPage(), "\"finished\":", "\"extra\":" + deep + ",\"finished\":");
+}
+
+// ---- timing ----
+
+using Clock = std::chrono::steady_clock;
+
+double micros(Clock::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Spread {
+    double median = 0;
+    double low = 0; // 10th percentile
+    double high = 0; // 90th percentile
 };
+
+Spread spreadOf(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const auto at = [&](double q) { return samples[size_t(q * double(samples.size() - 1) + 0.5)]; };
+    return { at(0.5), at(0.1), at(0.9) };
+}
+
+template <typename Work>
+double timeBatch(int iterations, Work work)
+{
+    const Clock::time_point start = Clock::now();
+    for (int i = 0; i < iterations; ++i)
+        work();
+    return micros(Clock::now() - start) / iterations;
+}
+
+void parseOnce(const QByteArray& bytes)
+{
+    QJsonDocument document = QJsonDocument::fromJson(bytes);
+    asm volatile("" : : "r"(&document) : "memory");
+}
+
+template <typename P>
+void decodeOnce(const QByteArray& bytes)
+{
+    try {
+        APIResponse<P> reply = decodeEnvelope<P>(bytes);
+        asm volatile("" : : "r"(&reply) : "memory");
+    } catch (const DecodingError&) {
+    }
+}
+
+struct Fixture {
+    const char* name;
+    QByteArray bytes;
+    std::function<void(const QByteArray&)> decode;
+};
+
+bool compareAll(const std::vector<Fixture>& fixtures, int rounds)
+{
+    bool allMet = true;
+    std::printf("%-18s %8s %22s %22s %16s\n", "reply", "bytes", "Qt parse us (p10-p90)", "decode us (p10-p90)", "ratio (p10-p90)");
+    for (const Fixture& f : fixtures) {
+        // About 2 ms a sample, so timer resolution does not matter.
+        const double once = timeBatch(3, [&] { parseOnce(f.bytes); });
+        const int iterations = std::max(1, int(2000.0 / std::max(once, 0.01)));
+        std::vector<double> parse, decode, ratio;
+        for (int r = 0; r < rounds; ++r) {
+            double p = 0;
+            double d = 0;
+            if (r % 2 == 0) {
+                p = timeBatch(iterations, [&] { parseOnce(f.bytes); });
+                d = timeBatch(iterations, [&] { f.decode(f.bytes); });
+            } else {
+                d = timeBatch(iterations, [&] { f.decode(f.bytes); });
+                p = timeBatch(iterations, [&] { parseOnce(f.bytes); });
+            }
+            parse.push_back(p);
+            decode.push_back(d);
+            ratio.push_back(d / p);
+        }
+        const Spread ps = spreadOf(parse);
+        const Spread ds = spreadOf(decode);
+        const Spread rs = spreadOf(ratio);
+        const bool met = rs.median <= 0.5;
+        allMet = allMet && met;
+        std::printf("%-18s %8lld %8.1f (%5.1f-%6.1f) %8.1f (%5.1f-%6.1f) %5.2f (%4.2f-%4.2f)%s\n", f.name, (long long)f.bytes.size(),
+            ps.median, ps.low, ps.high, ds.median, ds.low, ds.high, rs.median, rs.low, rs.high, met ? "" : "  MISSED");
+    }
+    std::printf("goal: decode <= 0.50x the bare parse on every reply: %s\n\n", allMet ? "met" : "MISSED");
+    return allMet;
+}
+
+// ---- the large replies ----
+
+QByteArray manyKeys()
+{
+    QByteArray data = R"({"statusCode":200,"message":"ok","data":{)";
+    for (int i = 0; data.size() < 1024 * 1024 - 64 && i < 80000; ++i)
+        data += "\"key" + QByteArray::number(i).rightJustified(6, '0') + "\":\"v\",";
+    return data + R"("comics":[],"totalCount":0}})";
+}
+
+QByteArray hugePage(qsizetype size)
+{
+    const QByteArray page = comicsPage();
+    const qsizetype open = page.indexOf('[') + 1;
+    const qsizetype close = page.lastIndexOf(']');
+    const QByteArray comics = page.mid(open, close - open);
+    QByteArray out = page.left(open);
+    out.reserve(size + page.size());
+    while (out.size() < size)
+        out += comics + ',';
+    out += comics;
+    return out + page.mid(close);
+}
+
+double residentMb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+bool largeReplies(int rounds)
+{
+    bool met = true;
+    const QByteArray keys = manyKeys();
+    std::vector<double> times;
+    for (int r = 0; r < std::min(rounds, 21); ++r)
+        times.push_back(timeBatch(1, [&] { decodeOnce<ComicsListData>(keys); }) / 1000.0);
+    const Spread k = spreadOf(times);
+    std::vector<double> qt;
+    for (int r = 0; r < std::min(rounds, 21); ++r)
+        qt.push_back(timeBatch(1, [&] { parseOnce(keys); }) / 1000.0);
+    const Spread q = spreadOf(qt);
+    const bool keysMet = k.median <= 20.0;
+    met = met && keysMet;
+    std::printf("80,000 keys, %.2f MB: decode %.2f ms (%.2f-%.2f), Qt parse %.2f ms; goal <= 20 ms: %s\n",
+        double(keys.size()) / (1024.0 * 1024.0), k.median, k.low, k.high, q.median, keysMet ? "met" : "MISSED");
+
+    const QByteArray small = comicsPage();
+    for (int i = 0; i < 50; ++i)
+        decodeOnce<ComicsListData>(small);
+    const double before = residentMb();
+    double peak = 0;
+    {
+        const QByteArray huge = hugePage(19 * 1024 * 1024);
+        const double withInput = residentMb();
+        const Clock::time_point start = Clock::now();
+        {
+            APIResponse<ComicsListData> reply = decodeEnvelope<ComicsListData>(huge);
+            peak = residentMb() - withInput;
+            std::printf("19 MB reply: %lld comics decoded in %.1f ms\n", (long long)reply.data->comics.size(), micros(Clock::now() - start) / 1000.0);
+        }
+    }
+    for (int i = 0; i < 50; ++i)
+        decodeOnce<ComicsListData>(small);
+    const double after = residentMb();
+    const bool rssMet = after - before <= 20.0;
+    met = met && rssMet;
+    std::printf("resident: %.1f MB before, %.1f MB after the 19 MB reply (+%.1f MB; records alive at the peak +%.1f MB); goal <= +20 MB: %s\n",
+        before, after, after - before, peak, rssMet ? "met" : "MISSED");
+    return met;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    int rounds = 41;
+    QByteArray filter;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+            rounds = std::max(3, std::atoi(argv[i] + 9));
+        else if (std::strncmp(argv[i], "--filter=", 9) == 0)
+            filter = argv[i] + 9;
+    }
+    const auto comics = [](const QByteArray& bytes) { decodeOnce<ComicsListData>(bytes); };
+    std::vector<Fixture> all {
+        { "comics25", comicsPage(), comics },
+        { "comments100", commentsPage(), [](const QByteArray& bytes) { decodeOnce<CommentsListData>(bytes); } },
+        { "escaped-keys", escapedKeys(), comics },
+        { "19-digit-ints", longIntegers(), comics },
+        { "minus-zero", negativeZeros(), comics },
+        { "byte-order-mark", byteOrderMark(), comics },
+        { "escaped-nul", escapedNul(), comics },
+        { "duplicate-keys", duplicateKeys(), comics },
+        { "nesting-60", deepNesting(), comics },
+    };
+    std::vector<Fixture> chosen;
+    for (const Fixture& f : all) {
+        if (filter.isEmpty() || QByteArray(f.name).contains(filter))
+            chosen.push_back(f);
+    }
+    // Every fixture must decode: a benchmark of failures would flatter the reader.
+    for (const Fixture& f : chosen) {
+        try {
+            const APIResponse<ComicsListData> probe = decodeEnvelope<ComicsListData>(f.bytes);
+            (void)probe;
+        } catch (const DecodingError& e) {
+            if (std::strcmp(f.name, "comments100") != 0) {
+                std::printf("%s does not decode: %s\n", f.name, qPrintable(e.message()));
+                return 1;
+            }
+        }
+    }
+    bool met = compareAll(chosen, rounds);
+    if (filter.isEmpty())
+        met = largeReplies(rounds) && met;
+    std::printf("%s\n", met ? "all goals met" : "some goals missed");
     return 0;
 }

@@ -1,7 +1,10 @@
-// Arbitrary bytes through every decoder of the search, account, ad, update, catalogue,
-// recommendation and engagement records, and through the short-code finder as UTF-8 text.
+// Arbitrary bytes through the reader and every decoder of the search, account, ad, update,
+// catalogue, recommendation and engagement records (see FuzzReply.h), and through the short-code
+// finder as UTF-8 text.
 // A DecodingError is the expected answer to bad input; any other exception, a crash or a broken
 // invariant is a finding.
+
+#include "FuzzReply.h"
 
 #include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/Ads.h"
@@ -24,28 +27,8 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-template <typename P, typename Use>
-void envelope(const QByteArray& bytes, Use use)
-{
-    try {
-        const morvi::APIResponse<P> reply = morvi::decodeEnvelope<P>(bytes);
-        if (reply.data)
-            use(*reply.data);
-    } catch (const morvi::DecodingError&) {
-    }
-}
-
-template <typename P>
-void envelope(const QByteArray& bytes)
-{
-    envelope<P>(bytes, [](const P&) {});
-}
+using morvi::fuzzing::check;
+using morvi::fuzzing::envelope;
 
 void adLinks(const morvi::Ad& ad)
 {
@@ -69,26 +52,35 @@ void codes(const QString& text)
 
 } // namespace
 
+// Users compare by id in the app; here every field counts.
+template <>
+bool morvi::fuzzing::same(const morvi::User& a, const morvi::User& b)
+{
+    return a.id == b.id && a.displayName == b.displayName && a.username == b.username && a.bio == b.bio
+        && a.avatarUrl == b.avatarUrl && a.createdAt == b.createdAt;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     using namespace morvi;
+    const fuzzing::Body body = fuzzing::readBody(bytes);
 
-    envelope<SearchResultsData>(bytes);
-    envelope<AutocompleteData>(bytes);
-    envelope<FiltersData>(bytes);
-    envelope<User>(bytes);
-    envelope<LoginData>(bytes);
-    envelope<RefreshTokenData>(bytes);
-    envelope<RegisterData>(bytes);
-    envelope<AvatarUpdateData>(bytes);
-    envelope<BioUpdateData>(bytes);
-    envelope<AppUpdateInfo>(bytes, [](const AppUpdateInfo& info) { check(!(info.isForce() && info.isOptional())); });
-    envelope<CategoriesListData>(bytes);
-    envelope<TagsListData>(bytes);
-    envelope<HomeRecommendationsData>(bytes);
-    envelope<EngagementIngestResponse>(bytes);
-    envelope<EngagementEventsPayload>(bytes, [](const EngagementEventsPayload& payload) {
+    envelope<SearchResultsData>(body);
+    envelope<AutocompleteData>(body);
+    envelope<FiltersData>(body);
+    envelope<User>(body);
+    envelope<LoginData>(body);
+    envelope<RefreshTokenData>(body);
+    envelope<RegisterData>(body);
+    envelope<AvatarUpdateData>(body);
+    envelope<BioUpdateData>(body);
+    envelope<AppUpdateInfo>(body, [](const AppUpdateInfo& info) { check(!(info.isForce() && info.isOptional())); });
+    envelope<CategoriesListData>(body);
+    envelope<TagsListData>(body);
+    envelope<HomeRecommendationsData>(body);
+    envelope<EngagementIngestResponse>(body);
+    envelope<EngagementEventsPayload>(body, [](const EngagementEventsPayload& payload) {
         // Anything read from JSON is finite, so it must write back without an encoding error.
         const QJsonObject written = payload.toJson();
         check(written.value(QLatin1String("events")).toArray().size() == payload.events.size());

@@ -9,6 +9,11 @@
 #   bash scripts/run.sh                       # the app against the stand-in
 #   bash scripts/run.sh --screenshots DIR     # PNGs of both layouts, light and dark, then stop
 #
+# Without a display (no DISPLAY or WAYLAND_DISPLAY, no QT_QPA_PLATFORM) the app runs on Qt's VNC
+# platform, listening on 127.0.0.1 only (port: MORVI_VNC_PORT, default 5900; screen size:
+# MORVI_VNC_SIZE, default 1280x800); a VNC viewer on this machine, or one reaching it through
+# an SSH tunnel, shows and drives the window.
+#
 # Sessions are kept in the desktop's secret store (Secret Service, e.g. GNOME Keyring). Without
 # one the app says so and cannot keep a sign-in; it never stores tokens anywhere else.
 set -euo pipefail
@@ -73,6 +78,14 @@ if [ -n "$screenshots" ]; then
   shot --size 1180x820 --tab library --dark --out "$screenshots/split-dark.png"
   echo "Screenshots in $screenshots"
   exit 0
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  vnc_port="${MORVI_VNC_PORT:-5900}"
+  export QT_QPA_PLATFORM="vnc:size=${MORVI_VNC_SIZE:-1280x800}:port=$vnc_port"
+  echo "No display found: the app runs on Qt's VNC platform at 127.0.0.1:$vnc_port (this machine only)."
+  echo "Open it with a VNC viewer, e.g. 'vncviewer 127.0.0.1::$vnc_port'; from another machine first"
+  echo "'ssh -L $vnc_port:127.0.0.1:$vnc_port <this machine>'. Ctrl+C here stops the app."
 fi
 
 "$bin/morvi-comic" "$@"

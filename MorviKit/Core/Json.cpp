@@ -1,9 +1,16 @@
 #include "MorviKit/Core/Json.h"
 
-#include <QJsonParseError>
+#include <QJsonArray>
+#include <QJsonDocument>
 
-#include <array>
+#include <simdjson.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 namespace morvi {
 
@@ -25,7 +32,7 @@ QString Path::toString() const
         if (p->key) {
             if (!out.isEmpty())
                 out += QLatin1Char('.');
-            out += QLatin1String(p->key);
+            out += QString::fromUtf8(p->key);
         } else if (p->index >= 0) {
             out += QStringLiteral("[%1]").arg(p->index);
         }
@@ -38,137 +45,790 @@ void fail(const Path& path, const QString& problem)
     throw DecodingError(QStringLiteral("Key '%1' %2").arg(path.toString(), problem));
 }
 
-const char* typeName(const QJsonValue& value)
+namespace {
+
+// The deepest nesting Qt's reader takes; simdjson is given a little more room so that this
+// limit, checked on the tape, is the one that decides.
+constexpr int kMaxNesting = 1024;
+constexpr size_t kParserDepth = kMaxNesting + 8;
+
+// A parser keeps buffers of the size of the largest reply it has read. Beyond this they are
+// given back once the reply is decoded, so one large reply does not hold memory for good.
+constexpr size_t kKeepCapacity = size_t(1) << 20;
+
+// Objects with more members than this get a hash index, so a lookup does not walk them.
+constexpr quint32 kLinearMembers = 4;
+
+// Tape entries (simdjson's documented tape format): the type in the top byte, a payload below.
+enum : char {
+    kRoot = 'r', kObject = '{', kObjectEnd = '}', kArray = '[', kArrayEnd = ']', kString = '"',
+    kInt64 = 'l', kUint64 = 'u', kDouble = 'd', kTrue = 't', kFalse = 'f', kNull = 'n',
+};
+
+struct Slot {
+    quint32 key = 0; // tape index of the member's key; 0 for an empty slot
+    quint32 hash = 0;
+};
+
+struct ThreadState {
+    std::unique_ptr<simdjson::dom::parser> parser;
+    bool busy = false;
+    std::vector<Slot> slab; // key indexes of the objects being read, innermost last
+};
+
+thread_local ThreadState t_state;
+
+quint32 hashKey(const char* key, size_t length)
 {
+    quint32 h = 2166136261u; // FNV-1a
+    for (size_t i = 0; i < length; ++i) {
+        h ^= quint8(key[i]);
+        h *= 16777619u;
+    }
+    return h | 1u;
+}
+
+bool isNumberStart(char c)
+{
+    return c == '-' || (c >= '0' && c <= '9');
+}
+
+bool isNumberChar(char c)
+{
+    return isNumberStart(c) || c == '+' || c == '.' || c == 'e' || c == 'E';
+}
+
+/// Calls visit(token) for each number in text, in order, skipping strings; stops when it
+/// returns false. Safe on any bytes; on valid JSON the n-th token is the n-th number on the tape.
+template <typename Visit>
+void forEachNumberToken(std::string_view text, Visit visit)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i) {
+                if (text[i] == '\\')
+                    ++i;
+            }
+            ++i;
+        } else if (isNumberStart(c)) {
+            const size_t start = i;
+            while (i < n && isNumberChar(text[i]))
+                ++i;
+            if (!visit(text.substr(start, i - start)))
+                return;
+        } else {
+            ++i;
+        }
+    }
+}
+
+/// The parts of a number as written: sign, significant digits and a decimal exponent.
+struct Decimal {
+    bool negative = false;
+    std::string_view integer;
+    std::string_view fraction;
+    long long exponent = 0;
+    bool real = false; // written with a fraction or an exponent
+};
+
+bool splitNumber(std::string_view token, Decimal* out)
+{
+    size_t i = 0;
+    const size_t n = token.size();
+    if (i < n && token[i] == '-') {
+        out->negative = true;
+        ++i;
+    }
+    const size_t intStart = i;
+    while (i < n && token[i] >= '0' && token[i] <= '9')
+        ++i;
+    out->integer = token.substr(intStart, i - intStart);
+    if (out->integer.empty() || (out->integer.size() > 1 && out->integer[0] == '0'))
+        return false;
+    if (i < n && token[i] == '.') {
+        out->real = true;
+        const size_t fracStart = ++i;
+        while (i < n && token[i] >= '0' && token[i] <= '9')
+            ++i;
+        out->fraction = token.substr(fracStart, i - fracStart);
+        if (out->fraction.empty())
+            return false;
+    }
+    if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+        out->real = true;
+        ++i;
+        bool negativeExponent = false;
+        if (i < n && (token[i] == '+' || token[i] == '-'))
+            negativeExponent = token[i++] == '-';
+        const size_t expStart = i;
+        long long e = 0;
+        while (i < n && token[i] >= '0' && token[i] <= '9') {
+            e = std::min(e * 10 + (token[i] - '0'), 1000000000LL); // far beyond any meaning
+            ++i;
+        }
+        if (i == expStart)
+            return false;
+        out->exponent = negativeExponent ? -e : e;
+    }
+    return i == n;
+}
+
+bool hasNonZeroDigit(std::string_view digits)
+{
+    for (const char c : digits) {
+        if (c != '0')
+            return true;
+    }
+    return false;
+}
+
+/// Whether the written number is exactly a whole number within qint64, and which.
+bool exactInteger(std::string_view token, qint64* out)
+{
+    Decimal d;
+    if (!splitNumber(token, &d))
+        return false;
+    std::string digits;
+    digits.reserve(d.integer.size() + d.fraction.size());
+    digits.append(d.integer).append(d.fraction);
+    long long exponent = d.exponent - (long long)d.fraction.size();
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        *out = 0;
+        return true;
+    }
+    digits.erase(0, first);
+    // Trailing zeros move into the exponent, so "100" and "1e2" look the same.
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (exponent < 0)
+        return false; // digits left after the decimal point
+    if ((long long)digits.size() + exponent > 19)
+        return false;
+    digits.append(size_t(exponent), '0');
+    quint64 magnitude = 0;
+    for (const char c : digits) {
+        const quint64 next = magnitude * 10 + quint64(c - '0');
+        if (next / 10 != magnitude)
+            return false;
+        magnitude = next;
+    }
+    constexpr quint64 kMax = quint64(std::numeric_limits<qint64>::max());
+    if (d.negative) {
+        if (magnitude > kMax + 1)
+            return false;
+        *out = magnitude == kMax + 1 ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
+    } else {
+        if (magnitude > kMax)
+            return false;
+        *out = qint64(magnitude);
+    }
+    return true;
+}
+
+/// What is wrong with the first number simdjson refused, for the message.
+QString numberProblem(std::string_view text)
+{
+    QString problem = QStringLiteral("an invalid number");
+    forEachNumberToken(text, [&](std::string_view token) {
+        Decimal d;
+        if (!splitNumber(token, &d)) {
+            problem = QStringLiteral("an invalid number");
+            return false;
+        }
+        if (!d.real) {
+            const std::string_view digits = d.negative ? token.substr(1) : token;
+            // Beyond qint64 for a negative number, beyond quint64 for a positive one.
+            const std::string_view limit = d.negative ? "9223372036854775808" : "18446744073709551615";
+            if (digits.size() > limit.size() || (digits.size() == limit.size() && digits > limit)) {
+                problem = QStringLiteral("a number beyond 64 bits");
+                return false;
+            }
+            return true;
+        }
+        const std::string copy(token);
+        if (std::isinf(std::strtod(copy.c_str(), nullptr))) {
+            problem = QStringLiteral("a number too large to represent");
+            return false;
+        }
+        return true;
+    });
+    return problem;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/// Whether some string escapes a surrogate without its other half.
+bool hasLoneSurrogate(std::string_view text)
+{
+    const auto unit = [&](size_t at, int* out) {
+        if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u')
+            return false;
+        int v = 0;
+        for (size_t k = at + 2; k < at + 6; ++k) {
+            const int h = hexValue(text[k]);
+            if (h < 0)
+                return false;
+            v = v * 16 + h;
+        }
+        *out = v;
+        return true;
+    };
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '\\')
+            continue;
+        int v = 0;
+        if (!unit(i, &v)) {
+            ++i; // another escape: skip the escaped character
+            continue;
+        }
+        if (v >= 0xD800 && v <= 0xDBFF) {
+            int low = 0;
+            if (!unit(i + 6, &low) || low < 0xDC00 || low > 0xDFFF)
+                return true;
+            i += 11;
+        } else if (v >= 0xDC00 && v <= 0xDFFF) {
+            return true;
+        } else {
+            i += 5;
+        }
+    }
+    return false;
+}
+
+/// Whether more than whitespace follows the first JSON value of text.
+bool hasTrailingBytes(std::string_view text)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && space(text[i]))
+        ++i;
+    if (i == n)
+        return false;
+    if (text[i] == '{' || text[i] == '[') {
+        int depth = 0;
+        for (; i < n; ++i) {
+            const char c = text[i];
+            if (c == '"') {
+                for (++i; i < n && text[i] != '"'; ++i) {
+                    if (text[i] == '\\')
+                        ++i;
+                }
+            } else if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) {
+                    ++i;
+                    break;
+                }
+            }
+        }
+        if (depth != 0)
+            return false;
+    } else {
+        return false; // a bare scalar root is reported as such
+    }
+    while (i < n && space(text[i]))
+        ++i;
+    return i < n;
+}
+
+QString parseProblem(simdjson::error_code error, std::string_view text)
+{
+    using namespace simdjson;
+    switch (error) {
+    case UTF8_ERROR: return QStringLiteral("invalid UTF-8");
+    case STRING_ERROR:
+        return hasLoneSurrogate(text) ? QStringLiteral("a lone surrogate in a string")
+                                      : QStringLiteral("an invalid escape in a string");
+    case UNESCAPED_CHARS: return QStringLiteral("a control character that is not escaped in a string");
+    case UNCLOSED_STRING: return QStringLiteral("an unterminated string");
+    case NUMBER_ERROR:
+    case NUMBER_OUT_OF_RANGE: return numberProblem(text);
+    case T_ATOM_ERROR:
+    case F_ATOM_ERROR:
+    case N_ATOM_ERROR: return QStringLiteral("an invalid literal");
+    case DEPTH_ERROR: return QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting);
+    case EMPTY: return QStringLiteral("no value");
+    case CAPACITY: return QStringLiteral("a reply too large to read");
+    case MEMALLOC: return QStringLiteral("not enough memory");
+    case TAPE_ERROR:
+    case INCOMPLETE_ARRAY_OR_OBJECT:
+    case TRAILING_CONTENT:
+        if (hasTrailingBytes(text))
+            return QStringLiteral("bytes after the JSON value");
+        return QStringLiteral("a broken structure (a missing or extra comma, bracket, colon or key)");
+    default: return QString::fromUtf8(error_message(error));
+    }
+}
+
+[[noreturn]] void failParse(const QString& problem)
+{
+    throw DecodingError(QStringLiteral("The data is not valid JSON: %1").arg(problem));
+}
+
+} // namespace
+
+// ---- the parsed reply ----
+
+struct Document::Parse {
+    std::unique_ptr<simdjson::dom::parser> own; // only while the thread's parser is in use
+    simdjson::dom::parser* parser = nullptr;
+    QByteArray bytes; // the text parsed, for the few reads that need a number as written
+    qsizetype offset = 0; // a skipped byte-order mark
+
+    std::string_view text() const { return { bytes.constData() + offset, size_t(bytes.size() - offset) }; }
+
+    ~Parse()
+    {
+        if (own || !parser)
+            return;
+        ThreadState& state = t_state;
+        state.busy = false;
+        if (state.parser->capacity() > kKeepCapacity)
+            state.parser.reset();
+        if (state.slab.empty() && state.slab.capacity() > kKeepCapacity / sizeof(Slot)) {
+            state.slab.clear();
+            state.slab.shrink_to_fit();
+        }
+    }
+};
+
+/// The tape-level reads, in one place.
+struct Access {
+    static quint64 entry(const Document* d, quint32 i) { return d->m_tape[i]; }
+    static char type(const Document* d, quint32 i) { return char(d->m_tape[i] >> 56); }
+    static quint64 payload(const Document* d, quint32 i) { return d->m_tape[i] & simdjson::internal::JSON_VALUE_MASK; }
+    /// The index just past the value at i.
+    static quint32 after(const Document* d, quint32 i)
+    {
+        switch (type(d, i)) {
+        case kObject:
+        case kArray: return quint32(d->m_tape[i]);
+        case kInt64:
+        case kUint64:
+        case kDouble: return i + 2;
+        default: return i + 1;
+        }
+    }
+    /// Elements of an array or members of an object.
+    static quint32 count(const Document* d, quint32 i)
+    {
+        const quint32 stored = quint32((d->m_tape[i] >> 32) & simdjson::internal::JSON_COUNT_MASK);
+        if (stored < simdjson::internal::JSON_COUNT_MASK)
+            return stored;
+        // The tape saturates the count: walk.
+        const bool object = type(d, i) == kObject;
+        quint32 n = 0;
+        const quint32 end = quint32(d->m_tape[i]) - 1;
+        for (quint32 at = i + 1; at < end; at = after(d, object ? at + 1 : at))
+            ++n;
+        return n;
+    }
+    static std::string_view string(const Document* d, quint32 i)
+    {
+        const std::uint8_t* at = d->m_strings + payload(d, i);
+        quint32 length = 0;
+        std::memcpy(&length, at, sizeof length);
+        return { reinterpret_cast<const char*>(at + sizeof length), length };
+    }
+    static qint64 int64(const Document* d, quint32 i) { return std::bit_cast<qint64>(d->m_tape[i + 1]); }
+    static quint64 uint64(const Document* d, quint32 i) { return d->m_tape[i + 1]; }
+    static double real(const Document* d, quint32 i) { return std::bit_cast<double>(d->m_tape[i + 1]); }
+
+    /// The number at tape index i as it was written.
+    static std::string_view numberText(const Document* d, quint32 i)
+    {
+        qsizetype ordinal = 0;
+        for (quint32 at = 1; at < i;) {
+            const char t = type(d, at);
+            if (t == kInt64 || t == kUint64 || t == kDouble) {
+                ++ordinal;
+                at += 2;
+            } else {
+                ++at;
+            }
+        }
+        std::string_view found;
+        qsizetype seen = 0;
+        forEachNumberToken(d->m_parse->text(), [&](std::string_view token) {
+            if (seen++ < ordinal)
+                return true;
+            found = token;
+            return false;
+        });
+        return found;
+    }
+
+    static Value value(const Document* d, quint32 i) { return Value(d, i); }
+    static const Document* document(Value v) { return v.m_document; }
+    static quint32 index(Value v) { return v.m_index; }
+};
+
+Document::Document(const QByteArray& bytes)
+    : m_parse(std::make_unique<Parse>())
+{
+    m_parse->bytes = bytes;
+    // Qt's reader skips a leading byte-order mark, and so do we.
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        m_parse->offset = 3;
+
+    ThreadState& state = t_state;
+    if (state.busy) {
+        m_parse->own = std::make_unique<simdjson::dom::parser>();
+        m_parse->parser = m_parse->own.get();
+    } else {
+        if (!state.parser)
+            state.parser = std::make_unique<simdjson::dom::parser>();
+        state.busy = true;
+        m_parse->parser = state.parser.get();
+    }
+    simdjson::dom::parser& parser = *m_parse->parser;
+    if (parser.max_depth() != kParserDepth) {
+        if (parser.allocate(std::max<size_t>(size_t(bytes.size()), 4096), kParserDepth) != simdjson::SUCCESS)
+            failParse(QStringLiteral("not enough memory"));
+    }
+
+    const std::string_view text = m_parse->text();
+    simdjson::dom::element root;
+    const simdjson::error_code error = parser.parse(text.data(), text.size(), true).get(root);
+    if (error != simdjson::SUCCESS)
+        failParse(parseProblem(error, text));
+    m_tape = parser.doc.tape.get();
+    m_strings = parser.doc.string_buf.get();
+
+    // One pass over the tape for what simdjson allows and Qt does not: deeper nesting, and a
+    // number so small it reads as zero although its digits are not.
+    const quint32 end = quint32(Access::payload(this, 0));
+    int depth = 0;
+    qsizetype numbers = 0;
+    QList<qsizetype> zeros;
+    for (quint32 at = 1; at < end;) {
+        switch (Access::type(this, at)) {
+        case kObject:
+        case kArray:
+            if (++depth > kMaxNesting)
+                failParse(QStringLiteral("nesting deeper than %1 levels").arg(kMaxNesting));
+            ++at;
+            break;
+        case kObjectEnd:
+        case kArrayEnd:
+            --depth;
+            ++at;
+            break;
+        case kDouble:
+            if (Access::real(this, at) == 0)
+                zeros.append(numbers);
+            Q_FALLTHROUGH();
+        case kInt64:
+        case kUint64:
+            ++numbers;
+            at += 2;
+            break;
+        default:
+            ++at;
+            break;
+        }
+    }
+    if (!zeros.isEmpty()) {
+        qsizetype ordinal = 0;
+        qsizetype next = 0;
+        forEachNumberToken(text, [&](std::string_view token) {
+            if (ordinal++ != zeros[next])
+                return true;
+            Decimal d;
+            if (splitNumber(token, &d) && (hasNonZeroDigit(d.integer) || hasNonZeroDigit(d.fraction)))
+                failParse(QStringLiteral("a number too small to represent"));
+            return ++next < zeros.size();
+        });
+    }
+}
+
+Document::~Document() = default;
+
+Value::Type Value::type() const
+{
+    switch (Access::type(m_document, m_index)) {
+    case kObject: return Type::Object;
+    case kArray: return Type::Array;
+    case kString: return Type::String;
+    case kInt64:
+    case kUint64:
+    case kDouble: return Type::Number;
+    case kTrue:
+    case kFalse: return Type::Bool;
+    default: return Type::Null;
+    }
+}
+
+bool Value::isNull() const
+{
+    return m_document && Access::type(m_document, m_index) == kNull;
+}
+
+const char* typeName(Value value)
+{
+    if (value.isMissing())
+        return "missing";
     switch (value.type()) {
-    case QJsonValue::Null: return "null";
-    case QJsonValue::Bool: return "a boolean";
-    case QJsonValue::Double: return "a number";
-    case QJsonValue::String: return "a string";
-    case QJsonValue::Array: return "an array";
-    case QJsonValue::Object: return "an object";
-    case QJsonValue::Undefined: return "missing";
+    case Value::Type::Null: return "null";
+    case Value::Type::Bool: return "a boolean";
+    case Value::Type::Number: return "a number";
+    case Value::Type::String: return "a string";
+    case Value::Type::Array: return "an array";
+    case Value::Type::Object: return "an object";
     }
     return "unknown";
 }
 
-void failType(const Path& path, const char* expected, const QJsonValue& got)
+void failType(const Path& path, const char* expected, Value got)
 {
     const char* actual = typeName(got);
     // Only an integer field can be handed a number of the wrong kind (1.5, or beyond 64 bits).
-    if (got.isDouble() && qstrcmp(expected, kWholeNumber) == 0)
+    if (!got.isMissing() && got.type() == Value::Type::Number && std::strcmp(expected, kWholeNumber) == 0)
         actual = "a number that is not a whole 64-bit integer";
     fail(path, QStringLiteral("expected %1 but found %2").arg(QLatin1String(expected), QLatin1String(actual)));
 }
 
-bool wholeNumber(const QJsonValue& value, qint64* out)
+QString readString(Value value, const Path& path)
 {
-    if (!value.isDouble())
+    const Document* d = Access::document(value);
+    if (!d || Access::type(d, Access::index(value)) != kString)
+        failType(path, "a string", value);
+    const std::string_view s = Access::string(d, Access::index(value));
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+bool wholeNumber(Value value, qint64* out)
+{
+    const Document* d = Access::document(value);
+    if (!d)
         return false;
-    // toInteger() returns the fallback unless the number is integral and fits qint64, so two
-    // different fallbacks agreeing proves it is whole (Qt keeps parsed integers exact).
-    const qint64 a = value.toInteger(0);
-    const qint64 b = value.toInteger(1);
-    if (a != b)
+    const quint32 i = Access::index(value);
+    switch (Access::type(d, i)) {
+    case kInt64:
+        *out = Access::int64(d, i);
+        return true;
+    case kDouble: {
+        // A real that is not whole as a double was not whole as written either; a whole one
+        // may still have been rounded, so the text decides.
+        const double real = Access::real(d, i);
+        if (real != std::floor(real))
+            return false;
+        return exactInteger(Access::numberText(d, i), out);
+    }
+    default:
+        return false; // beyond qint64 (stored unsigned), or not a number
+    }
+}
+
+qint64 readInteger(Value value, const Path& path)
+{
+    const Document* d = Access::document(value);
+    if (d && Access::type(d, Access::index(value)) == kInt64)
+        return Access::int64(d, Access::index(value));
+    qint64 out = 0;
+    if (!wholeNumber(value, &out))
+        failType(path, kWholeNumber, value);
+    return out;
+}
+
+double readDouble(Value value, const Path& path)
+{
+    const Document* d = Access::document(value);
+    const quint32 i = Access::index(value);
+    switch (d ? Access::type(d, i) : char(kNull)) {
+    case kInt64: return double(Access::int64(d, i));
+    case kUint64: return double(Access::uint64(d, i));
+    case kDouble: {
+        // Qt reads -0 as 0; so do we.
+        const double real = Access::real(d, i);
+        return real == 0 ? 0.0 : real;
+    }
+    default: failType(path, "a number", value);
+    }
+}
+
+bool readBool(Value value, const Path& path)
+{
+    const Document* d = Access::document(value);
+    const char t = d ? Access::type(d, Access::index(value)) : char(kNull);
+    if (t != kTrue && t != kFalse)
+        failType(path, "true or false", value);
+    return t == kTrue;
+}
+
+// ---- objects and arrays ----
+
+ObjectReader::ObjectReader(Value value, const Path& path)
+    : m_object(value)
+    , m_path(path)
+{
+    const Document* d = Access::document(value);
+    if (!d || Access::type(d, Access::index(value)) != kObject)
+        failType(path, "an object", value);
+    const quint32 at = Access::index(value);
+    m_count = Access::count(d, at);
+    if (m_count <= kLinearMembers)
+        return;
+
+    std::vector<Slot>& slab = t_state.slab;
+    m_tableSize = std::bit_ceil(m_count * 2);
+    m_table = quint32(slab.size());
+    slab.resize(slab.size() + m_tableSize);
+    Slot* table = slab.data() + m_table;
+    const quint32 mask = m_tableSize - 1;
+    const quint32 end = quint32(Access::entry(d, at)) - 1;
+    for (quint32 key = at + 1; key < end; key = Access::after(d, key + 1)) {
+        const std::string_view name = Access::string(d, key);
+        const quint32 hash = hashKey(name.data(), name.size());
+        for (quint32 s = hash & mask;; s = (s + 1) & mask) {
+            Slot& slot = table[s];
+            if (slot.key == 0) {
+                slot = { key, hash };
+                break;
+            }
+            if (slot.hash == hash && Access::string(d, slot.key) == name) {
+                slot.key = key; // a later duplicate replaces the earlier one, as in Qt
+                break;
+            }
+        }
+    }
+}
+
+ObjectReader::~ObjectReader()
+{
+    if (m_tableSize)
+        t_state.slab.resize(m_table);
+}
+
+Value ObjectReader::find(const char* key) const
+{
+    const Document* d = Access::document(m_object);
+    const quint32 at = Access::index(m_object);
+    const std::string_view name(key);
+    if (m_tableSize == 0) {
+        Value found;
+        const quint32 end = quint32(Access::entry(d, at)) - 1;
+        for (quint32 k = at + 1; k < end; k = Access::after(d, k + 1)) {
+            if (Access::string(d, k) == name)
+                found = Access::value(d, k + 1);
+        }
+        return found;
+    }
+    const Slot* table = t_state.slab.data() + m_table;
+    const quint32 mask = m_tableSize - 1;
+    const quint32 hash = hashKey(name.data(), name.size());
+    for (quint32 s = hash & mask;; s = (s + 1) & mask) {
+        const Slot& slot = table[s];
+        if (slot.key == 0)
+            return {};
+        if (slot.hash == hash && Access::string(d, slot.key) == name)
+            return Access::value(d, slot.key + 1);
+    }
+}
+
+QMap<QString, Value> ObjectReader::members() const
+{
+    const Document* d = Access::document(m_object);
+    const quint32 at = Access::index(m_object);
+    QMap<QString, Value> out;
+    const quint32 end = quint32(Access::entry(d, at)) - 1;
+    for (quint32 k = at + 1; k < end; k = Access::after(d, k + 1)) {
+        const std::string_view s = Access::string(d, k);
+        out.insert(QString::fromUtf8(s.data(), qsizetype(s.size())), Access::value(d, k + 1));
+    }
+    return out;
+}
+
+ArrayReader::ArrayReader(Value value, const Path& path)
+{
+    const Document* d = Access::document(value);
+    if (!d || Access::type(d, Access::index(value)) != kArray)
+        failType(path, "an array", value);
+    const quint32 at = Access::index(value);
+    m_document = d;
+    m_at = at + 1;
+    m_end = quint32(Access::entry(d, at)) - 1;
+    m_size = Access::count(d, at);
+}
+
+bool ArrayReader::next(Value* element)
+{
+    if (m_at >= m_end)
         return false;
-    *out = a;
+    *element = Access::value(m_document, m_at);
+    m_at = Access::after(m_document, m_at);
     return true;
 }
 
+// ---- the reply in Qt's types ----
+
 namespace {
 
-// Where each key was found last time, so the next object of the same kind is checked with one
-// comparison instead of a search. Records ask with string literals, so the key's address and the
-// object's size tell the kinds apart well enough; a wrong guess only costs the search it saves.
-// What every lookup reads is kept apart from the rest, in a few cache lines.
-struct KeyTag {
-    const char* key = nullptr;
-    qint32 size = -1;
-    qint32 index = -1;
-};
-
-struct KeyName {
-    static constexpr qsizetype kMaxKey = 31;
-
-    QCborValue name; // the key as the object stores it, for the comparison
-    char text[kMaxKey + 1] = {}; // the characters, in case the same address held another key before
-
-    bool sameText(const char* key) const
-    {
-        const char* a = text;
-        while (*a && *a == *key) {
-            ++a;
-            ++key;
+QJsonValue toQt(const Document* d, quint32 i)
+{
+    switch (Access::type(d, i)) {
+    case kObject: {
+        QJsonObject object;
+        const quint32 end = quint32(Access::entry(d, i)) - 1;
+        for (quint32 k = i + 1; k < end; k = Access::after(d, k + 1)) {
+            const std::string_view s = Access::string(d, k);
+            object.insert(QString::fromUtf8(s.data(), qsizetype(s.size())), toQt(d, k + 1)); // last one wins
         }
-        return *a == *key;
+        return object;
     }
-};
-
-// Two ways per set: a page of comments asks for about fifty (key, size) pairs, and with a single
-// way a few of them would keep evicting each other.
-constexpr size_t kKeySets = 128;
-
-struct KeyCache {
-    std::array<std::array<KeyTag, 2>, kKeySets> tags;
-    std::array<std::array<KeyName, 2>, kKeySets> names;
-};
-
-thread_local KeyCache t_keys;
+    case kArray: {
+        QJsonArray array;
+        const quint32 end = quint32(Access::entry(d, i)) - 1;
+        for (quint32 at = i + 1; at < end; at = Access::after(d, at))
+            array.append(toQt(d, at));
+        return array;
+    }
+    case kString: {
+        const std::string_view s = Access::string(d, i);
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    case kInt64: return QJsonValue(Access::int64(d, i));
+    case kUint64: return QJsonValue(double(Access::uint64(d, i))); // as Qt keeps them
+    case kDouble: {
+        const double real = Access::real(d, i);
+        return QJsonValue(real == 0 ? 0.0 : real);
+    }
+    case kTrue: return true;
+    case kFalse: return false;
+    default: return QJsonValue::Null;
+    }
+}
 
 } // namespace
 
-qsizetype ObjectReader::indexOf(const char* key) const
+QJsonValue readValue(const QByteArray& bytes)
 {
-    const qsizetype size = m_keys.size();
-    quintptr h = quintptr(key) ^ (quintptr(size) << 12);
-    h *= 0x9E3779B97F4A7C15ull;
-    const size_t set = (h >> 40) % kKeySets;
-    KeyCache& cache = t_keys;
-    std::array<KeyTag, 2>& tags = cache.tags[set];
-    std::array<KeyName, 2>& names = cache.names[set];
-
-    int way = -1;
-    for (int w = 0; w < 2; ++w) {
-        if (tags[w].key == key && tags[w].size == size && names[w].sameText(key)) {
-            way = w;
-            break;
-        }
-    }
-    if (way >= 0) {
-        const qsizetype index = tags[way].index;
-        if (index >= 0 && index < size && (m_keys.constBegin() + index).key() == names[way].name)
-            return index;
-    } else if (size <= std::numeric_limits<qint32>::max() && qstrlen(key) <= KeyName::kMaxKey) {
-        // The older entry gives way.
-        std::swap(tags[0], tags[1]);
-        std::swap(names[0], names[1]);
-        way = 0;
-        tags[0] = { key, qint32(size), -1 };
-        qstrcpy(names[0].text, key);
-        names[0].name = QCborValue(QLatin1StringView(key));
-    }
-    // Qt keeps JSON object members sorted by key, so QJsonObject's binary search finds it.
-    const auto it = m_object->constFind(QLatin1StringView(key));
-    const qsizetype index = it == m_object->constEnd() ? -1 : it - m_object->constBegin();
-    if (way >= 0)
-        tags[way].index = qint32(index);
-    return index;
+    const Document document(bytes);
+    const Value root = document.root();
+    const Value::Type type = root.type();
+    if (type != Value::Type::Object && type != Value::Type::Array)
+        throw DecodingError(QStringLiteral("The data is not a JSON object"));
+    return toQt(Access::document(root), Access::index(root));
 }
 
-QJsonValue parse(const QByteArray& bytes)
-{
-    QJsonParseError error {};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw DecodingError(QStringLiteral("The data is not valid JSON: %1 at offset %2")
-                                .arg(error.errorString())
-                                .arg(error.offset));
-    if (document.isObject())
-        return document.object();
-    if (document.isArray())
-        return document.array();
-    throw DecodingError(QStringLiteral("The data is not a JSON object"));
-}
+// ---- writing ----
 
 ObjectWriter& ObjectWriter::put(const char* key, const QString& value)
 {

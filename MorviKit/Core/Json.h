@@ -2,26 +2,31 @@
 
 // Strict JSON reading and writing for the service's records.
 //
-// QJsonValue's toInt()/toString()/toBool() quietly turn a wrong type into 0, "" or false; these
-// helpers check the JSON type first and fail with the key that broke. Paths are kept as a chain
-// of stack nodes and only rendered into text when something fails, so the happy path allocates
-// nothing extra.
+// Replies are parsed once by simdjson into its flat tape and read straight from there: a record
+// asks for its fields by name and only the fields it takes become QStrings. Every read checks
+// the JSON type first and fails with the key that broke; nothing is turned into 0, "" or false.
+// Paths are kept as a chain of stack nodes and only rendered into text when something fails.
 //
-// Finding a member by name is most of the cost of reading a record, so the reader remembers where
-// each key was found and checks that position first (see ObjectReader::indexOf).
+// The reading keeps what Qt's reader does where records and callers rely on it: the last of
+// duplicate keys wins, a leading byte-order mark is skipped, -0 reads as 0. It is stricter where
+// Qt would hand back something other than what was sent: a number beyond 64 bits, a lone
+// surrogate, a raw control character in a string, invalid UTF-8 or bytes after the value fail
+// the reply with a message naming the problem.
+//
+// simdjson stays inside Json.cpp: this header is included by every record and service.
 
-#include "MorviKit/Core/FastJson.h"
-
-#include <QCborMap>
-#include <QCborValue>
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <concepts>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -53,16 +58,74 @@ struct Path {
 inline constexpr char kWholeNumber[] = "a whole number within 64 bits";
 
 [[noreturn]] void fail(const Path& path, const QString& problem);
-[[noreturn]] void failType(const Path& path, const char* expected, const QJsonValue& got);
-const char* typeName(const QJsonValue& value);
 
-/// A JSON number that is a whole number within qint64. 1.0 reads as 1; 1.5 and "1" fail.
-bool wholeNumber(const QJsonValue& value, qint64* out);
+class Document;
+
+/// One value of a parsed reply; valid while its Document lives.
+class Value {
+public:
+    enum class Type : quint8 { Null, Bool, Number, String, Array, Object };
+
+    Value() = default;
+    Type type() const;
+    bool isNull() const;
+    /// Nothing there: what a lookup of a missing key gives.
+    bool isMissing() const { return m_document == nullptr; }
+
+private:
+    friend class Document;
+    friend class ObjectReader;
+    friend class ArrayReader;
+    friend struct Access;
+    Value(const Document* document, quint32 index) : m_document(document), m_index(index) { }
+
+    const Document* m_document = nullptr;
+    quint32 m_index = 0; // position on the parser's tape
+};
+
+const char* typeName(Value value);
+[[noreturn]] void failType(const Path& path, const char* expected, Value got);
+
+/// The scalar readers: the JSON type is checked first, then the value.
+QString readString(Value value, const Path& path);
+/// A number that is, exactly, a whole number within qint64, judged from the number as written:
+/// 1.0 and 1e3 read as integers; 1.5, 4611686018427387903.5 and "1" fail.
+qint64 readInteger(Value value, const Path& path);
+/// readInteger() without failing: false when the value is no such number.
+bool wholeNumber(Value value, qint64* out);
+double readDouble(Value value, const Path& path);
+bool readBool(Value value, const Path& path);
+
+/// A parsed reply. Parsing buffers are kept per thread and released after a large reply.
+class Document {
+public:
+    /// Parses bytes that must hold exactly one JSON value; throws DecodingError naming the
+    /// problem otherwise.
+    explicit Document(const QByteArray& bytes);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    Value root() const { return Value(this, 1); }
+
+private:
+    friend struct Access;
+    struct Parse;
+    std::unique_ptr<Parse> m_parse;
+    const std::uint64_t* m_tape = nullptr;
+    const std::uint8_t* m_strings = nullptr;
+};
+
+/// The reply as this reader sees it, in Qt's value types: the object or array at its root.
+/// For comparing with other readers; throws DecodingError like Document.
+QJsonValue readValue(const QByteArray& bytes);
 
 class ObjectReader;
 
+/// Reads values of types that are neither scalars, lists nor records (enumerations, lenient
+/// counts): specialise with `static T decode(Value, const Path&)`.
 template <typename T>
-struct Decoder; // specialised below for scalars, lists, optionals and records
+struct Decoder;
 
 /// Records decode through `static T decode(const json::ObjectReader&)`.
 template <typename T>
@@ -71,47 +134,18 @@ concept Record = requires(const ObjectReader& reader) {
 };
 
 template <typename T>
-T decodeValue(const QJsonValue& value, const Path& path)
-{
-    return Decoder<T>::decode(value, path);
-}
+T read(Value value, const Path& path);
 
-/// Reads a member or element where it lies in the parsed document. Same rules as decodeValue;
-/// the common types skip building a QJsonValue, which costs a reference-count round trip on the
-/// document for every string, array and object read.
-template <typename T>
-T decodeInPlace(QJsonValueConstRef value, const Path& path);
-
-/// decodeInPlace() for a value whose type the caller has already read.
-template <typename T>
-T decodeMember(QJsonValueConstRef value, QJsonValue::Type type, const Path& path);
-
-/// decodeInPlace() for a value of a document read by fast::Document.
-template <typename T>
-T decodeFast(const fast::Document& document, quint32 index, const Path& path);
-
-/// Reads the members of one JSON object in the order the record asks for them.
+/// Reads the members of one JSON object in the order the record asks for them. Of duplicate
+/// keys the last one counts.
 class ObjectReader {
 public:
-    ObjectReader(const QJsonObject& object, const Path& path)
-        : m_object(&object), m_keys(QCborMap::fromJsonObject(object)), m_path(path)
-    {
-    }
+    /// Fails unless value is an object.
+    ObjectReader(Value value, const Path& path);
+    ~ObjectReader();
+    ObjectReader(const ObjectReader&) = delete;
+    ObjectReader& operator=(const ObjectReader&) = delete;
 
-    ObjectReader(const fast::Document& document, quint32 index, const Path& path)
-        : m_document(&document), m_index(index), m_path(path)
-    {
-    }
-
-    /// The object as Qt's document model holds it; built on first use for a fast-read reply.
-    const QJsonObject& object() const
-    {
-        if (m_object)
-            return *m_object;
-        if (!m_built)
-            m_built = m_document->toJsonValue(m_index).toObject();
-        return *m_built;
-    }
     const Path& path() const { return m_path; }
 
     /// Present, non-null and of the right type; anything else fails the record.
@@ -119,44 +153,23 @@ public:
     T required(const char* key) const
     {
         const Path child { &m_path, key };
-        if (m_document) {
-            const qint64 at = m_document->find(m_index, key);
-            if (at < 0)
-                fail(child, QStringLiteral("is missing"));
-            if (m_document->node(quint32(at)).kind == fast::Kind::Null)
-                fail(child, QStringLiteral("is null"));
-            return decodeFast<T>(*m_document, quint32(at), child);
-        }
-        const qsizetype index = indexOf(key);
-        if (index < 0)
+        const Value value = find(key);
+        if (value.isMissing())
             fail(child, QStringLiteral("is missing"));
-        const QJsonValueConstRef value = (m_object->constBegin() + index).value();
-        const QJsonValue::Type type = value.type();
-        if (type == QJsonValue::Null)
+        if (value.isNull())
             fail(child, QStringLiteral("is null"));
-        return decodeMember<T>(value, type, child);
+        return read<T>(value, child);
     }
 
     /// Missing or null reads as absent; a present value of the wrong type still fails.
     template <typename T>
     std::optional<T> optional(const char* key) const
     {
-        if (m_document) {
-            const qint64 at = m_document->find(m_index, key);
-            if (at < 0 || m_document->node(quint32(at)).kind == fast::Kind::Null)
-                return std::nullopt;
-            const Path child { &m_path, key };
-            return decodeFast<T>(*m_document, quint32(at), child);
-        }
-        const qsizetype index = indexOf(key);
-        if (index < 0)
-            return std::nullopt;
-        const QJsonValueConstRef value = (m_object->constBegin() + index).value();
-        const QJsonValue::Type type = value.type();
-        if (type == QJsonValue::Null)
+        const Value value = find(key);
+        if (value.isMissing() || value.isNull())
             return std::nullopt;
         const Path child { &m_path, key };
-        return decodeMember<T>(value, type, child);
+        return read<T>(value, child);
     }
 
     /// The lenient hook: missing or null takes the fallback; a wrong type still fails.
@@ -167,107 +180,37 @@ public:
         return value ? std::move(*value) : std::move(fallback);
     }
 
-    bool contains(const char* key) const { return m_document ? m_document->find(m_index, key) >= 0 : indexOf(key) >= 0; }
+    bool contains(const char* key) const { return !find(key).isMissing(); }
+
+    /// Every member by key, the last of duplicates winning; for objects keyed by data.
+    QMap<QString, Value> members() const;
+
+    /// The value of the member named key (ASCII), or a missing value.
+    Value find(const char* key) const;
 
 private:
-    /// Position of the member named key, or -1 when there is none.
-    qsizetype indexOf(const char* key) const;
-
-    const QJsonObject* m_object = nullptr;
-    QCborMap m_keys; // the same storage seen as CBOR, whose keys compare without a copy
-    const fast::Document* m_document = nullptr; // set instead of m_object for a fast-read reply
-    quint32 m_index = 0;
-    mutable std::optional<QJsonObject> m_built;
+    Value m_object;
+    quint32 m_count = 0; // members, duplicates included
+    quint32 m_table = 0; // start of this object's key index in the thread's slab, if it has one
+    quint32 m_tableSize = 0;
     const Path& m_path;
 };
 
-template <>
-struct Decoder<qint64> {
-    static qint64 decode(const QJsonValue& value, const Path& path)
-    {
-        qint64 out = 0;
-        if (!wholeNumber(value, &out))
-            failType(path, kWholeNumber, value);
-        return out;
-    }
-};
+/// Walks the elements of one JSON array.
+class ArrayReader {
+public:
+    /// Fails unless value is an array.
+    ArrayReader(Value value, const Path& path);
 
-template <>
-struct Decoder<double> {
-    static double decode(const QJsonValue& value, const Path& path)
-    {
-        if (!value.isDouble())
-            failType(path, "a number", value);
-        return value.toDouble();
-    }
-};
+    qsizetype size() const { return m_size; }
+    /// The next element, or false at the end.
+    bool next(Value* element);
 
-template <>
-struct Decoder<bool> {
-    static bool decode(const QJsonValue& value, const Path& path)
-    {
-        if (!value.isBool())
-            failType(path, "true or false", value);
-        return value.toBool();
-    }
-};
-
-template <>
-struct Decoder<QString> {
-    static QString decode(const QJsonValue& value, const Path& path)
-    {
-        if (!value.isString())
-            failType(path, "a string", value);
-        return value.toString();
-    }
-};
-
-template <typename T>
-struct Decoder<QList<T>> {
-    static QList<T> decode(const QJsonValue& value, const Path& path)
-    {
-        if (!value.isArray())
-            failType(path, "an array", value);
-        return decodeArray(value.toArray(), path);
-    }
-
-    static QList<T> decodeArray(const QJsonArray& array, const Path& path)
-    {
-        QList<T> out;
-        out.reserve(array.size());
-        qsizetype i = 0;
-        for (auto it = array.constBegin(), end = array.constEnd(); it != end; ++it, ++i) {
-            const Path element { &path, nullptr, i };
-            const QJsonValueConstRef item = *it;
-            const QJsonValue::Type type = item.type();
-            if (type == QJsonValue::Null)
-                fail(element, QStringLiteral("is null"));
-            out.append(decodeMember<T>(item, type, element));
-        }
-        return out;
-    }
-};
-
-template <typename T>
-struct Decoder<std::optional<T>> {
-    static std::optional<T> decode(const QJsonValue& value, const Path& path)
-    {
-        if (value.isNull() || value.isUndefined())
-            return std::nullopt;
-        return decodeValue<T>(value, path);
-    }
-};
-
-template <Record T>
-struct Decoder<T> {
-    static T decode(const QJsonValue& value, const Path& path)
-    {
-        if (!value.isObject())
-            failType(path, "an object", value);
-        const QJsonObject object = value.toObject();
-        const ObjectReader reader(object, path);
-        return T::decode(reader);
-    }
+private:
+    const Document* m_document = nullptr;
+    quint32 m_at = 0;
+    quint32 m_end = 0;
+    qsizetype m_size = 0;
 };
 
 namespace detail {
@@ -275,129 +218,72 @@ template <typename T>
 struct IsList : std::false_type { };
 template <typename T>
 struct IsList<QList<T>> : std::true_type { };
+template <typename T>
+struct IsOptional : std::false_type { };
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type { };
 } // namespace detail
 
 template <typename T>
-T decodeMember(QJsonValueConstRef value, QJsonValue::Type type, const Path& path)
+T read(Value value, const Path& path)
 {
     if constexpr (std::is_same_v<T, QString>) {
-        if (type != QJsonValue::String)
-            failType(path, "a string", value);
-        return value.toString();
+        return readString(value, path);
     } else if constexpr (std::is_same_v<T, qint64>) {
-        // As wholeNumber(): two fallbacks agreeing proves the number is whole and within qint64.
-        const qint64 a = value.toInteger(0);
-        if (type != QJsonValue::Double || a != value.toInteger(1))
-            failType(path, kWholeNumber, value);
-        return a;
+        return readInteger(value, path);
     } else if constexpr (std::is_same_v<T, bool>) {
-        if (type != QJsonValue::Bool)
-            failType(path, "true or false", value);
-        return value.toBool();
+        return readBool(value, path);
     } else if constexpr (std::is_same_v<T, double>) {
-        if (type != QJsonValue::Double)
-            failType(path, "a number", value);
-        return value.toDouble();
-    } else if constexpr (detail::IsList<T>::value) {
-        if (type != QJsonValue::Array)
-            failType(path, "an array", value);
-        // Through QJsonValue: QJsonValueConstRef::toArray()/toObject() take a slower route in Qt 6.4.
-        return Decoder<T>::decodeArray(QJsonValue(value).toArray(), path);
-    } else if constexpr (Record<T>) {
-        if (type != QJsonValue::Object)
-            failType(path, "an object", value);
-        const QJsonObject object = QJsonValue(value).toObject();
-        const ObjectReader reader(object, path);
-        return T::decode(reader);
-    } else {
-        return decodeValue<T>(QJsonValue(value), path);
-    }
-}
-
-template <typename T>
-T decodeInPlace(QJsonValueConstRef value, const Path& path)
-{
-    return decodeMember<T>(value, value.type(), path);
-}
-
-template <typename T>
-T decodeFast(const fast::Document& document, quint32 index, const Path& path)
-{
-    const fast::Node& node = document.node(index);
-    if constexpr (std::is_same_v<T, QString>) {
-        if (node.kind != fast::Kind::String)
-            failType(path, "a string", document.toJsonValue(index));
-        return document.string(index);
-    } else if constexpr (std::is_same_v<T, qint64>) {
-        // Whole numbers written as reals (1.0, 1e3) were stored as integers, as Qt does.
-        if (node.kind == fast::Kind::Integer)
-            return node.integer;
-        failType(path, kWholeNumber, document.toJsonValue(index));
-    } else if constexpr (std::is_same_v<T, bool>) {
-        if (node.kind != fast::Kind::True && node.kind != fast::Kind::False)
-            failType(path, "true or false", document.toJsonValue(index));
-        return node.kind == fast::Kind::True;
-    } else if constexpr (std::is_same_v<T, double>) {
-        if (node.kind == fast::Kind::Integer)
-            return double(node.integer);
-        if (node.kind != fast::Kind::Real)
-            failType(path, "a number", document.toJsonValue(index));
-        return node.real;
+        return readDouble(value, path);
     } else if constexpr (detail::IsList<T>::value) {
         using Element = typename T::value_type;
-        if (node.kind != fast::Kind::Array)
-            failType(path, "an array", document.toJsonValue(index));
+        ArrayReader array(value, path);
         T out;
-        out.reserve(node.length);
-        qsizetype i = 0;
-        for (quint32 at = index + 1; at < node.end; at = document.node(at).end, ++i) {
-            const Path element { &path, nullptr, i };
-            if (document.node(at).kind == fast::Kind::Null)
-                fail(element, QStringLiteral("is null"));
-            out.append(decodeFast<Element>(document, at, element));
+        out.reserve(array.size());
+        Value element;
+        for (qsizetype i = 0; array.next(&element); ++i) {
+            const Path at { &path, nullptr, i };
+            if (element.isNull())
+                fail(at, QStringLiteral("is null"));
+            out.append(read<Element>(element, at));
         }
         return out;
+    } else if constexpr (detail::IsOptional<T>::value) {
+        if (value.isMissing() || value.isNull())
+            return T {};
+        return read<typename T::value_type>(value, path);
     } else if constexpr (Record<T>) {
-        if (node.kind != fast::Kind::Object)
-            failType(path, "an object", document.toJsonValue(index));
-        const ObjectReader reader(document, index, path);
+        const ObjectReader reader(value, path);
         return T::decode(reader);
     } else {
-        // Values with readers of their own (enums, lenient counts) read the Qt value.
-        return decodeValue<T>(document.toJsonValue(index), path);
+        return Decoder<T>::decode(value, path);
     }
 }
 
-/// Parses bytes that must hold one JSON object or array; fails with the parser's reason.
-QJsonValue parse(const QByteArray& bytes);
-
-/// Decodes a whole document as T (a record, list or scalar).
+/// Decodes a whole document, whose root must be an object or an array, as T (a record or list).
 template <typename T>
 T decodeDocument(const QByteArray& bytes)
 {
-    const QJsonValue root = parse(bytes);
+    const Document document(bytes);
+    const Value root = document.root();
+    const Value::Type type = root.type();
+    if (type != Value::Type::Object && type != Value::Type::Array)
+        throw DecodingError(QStringLiteral("The data is not a JSON object"));
     const Path path {};
-    return decodeValue<T>(root, path);
+    return read<T>(root, path);
 }
 
-/// Decodes bytes that must hold one JSON object as record T. Plain replies are read without
-/// Qt's document model; anything else goes through parse(), so results and messages are the same
-/// either way. notObject is the message for a root that is an array.
+/// Decodes bytes that must hold one JSON object as record T; notObject is the message for any
+/// other root.
 template <Record T>
 T decodeObject(const QByteArray& bytes, const QString& notObject)
 {
-    const Path root {};
-    {
-        fast::Document document;
-        if (document.parse(bytes) && document.node(0).kind == fast::Kind::Object) {
-            const ObjectReader reader(document, 0, root);
-            return T::decode(reader);
-        }
-    }
-    const QJsonValue value = parse(bytes);
-    if (!value.isObject())
+    const Document document(bytes);
+    const Value root = document.root();
+    if (root.type() != Value::Type::Object)
         throw DecodingError(notObject);
-    return decodeValue<T>(value, root);
+    const Path path {};
+    return read<T>(root, path);
 }
 
 // ---- writing ----

@@ -28,16 +28,6 @@ EngagementTracker::Environment EngagementTracker::Environment::system()
     };
 }
 
-void EngagementTracker::SendWaiters::wakeAll(bool closing)
-{
-    // A woken coroutine may park again at once (another send started); it joins the next round.
-    const std::vector<Awaiter*> parked = std::exchange(m_parked, {});
-    for (Awaiter* awaiter : parked) {
-        awaiter->closing = closing;
-        awaiter->handle.resume(); // the awaiter may be gone after this
-    }
-}
-
 EngagementTracker::EngagementTracker(APIClientProtocol& apiClient, std::chrono::milliseconds flushDelay,
     Environment environment, QObject* parent)
     : QObject(parent)
@@ -52,7 +42,7 @@ EngagementTracker::~EngagementTracker()
 {
     // Callers awaiting a flush must not hang on a tracker that no longer exists.
     m_closing = true;
-    m_sendWaiters.wakeAll(true);
+    m_sendWaiters.resumeAll(false);
 }
 
 QCoro::Task<> EngagementTracker::startSession(QString comicId, QString episodeId, qint64 totalPages)
@@ -169,7 +159,7 @@ QCoro::Task<> EngagementTracker::sendOneBatch(quint64 ticket)
 {
     const QPointer<EngagementTracker> self(this);
     while (m_sending) {
-        const bool open = co_await m_sendWaiters.wait();
+        const bool open = co_await m_sendWaiters.park();
         if (!open || !self)
             co_return;
         if (ticket != kNotScheduled && ticket != m_sendTicket)
@@ -204,7 +194,8 @@ QCoro::Task<> EngagementTracker::sendOneBatch(quint64 ticket)
             sent.insert(event.eventId);
         m_queue.removeIf([&sent](const EngagementEvent& event) { return sent.contains(event.eventId); });
     }
-    m_sendWaiters.wakeAll(false);
+    // A woken flush may find another send started and park again; it joins the next round.
+    m_sendWaiters.resumeAll(true);
 }
 
 EngagementTracker::Outcome EngagementTracker::outcomeOf(const APIError& error)

@@ -9,6 +9,7 @@
 // service acknowledged leaves the queue by event id; what it failed to take stays, in order, and
 // goes out again with the same ids.
 
+#include "MorviKit/Core/WaitQueue.h"
 #include "MorviKit/Engagement/EngagementTrackerProtocol.h"
 #include "MorviKit/Networking/APIClientProtocol.h"
 #include "MorviKit/Records/Engagement.h"
@@ -18,10 +19,8 @@
 #include <QString>
 
 #include <chrono>
-#include <coroutine>
 #include <functional>
 #include <optional>
-#include <vector>
 
 namespace morvi {
 
@@ -70,32 +69,6 @@ public:
 private:
     enum class Outcome { Delivered, Rejected, Kept };
 
-    // Coroutines parked until the send on the network ends. The tracker wakes them when it ends,
-    // and when the tracker goes away (they then learn it is closing and touch nothing).
-    class SendWaiters {
-    public:
-        struct Awaiter {
-            SendWaiters* owner;
-            std::coroutine_handle<> handle {};
-            bool closing = false;
-
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(std::coroutine_handle<> awaiting) noexcept
-            {
-                handle = awaiting;
-                owner->m_parked.push_back(this);
-            }
-            /// False when woken because the tracker is going away.
-            bool await_resume() const noexcept { return !closing; }
-        };
-
-        Awaiter wait() { return Awaiter { this }; }
-        void wakeAll(bool closing);
-
-    private:
-        std::vector<Awaiter*> m_parked;
-    };
-
     EngagementEvent makeEvent(EngagementEventType type, qint64 pageIndex, std::optional<double> progress,
         std::optional<qint64> timeSpentMs, qint64 clientTsMs) const;
     void cancelScheduledSend() { ++m_sendTicket; }
@@ -111,7 +84,8 @@ private:
 
     QList<EngagementEvent> m_queue; // oldest first
     bool m_sending = false;
-    SendWaiters m_sendWaiters;
+    // Flushes waiting for the send on the network to end; told false when the tracker goes away.
+    WaitQueue<bool> m_sendWaiters;
     static constexpr quint64 kNotScheduled = 0;
     quint64 m_sendTicket = kNotScheduled; // moves on whenever the scheduled send is cancelled or replaced
     bool m_closing = false;

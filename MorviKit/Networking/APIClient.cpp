@@ -86,9 +86,10 @@ QUrl APIClient::endpointUrl(const APIEndpoint& endpoint) const
     return url;
 }
 
-QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoint)
+APIClient::Description APIClient::describe(const APIEndpoint& endpoint) const
 {
-    BuiltRequest built;
+    Description description;
+    BuiltRequest& built = description.built;
     built.request = QNetworkRequest(endpointUrl(endpoint));
     built.request.setTransferTimeout(int(m_transferTimeout.count()));
     built.request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -99,7 +100,6 @@ QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoin
     built.method = httpMethodBytes(endpoint.method());
     setFixedHeaders(built.request, "application/json");
 
-    // Encode the body before awaiting the token, so nothing about the request changes after it.
     const PayloadBytes payload = endpoint.bodyData();
     if (payload.failed()) {
         // Sending the request without its record would report success for data never sent.
@@ -112,16 +112,57 @@ QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoin
         built.body = QJsonDocument(*object).toJson(QJsonDocument::Compact);
         built.hasBody = true;
     }
-
-    if (endpoint.requiresAuth() && m_tokenProvider) {
-        const std::optional<QString> token = co_await m_tokenProvider->accessToken();
-        if (token && !token->isEmpty())
-            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    description.carriesToken = endpoint.requiresAuth();
+    description.signs = endpoint.requiresSignature();
+    if (const std::optional<QString> own = endpoint.ownBearerToken(); own && description.carriesToken) {
+        // Its own token belongs to no session yet: a 401 is the answer, not a reason to refresh.
+        built.request.setRawHeader("Authorization", "Bearer " + own->toUtf8());
+        description.carriesToken = false;
     }
+    return description;
+}
 
-    if (endpoint.requiresSignature())
+APIClient::BuiltRequest APIClient::finish(const Description& description, const std::optional<QString>& token) const
+{
+    BuiltRequest built = description.built;
+    if (token && !token->isEmpty())
+        built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+    // Last, so the signature covers the final request; every sending gets its own time and nonce.
+    if (description.signs)
         RequestSigner::sign(built.request, built.method, built.body, m_signingKey, QStringLiteral("v1"));
-    co_return built;
+    return built;
+}
+
+QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoint)
+{
+    const Description description = describe(endpoint);
+    std::optional<QString> token;
+    if (description.carriesToken && m_tokenProvider) {
+        if (const std::optional<SessionToken> current = co_await m_tokenProvider->sessionToken())
+            token = current->token;
+    }
+    co_return finish(description, token);
+}
+
+QCoro::Task<QByteArray> APIClient::exchange(Description description)
+{
+    std::optional<SessionToken> sent;
+    if (description.carriesToken && m_tokenProvider)
+        sent = co_await m_tokenProvider->sessionToken();
+    BuiltRequest first = finish(description, sent ? std::optional<QString>(sent->token) : std::nullopt);
+    Reply reply = co_await send(std::move(first));
+    if (reply.status == 401 && description.carriesToken) {
+        if (!m_tokenProvider)
+            throw APIError::unauthorized();
+        // The session decides: a newer token of the same session, one refresh shared by every
+        // caller, or nothing at all when the session the request was sent in is over.
+        const std::optional<QString> token = co_await m_tokenProvider->tokenAfterUnauthorized(sent);
+        if (!token || token->isEmpty())
+            throw APIError::unauthorized();
+        BuiltRequest retry = finish(description, token);
+        reply = co_await send(std::move(retry));
+    }
+    co_return handleResponse(reply);
 }
 
 QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
@@ -176,26 +217,14 @@ QByteArray APIClient::handleResponse(const Reply& reply)
     case 429:
         throw APIError::tooManyRequests();
     default:
-        throw APIError::serverError();
+        throw APIError::serverError(status);
     }
 }
 
 QCoro::Task<QByteArray> APIClient::requestData(APIEndpoint endpoint)
 {
-    BuiltRequest built = co_await buildRequest(endpoint);
-    Reply reply = co_await send(std::move(built));
-    if (reply.status == 401 && endpoint.requiresAuth()) {
-        if (!m_tokenProvider)
-            throw APIError::unauthorized();
-        const bool refreshed = co_await m_tokenProvider->refreshTokens();
-        if (!refreshed)
-            throw APIError::unauthorized();
-        // Rebuilt from scratch: the retry carries the new token and, when signed, a fresh
-        // timestamp, nonce and signature.
-        BuiltRequest retry = co_await buildRequest(endpoint);
-        reply = co_await send(std::move(retry));
-    }
-    co_return handleResponse(reply);
+    Description description = describe(endpoint);
+    co_return co_await exchange(std::move(description));
 }
 
 QByteArray APIClient::multipartBody(const QByteArray& boundary, const QString& fieldName, const QString& filename,
@@ -224,7 +253,8 @@ QCoro::Task<QByteArray> APIClient::uploadMultipartData(QString path, QByteArray 
         throw APIError::networkError(QStringLiteral("Invalid URL"));
 
     const QByteArray boundary = "Boundary-" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toLatin1();
-    BuiltRequest built;
+    Description description;
+    BuiltRequest& built = description.built;
     built.request = QNetworkRequest(url);
     built.request.setTransferTimeout(int(m_transferTimeout.count()));
     built.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -232,25 +262,11 @@ QCoro::Task<QByteArray> APIClient::uploadMultipartData(QString path, QByteArray 
     setFixedHeaders(built.request, "multipart/form-data; boundary=" + boundary);
     built.body = multipartBody(boundary, fieldName, filename, mimeType, fileData);
     built.hasBody = true;
-
-    if (m_tokenProvider) {
-        const std::optional<QString> token = co_await m_tokenProvider->accessToken();
-        if (token && !token->isEmpty())
-            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-    }
-
-    Reply reply = co_await send(built);
-    if (reply.status == 401) {
-        if (!m_tokenProvider)
-            throw APIError::unauthorized();
-        if (!co_await m_tokenProvider->refreshTokens())
-            throw APIError::unauthorized();
-        const std::optional<QString> token = co_await m_tokenProvider->accessToken();
-        if (token && !token->isEmpty())
-            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
-        reply = co_await send(built);
-    }
-    co_return handleResponse(reply);
+    // Carries the token whenever there is one (there is no endpoint to say otherwise); a retry
+    // sends the same boundary and body.
+    description.carriesToken = true;
+    description.signs = false;
+    co_return co_await exchange(std::move(description));
 }
 
 } // namespace morvi

@@ -2,7 +2,7 @@
 
 // The one HTTP client of the app. It turns an endpoint into a request (fixed headers, bearer
 // token, JSON body, signature last), sends it on the shared network manager, maps the status, and
-// after a 401 on an authorised endpoint refreshes the tokens once and retries once.
+// after a 401 on an authorised endpoint asks the session once for a token to retry with.
 
 #include "MorviKit/Networking/APIClientProtocol.h"
 #include "MorviKit/Networking/TokenProvider.h"
@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <optional>
 
 class QNetworkAccessManager;
 
@@ -57,6 +58,18 @@ public:
     static QByteArray handleResponse(const Reply& reply);
 
 private:
+    /// Everything about a request that does not change between its first sending and its retry,
+    /// worked out once.
+    struct Description {
+        BuiltRequest built; // without token and signature
+        bool carriesToken = false;
+        bool signs = false;
+    };
+
+    Description describe(const APIEndpoint& endpoint) const;
+    BuiltRequest finish(const Description& description, const std::optional<QString>& token) const;
+    /// Sends, and after a 401 asks the token provider whether and with which token to send once more.
+    QCoro::Task<QByteArray> exchange(Description description);
     QCoro::Task<Reply> send(BuiltRequest built);
     void setFixedHeaders(QNetworkRequest& request, const QByteArray& contentType) const;
 

@@ -451,6 +451,13 @@ PayloadBytes APIEndpoint::bodyData() const
     return {};
 }
 
+std::optional<QString> APIEndpoint::ownBearerToken() const
+{
+    if (const auto* currentUser = as<CurrentUser>())
+        return currentUser->bearerToken;
+    return std::nullopt;
+}
+
 bool APIEndpoint::requiresAuth() const
 {
     return shapeOf(m_case).auth;

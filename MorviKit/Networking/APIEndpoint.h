@@ -303,6 +303,9 @@ public:
         bool operator==(const DeleteAllReadingHistories&) const = default;
     };
     struct CurrentUser {
+        /// Sent instead of the session's token, and never refreshed: a sign-in asks for its user
+        /// with the token it has just been given, before that becomes the app's session.
+        std::optional<QString> bearerToken;
         bool operator==(const CurrentUser&) const = default;
     };
 
@@ -353,6 +356,8 @@ public:
 
     bool requiresAuth() const;
     bool requiresSignature() const;
+    /// The token this one request carries in place of the session's, if it names one.
+    std::optional<QString> ownBearerToken() const;
 
     /// False for an id that would change which resource the path names: empty, "." or "..", or
     /// holding "/", "?", "#", "%", a space or a control character.

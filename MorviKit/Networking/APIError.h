@@ -31,12 +31,20 @@ public:
     static APIError notFound() { return { Kind::NotFound, {} }; }
     static APIError tooManyRequests() { return { Kind::TooManyRequests, {} }; }
     static APIError notModified() { return { Kind::NotModified, {} }; }
-    static APIError serverError() { return { Kind::ServerError, {} }; }
+    /// `status` is the HTTP status when one arrived; it does not take part in equality.
+    static APIError serverError(int status = 0)
+    {
+        APIError error { Kind::ServerError, {} };
+        error.m_status = status;
+        return error;
+    }
 
     Kind kind() const { return m_kind; }
     /// The message or text of the four cases that carry one; empty for the others.
     QString text() const { return m_text; }
     bool hasText() const;
+    /// For serverError: the HTTP status that caused it, 0 when unknown.
+    int status() const { return m_status; }
 
     /// Same case and, for the cases with a text, the same text.
     bool operator==(const APIError& other) const { return m_kind == other.m_kind && m_text == other.m_text; }
@@ -50,6 +58,7 @@ private:
 
     Kind m_kind;
     QString m_text;
+    int m_status = 0;
     std::string m_what;
 };
 

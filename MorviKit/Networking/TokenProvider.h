@@ -7,13 +7,41 @@
 
 namespace morvi {
 
-/// What the API client needs of the session: the current access token, and a way to get a new
-/// pair after a 401. `refreshTokens()` never throws; it answers whether a new token is in place.
+/// A bearer token together with the session it was issued in. Sessions are numbered by the
+/// provider; two sign-ins never share a number, a token refresh keeps it.
+struct SessionToken {
+    quint64 session = 0;
+    QString token;
+    bool operator==(const SessionToken&) const = default;
+};
+
+/// What the API client needs of the session: the current access token, and what to do after a
+/// 401. `refreshTokens()` never throws; it answers whether a new token is in place.
 class TokenProvider {
 public:
     virtual ~TokenProvider() = default;
     virtual QCoro::Task<std::optional<QString>> accessToken() = 0;
     virtual QCoro::Task<bool> refreshTokens() = 0;
+
+    /// The token a request goes out with, and its session; nothing when signed out.
+    virtual QCoro::Task<std::optional<SessionToken>> sessionToken()
+    {
+        const std::optional<QString> token = co_await accessToken();
+        if (!token)
+            co_return std::nullopt;
+        co_return SessionToken { 0, *token };
+    }
+
+    /// A request that carried `sent` (nothing: no token) was answered 401. The token to send it
+    /// once more with, or nothing: the request then fails as unauthorized and is not sent again.
+    /// Never throws.
+    virtual QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent)
+    {
+        Q_UNUSED(sent);
+        if (!co_await refreshTokens())
+            co_return std::nullopt;
+        co_return co_await accessToken();
+    }
 };
 
 } // namespace morvi

@@ -32,7 +32,7 @@ struct EmptyData {
 namespace json {
 template <>
 struct Decoder<EmptyData> {
-    static EmptyData decode(const QJsonValue&, const Path&) { return {}; }
+    static EmptyData decode(Value, const Path&) { return {}; }
 };
 } // namespace json
 
@@ -53,6 +53,8 @@ struct APIResponse {
         out.error = r.optional<APIErrorDetail>("error");
         return out;
     }
+
+    bool operator==(const APIResponse&) const = default;
 };
 
 /// Decodes a reply body as an envelope of P; throws DecodingError, leaving nothing behind.
@@ -61,5 +63,13 @@ APIResponse<P> decodeEnvelope(const QByteArray& body)
 {
     return json::decodeObject<APIResponse<P>>(body, QStringLiteral("The reply is not a JSON object"));
 }
+
+// Each payload's envelope is decoded by code compiled once, in its record's source file, instead
+// of again in every service and view model that asks for that payload. A record header declares
+// it with MORVI_EXTERN_PAYLOAD; its source file compiles it with MORVI_INSTANTIATE_PAYLOAD.
+#define MORVI_EXTERN_PAYLOAD(P) extern template APIResponse<P> decodeEnvelope<P>(const QByteArray&);
+#define MORVI_INSTANTIATE_PAYLOAD(P) template APIResponse<P> decodeEnvelope<P>(const QByteArray&);
+
+MORVI_EXTERN_PAYLOAD(EmptyData)
 
 } // namespace morvi

@@ -31,6 +31,7 @@ struct Ad {
     AdMediaType mediaType() const;
 
     static Ad decode(const json::ObjectReader& r);
+    bool operator==(const Ad&) const = default;
 };
 
 struct AdZone {
@@ -38,12 +39,14 @@ struct AdZone {
     Ad ad;
 
     static AdZone decode(const json::ObjectReader& r);
+    bool operator==(const AdZone&) const = default;
 };
 
 struct AdZonesData {
     QList<AdZone> zones;
 
     static AdZonesData decode(const json::ObjectReader& r);
+    bool operator==(const AdZonesData&) const = default;
 };
 
 /// The whole reply body; decode it with json::decodeDocument<AdZonesResponse>.
@@ -51,6 +54,7 @@ struct AdZonesResponse {
     AdZonesData data;
 
     static AdZonesResponse decode(const json::ObjectReader& r);
+    bool operator==(const AdZonesResponse&) const = default;
 };
 
 } // namespace morvi

@@ -25,4 +25,6 @@ AppUpdateInfo AppUpdateInfo::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(AppUpdateInfo)
+
 } // namespace morvi

@@ -3,6 +3,7 @@
 // The answer of an update check, which the app shell turns into an optional or a forced update.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/EnumStrings.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ struct AppUpdateLocalization {
     QString content;
 
     static AppUpdateLocalization decode(const json::ObjectReader& r);
+    bool operator==(const AppUpdateLocalization&) const = default;
 };
 
 struct AppUpdateInfo {
@@ -47,6 +49,9 @@ struct AppUpdateInfo {
     bool isOptional() const { return updateType == AppUpdateType::optional; }
 
     static AppUpdateInfo decode(const json::ObjectReader& r);
+    bool operator==(const AppUpdateInfo&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(AppUpdateInfo)
 
 } // namespace morvi

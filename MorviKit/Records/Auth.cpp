@@ -27,4 +27,8 @@ RegisterData RegisterData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(RegisterData)
+MORVI_INSTANTIATE_PAYLOAD(RefreshTokenData)
+MORVI_INSTANTIATE_PAYLOAD(LoginData)
+
 } // namespace morvi

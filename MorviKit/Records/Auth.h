@@ -3,6 +3,7 @@
 // What login, token refresh and registration return.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +15,7 @@ struct LoginData {
     QString refreshToken;
 
     static LoginData decode(const json::ObjectReader& r);
+    bool operator==(const LoginData&) const = default;
 };
 
 struct RefreshTokenData {
@@ -21,6 +23,7 @@ struct RefreshTokenData {
     QString refreshToken;
 
     static RefreshTokenData decode(const json::ObjectReader& r);
+    bool operator==(const RefreshTokenData&) const = default;
 };
 
 struct RegisterData {
@@ -29,6 +32,11 @@ struct RegisterData {
     QList<QString> recoveryCodes; // shown once; each can later reset the password
 
     static RegisterData decode(const json::ObjectReader& r);
+    bool operator==(const RegisterData&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(RegisterData)
+MORVI_EXTERN_PAYLOAD(RefreshTokenData)
+MORVI_EXTERN_PAYLOAD(LoginData)
 
 } // namespace morvi

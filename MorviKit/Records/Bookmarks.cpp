@@ -34,14 +34,14 @@ qint64 countFromText(const QString& text)
 } // namespace
 
 namespace json {
-LenientCount Decoder<LenientCount>::decode(const QJsonValue& value, const Path& path)
+LenientCount Decoder<LenientCount>::decode(Value value, const Path& path)
 {
     qint64 whole = 0;
     if (wholeNumber(value, &whole))
         return { whole };
-    if (!value.isString())
+    if (value.type() != Value::Type::String)
         failType(path, "a whole number or a string", value);
-    return { countFromText(value.toString()) };
+    return { countFromText(readString(value, path)) };
 }
 } // namespace json
 
@@ -110,5 +110,12 @@ DeleteFolderData DeleteFolderData::decode(const json::ObjectReader& r)
     out.movedBookmarks = r.required<qint64>("movedBookmarks");
     return out;
 }
+
+MORVI_INSTANTIATE_PAYLOAD(BookmarkActionData)
+MORVI_INSTANTIATE_PAYLOAD(FoldersListData)
+MORVI_INSTANTIATE_PAYLOAD(DeleteFolderData)
+MORVI_INSTANTIATE_PAYLOAD(BookmarksListData)
+MORVI_INSTANTIATE_PAYLOAD(BookmarkFolder)
+MORVI_INSTANTIATE_PAYLOAD(Bookmark)
 
 } // namespace morvi

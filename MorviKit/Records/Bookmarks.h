@@ -4,6 +4,7 @@
 // results of the bookmark and folder actions.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ struct BookmarkComic {
     QString thumbnailUrl;
 
     static BookmarkComic decode(const json::ObjectReader& r);
+    bool operator==(const BookmarkComic&) const = default;
 };
 
 struct Bookmark {
@@ -30,6 +32,7 @@ struct Bookmark {
     std::optional<BookmarkComic> comic;
 
     static Bookmark decode(const json::ObjectReader& r);
+    bool operator==(const Bookmark&) const = default;
 };
 
 struct BookmarkFolder {
@@ -59,6 +62,7 @@ struct BookmarksListData {
     qint64 totalCount = 0;
 
     static BookmarksListData decode(const json::ObjectReader& r);
+    bool operator==(const BookmarksListData&) const = default;
 };
 
 struct FoldersListData {
@@ -67,6 +71,7 @@ struct FoldersListData {
     qint64 totalCount = 0;
 
     static FoldersListData decode(const json::ObjectReader& r);
+    bool operator==(const FoldersListData&) const = default;
 };
 
 /// The result of deleting or moving a bookmark and of renaming a folder.
@@ -74,6 +79,7 @@ struct BookmarkActionData {
     bool success = false;
 
     static BookmarkActionData decode(const json::ObjectReader& r);
+    bool operator==(const BookmarkActionData&) const = default;
 };
 
 struct DeleteFolderData {
@@ -81,13 +87,21 @@ struct DeleteFolderData {
     qint64 movedBookmarks = 0; // moved into the default folder
 
     static DeleteFolderData decode(const json::ObjectReader& r);
+    bool operator==(const DeleteFolderData&) const = default;
 };
 
 namespace json {
 template <>
 struct Decoder<LenientCount> {
-    static LenientCount decode(const QJsonValue& value, const Path& path);
+    static LenientCount decode(Value value, const Path& path);
 };
 } // namespace json
+
+MORVI_EXTERN_PAYLOAD(BookmarkActionData)
+MORVI_EXTERN_PAYLOAD(FoldersListData)
+MORVI_EXTERN_PAYLOAD(DeleteFolderData)
+MORVI_EXTERN_PAYLOAD(BookmarksListData)
+MORVI_EXTERN_PAYLOAD(BookmarkFolder)
+MORVI_EXTERN_PAYLOAD(Bookmark)
 
 } // namespace morvi

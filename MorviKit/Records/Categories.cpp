@@ -31,4 +31,6 @@ CategoriesListData CategoriesListData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(CategoriesListData)
+
 } // namespace morvi

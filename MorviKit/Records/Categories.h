@@ -3,6 +3,7 @@
 // Categories of the catalogue and a page of them.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -32,6 +33,9 @@ struct CategoriesListData {
     qint64 totalCount = 0;
 
     static CategoriesListData decode(const json::ObjectReader& r);
+    bool operator==(const CategoriesListData&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(CategoriesListData)
 
 } // namespace morvi

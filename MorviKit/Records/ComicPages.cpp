@@ -34,4 +34,6 @@ ComicPagesListData ComicPagesListData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(ComicPagesListData)
+
 } // namespace morvi

@@ -3,6 +3,7 @@
 // The page images of one episode.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -36,6 +37,9 @@ struct ComicPagesListData {
     std::optional<QString> nextPageToken;
 
     static ComicPagesListData decode(const json::ObjectReader& r);
+    bool operator==(const ComicPagesListData&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(ComicPagesListData)
 
 } // namespace morvi

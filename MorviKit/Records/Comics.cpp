@@ -112,4 +112,9 @@ ComicTolimoData ComicTolimoData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(ComicTolimoData)
+MORVI_INSTANTIATE_PAYLOAD(ComicLikeData)
+MORVI_INSTANTIATE_PAYLOAD(ComicsListData)
+MORVI_INSTANTIATE_PAYLOAD(ComicDetailData)
+
 } // namespace morvi

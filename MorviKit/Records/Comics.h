@@ -4,6 +4,7 @@
 // the answers to the two reactions, and the order a comic list is asked for in.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/EnumStrings.h"
 #include "MorviKit/Records/ReadingHistory.h"
 
@@ -60,6 +61,7 @@ struct Creator {
     QString createdAt;
 
     static Creator decode(const json::ObjectReader& r);
+    bool operator==(const Creator&) const = default;
 };
 
 /// The signed-in user's relation to one comic.
@@ -70,6 +72,7 @@ struct UserState {
     std::optional<ReadingHistorySummary> readingHistorySummary;
 
     static UserState decode(const json::ObjectReader& r);
+    bool operator==(const UserState&) const = default;
 };
 
 struct ComicDetailData {
@@ -78,6 +81,7 @@ struct ComicDetailData {
     UserState userState;
 
     static ComicDetailData decode(const json::ObjectReader& r);
+    bool operator==(const ComicDetailData&) const = default;
 };
 
 struct ComicsListData {
@@ -86,6 +90,7 @@ struct ComicsListData {
     qint64 totalCount = 0;
 
     static ComicsListData decode(const json::ObjectReader& r);
+    bool operator==(const ComicsListData&) const = default;
 };
 
 struct ComicLikeData {
@@ -95,6 +100,7 @@ struct ComicLikeData {
     qint64 stateVersion = 0;
 
     static ComicLikeData decode(const json::ObjectReader& r);
+    bool operator==(const ComicLikeData&) const = default;
 };
 
 struct ComicTolimoData {
@@ -105,6 +111,7 @@ struct ComicTolimoData {
     qint64 stateVersion = 0;
 
     static ComicTolimoData decode(const json::ObjectReader& r);
+    bool operator==(const ComicTolimoData&) const = default;
 };
 
 /// The order of a comic list, sent as the "sort" query value.
@@ -121,5 +128,10 @@ struct EnumStrings<ComicSort> {
     } };
     static constexpr bool listsAllCases = false;
 };
+
+MORVI_EXTERN_PAYLOAD(ComicTolimoData)
+MORVI_EXTERN_PAYLOAD(ComicLikeData)
+MORVI_EXTERN_PAYLOAD(ComicsListData)
+MORVI_EXTERN_PAYLOAD(ComicDetailData)
 
 } // namespace morvi

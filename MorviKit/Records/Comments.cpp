@@ -74,4 +74,9 @@ CommentLikeData CommentLikeData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(CommentsListData)
+MORVI_INSTANTIATE_PAYLOAD(CommentLikeData)
+MORVI_INSTANTIATE_PAYLOAD(CreatedCommentData)
+MORVI_INSTANTIATE_PAYLOAD(CommentActionData)
+
 } // namespace morvi

@@ -4,6 +4,7 @@
 // comments, the results of posting, deleting and liking, and the order of a comment list.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/EnumStrings.h"
 
 #include <QList>
@@ -22,6 +23,7 @@ struct CommentUser {
     QString createdAt;
 
     static CommentUser decode(const json::ObjectReader& r);
+    bool operator==(const CommentUser&) const = default;
 };
 
 /// One comment, top level or a reply; identified by `id`, never compared field by field.
@@ -44,6 +46,7 @@ struct Comment {
     qint64 totalTolimo = 0;
 
     static Comment decode(const json::ObjectReader& r);
+    bool operator==(const Comment&) const = default;
 };
 
 struct CommentsListData {
@@ -52,6 +55,7 @@ struct CommentsListData {
     qint64 totalCount = 0;
 
     static CommentsListData decode(const json::ObjectReader& r);
+    bool operator==(const CommentsListData&) const = default;
 };
 
 /// The result of posting: the author by id only, no counters or replies.
@@ -66,12 +70,14 @@ struct CreatedCommentData {
     QString updatedAt;
 
     static CreatedCommentData decode(const json::ObjectReader& r);
+    bool operator==(const CreatedCommentData&) const = default;
 };
 
 struct CommentActionData {
     bool success = false;
 
     static CommentActionData decode(const json::ObjectReader& r);
+    bool operator==(const CommentActionData&) const = default;
 };
 
 struct CommentLikeData {
@@ -81,6 +87,7 @@ struct CommentLikeData {
     qint64 stateVersion = 0;
 
     static CommentLikeData decode(const json::ObjectReader& r);
+    bool operator==(const CommentLikeData&) const = default;
 };
 
 /// The order of a comment list, sent as the "sort" query value.
@@ -94,5 +101,10 @@ struct EnumStrings<CommentSort> {
     } };
     static constexpr bool listsAllCases = false;
 };
+
+MORVI_EXTERN_PAYLOAD(CommentsListData)
+MORVI_EXTERN_PAYLOAD(CommentLikeData)
+MORVI_EXTERN_PAYLOAD(CreatedCommentData)
+MORVI_EXTERN_PAYLOAD(CommentActionData)
 
 } // namespace morvi

@@ -10,20 +10,20 @@ namespace {
 
 std::optional<QMap<QString, QString>> decodeMetadata(const json::ObjectReader& r)
 {
-    const QJsonValue value = r.object().value(QLatin1String("metadata"));
-    if (value.isUndefined() || value.isNull())
+    const json::Value value = r.find("metadata");
+    if (value.isMissing() || value.isNull())
         return std::nullopt;
     const json::Path path { &r.path(), "metadata" };
-    if (!value.isObject())
-        json::failType(path, "an object", value);
+    const json::ObjectReader object(value, path);
+    // In key order, so the member reported is the same whichever order the keys came in.
     QMap<QString, QString> out;
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        if (!it.value().isString()) {
+    const QMap<QString, json::Value> members = object.members();
+    for (auto it = members.cbegin(); it != members.cend(); ++it) {
+        if (it.value().type() != json::Value::Type::String) {
             json::fail(path, QStringLiteral("member '%1' expected a string but found %2")
                                  .arg(it.key(), QLatin1String(json::typeName(it.value()))));
         }
-        out.insert(it.key(), it.value().toString());
+        out.insert(it.key(), json::readString(it.value(), path));
     }
     return out;
 }
@@ -102,5 +102,7 @@ EngagementIngestResponse EngagementIngestResponse::decode(const json::ObjectRead
     out.invalidCount = r.required<qint64>("invalidCount");
     return out;
 }
+
+MORVI_INSTANTIATE_PAYLOAD(EngagementIngestResponse)
 
 } // namespace morvi

@@ -4,6 +4,7 @@
 // service's acknowledgement of a batch.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/EnumStrings.h"
 
 #include <QJsonObject>
@@ -55,6 +56,7 @@ struct EngagementEvent {
     std::optional<QMap<QString, QString>> metadata;
 
     static EngagementEvent decode(const json::ObjectReader& r);
+    bool operator==(const EngagementEvent&) const = default;
     /// Throws EngagementEncodingError when `progress` is not a finite number.
     QJsonObject toJson() const;
 };
@@ -64,6 +66,7 @@ struct EngagementEventsPayload {
     QList<EngagementEvent> events;
 
     static EngagementEventsPayload decode(const json::ObjectReader& r);
+    bool operator==(const EngagementEventsPayload&) const = default;
     /// Throws EngagementEncodingError naming the first event that cannot be written.
     QJsonObject toJson() const;
 };
@@ -74,6 +77,9 @@ struct EngagementIngestResponse {
     qint64 invalidCount = 0;
 
     static EngagementIngestResponse decode(const json::ObjectReader& r);
+    bool operator==(const EngagementIngestResponse&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(EngagementIngestResponse)
 
 } // namespace morvi

@@ -72,11 +72,9 @@ size_t qHash(E value, size_t seed) noexcept
 namespace json {
 template <StringEnum E>
 struct Decoder<E> {
-    static E decode(const QJsonValue& value, const Path& path)
+    static E decode(Value value, const Path& path)
     {
-        if (!value.isString())
-            failType(path, "a string", value);
-        const std::optional<E> e = fromString<E>(value.toString());
+        const std::optional<E> e = fromString<E>(readString(value, path));
         if (!e)
             fail(path, QStringLiteral("holds an unknown value"));
         return *e;

@@ -45,4 +45,8 @@ ReaderContext ReaderContext::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(ReaderContext)
+MORVI_INSTANTIATE_PAYLOAD(EpisodesListData)
+MORVI_INSTANTIATE_PAYLOAD(Episode)
+
 } // namespace morvi

@@ -3,6 +3,7 @@
 // A comic's episodes, one page of them, and the neighbourhood of the episode being read.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -34,6 +35,7 @@ struct EpisodesListData {
     qint64 totalCount = 0;
 
     static EpisodesListData decode(const json::ObjectReader& r);
+    bool operator==(const EpisodesListData&) const = default;
 };
 
 /// The episode opened in the reader and the episodes around it.
@@ -46,6 +48,11 @@ struct ReaderContext {
     std::optional<QString> nextEpisodeId; // absent on the last episode
 
     static ReaderContext decode(const json::ObjectReader& r);
+    bool operator==(const ReaderContext&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(ReaderContext)
+MORVI_EXTERN_PAYLOAD(EpisodesListData)
+MORVI_EXTERN_PAYLOAD(Episode)
 
 } // namespace morvi

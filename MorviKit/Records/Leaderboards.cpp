@@ -14,4 +14,6 @@ LeaderboardData LeaderboardData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(LeaderboardData)
+
 } // namespace morvi

@@ -3,6 +3,7 @@
 // Rankings of comics over a recent time window.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/Comics.h"
 #include "MorviKit/Records/EnumStrings.h"
 
@@ -36,6 +37,9 @@ struct LeaderboardData {
     std::optional<QString> nextPageToken;
 
     static LeaderboardData decode(const json::ObjectReader& r);
+    bool operator==(const LeaderboardData&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(LeaderboardData)
 
 } // namespace morvi

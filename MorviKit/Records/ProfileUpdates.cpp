@@ -17,4 +17,7 @@ BioUpdateData BioUpdateData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(AvatarUpdateData)
+MORVI_INSTANTIATE_PAYLOAD(BioUpdateData)
+
 } // namespace morvi

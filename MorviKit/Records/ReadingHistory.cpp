@@ -87,4 +87,9 @@ QJsonObject UpsertReadingHistoryPayload::toJson() const
     return writer.object();
 }
 
+MORVI_INSTANTIATE_PAYLOAD(ReadingHistoryDeleteAction)
+MORVI_INSTANTIATE_PAYLOAD(ReadingHistorySummary)
+MORVI_INSTANTIATE_PAYLOAD(ReadingHistoryItem)
+MORVI_INSTANTIATE_PAYLOAD(ReadingHistoriesListData)
+
 } // namespace morvi

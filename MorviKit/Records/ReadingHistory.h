@@ -4,6 +4,7 @@
 // and the one body of this area that the client sends, the upsert.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -89,5 +90,10 @@ struct UpsertReadingHistoryPayload {
     QJsonObject toJson() const;
     bool operator==(const UpsertReadingHistoryPayload&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(ReadingHistoryDeleteAction)
+MORVI_EXTERN_PAYLOAD(ReadingHistorySummary)
+MORVI_EXTERN_PAYLOAD(ReadingHistoryItem)
+MORVI_EXTERN_PAYLOAD(ReadingHistoriesListData)
 
 } // namespace morvi

@@ -20,4 +20,6 @@ HomeRecommendationsData HomeRecommendationsData::decode(const json::ObjectReader
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(HomeRecommendationsData)
+
 } // namespace morvi

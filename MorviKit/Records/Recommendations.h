@@ -3,6 +3,7 @@
 // A page of recommended comics with what the recommendation model says about itself.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/Comics.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ struct RecommendationMeta {
     bool fallbackUsed = false;
 
     static RecommendationMeta decode(const json::ObjectReader& r);
+    bool operator==(const RecommendationMeta&) const = default;
 };
 
 struct HomeRecommendationsData {
@@ -26,6 +28,9 @@ struct HomeRecommendationsData {
     RecommendationMeta meta; // required
 
     static HomeRecommendationsData decode(const json::ObjectReader& r);
+    bool operator==(const HomeRecommendationsData&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(HomeRecommendationsData)
 
 } // namespace morvi

@@ -45,4 +45,8 @@ FiltersData FiltersData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(SearchResultsData)
+MORVI_INSTANTIATE_PAYLOAD(FiltersData)
+MORVI_INSTANTIATE_PAYLOAD(AutocompleteData)
+
 } // namespace morvi

@@ -4,6 +4,7 @@
 // of the filter panel, and the filters and order that the search screen edits.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/Comics.h"
 #include "MorviKit/Records/EnumStrings.h"
 
@@ -22,6 +23,7 @@ struct FacetItem {
     const QString& id() const { return key; }
 
     static FacetItem decode(const json::ObjectReader& r);
+    bool operator==(const FacetItem&) const = default;
 };
 
 /// Five independent lists. An absent list is not an empty one: absent means the service said
@@ -34,6 +36,7 @@ struct SearchFacets {
     std::optional<QList<FacetItem>> finished;
 
     static SearchFacets decode(const json::ObjectReader& r);
+    bool operator==(const SearchFacets&) const = default;
 };
 
 struct SearchResultsData {
@@ -43,18 +46,21 @@ struct SearchResultsData {
     std::optional<SearchFacets> facets;
 
     static SearchResultsData decode(const json::ObjectReader& r);
+    bool operator==(const SearchResultsData&) const = default;
 };
 
 struct AutocompleteData {
     QList<QString> suggestions;
 
     static AutocompleteData decode(const json::ObjectReader& r);
+    bool operator==(const AutocompleteData&) const = default;
 };
 
 struct FiltersData {
     SearchFacets facets; // the object is required, its lists are not
 
     static FiltersData decode(const json::ObjectReader& r);
+    bool operator==(const FiltersData&) const = default;
 };
 
 enum class SearchSortOrder { relevance, latest, mostRead, mostBookmarked, mostLiked };
@@ -83,5 +89,9 @@ struct SearchFilters {
 
     bool operator==(const SearchFilters&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(SearchResultsData)
+MORVI_EXTERN_PAYLOAD(FiltersData)
+MORVI_EXTERN_PAYLOAD(AutocompleteData)
 
 } // namespace morvi

@@ -13,4 +13,6 @@ ComicSharePreview ComicSharePreview::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(ComicSharePreview)
+
 } // namespace morvi

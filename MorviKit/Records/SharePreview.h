@@ -3,6 +3,7 @@
 // What a short comic code resolves to. Unlike Comic, every non-optional field is required.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,9 @@ struct ComicSharePreview {
     QString thumbnailUrl;
 
     static ComicSharePreview decode(const json::ObjectReader& r);
+    bool operator==(const ComicSharePreview&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(ComicSharePreview)
 
 } // namespace morvi

@@ -28,4 +28,6 @@ TagsListData TagsListData::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(TagsListData)
+
 } // namespace morvi

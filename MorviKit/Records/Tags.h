@@ -3,6 +3,7 @@
 // Tags of the catalogue and a page of them.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QList>
 #include <QString>
@@ -29,6 +30,9 @@ struct TagsListData {
     qint64 totalCount = 0;
 
     static TagsListData decode(const json::ObjectReader& r);
+    bool operator==(const TagsListData&) const = default;
 };
+
+MORVI_EXTERN_PAYLOAD(TagsListData)
 
 } // namespace morvi

@@ -14,4 +14,6 @@ User User::decode(const json::ObjectReader& r)
     return out;
 }
 
+MORVI_INSTANTIATE_PAYLOAD(User)
+
 } // namespace morvi

@@ -3,6 +3,7 @@
 // A user account: the signed-in user or one whose profile is viewed.
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Records/APIResponse.h"
 
 #include <QString>
 
@@ -20,5 +21,7 @@ struct User {
 
     static User decode(const json::ObjectReader& r);
 };
+
+MORVI_EXTERN_PAYLOAD(User)
 
 } // namespace morvi

@@ -5,8 +5,12 @@
 
 #include <exception>
 
-// Every request argument is built in a named local before its co_await: GCC 12 destroys a braced
-// temporary that is converted to a coroutine's parameter inside a co_await expression twice.
+// Every request argument and every awaited task is built in a named local before its co_await:
+// GCC 12 destroys a braced temporary that is converted to a coroutine's parameter inside a
+// co_await expression twice.
+//
+// The helpers below take the store and the client by reference instead of reaching them through
+// the manager, so that they can finish after the manager is gone without touching it.
 
 namespace morvi {
 
@@ -22,11 +26,81 @@ bool sameUser(const std::optional<User>& a, const std::optional<User>& b)
         && a->avatarUrl == b->avatarUrl && a->createdAt == b->createdAt;
 }
 
-// The service saying no to this refresh token. 403 would belong here too, but the client reports
-// it as serverError, indistinguishable from an outage, so it keeps the tokens like one.
+// The service saying no to this refresh token: the token is dead and must not be sent again.
 bool isRefusal(const APIError& error)
 {
-    return error.kind() == APIError::Kind::BadRequest || error.kind() == APIError::Kind::Unauthorized;
+    switch (error.kind()) {
+    case APIError::Kind::BadRequest:
+    case APIError::Kind::Unauthorized:
+        return true;
+    case APIError::Kind::ServerError:
+        return error.status() == 403;
+    default:
+        return false;
+    }
+}
+
+QCoro::Task<std::optional<QString>> readToken(KeychainServiceProtocol& keychain, QString key)
+{
+    const std::optional<QByteArray> bytes = co_await keychain.read(std::move(key));
+    // Strictly checked: a lenient decoder would turn broken bytes into replacement characters
+    // and send a token the service never issued.
+    if (!bytes || bytes->isEmpty() || !isValidUtf8(*bytes))
+        co_return std::nullopt;
+    co_return QString::fromUtf8(*bytes);
+}
+
+QCoro::Task<void> writePair(KeychainServiceProtocol& keychain, QByteArray access, QByteArray refresh)
+{
+    co_await keychain.save(AuthManager::accessTokenKey, access);
+    co_await keychain.save(AuthManager::refreshTokenKey, refresh);
+}
+
+QCoro::Task<void> removeItem(KeychainServiceProtocol& keychain, QString key)
+{
+    try {
+        co_await keychain.remove(std::move(key));
+    } catch (...) {
+        // Signing out goes on regardless; a token left behind is found again by the next start
+        // and rejected by the service.
+    }
+}
+
+QCoro::Task<void> removePair(KeychainServiceProtocol& keychain)
+{
+    QString access = AuthManager::accessTokenKey;
+    co_await removeItem(keychain, std::move(access));
+    QString refresh = AuthManager::refreshTokenKey;
+    co_await removeItem(keychain, std::move(refresh));
+}
+
+struct FetchedUser {
+    std::optional<User> user;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<FetchedUser> fetchUser(APIClientProtocol& api, std::optional<QString> bearerToken = std::nullopt)
+{
+    FetchedUser fetched;
+    try {
+        APIEndpoint endpoint = APIEndpoint::CurrentUser { std::move(bearerToken) };
+        fetched.user = co_await api.request<User>(std::move(endpoint));
+    } catch (...) {
+        fetched.failure = std::current_exception();
+    }
+    co_return fetched;
+}
+
+bool isUnauthorized(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::Unauthorized;
+    } catch (...) {
+    }
+    return false;
 }
 
 } // namespace
@@ -42,11 +116,12 @@ AuthManager::AuthManager(KeychainServiceProtocol& keychain, APIClientProtocol& a
 
 AuthManager::~AuthManager()
 {
-    // Parked callers must not wait forever. Every coroutine of ours checks the lifetime before
-    // touching members again, so they all stop here; outside callers only get the answer.
-    m_lifetime.reset();
-    m_refreshing = false;
-    m_refreshWaiters.resumeAll(RefreshOutcome::Superseded);
+    // Tickets first, so that every coroutine woken below sees the manager gone and stops; outside
+    // callers only get their answer.
+    m_generation.invalidate();
+    m_lifetime.invalidate();
+    if (const std::shared_ptr<RefreshFlight> flight = std::exchange(m_flight, nullptr))
+        flight->waiters.resumeAll(RefreshOutcome::Superseded);
     m_storeWaiters.resumeAll(false);
 }
 
@@ -63,9 +138,18 @@ void AuthManager::setState(AuthState state)
         Q_EMIT currentUserChanged();
 }
 
+void AuthManager::becomeAuthenticated(const User& user)
+{
+    const bool someoneElse = !m_lastUserId.isEmpty() && m_lastUserId != user.id;
+    m_lastUserId = user.id;
+    if (someoneElse)
+        Q_EMIT sessionOwnerChanged();
+    setState(AuthState::authenticated(user));
+}
+
 void AuthManager::updateUser(const User& user)
 {
-    setState(AuthState::authenticated(user));
+    becomeAuthenticated(user);
 }
 
 void AuthManager::setAvatarPreviewData(std::optional<QByteArray> data)
@@ -76,16 +160,41 @@ void AuthManager::setAvatarPreviewData(std::optional<QByteArray> data)
     Q_EMIT avatarPreviewDataChanged();
 }
 
+Ticket AuthManager::newEpoch()
+{
+    m_session.reset();
+    const Ticket ticket = m_generation.next();
+    // Callers waiting for a refresh of the session that just ended get their answer now rather
+    // than a token of whatever comes next.
+    if (const std::shared_ptr<RefreshFlight> flight = std::exchange(m_flight, nullptr))
+        flight->waiters.resumeAll(RefreshOutcome::Superseded);
+    return ticket;
+}
+
+void AuthManager::installSession(const QString& accessToken)
+{
+    m_session = Session { ++m_lastSessionId, accessToken };
+}
+
+void AuthManager::signOutForNow()
+{
+    if (m_session)
+        newEpoch();
+    clearAvatarPreviewData();
+    setState(AuthState::unauthenticated());
+}
+
 // ---- token store --------------------------------------------------------------------------------
 
-QCoro::Task<void> AuthManager::acquireStore()
+QCoro::Task<bool> AuthManager::acquireStore()
 {
     if (!m_storeBusy) {
         m_storeBusy = true;
-        co_return;
+        co_return true;
     }
-    // The holder hands the store over in releaseStore(), so the flag stays set meanwhile.
-    co_await m_storeWaiters.park();
+    // The holder hands the store over in releaseStore(), so the flag stays set meanwhile; the
+    // destructor hands out false.
+    co_return co_await m_storeWaiters.park();
 }
 
 void AuthManager::releaseStore()
@@ -94,61 +203,45 @@ void AuthManager::releaseStore()
         m_storeBusy = false;
 }
 
-QCoro::Task<std::optional<QString>> AuthManager::readToken(QString key)
+QCoro::Task<bool> AuthManager::saveTokens(QString accessToken, QString refreshToken, Ticket ticket)
 {
-    const std::optional<QByteArray> bytes = co_await m_keychain.read(std::move(key));
-    // Strictly checked: a lenient decoder would turn broken bytes into replacement characters
-    // and send a token the service never issued.
-    if (!bytes || bytes->isEmpty() || !isValidUtf8(*bytes))
-        co_return std::nullopt;
-    co_return QString::fromUtf8(*bytes);
-}
-
-QCoro::Task<bool> AuthManager::saveTokens(QString accessToken, QString refreshToken, quint64 generation)
-{
-    const std::weak_ptr<int> alive = m_lifetime;
-    co_await acquireStore();
-    if (alive.expired())
+    const Ticket alive = m_lifetime.current();
+    auto lock = acquireStore();
+    const auto held = co_await guarded(alive, std::move(lock));
+    if (!held || !*held)
         co_return false;
-    if (m_generation != generation) {
+    if (!ticket.isCurrent()) {
         releaseStore();
         co_return false;
     }
     std::exception_ptr failure;
     try {
-        const QByteArray accessBytes = accessToken.toUtf8();
-        const QByteArray refreshBytes = refreshToken.toUtf8();
-        co_await m_keychain.save(accessTokenKey, accessBytes);
-        co_await m_keychain.save(refreshTokenKey, refreshBytes);
+        QByteArray accessBytes = accessToken.toUtf8();
+        QByteArray refreshBytes = refreshToken.toUtf8();
+        auto write = writePair(m_keychain, std::move(accessBytes), std::move(refreshBytes));
+        const auto written = co_await guarded(alive, std::move(write));
+        if (!written)
+            co_return false;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired())
-        co_return false;
     releaseStore();
     if (failure)
         std::rethrow_exception(failure);
     // A sign-out that began during the save deletes these right after; they must not be used.
-    co_return m_generation == generation;
+    co_return ticket.isCurrent();
 }
 
 QCoro::Task<void> AuthManager::clearSession()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
-    co_await acquireStore();
-    if (alive.expired())
+    const Ticket alive = m_lifetime.current();
+    auto lock = acquireStore();
+    const auto held = co_await guarded(alive, std::move(lock));
+    if (!held || !*held)
         co_return;
-    const QString keys[] = { accessTokenKey, refreshTokenKey };
-    for (const QString& key : keys) {
-        try {
-            co_await m_keychain.remove(key);
-        } catch (...) {
-            // Signing out goes on regardless; a token left behind is found again by the next
-            // start and rejected by the service.
-        }
-        if (alive.expired())
-            co_return;
-    }
+    auto remove = removePair(m_keychain);
+    if (!co_await guarded(alive, std::move(remove)))
+        co_return;
     m_defaults.remove(persistKey);
     releaseStore();
 }
@@ -157,61 +250,108 @@ QCoro::Task<void> AuthManager::clearSession()
 
 QCoro::Task<std::optional<QString>> AuthManager::accessToken()
 {
-    // A copy: QCoro 0.8 moves from a named lvalue given to co_return, which would empty the member.
-    std::optional<QString> token = m_accessToken;
+    std::optional<QString> token;
+    if (m_session)
+        token = m_session->accessToken;
+    co_return token;
+}
+
+QCoro::Task<std::optional<SessionToken>> AuthManager::sessionToken()
+{
+    std::optional<SessionToken> token;
+    if (m_session)
+        token = SessionToken { m_session->id, m_session->accessToken };
     co_return token;
 }
 
 QCoro::Task<bool> AuthManager::refreshTokens()
 {
-    co_return co_await refreshSession() == RefreshOutcome::Refreshed;
+    if (!m_session)
+        co_return false;
+    const Ticket ticket = m_generation.current();
+    auto refresh = refreshSession(m_session->id);
+    const auto outcome = co_await guarded(ticket, std::move(refresh));
+    co_return outcome && *outcome == RefreshOutcome::Refreshed;
 }
 
-QCoro::Task<AuthManager::RefreshOutcome> AuthManager::refreshSession()
+QCoro::Task<std::optional<QString>> AuthManager::tokenAfterUnauthorized(std::optional<SessionToken> sent)
 {
-    if (m_refreshing) {
+    // Sent in a session that is over, or with no session at all: never resent with whatever
+    // session is current now.
+    if (!sent || !m_session || m_session->id != sent->session)
+        co_return std::nullopt;
+    // Refreshed since the request went out: the newer token is the answer, without a second
+    // refresh.
+    if (m_session->accessToken != sent->token) {
+        std::optional<QString> newer = m_session->accessToken;
+        co_return newer;
+    }
+    const Ticket ticket = m_generation.current();
+    auto refresh = refreshSession(m_session->id);
+    const auto outcome = co_await guarded(ticket, std::move(refresh));
+    if (!outcome || *outcome != RefreshOutcome::Refreshed || !m_session || m_session->id != sent->session)
+        co_return std::nullopt;
+    std::optional<QString> token = m_session->accessToken;
+    co_return token;
+}
+
+QCoro::Task<AuthManager::RefreshOutcome> AuthManager::refreshSession(quint64 session)
+{
+    if (m_flight && m_flight->session == session) {
         // The test above and parking here happen with no suspension in between, so a caller
         // either starts the one refresh or waits for it, never both or neither.
-        co_return co_await m_refreshWaiters.park();
+        const std::shared_ptr<RefreshFlight> flight = m_flight;
+        co_return co_await flight->waiters.park();
     }
-    m_refreshing = true;
+    // A flight of another session cannot be running: ending a session answers its waiters and
+    // drops it.
+    const auto flight = std::make_shared<RefreshFlight>();
+    flight->session = session;
+    m_flight = flight;
 
-    const std::weak_ptr<int> alive = m_lifetime;
+    const Ticket ticket = m_generation.current();
     RefreshOutcome outcome = RefreshOutcome::Unavailable;
     try {
-        outcome = co_await performRefresh(m_generation);
+        auto perform = performRefresh();
+        const auto performed = co_await guarded(ticket, std::move(perform));
+        // The session ended meanwhile (and its waiters were answered), or the manager is gone.
+        if (!performed)
+            co_return RefreshOutcome::Superseded;
+        outcome = *performed;
     } catch (...) {
-        // Whatever broke, the flag must come down and the parked callers must get an answer,
-        // or every later refresh would wait forever.
+        // Whatever broke, the parked callers must get an answer, or every later refresh of this
+        // session would wait forever.
         outcome = RefreshOutcome::Unavailable;
     }
-    if (alive.expired())
-        co_return RefreshOutcome::Superseded;
-    finishRefresh(outcome);
+    finishFlight(flight, outcome);
     co_return outcome;
 }
 
-void AuthManager::finishRefresh(RefreshOutcome outcome)
+void AuthManager::finishFlight(const std::shared_ptr<RefreshFlight>& flight, RefreshOutcome outcome)
 {
-    m_refreshing = false;
-    m_refreshWaiters.resumeAll(outcome);
+    if (m_flight != flight)
+        return;
+    m_flight.reset();
+    flight->waiters.resumeAll(outcome);
 }
 
-QCoro::Task<AuthManager::RefreshOutcome> AuthManager::performRefresh(quint64 generation)
+QCoro::Task<AuthManager::RefreshOutcome> AuthManager::performRefresh()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const Ticket ticket = m_generation.current();
 
     std::optional<QString> refreshToken;
     try {
-        refreshToken = co_await readToken(refreshTokenKey);
-    } catch (const KeychainError&) {
+        auto read = readToken(m_keychain, refreshTokenKey);
+        const auto token = co_await guarded(ticket, std::move(read));
+        if (!token)
+            co_return RefreshOutcome::Superseded;
+        refreshToken = *token;
+    } catch (...) {
         // A store that cannot be read now is not an empty one: keep everything.
         co_return RefreshOutcome::Unavailable;
     }
-    if (alive.expired() || m_generation != generation)
-        co_return RefreshOutcome::Superseded;
     if (!refreshToken) {
-        co_await endSession(generation);
+        co_await endForGood();
         co_return RefreshOutcome::Rejected;
     }
 
@@ -219,105 +359,96 @@ QCoro::Task<AuthManager::RefreshOutcome> AuthManager::performRefresh(quint64 gen
     bool refused = false;
     try {
         APIEndpoint endpoint = APIEndpoint::RefreshToken { *refreshToken };
-        pair = co_await m_api.request<RefreshTokenData>(std::move(endpoint));
+        auto request = m_api.request<RefreshTokenData>(std::move(endpoint));
+        auto answer = co_await guarded(ticket, std::move(request));
+        if (!answer)
+            co_return RefreshOutcome::Superseded;
+        pair = std::move(*answer);
     } catch (const APIError& error) {
         refused = isRefusal(error);
+    } catch (...) {
+        refused = false;
     }
-    if (alive.expired() || m_generation != generation)
-        co_return RefreshOutcome::Superseded;
     if (!pair) {
         if (!refused)
             co_return RefreshOutcome::Unavailable;
-        co_await endSession(generation);
+        co_await endForGood();
         co_return RefreshOutcome::Rejected;
     }
 
     bool saved = false;
     try {
-        saved = co_await saveTokens(pair->accessToken, pair->refreshToken, generation);
+        auto save = saveTokens(pair->accessToken, pair->refreshToken, ticket);
+        const auto result = co_await guarded(ticket, std::move(save));
+        saved = result && *result;
     } catch (const KeychainError&) {
         co_return RefreshOutcome::Unavailable;
     }
-    if (alive.expired() || !saved)
+    if (!saved || !ticket.isCurrent() || !m_session)
         co_return RefreshOutcome::Superseded;
-    m_accessToken = pair->accessToken;
+    m_session->accessToken = pair->accessToken;
     co_return RefreshOutcome::Refreshed;
 }
 
 // ---- sign-in and sign-out -----------------------------------------------------------------------
 
-QCoro::Task<AuthManager::Fetched> AuthManager::fetchCurrentUser()
+QCoro::Task<void> AuthManager::endForGood()
 {
-    try {
-        APIEndpoint endpoint = APIEndpoint::CurrentUser {};
-        User user = co_await m_api.request<User>(std::move(endpoint));
-        co_return Fetched { std::move(user), false };
-    } catch (const APIError& error) {
-        co_return Fetched { std::nullopt, error.kind() == APIError::Kind::Unauthorized };
-    } catch (...) {
-        co_return Fetched {};
-    }
-}
-
-void AuthManager::signOutForNow()
-{
-    m_accessToken.reset();
+    const Ticket ticket = newEpoch();
+    m_lastUserId.clear();
+    Q_EMIT sessionOwnerChanged();
+    auto clear = clearSession();
+    if (!co_await guarded(ticket, std::move(clear)))
+        co_return; // a sign-in that started meanwhile owns the state now
     clearAvatarPreviewData();
     setState(AuthState::unauthenticated());
 }
 
-QCoro::Task<void> AuthManager::endSession(quint64 generation)
-{
-    if (m_generation != generation)
-        co_return;
-    const quint64 mine = ++m_generation;
-    const std::weak_ptr<int> alive = m_lifetime;
-    co_await clearSession();
-    if (alive.expired() || m_generation != mine)
-        co_return;
-    signOutForNow();
-}
-
 QCoro::Task<void> AuthManager::bootstrap()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
-    const quint64 generation = m_generation;
+    const Ticket ticket = m_generation.current();
 
     std::optional<QString> token;
     try {
-        token = co_await readToken(accessTokenKey);
+        auto read = readToken(m_keychain, accessTokenKey);
+        const auto stored = co_await guarded(ticket, std::move(read));
+        if (!stored)
+            co_return;
+        token = *stored;
     } catch (...) {
         // Unreadable is not signed out: stay out for now and delete nothing.
         token = std::nullopt;
     }
-    if (alive.expired() || m_generation != generation)
-        co_return;
     if (!token) {
         setState(AuthState::unauthenticated());
         co_return;
     }
-    m_accessToken = token;
+    installSession(*token);
+    const quint64 session = m_session->id;
 
-    const Fetched first = co_await fetchCurrentUser();
-    if (alive.expired() || m_generation != generation)
+    auto fetch = fetchUser(m_api);
+    const auto first = co_await guarded(ticket, std::move(fetch));
+    if (!first)
         co_return;
-    if (first.user) {
-        setState(AuthState::authenticated(*first.user));
+    if (first->user) {
+        becomeAuthenticated(*first->user);
         co_return;
     }
 
-    const RefreshOutcome outcome = co_await refreshSession();
-    if (alive.expired() || m_generation != generation)
+    auto refresh = refreshSession(session);
+    const auto outcome = co_await guarded(ticket, std::move(refresh));
+    if (!outcome)
         co_return; // a refused refresh has signed out already
-    if (outcome == RefreshOutcome::Refreshed) {
-        const Fetched second = co_await fetchCurrentUser();
-        if (alive.expired() || m_generation != generation)
+    if (*outcome == RefreshOutcome::Refreshed) {
+        auto again = fetchUser(m_api);
+        const auto second = co_await guarded(ticket, std::move(again));
+        if (!second)
             co_return;
-        if (second.user) {
-            setState(AuthState::authenticated(*second.user));
+        if (second->user) {
+            becomeAuthenticated(*second->user);
             co_return;
         }
-        if (second.refused) {
+        if (isUnauthorized(second->failure)) {
             // Even a token issued a moment ago is refused: the session is over.
             co_await logout();
             co_return;
@@ -330,28 +461,40 @@ QCoro::Task<void> AuthManager::bootstrap()
 
 QCoro::Task<User> AuthManager::login(QString username, QString password, bool persist)
 {
-    const std::weak_ptr<int> alive = m_lifetime;
-    const quint64 started = m_generation;
+    const Ticket started = m_generation.current();
 
     APIEndpoint loginEndpoint = APIEndpoint::Login { std::move(username), std::move(password) };
-    const LoginData tokens = co_await m_api.request<LoginData>(std::move(loginEndpoint));
-    if (alive.expired() || m_generation != started)
+    auto request = m_api.request<LoginData>(std::move(loginEndpoint));
+    const auto tokens = co_await guarded(started, std::move(request));
+    if (!tokens)
         throw APIError::unauthorized();
 
-    // A new session begins: a refresh still running for the old one must not store its pair.
-    const quint64 mine = ++m_generation;
-    if (!co_await saveTokens(tokens.accessToken, tokens.refreshToken, mine))
+    // The user comes first, fetched with the new token alone: until it is known nothing is stored
+    // and no other request carries that token, so a sign-in that fails half-way leaves nothing
+    // behind the error the screen shows, and nothing read under an earlier user goes out with it.
+    auto fetch = fetchUser(m_api, tokens->accessToken);
+    const auto fetched = co_await guarded(started, std::move(fetch));
+    if (!fetched)
         throw APIError::unauthorized();
-    m_accessToken = tokens.accessToken;
+    if (!fetched->user) {
+        // The credentials were accepted: a refused fetch is the service's fault, not a wrong
+        // password.
+        if (isUnauthorized(fetched->failure))
+            throw APIError::serverError();
+        std::rethrow_exception(fetched->failure);
+    }
+
+    // A new session begins: whatever still runs for the old one drops its result.
+    const Ticket mine = newEpoch();
+    auto save = saveTokens(tokens->accessToken, tokens->refreshToken, mine);
+    const auto saved = co_await guarded(mine, std::move(save));
+    if (!saved || !*saved)
+        throw APIError::unauthorized();
+    installSession(tokens->accessToken);
     if (persist)
         m_defaults.setValue(persistKey, true);
-
-    APIEndpoint userEndpoint = APIEndpoint::CurrentUser {};
-    const User user = co_await m_api.request<User>(std::move(userEndpoint));
-    if (alive.expired() || m_generation != mine)
-        throw APIError::unauthorized();
-    setState(AuthState::authenticated(user));
-    co_return user;
+    becomeAuthenticated(*fetched->user);
+    co_return *fetched->user;
 }
 
 QCoro::Task<RegisterData> AuthManager::registerAccount(QString username, QString password, QString displayName)
@@ -364,63 +507,69 @@ QCoro::Task<void> AuthManager::refreshIfNeeded()
 {
     if (!m_state.isAuthenticated())
         co_return;
-    const std::weak_ptr<int> alive = m_lifetime;
-    const quint64 generation = m_generation;
+    const Ticket ticket = m_generation.current();
 
-    const Fetched first = co_await fetchCurrentUser();
-    if (alive.expired() || m_generation != generation)
+    auto fetch = fetchUser(m_api);
+    const auto first = co_await guarded(ticket, std::move(fetch));
+    if (!first)
         co_return;
-    if (first.user) {
-        setState(AuthState::authenticated(*first.user));
+    if (first->user) {
+        becomeAuthenticated(*first->user);
         co_return;
     }
 
-    const RefreshOutcome outcome = co_await refreshSession();
-    if (alive.expired() || m_generation != generation)
-        co_return;
-    if (outcome == RefreshOutcome::Refreshed) {
-        const Fetched second = co_await fetchCurrentUser();
-        if (alive.expired() || m_generation != generation)
+    if (m_session) {
+        auto refresh = refreshSession(m_session->id);
+        const auto outcome = co_await guarded(ticket, std::move(refresh));
+        if (!outcome)
             co_return;
-        if (second.user)
-            setState(AuthState::authenticated(*second.user));
-        co_return;
+        if (*outcome == RefreshOutcome::Refreshed) {
+            auto again = fetchUser(m_api);
+            const auto second = co_await guarded(ticket, std::move(again));
+            if (second && second->user)
+                becomeAuthenticated(*second->user);
+            co_return;
+        }
     }
     signOutForNow();
 }
 
 QCoro::Task<void> AuthManager::logout()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
-    // Moved on before anything else, so a refresh or sign-in still running drops its result.
-    const quint64 mine = ++m_generation;
+    // Before anything else: no refresh starts or saves from here on, and a sign-in or refresh
+    // still running drops its result.
+    const Ticket mine = newEpoch();
+    m_lastUserId.clear();
+    Q_EMIT sessionOwnerChanged();
 
     std::optional<QString> refreshToken;
     try {
-        refreshToken = co_await readToken(refreshTokenKey);
+        auto read = readToken(m_keychain, refreshTokenKey);
+        const auto stored = co_await guarded(mine, std::move(read));
+        if (!stored)
+            co_return; // a sign-in that started meanwhile owns the store and the state now
+        refreshToken = *stored;
     } catch (...) {
         refreshToken = std::nullopt;
     }
-    if (alive.expired())
-        co_return;
     if (refreshToken) {
         try {
             APIEndpoint endpoint = APIEndpoint::Logout { *refreshToken };
-            co_await m_api.request<EmptyData>(std::move(endpoint));
+            auto request = m_api.request<EmptyData>(std::move(endpoint));
+            if (!co_await guarded(mine, std::move(request)))
+                co_return;
         } catch (...) {
             // The local sign-out does not depend on the service hearing of it.
         }
-        if (alive.expired())
+        if (!mine.isCurrent())
             co_return;
     }
-    // A sign-in (or another sign-out) that started meanwhile owns the store and the state now.
-    if (m_generation != mine)
-        co_return;
 
-    co_await clearSession();
-    if (alive.expired() || m_generation != mine)
+    auto clear = clearSession();
+    if (!co_await guarded(mine, std::move(clear)))
         co_return;
-    signOutForNow();
+    clearAvatarPreviewData();
+    setState(AuthState::unauthenticated());
 }
 
 } // namespace morvi

@@ -5,10 +5,17 @@
 // the signed-in user and the avatar the user has just picked.
 //
 // Confined to the main thread; the event loop is the only serialisation, so every `co_await` is a
-// point where another operation may have run. Each operation remembers the session generation it
-// started in and drops its results when a sign-in or sign-out moved it on meanwhile, and checks
-// that the manager still exists after every suspension.
+// point where another operation may have run. Every sign-in, sign-out and end of a session moves
+// the generation on; an operation awaits through `guarded` and drops its result once that
+// happened or the manager is gone.
+//
+// Each sign-in is a numbered session. A request is refreshed and retried only inside the session
+// it was sent in: once that session is over (signed out, refused, another sign-in), its 401 ends
+// as unauthorized and nothing is sent again, so one reader's request never goes out with another
+// reader's token.
 
+#include "MorviKit/Core/Guard.h"
+#include "MorviKit/Core/WaitQueue.h"
 #include "MorviKit/Networking/APIClientProtocol.h"
 #include "MorviKit/Networking/TokenProvider.h"
 #include "MorviKit/Records/Auth.h"
@@ -21,7 +28,6 @@
 #include <QObject>
 #include <QString>
 
-#include <coroutine>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,68 +35,6 @@
 namespace morvi {
 
 class UserDefaults;
-
-namespace detail {
-
-/// Coroutines suspended until someone hands them a value; they are resumed in the order in which
-/// they parked. `park()` must be awaited at once, with no suspension point in between.
-template <typename T>
-class ParkingQueue {
-    struct Slot {
-        std::optional<T> value;
-        std::coroutine_handle<> handle;
-    };
-
-public:
-    class Awaiter {
-    public:
-        explicit Awaiter(std::shared_ptr<Slot> slot) : m_slot(std::move(slot)) { }
-        bool await_ready() const noexcept { return m_slot->value.has_value(); }
-        void await_suspend(std::coroutine_handle<> handle) noexcept { m_slot->handle = handle; }
-        T await_resume() { return std::move(*m_slot->value); }
-
-    private:
-        std::shared_ptr<Slot> m_slot;
-    };
-
-    [[nodiscard]] Awaiter park()
-    {
-        auto slot = std::make_shared<Slot>();
-        m_slots.append(slot);
-        return Awaiter(std::move(slot));
-    }
-
-    qsizetype size() const { return m_slots.size(); }
-
-    /// Empties the queue first, so a resumed coroutine that parks again waits for the next round.
-    void resumeAll(const T& value)
-    {
-        const QList<std::shared_ptr<Slot>> waiting = std::exchange(m_slots, {});
-        for (const auto& slot : waiting)
-            hand(slot, value);
-    }
-
-    /// False when nobody is waiting.
-    bool resumeFirst(const T& value)
-    {
-        if (m_slots.isEmpty())
-            return false;
-        hand(m_slots.takeFirst(), value);
-        return true;
-    }
-
-private:
-    static void hand(const std::shared_ptr<Slot>& slot, const T& value)
-    {
-        slot->value = value;
-        if (const std::coroutine_handle<> handle = std::exchange(slot->handle, {}))
-            handle.resume();
-    }
-
-    QList<std::shared_ptr<Slot>> m_slots;
-};
-
-} // namespace detail
 
 class AuthManager final : public QObject, public TokenProvider {
     Q_OBJECT
@@ -131,14 +75,22 @@ public:
     /// The token held in memory; the secure store is not read.
     QCoro::Task<std::optional<QString>> accessToken() override;
 
-    /// True only when a new token pair was obtained and stored. Callers arriving while a refresh
-    /// runs wait for it and get its answer. Never throws.
+    /// True only when a new token pair was obtained and stored for the session that is signed in
+    /// now. Callers arriving while a refresh runs wait for it and get its answer. Never throws.
+    /// Without a session it answers false and changes nothing.
     ///
-    /// A refresh the service refuses (400, 401) or a missing refresh token ends the session: both
-    /// tokens are deleted and the state becomes unauthenticated, so a dead refresh token is never
-    /// sent again. A refresh that fails for any other reason (network, 5xx, 429, an unreadable
-    /// store) changes nothing.
+    /// A refresh the service refuses (400, 401, 403) or a missing refresh token ends the session
+    /// for good: both tokens are deleted and the state becomes unauthenticated, so a dead refresh
+    /// token is never sent again. A refresh that fails for any other reason (network, 5xx, 429, an
+    /// unreadable store) changes nothing.
     QCoro::Task<bool> refreshTokens() override;
+
+    QCoro::Task<std::optional<SessionToken>> sessionToken() override;
+
+    /// Nothing when the request was sent without a token or in a session that is over (or is
+    /// being signed out); the session's newer token when it was refreshed since the request went
+    /// out; otherwise the token of one refresh shared by every caller.
+    QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent) override;
 
     /// Restores the session from the stored access token. Never throws. A session that cannot be
     /// confirmed for now (no network, service errors, an unreadable store) ends unauthenticated
@@ -147,6 +99,10 @@ public:
 
     /// Throws APIError of either request or KeychainError of the token store; a sign-in overtaken
     /// by a sign-out or another sign-in fails with unauthorized and does not take effect.
+    ///
+    /// The user is fetched with the new token before anything is stored: when that fails nothing
+    /// is kept and the fetch's error is thrown, an unauthorized answer as serverError (the
+    /// credentials were accepted, so telling the user they were wrong would be false).
     QCoro::Task<User> login(QString username, QString password, bool persist);
 
     /// Stores nothing and leaves the state alone; the caller signs in afterwards.
@@ -162,11 +118,12 @@ public:
     void setAvatarPreviewData(std::optional<QByteArray> data);
     Q_INVOKABLE void clearAvatarPreviewData() { setAvatarPreviewData(std::nullopt); }
 
-    /// Tells the service, then deletes both tokens and the persist flag. Never throws.
+    /// Tells the service, then deletes both tokens and the persist flag. Never throws. From the
+    /// moment it begins no refresh starts or saves, and requests answered 401 fail as unauthorized.
     QCoro::Task<void> logout();
 
-    bool isRefreshing() const { return m_refreshing; }
-    qsizetype parkedRefreshCount() const { return m_refreshWaiters.size(); }
+    bool isRefreshing() const { return m_flight != nullptr; }
+    qsizetype parkedRefreshCount() const { return m_flight ? m_flight->waiters.size() : 0; }
 
 Q_SIGNALS:
     /// Only when the state changes under AuthState equality.
@@ -174,32 +131,46 @@ Q_SIGNALS:
     /// Whenever the stored user differs in any field, or appears or goes.
     void currentUserChanged();
     void avatarPreviewDataChanged();
+    /// The session ended for good (sign-out, a refused refresh) or someone other than the last
+    /// signed-in user signed in: what was kept for the earlier user must go. Not emitted when the
+    /// session is only signed out for now with its tokens kept (an outage).
+    void sessionOwnerChanged();
 
 private:
     enum class RefreshOutcome {
         Refreshed,   // a new pair is stored and in memory
         Rejected,    // the session is over and has been cleared
         Unavailable, // could not refresh now; nothing changed
-        Superseded,  // a sign-in or sign-out moved the session on meanwhile; result dropped
+        Superseded,  // the session ended or was replaced meanwhile; result dropped
     };
 
-    struct Fetched {
-        std::optional<User> user;
-        bool refused = false; // the service answered 401
+    struct Session {
+        quint64 id = 0;
+        QString accessToken;
     };
 
-    QCoro::Task<RefreshOutcome> refreshSession();
-    QCoro::Task<RefreshOutcome> performRefresh(quint64 generation);
-    void finishRefresh(RefreshOutcome outcome);
+    // One refresh on the network for one session, and the callers waiting for it.
+    struct RefreshFlight {
+        quint64 session = 0;
+        WaitQueue<RefreshOutcome> waiters;
+    };
 
-    QCoro::Task<Fetched> fetchCurrentUser();
-    QCoro::Task<std::optional<QString>> readToken(QString key);
-    QCoro::Task<bool> saveTokens(QString accessToken, QString refreshToken, quint64 generation);
+    QCoro::Task<RefreshOutcome> refreshSession(quint64 session);
+    QCoro::Task<RefreshOutcome> performRefresh();
+    void finishFlight(const std::shared_ptr<RefreshFlight>& flight, RefreshOutcome outcome);
+
+    /// Ends the session in memory and moves the generation on: every running operation drops its
+    /// result and every caller waiting for a refresh is answered at once.
+    Ticket newEpoch();
+    void installSession(const QString& accessToken);
+    void becomeAuthenticated(const User& user);
+
+    QCoro::Task<bool> saveTokens(QString accessToken, QString refreshToken, Ticket ticket);
     QCoro::Task<void> clearSession();
-    QCoro::Task<void> endSession(quint64 generation);
+    QCoro::Task<void> endForGood();
     void signOutForNow();
 
-    QCoro::Task<void> acquireStore();
+    QCoro::Task<bool> acquireStore();
     void releaseStore();
 
     void setState(AuthState state);
@@ -210,21 +181,24 @@ private:
 
     AuthState m_state;
     std::optional<QByteArray> m_avatarPreviewData;
-    std::optional<QString> m_accessToken;
 
-    bool m_refreshing = false;
-    detail::ParkingQueue<RefreshOutcome> m_refreshWaiters;
+    std::optional<Session> m_session; // absent: no session in memory
+    quint64 m_lastSessionId = 0;
+    // The user of the last signed-in state, kept while signed out for now, so that a sign-in can
+    // tell whether someone else came.
+    QString m_lastUserId;
+
+    std::shared_ptr<RefreshFlight> m_flight;
 
     // Writes and deletes of the token items run one operation at a time, in the order asked, so
     // a sign-out's deletes can never land before a save that started earlier.
     bool m_storeBusy = false;
-    detail::ParkingQueue<bool> m_storeWaiters;
+    WaitQueue<bool> m_storeWaiters;
 
-    // Moves on with every sign-in and sign-out.
-    quint64 m_generation = 0;
-
-    // Expires first thing in the destructor; coroutines hold a weak reference to it.
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    // Moves on with every sign-in and every end of a session.
+    Generation m_generation;
+    // Never moves: for work that must only not outlive the manager (holding the store).
+    Generation m_lifetime;
 };
 
 } // namespace morvi

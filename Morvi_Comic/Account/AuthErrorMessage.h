@@ -1,27 +1,13 @@
 #pragma once
 
-// The one mapping from a failed account request to the text the account screens show, and the
-// text for failures that are not the service's.
-
-#include "MorviKit/Networking/APIError.h"
+// The account screens' own texts and password rules. Failures are put into words by the
+// app-wide mapping (Morvi_Comic/Common/ErrorText.h).
 
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 namespace morvi::account {
-
-/// The shared text for an error of the service, in the app's current language. Only the case
-/// counts; what the service said is never shown.
-QString authErrorMessage(APIError::Kind kind);
-inline QString authErrorMessage(const APIError& error) { return authErrorMessage(error.kind()); }
-
-/// A description of a failure that is not an APIError (the secure store, anything unexpected).
-QString failureDescription(const std::exception_ptr& failure);
-
-/// A text of the account screens looked up in the app's current language.
-QString text(const char* english);
 
 /// The password rules registration and the reset share: nothing while a field is empty, else
 /// the first rule the entry breaks, in the app's current language.

@@ -2,19 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import MorviUI
-import MorviComic
+import MorviComic.Account
 
 // The signed-out flow: one navigation stack with sign-in at its root, registration and the
 // password reset pushed over it. Nothing here navigates on success; the session state does, and
 // the root gate replaces the whole flow. Each visit builds its screens and view models afresh.
 Rectangle {
     id: root
-    // The session manager, shared with the sign-in and registration view models.
-    property QtObject authManager: null
-    // The API client handle; only the password reset uses it.
-    property QtObject apiClient: null
-    // The app's context: the registration screen holds the flow through its accountFlowHeld.
-    property QtObject appContext: null
+    // The session manager, the API client and the gate the registration screen holds, as the
+    // shell hands them over; each screen's view model takes what it uses.
+    required property AccountServices services
 
     readonly property alias depth: stack.depth
     readonly property bool canGoBack: stack.depth > 1 && !stack.busy
@@ -43,7 +40,7 @@ Rectangle {
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
             visible: root.canGoBack
-            text: qsTranslate("Morvi", "Back")
+            text: qsTr("Back")
             font: MorviTypography.body
             leftPadding: 22
             onClicked: root.goBack()
@@ -79,7 +76,7 @@ Rectangle {
         LoginView {
             objectName: "loginView"
             viewModel: LoginViewModel {
-                authManager: root.authManager
+                services: root.services
             }
             onNavigateToRegister: root.showRegister()
             onNavigateToForgotPassword: root.showForgotPassword()
@@ -91,8 +88,7 @@ Rectangle {
         RegisterView {
             objectName: "registerView"
             viewModel: RegisterViewModel {
-                authManager: root.authManager
-                appContext: root.appContext
+                services: root.services
             }
             onBackToLogin: stack.pop(null)
         }
@@ -103,7 +99,7 @@ Rectangle {
         ForgotPasswordView {
             objectName: "forgotPasswordView"
             viewModel: ForgotPasswordViewModel {
-                apiClient: root.apiClient
+                services: root.services
             }
             onDismiss: stack.pop(null)
         }

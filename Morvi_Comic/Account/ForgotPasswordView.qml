@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import MorviUI
-import MorviComic
+import MorviComic.Account
 
 // The password reset in three steps: the username and a recovery code, the new password, and
 // success. It never signs in: afterwards the reader goes back and signs in on the first screen.
@@ -56,7 +56,7 @@ Rectangle {
                 objectName: "stepTitle"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.bottomMargin: 8
-                text: root.onCredentials ? qsTranslate("Morvi", "Reset Password") : qsTranslate("Morvi", "New Password")
+                text: root.onCredentials ? qsTr("Reset Password") : qsTr("New Password")
                 textFormat: Text.PlainText
                 font: MorviTypography.system(24, Font.Bold)
                 color: MorviColors.label
@@ -66,8 +66,8 @@ Rectangle {
                 Layout.leftMargin: 32
                 Layout.rightMargin: 32
                 Layout.bottomMargin: 32
-                text: root.onCredentials ? qsTranslate("Morvi", "Enter your username and one of your recovery codes.")
-                                         : qsTranslate("Morvi", "Choose a new password for your account.")
+                text: root.onCredentials ? qsTr("Enter your username and one of your recovery codes.")
+                                         : qsTr("Choose a new password for your account.")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -85,7 +85,7 @@ Rectangle {
                     id: usernameField
                     objectName: "resetUsernameField"
                     Layout.fillWidth: true
-                    placeholderText: qsTranslate("Morvi", "Username")
+                    placeholderText: qsTr("Username")
                     text: root.viewModel.username
                     onTextEdited: root.viewModel.username = text
                     onAccepted: codeField.forceActiveFocus()
@@ -95,7 +95,7 @@ Rectangle {
                     id: codeField
                     objectName: "recoveryCodeField"
                     Layout.fillWidth: true
-                    placeholderText: qsTranslate("Morvi", "Recovery Code")
+                    placeholderText: qsTr("Recovery Code")
                     text: root.viewModel.recoveryCode
                     onTextEdited: root.viewModel.recoveryCode = text
                     onAccepted: root.proceed()
@@ -113,7 +113,7 @@ Rectangle {
                     objectName: "newPasswordField"
                     Layout.fillWidth: true
                     secure: true
-                    placeholderText: qsTranslate("Morvi", "New Password")
+                    placeholderText: qsTr("New Password")
                     text: root.viewModel.newPassword
                     onTextEdited: root.viewModel.newPassword = text
                     onAccepted: confirmField.forceActiveFocus()
@@ -124,7 +124,7 @@ Rectangle {
                     objectName: "confirmNewPasswordField"
                     Layout.fillWidth: true
                     secure: true
-                    placeholderText: qsTranslate("Morvi", "Confirm Password")
+                    placeholderText: qsTr("Confirm Password")
                     text: root.viewModel.confirmNewPassword
                     onTextEdited: root.viewModel.confirmNewPassword = text
                     onAccepted: root.reset()
@@ -163,7 +163,7 @@ Rectangle {
                 Layout.topMargin: 24
                 Layout.bottomMargin: 32
                 visible: root.onCredentials
-                title: qsTranslate("Morvi", "Next")
+                title: qsTr("Next")
                 enabled: root.viewModel.canProceed
                 onClicked: root.proceed()
             }
@@ -175,7 +175,7 @@ Rectangle {
                 Layout.topMargin: 24
                 Layout.bottomMargin: 32
                 visible: root.onNewPassword
-                title: qsTranslate("Morvi", "Reset Password")
+                title: qsTr("Reset Password")
                 isLoading: root.viewModel.isLoading
                 enabled: root.viewModel.canReset && !root.viewModel.isLoading
                 onClicked: root.reset()
@@ -200,7 +200,7 @@ Rectangle {
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 8
-            text: qsTranslate("Morvi", "Password Reset Successfully")
+            text: qsTr("Password Reset Successfully")
             textFormat: Text.PlainText
             font: MorviTypography.system(24, Font.Bold)
             color: MorviColors.label
@@ -209,7 +209,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 32
             Layout.rightMargin: 32
-            text: qsTranslate("Morvi", "You can now log in with your new password.")
+            text: qsTr("You can now log in with your new password.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -225,7 +225,7 @@ Rectangle {
             Layout.leftMargin: 24
             Layout.rightMargin: 24
             Layout.bottomMargin: 32
-            title: qsTranslate("Morvi", "Back to Login")
+            title: qsTr("Back to Login")
             onClicked: root.dismiss()
         }
     }

@@ -1,9 +1,11 @@
 #include "Morvi_Comic/Account/ForgotPasswordViewModel.h"
 
 #include "Morvi_Comic/Account/AccountInput.h"
+#include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
-#include <QPointer>
+#include <QCoreApplication>
 
 #include <stdexcept>
 
@@ -20,13 +22,13 @@ ForgotPasswordViewModel::ForgotPasswordViewModel(std::shared_ptr<APIClientProtoc
 {
 }
 
-void ForgotPasswordViewModel::setApiClientHandle(APIClientHandle* handle)
+void ForgotPasswordViewModel::setServices(AccountServices* services)
 {
-    if (m_apiClientHandle == handle)
+    if (m_services == services)
         return;
-    m_apiClientHandle = handle;
-    m_apiClient = handle ? handle->client() : nullptr;
-    Q_EMIT apiClientChanged();
+    m_services = services;
+    m_apiClient = services ? services->apiClient() : nullptr;
+    Q_EMIT servicesChanged();
 }
 
 void ForgotPasswordViewModel::setUsername(const QString& value)
@@ -121,7 +123,7 @@ void ForgotPasswordViewModel::setErrorMessage(std::optional<QString> message)
 void ForgotPasswordViewModel::proceedToNewPassword()
 {
     if (!canProceed()) {
-        setErrorMessage(account::text(QT_TRANSLATE_NOOP("Morvi", "Username and recovery code are required.")));
+        setErrorMessage(QCoreApplication::translate("Morvi", "Username and recovery code are required."));
         return;
     }
     setErrorMessage(std::nullopt);
@@ -133,7 +135,7 @@ QCoro::Task<void> ForgotPasswordViewModel::resetPassword()
     if (m_isLoading || m_step == Step::Success)
         co_return;
     if (!canReset()) {
-        setErrorMessage(account::text(QT_TRANSLATE_NOOP("Morvi", "Please fix the errors above.")));
+        setErrorMessage(QCoreApplication::translate("Morvi", "Please fix the errors above."));
         co_return;
     }
     setErrorMessage(std::nullopt);
@@ -144,7 +146,7 @@ QCoro::Task<void> ForgotPasswordViewModel::resetPassword()
     const QString recoveryCode = account::trimmedSpacesAndTabs(m_recoveryCode);
     const QString newPassword = m_newPassword;
     const APIEndpoint endpoint = APIEndpoint::ForgotPassword { username, recoveryCode, newPassword };
-    const QPointer<ForgotPasswordViewModel> self(this);
+    const Ticket ticket = m_generation.current();
     // Kept alive for the request even if the screen goes away meanwhile.
     const std::shared_ptr<APIClientProtocol> client = m_apiClient;
 
@@ -152,25 +154,26 @@ QCoro::Task<void> ForgotPasswordViewModel::resetPassword()
     try {
         if (!client)
             throw std::logic_error("reset without an API client");
-        (void)co_await client->request<EmptyData>(endpoint);
+        auto resetting = client->request<EmptyData>(endpoint);
+        const auto reset = co_await guarded(ticket, std::move(resetting));
+        if (!reset)
+            co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure) {
         std::optional<QString> message;
         try {
             std::rethrow_exception(failure);
         } catch (const APIError& error) {
             if (error.kind() == APIError::Kind::BadRequest)
-                message = account::text(QT_TRANSLATE_NOOP("Morvi", "Invalid recovery code or username."));
+                message = QCoreApplication::translate("Morvi", "Invalid recovery code or username.");
             else if (error.kind() == APIError::Kind::NotFound)
-                message = account::text(QT_TRANSLATE_NOOP("Morvi", "User not found."));
+                message = QCoreApplication::translate("Morvi", "User not found.");
             else
-                message = account::authErrorMessage(error);
+                message = morvi::errorMessage(error);
         } catch (...) {
-            message = account::failureDescription(std::current_exception());
+            message = morvi::errorMessage(std::current_exception());
         }
         setErrorMessage(std::move(message));
     } else {

@@ -4,27 +4,29 @@
 // only), the new password (checked on the device, then sent in one request), and success. It
 // talks to the service directly and never signs the reader in.
 
-#include "Morvi_Comic/App/DependencyContainer.h"
-
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Networking/APIClientProtocol.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <optional>
 
+Q_MOC_INCLUDE("Morvi_Comic/Account/AccountServices.h")
+
 namespace morvi {
+
+class AccountServices;
 
 class ForgotPasswordViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
     /// How QML hands over the app's client; C++ passes the client itself.
-    Q_PROPERTY(morvi::APIClientHandle* apiClient READ apiClientHandle WRITE setApiClientHandle NOTIFY apiClientChanged)
+    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(Step step READ step NOTIFY stepChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString recoveryCode READ recoveryCode WRITE setRecoveryCode NOTIFY recoveryCodeChanged)
@@ -47,8 +49,9 @@ public:
     explicit ForgotPasswordViewModel(QObject* parent = nullptr);
     explicit ForgotPasswordViewModel(std::shared_ptr<APIClientProtocol> apiClient, QObject* parent = nullptr);
 
-    APIClientHandle* apiClientHandle() const { return m_apiClientHandle; }
-    void setApiClientHandle(APIClientHandle* handle);
+    AccountServices* services() const { return m_services; }
+    /// Takes the API client from `services`.
+    void setServices(AccountServices* services);
 
     Step step() const { return m_step; }
     QString username() const { return m_username; }
@@ -83,7 +86,7 @@ public:
     Q_INVOKABLE void submitReset();
 
 Q_SIGNALS:
-    void apiClientChanged();
+    void servicesChanged();
     void stepChanged();
     void usernameChanged();
     void recoveryCodeChanged();
@@ -100,7 +103,7 @@ private:
     void setErrorMessage(std::optional<QString> message);
 
     std::shared_ptr<APIClientProtocol> m_apiClient;
-    QPointer<APIClientHandle> m_apiClientHandle;
+    AccountServices* m_services = nullptr;
     Step m_step = Step::EnterCredentials;
     QString m_username;
     QString m_recoveryCode;
@@ -108,6 +111,7 @@ private:
     QString m_confirmNewPassword;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
+    Generation m_generation;
 };
 
 } // namespace morvi

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import MorviUI
-import MorviComic
+import MorviComic.Account
 
 // The sign-in screen, the root of the account flow. Signing in never navigates: the session
 // state does.
@@ -46,7 +46,7 @@ Rectangle {
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: qsTranslate("Morvi", "Morvi Comic")
+                    text: qsTr("Morvi Comic")
                     textFormat: Text.PlainText
                     font: MorviTypography.system(28, Font.Bold)
                     color: MorviColors.label
@@ -62,7 +62,7 @@ Rectangle {
                     id: usernameField
                     objectName: "usernameField"
                     Layout.fillWidth: true
-                    placeholderText: qsTranslate("Morvi", "Username")
+                    placeholderText: qsTr("Username")
                     text: root.viewModel.username
                     onTextEdited: root.viewModel.username = text
                     onAccepted: passwordField.forceActiveFocus()
@@ -74,7 +74,7 @@ Rectangle {
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     secure: true
-                    placeholderText: qsTranslate("Morvi", "Password")
+                    placeholderText: qsTr("Password")
                     text: root.viewModel.password
                     onTextEdited: root.viewModel.password = text
                     onAccepted: root.submit()
@@ -97,7 +97,7 @@ Rectangle {
                 Layout.leftMargin: 24
                 Layout.rightMargin: 24
                 Layout.topMargin: 24
-                title: qsTranslate("Morvi", "Log In")
+                title: qsTr("Log In")
                 isLoading: root.viewModel.isLoading
                 enabled: root.viewModel.canSubmit && !root.viewModel.isLoading
                 onClicked: root.submit()
@@ -113,7 +113,7 @@ Rectangle {
                 AccountLinkButton {
                     objectName: "forgotPasswordLink"
                     Layout.alignment: Qt.AlignHCenter
-                    text: qsTranslate("Morvi", "Forgot Password?")
+                    text: qsTr("Forgot Password?")
                     onClicked: root.navigateToForgotPassword()
                 }
                 Rectangle {
@@ -127,14 +127,14 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     spacing: 4
                     Text {
-                        text: qsTranslate("Morvi", "Don't have an account?")
+                        text: qsTr("Don't have an account?")
                         textFormat: Text.PlainText
                         font: MorviTypography.subheadline
                         color: MorviColors.secondaryLabel
                     }
                     AccountLinkButton {
                         objectName: "registerLink"
-                        text: qsTranslate("Morvi", "Register")
+                        text: qsTr("Register")
                         font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
                         onClicked: root.navigateToRegister()
                     }

@@ -1,7 +1,11 @@
 #include "Morvi_Comic/Account/LoginViewModel.h"
 
 #include "Morvi_Comic/Account/AccountInput.h"
+#include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
+
+#include <QCoreApplication>
 
 #include <stdexcept>
 
@@ -18,12 +22,13 @@ LoginViewModel::LoginViewModel(AuthManager* authManager, QObject* parent)
 {
 }
 
-void LoginViewModel::setAuthManager(AuthManager* authManager)
+void LoginViewModel::setServices(AccountServices* services)
 {
-    if (m_authManager == authManager)
+    if (m_services == services)
         return;
-    m_authManager = authManager;
-    Q_EMIT authManagerChanged();
+    m_services = services;
+    m_authManager = services ? &services->authManager() : nullptr;
+    Q_EMIT servicesChanged();
 }
 
 void LoginViewModel::setUsername(const QString& username)
@@ -79,7 +84,7 @@ QCoro::Task<void> LoginViewModel::login()
     if (m_isLoading)
         co_return;
     if (!canSubmit()) {
-        setErrorMessage(account::text(QT_TRANSLATE_NOOP("Morvi", "Username and password are required.")));
+        setErrorMessage(QCoreApplication::translate("Morvi", "Username and password are required."));
         co_return;
     }
     setErrorMessage(std::nullopt);
@@ -87,21 +92,21 @@ QCoro::Task<void> LoginViewModel::login()
 
     const QString username = account::trimmedSpacesAndTabs(m_username);
     const QString password = m_password;
-    const QPointer<LoginViewModel> self(this);
-    const QPointer<AuthManager> manager = m_authManager;
+    const Ticket ticket = m_generation.current();
 
     std::optional<QString> failure;
     try {
-        if (!manager)
+        if (!m_authManager)
             throw std::logic_error("sign-in without a session manager");
-        (void)co_await manager->login(username, password, true);
+        auto signingIn = m_authManager->login(username, password, true);
+        // A sign-in that succeeded usually takes the whole account flow, this view model
+        // included, away before it gets here.
+        const auto signedIn = co_await guarded(ticket, std::move(signingIn));
+        if (!signedIn)
+            co_return;
     } catch (...) {
-        failure = account::failureDescription(std::current_exception());
+        failure = morvi::errorMessage(std::current_exception());
     }
-    // A sign-in that succeeded usually takes the whole account flow, this view model included,
-    // away before it gets here.
-    if (!self)
-        co_return;
     if (failure)
         setErrorMessage(std::move(failure));
     setLoading(false);

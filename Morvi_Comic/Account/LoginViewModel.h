@@ -3,23 +3,28 @@
 // The sign-in screen's state. A successful sign-in changes the session state and nothing here:
 // whoever watches the session takes the reader on from there.
 
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Session/AuthManager.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
+Q_MOC_INCLUDE("Morvi_Comic/Account/AccountServices.h")
+
 namespace morvi {
+
+class AccountServices;
 
 class LoginViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(morvi::AuthManager* authManager READ authManager WRITE setAuthManager NOTIFY authManagerChanged)
+    /// How QML hands over the session manager; C++ passes the manager itself.
+    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged)
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
@@ -34,7 +39,8 @@ public:
     explicit LoginViewModel(AuthManager* authManager, QObject* parent = nullptr);
 
     AuthManager* authManager() const { return m_authManager; }
-    void setAuthManager(AuthManager* authManager);
+    AccountServices* services() const { return m_services; }
+    void setServices(AccountServices* services);
 
     QString username() const { return m_username; }
     void setUsername(const QString& username);
@@ -58,7 +64,7 @@ public:
     Q_INVOKABLE void submit();
 
 Q_SIGNALS:
-    void authManagerChanged();
+    void servicesChanged();
     void usernameChanged();
     void passwordChanged();
     void isLoadingChanged();
@@ -70,12 +76,14 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void updateCanSubmit();
 
-    QPointer<AuthManager> m_authManager;
+    AccountServices* m_services = nullptr;
+    AuthManager* m_authManager = nullptr;
     QString m_username;
     QString m_password;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
     bool m_canSubmit = false;
+    Generation m_generation;
 };
 
 } // namespace morvi

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import MorviUI
-import MorviComic
+import MorviComic.Account
 
 // The recovery codes of a new account, numbered and selectable, with a button that copies them
 // all. It stays until the reader continues: the sign-in that runs meanwhile does not take it
@@ -36,7 +36,7 @@ Flickable {
         Text {
             Layout.alignment: Qt.AlignHCenter
             Layout.bottomMargin: 8
-            text: qsTranslate("Morvi", "Recovery Codes")
+            text: qsTr("Recovery Codes")
             textFormat: Text.PlainText
             font: MorviTypography.system(24, Font.Bold)
             color: MorviColors.label
@@ -46,7 +46,7 @@ Flickable {
             Layout.leftMargin: 32
             Layout.rightMargin: 32
             Layout.bottomMargin: 24
-            text: qsTranslate("Morvi", "Save these recovery codes securely. You'll need them to recover your account.")
+            text: qsTr("Save these recovery codes securely. You'll need them to recover your account.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -84,7 +84,7 @@ Flickable {
                             objectName: "recoveryCodeNumber"
                             Layout.preferredWidth: 24
                             horizontalAlignment: Text.AlignRight
-                            text: qsTranslate("Morvi", "%1.").arg(index + 1)
+                            text: qsTr("%1.").arg(index + 1)
                             textFormat: Text.PlainText
                             font: MorviTypography.caption
                             color: MorviColors.secondaryLabel
@@ -116,7 +116,7 @@ Flickable {
             implicitHeight: 50
             tint: MorviColors.primary
             symbol: "doc.on.doc"
-            text: qsTranslate("Morvi", "Copy All Codes")
+            text: qsTr("Copy All Codes")
             onClicked: root.viewModel.copyAllCodes()
         }
 
@@ -138,8 +138,8 @@ Flickable {
             Layout.topMargin: 16
             visible: root.viewModel.signedIn || root.signInFailed
             text: root.viewModel.signedIn
-                  ? qsTranslate("Morvi", "Your account is ready. You're already logged in.")
-                  : qsTranslate("Morvi", "Your account is ready. Log in with your username and password.")
+                  ? qsTr("Your account is ready. You're already logged in.")
+                  : qsTr("Your account is ready. Log in with your username and password.")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -154,7 +154,7 @@ Flickable {
             Layout.rightMargin: 24
             Layout.topMargin: 20
             Layout.bottomMargin: 32
-            title: root.signInFailed ? qsTranslate("Morvi", "Back to Login") : qsTranslate("Morvi", "Continue")
+            title: root.signInFailed ? qsTr("Back to Login") : qsTr("Continue")
             isLoading: root.viewModel.isLoading
             enabled: root.signInFailed || root.viewModel.signedIn
             onClicked: {

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import MorviUI
-import MorviComic
+import MorviComic.Account
 
 // The registration screen: the form, then the new account's recovery codes. Success never
 // navigates by itself.
@@ -55,14 +55,14 @@ Rectangle {
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: qsTranslate("Morvi", "Create Account")
+                    text: qsTr("Create Account")
                     textFormat: Text.PlainText
                     font: MorviTypography.system(26, Font.Bold)
                     color: MorviColors.label
                 }
                 Text {
                     Layout.alignment: Qt.AlignHCenter
-                    text: qsTranslate("Morvi", "Join Morvi Comic to start reading")
+                    text: qsTr("Join Morvi Comic to start reading")
                     textFormat: Text.PlainText
                     font: MorviTypography.subheadline
                     color: MorviColors.secondaryLabel
@@ -81,7 +81,7 @@ Rectangle {
                         id: usernameField
                         objectName: "usernameField"
                         Layout.fillWidth: true
-                        placeholderText: qsTranslate("Morvi", "Username")
+                        placeholderText: qsTr("Username")
                         text: root.viewModel.username
                         onTextEdited: root.viewModel.username = text
                         onAccepted: displayNameField.forceActiveFocus()
@@ -95,7 +95,7 @@ Rectangle {
                         padding: 8
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
-                        Accessible.name: qsTranslate("Morvi", "Username Notice Title")
+                        Accessible.name: qsTr("Username Notice Title")
                         contentItem: SymbolIcon {
                             name: "info.circle"
                             size: 20
@@ -118,7 +118,7 @@ Rectangle {
                     id: displayNameField
                     objectName: "displayNameField"
                     Layout.fillWidth: true
-                    placeholderText: qsTranslate("Morvi", "Display Name")
+                    placeholderText: qsTr("Display Name")
                     inputMethodHints: Qt.ImhNoPredictiveText
                     text: root.viewModel.displayName
                     onTextEdited: root.viewModel.displayName = text
@@ -130,7 +130,7 @@ Rectangle {
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     secure: true
-                    placeholderText: qsTranslate("Morvi", "Password")
+                    placeholderText: qsTr("Password")
                     text: root.viewModel.password
                     onTextEdited: root.viewModel.password = text
                     onAccepted: confirmField.forceActiveFocus()
@@ -141,7 +141,7 @@ Rectangle {
                     objectName: "confirmPasswordField"
                     Layout.fillWidth: true
                     secure: true
-                    placeholderText: qsTranslate("Morvi", "Confirm Password")
+                    placeholderText: qsTr("Confirm Password")
                     text: root.viewModel.confirmPassword
                     onTextEdited: root.viewModel.confirmPassword = text
                     onAccepted: root.submit()
@@ -179,7 +179,7 @@ Rectangle {
                 Layout.rightMargin: 24
                 Layout.topMargin: 24
                 Layout.bottomMargin: 32
-                title: qsTranslate("Morvi", "Create Account")
+                title: qsTr("Create Account")
                 isLoading: root.viewModel.isLoading
                 enabled: root.viewModel.canSubmit && !root.viewModel.isLoading
                 onClicked: root.submit()

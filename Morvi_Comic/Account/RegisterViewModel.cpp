@@ -1,17 +1,15 @@
 #include "Morvi_Comic/Account/RegisterViewModel.h"
 
 #include "Morvi_Comic/Account/AccountInput.h"
+#include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
+
+#include <QCoreApplication>
 
 #include <stdexcept>
 
 namespace morvi {
-
-namespace {
-
-const char kFlowHeldProperty[] = "accountFlowHeld";
-
-} // namespace
 
 RegisterViewModel::RegisterViewModel(QObject* parent)
     : QObject(parent)
@@ -26,28 +24,29 @@ RegisterViewModel::RegisterViewModel(AuthManager* authManager, QObject* parent)
 
 RegisterViewModel::~RegisterViewModel()
 {
-    if (m_flowHeld && m_appContext)
-        m_appContext->setProperty(kFlowHeldProperty, false);
+    if (m_flowHeld && m_gate)
+        m_gate->setAccountFlowHeld(false);
 }
 
-void RegisterViewModel::setAuthManager(AuthManager* authManager)
+void RegisterViewModel::setServices(AccountServices* services)
 {
-    if (m_authManager == authManager)
+    if (m_services == services)
         return;
-    m_authManager = authManager;
-    Q_EMIT authManagerChanged();
+    m_services = services;
+    m_authManager = services ? &services->authManager() : nullptr;
+    setGate(services ? services->gate() : nullptr);
+    Q_EMIT servicesChanged();
 }
 
-void RegisterViewModel::setAppContext(QObject* appContext)
+void RegisterViewModel::setGate(AccountFlowGate* gate)
 {
-    if (m_appContext == appContext)
+    if (m_gate == gate)
         return;
-    if (m_flowHeld && m_appContext)
-        m_appContext->setProperty(kFlowHeldProperty, false);
-    m_appContext = appContext;
-    if (m_flowHeld && m_appContext)
-        m_appContext->setProperty(kFlowHeldProperty, true);
-    Q_EMIT appContextChanged();
+    if (m_flowHeld && m_gate)
+        m_gate->setAccountFlowHeld(false);
+    m_gate = gate;
+    if (m_flowHeld && m_gate)
+        m_gate->setAccountFlowHeld(true);
 }
 
 void RegisterViewModel::setUsername(const QString& value)
@@ -93,12 +92,12 @@ std::optional<QString> RegisterViewModel::usernameError() const
         return std::nullopt;
     const qsizetype length = account::graphemeCount(username);
     if (length <= 2)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Username must be at least 3 characters."));
+        return QCoreApplication::translate("Morvi", "Username must be at least 3 characters.");
     if (length >= 31)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Username must be at most 30 characters."));
+        return QCoreApplication::translate("Morvi", "Username must be at most 30 characters.");
     if (!account::isWellFormedUsername(username))
-        return account::text(QT_TRANSLATE_NOOP("Morvi",
-            "Username must start with a letter and contain only letters, numbers, underscores, dashes, or dots."));
+        return QCoreApplication::translate("Morvi",
+            "Username must start with a letter and contain only letters, numbers, underscores, dashes, or dots.");
     return std::nullopt;
 }
 
@@ -109,9 +108,9 @@ std::optional<QString> RegisterViewModel::displayNameError() const
         return std::nullopt;
     const qsizetype length = account::graphemeCount(displayName);
     if (length == 1)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Display name must be at least 2 characters."));
+        return QCoreApplication::translate("Morvi", "Display name must be at least 2 characters.");
     if (length >= 21)
-        return account::text(QT_TRANSLATE_NOOP("Morvi", "Display name must be at most 20 characters."));
+        return QCoreApplication::translate("Morvi", "Display name must be at most 20 characters.");
     return std::nullopt;
 }
 
@@ -181,8 +180,8 @@ void RegisterViewModel::setFlowHeld(bool held)
     if (m_flowHeld == held)
         return;
     m_flowHeld = held;
-    if (m_appContext)
-        m_appContext->setProperty(kFlowHeldProperty, held);
+    if (m_gate)
+        m_gate->setAccountFlowHeld(held);
     Q_EMIT flowHeldChanged();
 }
 
@@ -191,7 +190,7 @@ QCoro::Task<void> RegisterViewModel::registerAccount()
     if (m_isLoading || m_recoveryCodes)
         co_return;
     if (!canSubmit()) {
-        setErrorMessage(account::text(QT_TRANSLATE_NOOP("Morvi", "Please fix the errors above.")));
+        setErrorMessage(QCoreApplication::translate("Morvi", "Please fix the errors above."));
         co_return;
     }
     setErrorMessage(std::nullopt);
@@ -202,38 +201,37 @@ QCoro::Task<void> RegisterViewModel::registerAccount()
     const QString username = account::trimmedSpacesAndTabs(m_username);
     const QString displayName = account::trimmedSpacesAndTabs(m_displayName);
     const QString password = m_password;
-    const QPointer<RegisterViewModel> self(this);
-    const QPointer<AuthManager> manager = m_authManager;
+    const Ticket ticket = m_generation.current();
 
     std::exception_ptr failure;
     try {
-        if (!manager)
+        if (!m_authManager)
             throw std::logic_error("registration without a session manager");
-        const RegisterData created = co_await manager->registerAccount(username, password, displayName);
-        if (!self)
+        auto registering = m_authManager->registerAccount(username, password, displayName);
+        const auto created = co_await guarded(ticket, std::move(registering));
+        if (!created)
             co_return;
         // Held before the sign-in starts, so the session turning authenticated cannot take the
         // codes away.
         setFlowHeld(true);
-        setRecoveryCodes(QStringList(created.recoveryCodes));
-        if (!manager)
-            throw std::logic_error("the session manager went away");
-        (void)co_await manager->login(username, password, true);
+        setRecoveryCodes(QStringList(created->recoveryCodes));
+        auto signingIn = m_authManager->login(username, password, true);
+        const auto signedIn = co_await guarded(ticket, std::move(signingIn));
+        if (!signedIn)
+            co_return;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
-        co_return;
     if (failure) {
         std::optional<QString> message;
         try {
             std::rethrow_exception(failure);
         } catch (const APIError& error) {
             message = error.kind() == APIError::Kind::Conflict
-                ? account::text(QT_TRANSLATE_NOOP("Morvi", "Username is already taken."))
-                : account::authErrorMessage(error);
+                ? QCoreApplication::translate("Morvi", "Username is already taken.")
+                : morvi::errorMessage(error);
         } catch (...) {
-            message = account::failureDescription(std::current_exception());
+            message = morvi::errorMessage(std::current_exception());
         }
         setErrorMessage(std::move(message));
     } else {

@@ -5,31 +5,35 @@
 //
 // The sign-in makes the session authenticated, which would replace the account flow at once and
 // take the recovery codes off the screen before anyone could read them. So from the moment the
-// codes arrive the view model holds the flow (the app context's `accountFlowHeld`) until the
-// reader continues or leaves the screen.
+// codes arrive the view model holds the flow (through the account flow's gate) until the reader
+// continues or leaves the screen.
 
+#include "Morvi_Comic/Account/AccountFlowGate.h"
 #include "Morvi_Comic/Account/ClipboardWriter.h"
 
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Session/AuthManager.h"
 
 #include <QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
+Q_MOC_INCLUDE("Morvi_Comic/Account/AccountServices.h")
+
 namespace morvi {
+
+class AccountServices;
 
 class RegisterViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
 
-    Q_PROPERTY(morvi::AuthManager* authManager READ authManager WRITE setAuthManager NOTIFY authManagerChanged)
-    /// The object whose bool `accountFlowHeld` keeps the account flow on screen; may be null.
-    Q_PROPERTY(QObject* appContext READ appContext WRITE setAppContext NOTIFY appContextChanged)
+    /// How QML hands over the session manager and the gate; C++ passes them one by one.
+    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged)
 
     Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
     Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
@@ -60,9 +64,12 @@ public:
     ~RegisterViewModel() override;
 
     AuthManager* authManager() const { return m_authManager; }
-    void setAuthManager(AuthManager* authManager);
-    QObject* appContext() const { return m_appContext; }
-    void setAppContext(QObject* appContext);
+    AccountServices* services() const { return m_services; }
+    /// Takes the session manager and the gate from `services`.
+    void setServices(AccountServices* services);
+    /// What keeps the account flow on screen; may be null. A hold moves to the new gate.
+    AccountFlowGate* gate() const { return m_gate; }
+    void setGate(AccountFlowGate* gate);
     /// The system clipboard unless a test puts another in; must outlive the view model.
     void setClipboard(ClipboardWriter* clipboard) { m_clipboard = clipboard; }
 
@@ -113,8 +120,7 @@ public:
     static QString joinedCodes(const QStringList& codes);
 
 Q_SIGNALS:
-    void authManagerChanged();
-    void appContextChanged();
+    void servicesChanged();
     void usernameChanged();
     void displayNameChanged();
     void passwordChanged();
@@ -133,8 +139,9 @@ private:
     void setSignedIn(bool signedIn);
     void setFlowHeld(bool held);
 
-    QPointer<AuthManager> m_authManager;
-    QPointer<QObject> m_appContext;
+    AccountServices* m_services = nullptr;
+    AuthManager* m_authManager = nullptr;
+    AccountFlowGate* m_gate = nullptr;
     ClipboardWriter* m_clipboard = &SystemClipboardWriter::shared();
 
     QString m_username;
@@ -146,6 +153,7 @@ private:
     std::optional<QStringList> m_recoveryCodes;
     bool m_signedIn = false;
     bool m_flowHeld = false;
+    Generation m_generation;
 };
 
 } // namespace morvi

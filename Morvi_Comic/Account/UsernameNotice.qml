@@ -25,7 +25,7 @@ Popup {
         Text {
             objectName: "usernameNoticeTitle"
             Layout.fillWidth: true
-            text: qsTranslate("Morvi", "Username Notice Title")
+            text: qsTr("Username Notice Title")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
@@ -34,7 +34,7 @@ Popup {
         Text {
             objectName: "usernameNoticeBody"
             Layout.fillWidth: true
-            text: qsTranslate("Morvi", "Username Notice Body")
+            text: qsTr("Username Notice Body")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: MorviTypography.subheadline

@@ -1,13 +1,9 @@
 #include "Morvi_Comic/App/AppContext.h"
 
-#include "MorviKit/Session/AuthManager.h"
-#include "Morvi_Comic/App/DependencyContainer.h"
-
 namespace morvi {
 
-AppContext::AppContext(DependencyContainer& container, QObject* parent)
+AppContext::AppContext(QObject* parent)
     : QObject(parent)
-    , m_container(&container)
 {
 }
 
@@ -28,21 +24,6 @@ void AppContext::setEnvironment(EngagementTrackerProtocol* tracker, std::shared_
     m_engagementTracker = tracker;
     m_readingHistoryService = std::move(history);
     Q_EMIT environmentChanged();
-}
-
-AuthManager& AppContext::authManager() const
-{
-    return m_container->authManager();
-}
-
-QObject* AppContext::authManagerObject() const
-{
-    return &m_container->authManager();
-}
-
-APIClientHandle* AppContext::apiClient() const
-{
-    return m_container->apiClientHandle();
 }
 
 } // namespace morvi

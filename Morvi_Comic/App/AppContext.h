@@ -2,43 +2,33 @@
 
 // What every screen can reach without being handed it: the two environment values (the
 // engagement tracker and the reading-history service, present only inside the main interface and
-// absent everywhere else), the session and the client, and the account flow's hold on the gate.
+// absent everywhere else), and the account flow's hold on the gate.
+
+#include "Morvi_Comic/Account/AccountFlowGate.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
-Q_MOC_INCLUDE("Morvi_Comic/App/DependencyContainer.h")
-
 namespace morvi {
 
-class APIClientHandle;
-class AuthManager;
-class DependencyContainer;
 class EngagementTrackerProtocol;
 class ReadingHistoryServiceProtocol;
 
-class AppContext final : public QObject {
+class AppContext final : public QObject, public AccountFlowGate {
     Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the app")
-    Q_PROPERTY(bool accountFlowHeld READ accountFlowHeld WRITE setAccountFlowHeld NOTIFY accountFlowHeldChanged)
+    Q_PROPERTY(bool accountFlowHeld READ accountFlowHeld NOTIFY accountFlowHeldChanged)
     Q_PROPERTY(bool hasEngagementTracker READ hasEngagementTracker NOTIFY environmentChanged)
     Q_PROPERTY(bool hasReadingHistoryService READ hasReadingHistoryService NOTIFY environmentChanged)
-    Q_PROPERTY(QObject* authManager READ authManagerObject CONSTANT)
-    Q_PROPERTY(morvi::APIClientHandle* apiClient READ apiClient CONSTANT)
-    Q_PROPERTY(morvi::DependencyContainer* container READ container CONSTANT)
 
 public:
-    explicit AppContext(DependencyContainer& container, QObject* parent = nullptr);
+    explicit AppContext(QObject* parent = nullptr);
     ~AppContext() override;
 
     /// While true the root gate keeps the account flow on screen even once signed in (recovery
-    /// codes stay up until the reader continues). The account flow sets it.
+    /// codes stay up until the reader continues). The account flow sets it through its gate.
     bool accountFlowHeld() const { return m_accountFlowHeld; }
-    void setAccountFlowHeld(bool held);
+    void setAccountFlowHeld(bool held) override;
 
     /// Absent outside the main interface; every reader of these copes with that.
     EngagementTrackerProtocol* engagementTracker() const { return m_engagementTracker; }
@@ -50,17 +40,11 @@ public:
     void setEnvironment(EngagementTrackerProtocol* tracker, std::shared_ptr<ReadingHistoryServiceProtocol> history);
     void clearEnvironment() { setEnvironment(nullptr, nullptr); }
 
-    DependencyContainer* container() const { return m_container; }
-    AuthManager& authManager() const;
-    QObject* authManagerObject() const;
-    APIClientHandle* apiClient() const;
-
 Q_SIGNALS:
     void accountFlowHeldChanged();
     void environmentChanged();
 
 private:
-    DependencyContainer* m_container;
     bool m_accountFlowHeld = false;
     EngagementTrackerProtocol* m_engagementTracker = nullptr;
     std::shared_ptr<ReadingHistoryServiceProtocol> m_readingHistoryService;

@@ -2,6 +2,7 @@
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/Library/LibraryScreens.h"
 
 #include <QCoreApplication>
 #include <QVariantMap>
@@ -16,6 +17,22 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     , m_localeManager(localeManager)
     , m_sizeClassWidth(container.configuration().sizeClassWidth)
 {
+    LibraryScreens::Services library;
+    library.authManager = &container.authManager();
+    library.defaults = &container.userDefaults();
+    library.avatarProbe = &container.avatarProbe();
+    library.userService = container.userService();
+    library.bookmarkService = container.bookmarkService();
+    library.readingHistoryService = container.readingHistoryService();
+    library.adService = container.adService();
+    library.readingProgressStore = &container.readingProgressStore();
+#ifdef MORVI_VERSION_NAME
+    library.version = QStringLiteral(MORVI_VERSION_NAME);
+#endif
+#ifdef MORVI_BUILD_NUMBER
+    library.build = QStringLiteral(MORVI_BUILD_NUMBER);
+#endif
+    m_libraryScreens = new LibraryScreens(std::move(library), this);
 }
 
 AppRouter::~AppRouter() = default;

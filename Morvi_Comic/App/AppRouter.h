@@ -17,6 +17,7 @@
 
 Q_MOC_INCLUDE("Morvi_Comic/App/LocaleManager.h")
 Q_MOC_INCLUDE("Morvi_Comic/App/ThemeManager.h")
+Q_MOC_INCLUDE("Morvi_Comic/Library/LibraryScreens.h")
 
 namespace morvi {
 
@@ -29,6 +30,7 @@ class CommentServiceProtocol;
 class DependencyContainer;
 class EngagementServiceProtocol;
 class EpisodeServiceProtocol;
+class LibraryScreens;
 class LocaleManager;
 class ReadingHistoryServiceProtocol;
 class ReadingProgressStore;
@@ -49,6 +51,7 @@ class AppRouter final : public QObject {
     Q_PROPERTY(QString profileImageQuality READ profileImageQuality NOTIFY profileImageQualityChanged)
     Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT)
     Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT)
+    Q_PROPERTY(morvi::LibraryScreens* libraryScreens READ libraryScreens CONSTANT)
 
 public:
     static inline const QString imageQualityKey = QStringLiteral("image_quality");
@@ -111,6 +114,8 @@ public:
 
     ThemeManager* themeManager() const { return &m_themeManager; }
     LocaleManager* localeManager() const { return &m_localeManager; }
+    /// The library area's screens (library, folder bookmarks, history, profile) and their models.
+    LibraryScreens* libraryScreens() const { return m_libraryScreens; }
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -130,6 +135,7 @@ private:
     bool m_showProfile = false;
     qreal m_windowWidth = 0;
     QString m_profileImageQuality = QStringLiteral("standard");
+    LibraryScreens* m_libraryScreens = nullptr; // a child
 };
 
 } // namespace morvi

@@ -4,7 +4,6 @@
 #include "Morvi_Comic/App/LocaleManager.h"
 
 #include <QCryptographicHash>
-#include <QPointer>
 #include <QSysInfo>
 
 #include <limits>
@@ -61,20 +60,22 @@ QCoro::Task<> AppUpdateViewModel::checkForUpdates()
     const QString deviceHash = deviceIdHash();
     const QString locale = updateLocaleCode();
     const std::shared_ptr<AppUpdateServiceProtocol> service = m_service;
-    const QPointer<AppUpdateViewModel> self(this);
+    const Ticket ticket = m_generation.current();
 
     std::optional<AppUpdateInfo> info;
     try {
         const QString code = appCode;
         const std::optional<QString> channelValue = channel;
         const std::optional<QString> localeValue = locale;
-        info = co_await service->checkForUpdate(code, build, version, deviceHash, channelValue, localeValue);
+        auto checking = service->checkForUpdate(code, build, version, deviceHash, channelValue, localeValue);
+        auto answer = co_await guarded(ticket, std::move(checking));
+        if (!answer)
+            co_return;
+        info = std::move(*answer);
     } catch (...) {
         // Whatever went wrong, the reader simply sees no update.
         info.reset();
     }
-    if (!self)
-        co_return;
     if (info && info->hasUpdate && info->updateType == AppUpdateType::force)
         setState(AppUpdateState::forceUpdate(*info));
     else if (info && info->hasUpdate && info->updateType == AppUpdateType::optional)

@@ -5,6 +5,7 @@
 // process, an optional one is offered until the reader puts it off (in memory only, so the next
 // launch offers it again). A check that fails for any reason means "no update".
 
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/AppUpdate.h"
 
 #include <QByteArray>
@@ -120,6 +121,7 @@ private:
     VendorId m_vendorId;
     AppUpdateState m_state;
     bool m_optionalDismissed = false;
+    Generation m_generation;
 };
 
 /// What the two update screens show of an update.

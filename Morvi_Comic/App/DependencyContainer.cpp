@@ -18,6 +18,7 @@
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/KeychainService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
 
 #include <QNetworkAccessManager>
 
@@ -76,14 +77,12 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
 
     // 9. Reading positions in the app's settings.
     m_readingProgressStore = std::make_unique<ReadingProgressStore>(m_defaults);
+    m_avatarProbe = std::make_unique<AvatarProbe>(*m_authManager, m_network.get());
 
-    m_apiClientHandle = new APIClientHandle(m_apiClient, this);
-
-    // What one reader read is never sent with the next reader's token.
-    connect(m_authManager.get(), &AuthManager::stateChanged, this, [this] {
-        if (m_authManager->stateKind() == AuthState::Kind::Unauthenticated)
-            m_engagementTracker->clearPending();
-    });
+    // What one reader read is never sent with the next reader's token. A session that is only
+    // signed out for now (an outage) keeps its events: the same reader may well come back.
+    connect(m_authManager.get(), &AuthManager::sessionOwnerChanged, this,
+        [this] { m_engagementTracker->clearPending(); });
 }
 
 DependencyContainer::~DependencyContainer()

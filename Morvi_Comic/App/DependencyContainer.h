@@ -26,6 +26,7 @@ class AdService;
 class AdServiceProtocol;
 class AppUpdateServiceProtocol;
 class AuthManager;
+class AvatarProbe;
 class BookmarkServiceProtocol;
 class CategoryServiceProtocol;
 class ComicServiceProtocol;
@@ -41,20 +42,6 @@ class SearchServiceProtocol;
 class TagServiceProtocol;
 class UserDefaults;
 class UserServiceProtocol;
-
-/// The API client as QML sees it: an opaque handle that C++ view models built from QML unwrap.
-class APIClientHandle final : public QObject {
-    Q_OBJECT
-    QML_ELEMENT
-    QML_UNCREATABLE("Provided by the app")
-public:
-    explicit APIClientHandle(std::shared_ptr<APIClientProtocol> client, QObject* parent = nullptr)
-        : QObject(parent), m_client(std::move(client)) { }
-    const std::shared_ptr<APIClientProtocol>& client() const { return m_client; }
-
-private:
-    std::shared_ptr<APIClientProtocol> m_client;
-};
 
 class DependencyContainer final : public QObject {
     Q_OBJECT
@@ -85,7 +72,6 @@ public:
     const std::shared_ptr<APIClientProtocol>& apiClient() const { return m_apiClient; }
     /// The real client; null when a test replaced it.
     APIClient* realApiClient() const { return m_realApiClient.get(); }
-    APIClientHandle* apiClientHandle() const { return m_apiClientHandle; }
     AuthManager& authManager() const { return *m_authManager; }
 
     const std::shared_ptr<ComicServiceProtocol>& comicService() const { return m_comicService; }
@@ -103,6 +89,8 @@ public:
     const std::shared_ptr<AppUpdateServiceProtocol>& appUpdateService() const { return m_appUpdateService; }
     EngagementTracker& engagementTracker() const { return *m_engagementTracker; }
     ReadingProgressStore& readingProgressStore() const { return *m_readingProgressStore; }
+    /// Confirms uploaded avatars; outlives every profile sheet.
+    AvatarProbe& avatarProbe() const { return *m_avatarProbe; }
 
 private:
     // Declaration order is construction order; members go in reverse, so everything that holds
@@ -129,7 +117,7 @@ private:
     std::shared_ptr<AppUpdateServiceProtocol> m_appUpdateService;
     std::unique_ptr<EngagementTracker> m_engagementTracker;
     std::unique_ptr<ReadingProgressStore> m_readingProgressStore;
-    APIClientHandle* m_apiClientHandle = nullptr; // a child
+    std::unique_ptr<AvatarProbe> m_avatarProbe;
 };
 
 } // namespace morvi

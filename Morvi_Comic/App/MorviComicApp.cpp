@@ -4,11 +4,13 @@
 #include "MorviKit/Session/KeychainServiceProtocol.h"
 #include "Morvi_Comic/App/AppAppearance.h"
 #include "Morvi_Comic/App/AppContext.h"
+#include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
 #include "Morvi_Comic/App/ScenePhase.h"
 #include "Morvi_Comic/App/ThemeManager.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
@@ -29,10 +31,12 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     m_appearance = std::make_unique<AppAppearance>(*m_themeManager, *m_localeManager);
     m_appUpdateViewModel = std::make_unique<AppUpdateViewModel>(m_container->appUpdateService(), *m_localeManager,
         AppUpdateViewModel::BuildInfo::current(), std::move(options.vendorId));
-    m_appContext = std::make_unique<AppContext>(*m_container);
+    m_appContext = std::make_unique<AppContext>();
     m_rootViewModel = std::make_unique<RootViewModel>(*m_container, *m_themeManager, *m_localeManager,
         *m_appUpdateViewModel, *m_appContext);
     m_scenePhase = std::make_unique<ScenePhaseSource>();
+    m_screenFactory = std::make_unique<ScreenFactory>(screenServicesOf(*m_container));
+    registerAppScreens(*m_screenFactory);
     connect(m_scenePhase.get(), &ScenePhaseSource::phaseChanged, m_rootViewModel.get(), &RootViewModel::handleScenePhase);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MorviComicApp::prepareForQuit);
 }
@@ -42,6 +46,7 @@ MorviComicApp::~MorviComicApp()
     disconnect(qApp, nullptr, this, nullptr);
     // The screens first, then what they show, then the services under it.
     m_engine.reset();
+    m_screenFactory.reset();
     m_scenePhase.reset();
     m_rootViewModel.reset();
     m_appContext.reset();
@@ -58,6 +63,7 @@ bool MorviComicApp::load()
     m_engine = std::make_unique<QQmlApplicationEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_appearance->addEngine(m_engine.get());
+    ScreenFactory::provide(m_engine.get(), m_screenFactory.get());
     m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) } });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
     QQuickWindow* shown = window();

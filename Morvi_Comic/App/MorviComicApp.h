@@ -7,7 +7,6 @@
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Session/KeychainServiceProtocol.h"
-#include "Morvi_Comic/App/AppDelegate.h"
 #include "Morvi_Comic/App/AppUpdateViewModel.h"
 
 #include <QObject>
@@ -27,6 +26,7 @@ class DependencyContainer;
 class LocaleManager;
 class RootViewModel;
 class ScenePhaseSource;
+class ScreenFactory;
 class ThemeManager;
 
 class MorviComicApp final : public QObject {
@@ -58,12 +58,11 @@ public:
     AppContext& appContext() const { return *m_appContext; }
     RootViewModel& rootViewModel() const { return *m_rootViewModel; }
     ScenePhaseSource& scenePhase() const { return *m_scenePhase; }
-    const AppDelegate& appDelegate() const { return m_appDelegate; }
+    ScreenFactory& screenFactory() const { return *m_screenFactory; }
 
 private:
     void prepareForQuit();
 
-    AppDelegate m_appDelegate;
     std::unique_ptr<UserDefaults> m_userDefaults;
     std::unique_ptr<DependencyContainer> m_container;
     std::unique_ptr<ThemeManager> m_themeManager;
@@ -73,6 +72,7 @@ private:
     std::unique_ptr<AppContext> m_appContext;
     std::unique_ptr<RootViewModel> m_rootViewModel;
     std::unique_ptr<ScenePhaseSource> m_scenePhase;
+    std::unique_ptr<ScreenFactory> m_screenFactory;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QString m_error;
     bool m_quitPrepared = false;

@@ -3,6 +3,7 @@
 #include "MorviKit/Engagement/EngagementTracker.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviUI/UrlOpener.h"
+#include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/App/AppContext.h"
 #include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/App/AppUpdateViewModel.h"
@@ -35,6 +36,7 @@ RootViewModel::RootViewModel(DependencyContainer& container, ThemeManager& theme
     , m_localeManager(localeManager)
     , m_update(appUpdateViewModel)
     , m_appContext(appContext)
+    , m_accountServices(new AccountServices(container.authManager(), container.apiClient(), &appContext, this))
 {
     connect(&m_container.authManager(), &AuthManager::stateChanged, this, &RootViewModel::updateContent);
     connect(&m_appContext, &AppContext::accountFlowHeldChanged, this, &RootViewModel::updateContent);
@@ -45,7 +47,7 @@ RootViewModel::RootViewModel(DependencyContainer& container, ThemeManager& theme
 
 RootViewModel::~RootViewModel()
 {
-    m_lifetime.reset();
+    m_generation.invalidate();
     m_appContext.clearEnvironment();
     delete m_router.data();
 }
@@ -109,17 +111,20 @@ void RootViewModel::retrySecureStore()
 
 QCoro::Task<> RootViewModel::restore()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const Ticket ticket = m_generation.current();
     AuthManager& auth = m_container.authManager();
     m_restoring = true;
-    if (auth.stateKind() != AuthState::Kind::Authenticated)
-        co_await auth.bootstrap();
-    if (alive.expired())
-        co_return;
+    if (auth.stateKind() != AuthState::Kind::Authenticated) {
+        auto restoring = auth.bootstrap();
+        const auto restored = co_await guarded(ticket, std::move(restoring));
+        if (!restored)
+            co_return;
+    }
     // Signed out after the restore: tell a missing token from a store that cannot be read.
     if (auth.stateKind() == AuthState::Kind::Unauthenticated) {
-        co_await checkSecureStore();
-        if (alive.expired())
+        auto checking = checkSecureStore();
+        const auto checked = co_await guarded(ticket, std::move(checking));
+        if (!checked)
             co_return;
     }
     m_restoring = false;
@@ -127,16 +132,18 @@ QCoro::Task<> RootViewModel::restore()
 
 QCoro::Task<> RootViewModel::checkSecureStore()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const Ticket ticket = m_generation.current();
     bool unavailable = false;
     try {
         const QString key = AuthManager::accessTokenKey;
-        co_await m_container.secureStore().read(key);
+        auto reading = m_container.secureStore().read(key);
+        const auto read = co_await guarded(ticket, std::move(reading));
+        if (!read)
+            co_return;
     } catch (...) {
         unavailable = true;
     }
-    if (!alive.expired())
-        setSecureStoreUnavailable(unavailable);
+    setSecureStoreUnavailable(unavailable);
 }
 
 void RootViewModel::setSecureStoreUnavailable(bool unavailable)
@@ -232,10 +239,11 @@ void RootViewModel::handleScenePhase(ScenePhaseSource::Phase phase)
 
 QCoro::Task<> RootViewModel::flushTracker()
 {
-    const std::weak_ptr<int> alive = m_lifetime;
+    const Ticket ticket = m_generation.current();
     ++m_backgroundWork;
-    co_await m_container.engagementTracker().endSession();
-    if (alive.expired())
+    auto flushing = m_container.engagementTracker().endSession();
+    const auto flushed = co_await guarded(ticket, std::move(flushing));
+    if (!flushed)
         co_return;
     --m_backgroundWork;
     Q_EMIT backgroundWorkFinished();
@@ -251,16 +259,6 @@ void RootViewModel::finishBackgroundWork(std::chrono::milliseconds limit)
         QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop, &QEventLoop::quit);
         loop.exec();
     }
-}
-
-QObject* RootViewModel::authManagerObject() const
-{
-    return &m_container.authManager();
-}
-
-APIClientHandle* RootViewModel::apiClient() const
-{
-    return m_container.apiClientHandle();
 }
 
 } // namespace morvi

@@ -10,6 +10,7 @@
 // becoming active refreshes the signed-in user, going to the background sends queued reading
 // events at once.
 
+#include "MorviKit/Core/Guard.h"
 #include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/App/ScenePhase.h"
 
@@ -22,13 +23,12 @@
 
 #include <chrono>
 
-Q_MOC_INCLUDE("Morvi_Comic/App/AppContext.h")
+Q_MOC_INCLUDE("Morvi_Comic/Account/AccountServices.h")
 Q_MOC_INCLUDE("Morvi_Comic/App/AppRouter.h")
-Q_MOC_INCLUDE("Morvi_Comic/App/DependencyContainer.h")
 
 namespace morvi {
 
-class APIClientHandle;
+class AccountServices;
 class AppContext;
 class AppUpdateViewModel;
 class AuthManager;
@@ -50,9 +50,8 @@ class RootViewModel final : public QObject {
     Q_PROPERTY(QString updateReleaseNotesTitle READ updateReleaseNotesTitle NOTIFY updateChanged)
     Q_PROPERTY(QString updateReleaseNotesContent READ updateReleaseNotesContent NOTIFY updateChanged)
     Q_PROPERTY(bool updateCanUpdate READ updateCanUpdate NOTIFY updateChanged)
-    Q_PROPERTY(morvi::AppContext* appContext READ appContext CONSTANT)
-    Q_PROPERTY(QObject* authManager READ authManagerObject CONSTANT)
-    Q_PROPERTY(morvi::APIClientHandle* apiClient READ apiClient CONSTANT)
+    /// What the account flow works with: the session, the client and this gate's hold.
+    Q_PROPERTY(morvi::AccountServices* accountServices READ accountServices CONSTANT)
 
 public:
     enum class Content { Loading, AccountFlow, Main, UpdateRequired };
@@ -96,9 +95,7 @@ public:
     void finishBackgroundWork(std::chrono::milliseconds limit);
     int backgroundWorkInFlight() const { return m_backgroundWork; }
 
-    AppContext* appContext() const { return &m_appContext; }
-    QObject* authManagerObject() const;
-    APIClientHandle* apiClient() const;
+    AccountServices* accountServices() const { return m_accountServices; }
 
 Q_SIGNALS:
     void contentChanged();
@@ -131,7 +128,8 @@ private:
     bool m_restoring = false;
     bool m_secureStoreUnavailable = false;
     int m_backgroundWork = 0;
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+    AccountServices* m_accountServices = nullptr; // a child
+    Generation m_generation;
 };
 
 } // namespace morvi

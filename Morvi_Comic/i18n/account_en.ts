@@ -4,34 +4,6 @@
 <context>
     <name>Morvi</name>
     <message>
-        <source>Invalid username or password.</source>
-        <translation>Invalid username or password.</translation>
-    </message>
-    <message>
-        <source>Network error. Please check your connection.</source>
-        <translation>Network error. Please check your connection.</translation>
-    </message>
-    <message>
-        <source>Too many attempts. Please try again later.</source>
-        <translation>Too many attempts. Please try again later.</translation>
-    </message>
-    <message>
-        <source>Something went wrong. Please try again.</source>
-        <translation>Something went wrong. Please try again.</translation>
-    </message>
-    <message>
-        <source>An unexpected error occurred.</source>
-        <translation>An unexpected error occurred.</translation>
-    </message>
-    <message>
-        <source>Your sign-in could not be kept in secure storage (error %1).</source>
-        <translation>Your sign-in could not be kept in secure storage (error %1).</translation>
-    </message>
-    <message>
-        <source>The operation couldn&apos;t be completed.</source>
-        <translation>The operation couldn&apos;t be completed.</translation>
-    </message>
-    <message>
         <source>Username and password are required.</source>
         <translation>Username and password are required.</translation>
     </message>

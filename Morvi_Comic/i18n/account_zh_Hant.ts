@@ -4,34 +4,6 @@
 <context>
     <name>Morvi</name>
     <message>
-        <source>Invalid username or password.</source>
-        <translation>使用者名稱或密碼無效。</translation>
-    </message>
-    <message>
-        <source>Network error. Please check your connection.</source>
-        <translation>網路錯誤，請檢查網路連線。</translation>
-    </message>
-    <message>
-        <source>Too many attempts. Please try again later.</source>
-        <translation>嘗試次數過多，請稍後再試。</translation>
-    </message>
-    <message>
-        <source>Something went wrong. Please try again.</source>
-        <translation>發生錯誤，請再試一次。</translation>
-    </message>
-    <message>
-        <source>An unexpected error occurred.</source>
-        <translation>發生未預期的錯誤。</translation>
-    </message>
-    <message>
-        <source>Your sign-in could not be kept in secure storage (error %1).</source>
-        <translation>無法將登入資訊儲存到安全儲存空間（錯誤 %1）。</translation>
-    </message>
-    <message>
-        <source>The operation couldn&apos;t be completed.</source>
-        <translation>無法完成此操作。</translation>
-    </message>
-    <message>
         <source>Username and password are required.</source>
         <translation>請輸入使用者名稱和密碼。</translation>
     </message>

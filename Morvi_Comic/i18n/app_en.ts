@@ -76,35 +76,35 @@
         <translation>Try Again</translation>
     </message>
     <message>
-        <source>appUpdate.optional.title</source>
+        <source>Update Available</source>
         <translation>Update Available</translation>
     </message>
     <message>
-        <source>appUpdate.optional.message</source>
+        <source>A new version of Morvi Comic is available. Update to get the latest features and fixes.</source>
         <translation>A new version of Morvi Comic is available. Update to get the latest features and fixes.</translation>
     </message>
     <message>
-        <source>appUpdate.required.title</source>
+        <source>Update Required</source>
         <translation>Update Required</translation>
     </message>
     <message>
-        <source>appUpdate.required.message</source>
+        <source>This version of Morvi Comic is no longer supported. Please update to keep reading.</source>
         <translation>This version of Morvi Comic is no longer supported. Please update to keep reading.</translation>
     </message>
     <message>
-        <source>appUpdate.version.label %1</source>
+        <source>Version %1</source>
         <translation>Version %1</translation>
     </message>
     <message>
-        <source>appUpdate.releaseNotes.title</source>
+        <source>What's New</source>
         <translation>What's New</translation>
     </message>
     <message>
-        <source>appUpdate.action.update</source>
+        <source>Update</source>
         <translation>Update</translation>
     </message>
     <message>
-        <source>appUpdate.action.later</source>
+        <source>Later</source>
         <translation>Later</translation>
     </message>
 </context>

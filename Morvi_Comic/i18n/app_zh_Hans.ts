@@ -76,35 +76,35 @@
         <translation>重试</translation>
     </message>
     <message>
-        <source>appUpdate.optional.title</source>
+        <source>Update Available</source>
         <translation>有新版本可用</translation>
     </message>
     <message>
-        <source>appUpdate.optional.message</source>
+        <source>A new version of Morvi Comic is available. Update to get the latest features and fixes.</source>
         <translation>Morvi 漫画有新版本了。更新即可获得最新功能和修复。</translation>
     </message>
     <message>
-        <source>appUpdate.required.title</source>
+        <source>Update Required</source>
         <translation>需要更新</translation>
     </message>
     <message>
-        <source>appUpdate.required.message</source>
+        <source>This version of Morvi Comic is no longer supported. Please update to keep reading.</source>
         <translation>此版本的 Morvi 漫画已不再受支持。请更新后继续阅读。</translation>
     </message>
     <message>
-        <source>appUpdate.version.label %1</source>
+        <source>Version %1</source>
         <translation>版本 %1</translation>
     </message>
     <message>
-        <source>appUpdate.releaseNotes.title</source>
+        <source>What's New</source>
         <translation>新功能</translation>
     </message>
     <message>
-        <source>appUpdate.action.update</source>
+        <source>Update</source>
         <translation>更新</translation>
     </message>
     <message>
-        <source>appUpdate.action.later</source>
+        <source>Later</source>
         <translation>稍后</translation>
     </message>
 </context>

@@ -17,6 +17,7 @@
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
@@ -68,7 +69,7 @@ protected:
         update = std::make_unique<AppUpdateViewModel>(container->appUpdateService(), *locale,
             AppUpdateViewModel::BuildInfo { QStringLiteral("1"), QStringLiteral("1.0.0") },
             [] { return QByteArrayLiteral("0123456789abcdef0123456789abcdef"); });
-        context = std::make_unique<AppContext>(*container);
+        context = std::make_unique<AppContext>();
         root = std::make_unique<RootViewModel>(*container, *theme, *locale, *update, *context);
 
         ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic\nRootView {}"), { 390, 844 },
@@ -205,7 +206,7 @@ TEST_F(AccountEndToEnd, AResetCodeWorksOnceAndTheNewPasswordSignsIn)
     signOut();
     resetPassword(QStringLiteral("reader"), code, QStringLiteral("third-password"));
     ASSERT_TRUE(qml.waitFor([&] { return !errorText().isEmpty(); }, kWait));
-    EXPECT_EQ(errorText(), account::text("Invalid recovery code or username."));
+    EXPECT_EQ(errorText(), QCoreApplication::translate("Morvi", "Invalid recovery code or username."));
     EXPECT_EQ(page()->objectName(), QStringLiteral("forgotPasswordView"));
 }
 

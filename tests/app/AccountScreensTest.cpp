@@ -1,9 +1,9 @@
 // The account screens offscreen with their real view models over a gated recording client: every
 // screen loads without a QML warning, and the reader's taps and keys do what the screens promise.
 
+#include "Morvi_Comic/Account/AccountServices.h"
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
 #include "Morvi_Comic/App/AppTranslator.h"
-#include "Morvi_Comic/App/DependencyContainer.h"
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Session/AuthManager.h"
@@ -13,6 +13,7 @@
 #include "support/QmlTestHarness.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,15 +46,12 @@ QByteArray registerReply(const QStringList& codes)
     return envelope({ { "userId", "u-1" }, { "message", "ok" }, { "recoveryCodes", QJsonArray::fromStringList(codes) } });
 }
 
-QString t(const char* english) { return account::text(english); }
+QString t(const char* english) { return QCoreApplication::translate("Morvi", english); }
 
-class HoldTarget : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool accountFlowHeld MEMBER held NOTIFY accountFlowHeldChanged)
+class HoldTarget final : public AccountFlowGate {
 public:
+    void setAccountFlowHeld(bool value) override { held = value; }
     bool held = false;
-Q_SIGNALS:
-    void accountFlowHeldChanged();
 };
 
 /// The first item named `name` at or below `scope`, breadth first.
@@ -79,10 +77,8 @@ public:
     void SetUp() override
     {
         MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light);
-        flow = qml.load(QStringLiteral("import MorviComic\nAuthFlowView {}"), { 390, 844 },
-            { { "authManager", QVariant::fromValue<QObject*>(&manager) },
-                { "apiClient", QVariant::fromValue<QObject*>(&handle) },
-                { "appContext", QVariant::fromValue<QObject*>(&hold) } });
+        flow = qml.load(QStringLiteral("import MorviComic.Account\nAuthFlowView {}"), { 390, 844 },
+            { { "services", QVariant::fromValue(&services) } });
         ASSERT_TRUE(flow);
     }
     void TearDown() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
@@ -149,8 +145,8 @@ public:
     InMemoryKeychainService keychain;
     InMemoryUserDefaults defaults;
     AuthManager manager { keychain, *client, defaults };
-    APIClientHandle handle { client };
     HoldTarget hold;
+    AccountServices services { manager, client, &hold };
     QmlTestHarness qml;
     QQuickItem* flow = nullptr;
 };
@@ -470,4 +466,3 @@ TEST(AccountCatalogue, EveryLanguageHasTheAccountTextsAndTheNoticeKeysHaveWords)
 
 } // namespace
 
-#include "AccountScreensTest.moc"

@@ -2,6 +2,7 @@
 // what is sent, what the reader sees, and what happens while a request is still out.
 
 #include "Morvi_Comic/Account/AuthErrorMessage.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Account/ForgotPasswordViewModel.h"
 #include "Morvi_Comic/Account/LoginViewModel.h"
 #include "Morvi_Comic/Account/RegisterViewModel.h"
@@ -11,6 +12,7 @@
 #include "MorviKit/Session/InMemoryKeychainService.h"
 #include "fakes/RecordingAPIClient.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -49,16 +51,13 @@ QByteArray registerReply(const QStringList& codes)
         { "recoveryCodes", QJsonArray::fromStringList(codes) } });
 }
 
-QString t(const char* english) { return account::text(english); }
+QString t(const char* english) { return QCoreApplication::translate("Morvi", english); }
 
 /// What the root gate watches: the hold the registration screen puts on the account flow.
-class HoldTarget : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(bool accountFlowHeld MEMBER held NOTIFY accountFlowHeldChanged)
+class HoldTarget final : public AccountFlowGate {
 public:
+    void setAccountFlowHeld(bool value) override { held = value; }
     bool held = false;
-Q_SIGNALS:
-    void accountFlowHeldChanged();
 };
 
 class RecordingClipboard final : public ClipboardWriter {
@@ -106,7 +105,7 @@ class LoginErrorTest : public AccountFixture, public ::testing::WithParamInterfa
 TEST_P(LoginErrorTest, AFailedSignInShowsTheSharedTextAndFreesTheScreen)
 {
     const ErrorCase& c = GetParam();
-    EXPECT_EQ(account::authErrorMessage(c.error), t(c.text));
+    EXPECT_EQ(morvi::errorMessage(c.error), t(c.text));
 
     LoginViewModel vm(&manager);
     vm.setUsername(QStringLiteral("reader"));
@@ -367,7 +366,7 @@ class RegisterTest : public AccountFixture {
 protected:
     RegisterTest()
     {
-        vm.setAppContext(&hold);
+        vm.setGate(&hold);
         vm.setClipboard(&clipboard);
         vm.setUsername(QStringLiteral("  reader_1 "));
         vm.setDisplayName(QStringLiteral("\tReader "));
@@ -492,7 +491,7 @@ TEST_F(RegisterTest, NoCodesStillShowTheCodesScreenAndCopyNothing)
 TEST_F(RegisterTest, LeavingTheScreenReleasesTheHold)
 {
     auto leaving = std::make_unique<RegisterViewModel>(&manager);
-    leaving->setAppContext(&hold);
+    leaving->setGate(&hold);
     leaving->setUsername(QStringLiteral("reader_2"));
     leaving->setDisplayName(QStringLiteral("Reader"));
     leaving->setPassword(QStringLiteral("password123"));
@@ -634,4 +633,3 @@ INSTANTIATE_TEST_SUITE_P(Replies, ForgotPasswordFailureTest,
 
 } // namespace
 
-#include "AccountViewModelTest.moc"

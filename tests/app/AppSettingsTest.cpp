@@ -179,7 +179,7 @@ TEST_F(AppearanceTest, SwitchingTheLanguageRetranslatesTheInterfaceWithoutAResta
     appearance.addEngine(&qml.engine());
     // Another file's context, as every QML file has its own: the app's translator ignores it.
     QQuickItem* root = qml.load(QStringLiteral("import QtQuick\nText { text: qsTr(\"Loading...\") + \"|\" + "
-                                               "qsTr(\"appUpdate.action.later\") }"),
+                                               "qsTr(\"Later\") }"),
         { 200, 40 });
     ASSERT_TRUE(root);
     EXPECT_EQ(root->property("text").toString(), QStringLiteral("Loading...|Later"));

@@ -153,7 +153,7 @@ TEST(StringCatalogue, TheTranslatorFindsAKeyWhateverTheCallersContext)
     ASSERT_TRUE(translator.loadLanguage(QStringLiteral("zh_Hant")));
     EXPECT_TRUE(translator.loadedFiles().contains(QStringLiteral("app_zh_Hant.qm")));
     for (const char* context : { "Morvi", "RootView", "morvi::RootViewModel", "" })
-        EXPECT_EQ(translator.translate(context, "appUpdate.action.later"), QString::fromUtf8("稍後")) << context;
+        EXPECT_EQ(translator.translate(context, "Later"), QString::fromUtf8("稍後")) << context;
     EXPECT_TRUE(translator.translate("Morvi", "no such key anywhere").isNull());
 
     // Catalogues of a language that merely ends the same way are not loaded, and an unknown
@@ -161,7 +161,7 @@ TEST(StringCatalogue, TheTranslatorFindsAKeyWhateverTheCallersContext)
     ASSERT_TRUE(translator.loadLanguage(QStringLiteral("en")));
     for (const QString& file : translator.loadedFiles())
         EXPECT_TRUE(file.endsWith(QStringLiteral("_en.qm"))) << file.toStdString();
-    EXPECT_EQ(translator.translate("Anything", "appUpdate.action.later"), QStringLiteral("Later"));
+    EXPECT_EQ(translator.translate("Anything", "Later"), QStringLiteral("Later"));
     EXPECT_FALSE(translator.loadLanguage(QStringLiteral("Hant")));
     EXPECT_TRUE(translator.isEmpty());
 }

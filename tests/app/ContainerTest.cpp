@@ -5,11 +5,14 @@
 #include "MorviKit/Networking/APIClient.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
+#include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 #include "ShellTestSupport.h"
 #include "support/Await.h"
 #include "support/StandInService.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -87,6 +90,49 @@ TEST_F(ContainerTest, SigningOutDropsTheReadingEventsOfTheSession)
     await(container->authManager().logout());
     EXPECT_EQ(container->engagementTracker().pendingEventCount(), 0)
         << "nothing one reader read is sent with the next reader's token";
+}
+
+TEST_F(ContainerTest, AnOutageKeepsTheReadingEventsForTheSameReader)
+{
+    await(container->authManager().login(kUser, kPassword, true));
+    EngagementEvent event;
+    event.eventId = QStringLiteral("E1");
+    event.sessionId = QStringLiteral("S1");
+    event.comicId = QStringLiteral("c1");
+    event.episodeId = QStringLiteral("e1");
+    container->engagementTracker().enqueue(event);
+
+    // The app comes to the front while the service is down: signed out for now, tokens kept.
+    ASSERT_TRUE(service.injectFault(QStringLiteral("currentUser"), 503, 4));
+    ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), 503, 4));
+    await(container->authManager().refreshIfNeeded());
+    ASSERT_EQ(container->authManager().stateKind(), AuthState::Kind::Unauthenticated);
+    EXPECT_EQ(container->engagementTracker().pendingEventCount(), 1) << "the same reader may well come back";
+
+    ASSERT_TRUE(service.clearFaults());
+    await(container->authManager().login(kUser, kPassword, true));
+    EXPECT_EQ(container->engagementTracker().pendingEventCount(), 1);
+}
+
+TEST_F(ContainerTest, PushedScreensGetTheContainersServicesAndEveryRegisteredScreenExists)
+{
+    const ScreenServices services = screenServicesOf(*container);
+    EXPECT_EQ(services.comicService, container->comicService());
+    EXPECT_EQ(services.episodeService, container->episodeService());
+    EXPECT_EQ(services.recommendationService, container->recommendationService());
+    EXPECT_EQ(services.bookmarkService, container->bookmarkService());
+    EXPECT_EQ(services.commentService, container->commentService());
+    EXPECT_EQ(services.engagementTracker, &container->engagementTracker());
+    EXPECT_EQ(services.progressStore, &container->readingProgressStore());
+    EXPECT_EQ(services.readingHistoryService, container->readingHistoryService());
+
+    ScreenFactory factory(services);
+    registerAppScreens(factory);
+    for (const QString& name : factory.names()) {
+        const QUrl url = factory.url(name);
+        EXPECT_EQ(url.scheme(), QStringLiteral("qrc")) << name.toStdString();
+        EXPECT_TRUE(QFile::exists(QLatin1Char(':') + url.path())) << name.toStdString() << " " << url.toString().toStdString();
+    }
 }
 
 TEST(ShellAgainstTheService, AStoredSessionOpensTheMainInterfaceAndTheServicesOptionalUpdateIsOffered)

@@ -1,7 +1,5 @@
-// The shell's small pure pieces: the share link, the orientation rule and the scene phase's
-// inputs.
+// The shell's small pure pieces: the share link and the scene phase's inputs.
 
-#include "Morvi_Comic/App/AppDelegate.h"
 #include "Morvi_Comic/App/ComicShareLink.h"
 #include "Morvi_Comic/App/ScenePhase.h"
 
@@ -41,21 +39,6 @@ TEST(ComicShareLink, TheIdentifierIsOneEscapedSegmentAfterComics)
     // A configured host that ends in "/" is not doubled.
     EXPECT_EQ(comicShareURL(QStringLiteral("MC0012345"), QUrl(QStringLiteral("https://share.morvi.invalid/"))).toEncoded(),
         QByteArray("https://share.morvi.invalid/comics/MC0012345"));
-}
-
-TEST(Orientation, PhonesStayPortraitEverythingElseMayRotate)
-{
-    const struct {
-        UserInterfaceIdiom idiom;
-        unsigned mask;
-    } cases[] = { { UserInterfaceIdiom::Phone, 2 }, { UserInterfaceIdiom::Pad, 30 }, { UserInterfaceIdiom::Unspecified, 30 },
-        { UserInterfaceIdiom::Mac, 30 }, { UserInterfaceIdiom::TV, 30 } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.idiom));
-        EXPECT_EQ(supportedInterfaceOrientations(c.idiom), c.mask);
-        const AppDelegate delegate([&c] { return c.idiom; });
-        EXPECT_EQ(delegate.supportedInterfaceOrientations(), c.mask);
-    }
 }
 
 TEST(ScenePhase, ApplicationStateMinimiseCloseAndQuitFeedOnePhase)

@@ -83,7 +83,7 @@ public:
 private:
     QHash<QString, QList<Answer>> m_queued;
     QHash<QString, Answer> m_standing;
-    morvi::detail::ParkingQueue<Answer> m_held;
+    morvi::WaitQueue<Answer> m_held;
 };
 
 inline const QString kMePath = QStringLiteral("/users/me");
@@ -165,7 +165,7 @@ struct Shell {
         update = std::make_unique<AppUpdateViewModel>(container->appUpdateService(), *locale,
             AppUpdateViewModel::BuildInfo { QStringLiteral("42"), QStringLiteral("1.4.0") },
             [] { return QByteArrayLiteral("0123456789abcdef0123456789abcdef"); });
-        context = std::make_unique<AppContext>(*container);
+        context = std::make_unique<AppContext>();
         root = std::make_unique<RootViewModel>(*container, *theme, *locale, *update, *context);
     }
 

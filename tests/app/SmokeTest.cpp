@@ -1,5 +1,10 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,6 +53,63 @@ TEST(AppSmoke, AMissingSettingStopsStartUpNamingIt)
     EXPECT_EQ(runApp(env, &out, &err), 2);
     EXPECT_TRUE(err.contains("api_key")) << err.constData();
     EXPECT_FALSE(out.contains("window-shown"));
+}
+
+/// The local addresses (as /proc/net/tcp writes them, e.g. "0100007F") listening on `port`.
+QStringList listeningAddresses(quint16 port)
+{
+    QStringList addresses;
+    const QString portHex = QStringLiteral("%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the heading
+        while (!file.atEnd()) {
+            const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(QLatin1Char(' '));
+            if (fields.size() < 4 || fields.at(3) != QLatin1String("0A")) // LISTEN
+                continue;
+            const QStringList local = fields.at(1).split(QLatin1Char(':'));
+            if (local.size() == 2 && local.at(1) == portHex)
+                addresses.append(local.at(0));
+        }
+    }
+    return addresses;
+}
+
+TEST(AppSmoke, WithoutADisplayItRunsOnVncOnLoopbackOnly)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QProcessEnvironment env = appEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=800x600:port=%1").arg(port));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(MORVI_BIN_DIR "/morvi-comic"), {});
+    const QByteArray announced = QStringLiteral("VNC platform at 127.0.0.1:%1 ").arg(port).toLatin1();
+    QByteArray out;
+    QElapsedTimer clock;
+    clock.start();
+    while (!out.contains(announced) && app.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        app.waitForReadyRead(200);
+        out += app.readAllStandardOutput();
+    }
+    ASSERT_TRUE(out.contains(announced)) << out.constData() << app.readAllStandardError().constData();
+
+    EXPECT_EQ(listeningAddresses(port), QStringList { QStringLiteral("0100007F") })
+        << "the window must not be reachable from the network";
+    QTcpSocket viewer;
+    viewer.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(viewer.waitForConnected(10000));
+    ASSERT_TRUE(viewer.waitForReadyRead(10000));
+    EXPECT_TRUE(viewer.readAll().startsWith("RFB ")) << "a VNC viewer is greeted";
+
+    app.kill();
+    app.waitForFinished();
 }
 
 } // namespace

@@ -82,10 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
         OpenCase{"Data", "data:text/html,<script>alert(1)</script>", false},
         OpenCase{"Ftp", "ftp://example.com/file", false},
         OpenCase{"NoHost", "https:///landing", false},
+        OpenCase{"UserName", "https://someone@ads.example.com/landing", false},
+        OpenCase{"UserAndPassword", "https://someone:secret@ads.example.com/landing", false},
         OpenCase{"SchemeRelative", "//ads.example.com/landing", false},
         OpenCase{"Space", "https://ads.example.com/a b", false},
         OpenCase{"NotAUrl", "not a link at all", false},
-        OpenCase{"Empty", "", false}),
+        OpenCase{"Empty", "", false},
+        OpenCase{"UserAndPassword", "https://user:pw@ads.example.com/landing", false},
+        OpenCase{"UserOnly", "https://bank.example.com@ads.example.com/", false},
+        OpenCase{"EmptyUser", "https://@ads.example.com/", false},
+        OpenCase{"AtInPath", "https://ads.example.com/@someone", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- What the views decide from the record.

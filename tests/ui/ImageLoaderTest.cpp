@@ -334,11 +334,12 @@ TEST_F(ImageLoaderTest, NoCredentialsOrCookiesEverLeave)
 
     EXPECT_FALSE(loadAndWait(*loader, m_server.url("/first.png")).failed);
     EXPECT_FALSE(loadAndWait(*loader, m_server.url("/second.png"), {}, false).failed);
-    // Credentials written into the address are not answered to a challenge either.
+    // Credentials written into the address never reach a challenge: such an address is not
+    // fetched at all.
     const QString withUser = m_server.url("/private.png").replace(QStringLiteral("http://"), QStringLiteral("http://user:pw@"));
     EXPECT_TRUE(loadAndWait(*loader, withUser).failed);
 
-    ASSERT_EQ(m_server.totalHits(), 3);
+    ASSERT_EQ(m_server.totalHits(), 2);
     for (const auto& hit : m_server.log()) {
         SCOPED_TRACE(hit.path.toStdString());
         EXPECT_FALSE(hit.headers.contains("authorization"));
@@ -393,6 +394,7 @@ TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)
         QStringLiteral("data:image/png;base64,iVBORw0KGgo="),
         QStringLiteral("javascript:alert(1)"),
         QStringLiteral("http:///x.png"),
+        QStringLiteral("http://someone:secret@127.0.0.1:%1/x.png").arg(port),
         QStringLiteral("http://127.0.0.1:%1/a b.png").arg(port),
     };
     for (const QString& source : sources) {

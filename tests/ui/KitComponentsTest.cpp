@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviGalleryPlugin) // the kit's gallery, kept with the developer tools
 
 using morvi::MorviColors;
 using morvi::test::QmlTestHarness;
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
             LoadCase{"Shimmer", "Item { Shimmer { width: 200; height: 100; radius: 12; Rectangle { anchors.fill: parent; radius: 12 } } }"},
             LoadCase{"ShimmerPlaceholder", "Item { ShimmerPlaceholder { width: parent.width; height: 20 } }"},
             LoadCase{"RoundedClip", "Item { RoundedClip { width: 80; height: 80; circular: true; Rectangle { anchors.fill: parent; color: \"red\" } } }"},
-            LoadCase{"KitGallery", "KitGallery {}"}),
+            LoadCase{"KitGallery", "import MorviGallery\nKitGallery {}"}),
         ::testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_Dark" : "_Light");

@@ -1,7 +1,8 @@
-// morvi-qml-screenshot: renders a QML file (or a type of the MorviUI module) offscreen at a window
-// size and saves what the window shows as a PNG. With --app it renders the app's own window (the
-// root gate and everything under it) against the service named by the MORVI_* settings, keeping the
-// session and the settings in memory, so no secret store is needed.
+// morvi-qml-screenshot: renders a QML file (or a type of the MorviUI module, or KitGallery, the
+// kit's gallery, which lives with this tool) offscreen at a window size and saves what the window
+// shows as a PNG. With --app it renders the app's own window (the root gate and everything under
+// it) against the service named by the MORVI_* settings, keeping the session and the settings in
+// memory, so no secret store is needed.
 //
 //   morvi-qml-screenshot KitGallery --size 390x2400 --dark --out gallery-dark.png
 //   morvi-qml-screenshot path/to/Screen.qml --size 1024x720 --wait 800 --out screen.png
@@ -32,6 +33,7 @@
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviGalleryPlugin)
 #include "MorviAreaPlugins.h"
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 
@@ -146,7 +148,7 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Renders a QML file or a MorviUI type offscreen and saves a PNG."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("source"), QStringLiteral("A .qml file, or the name of a MorviUI type."));
+    parser.addPositionalArgument(QStringLiteral("source"), QStringLiteral("A .qml file, or the name of a MorviUI type or KitGallery."));
     const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
                                         QStringLiteral("size"), QStringLiteral("390x844"));
     const QCommandLineOption darkOption(QStringLiteral("dark"), QStringLiteral("Dark appearance."));
@@ -174,7 +176,7 @@ int main(int argc, char** argv)
 
     const QStringList positional = parser.positionalArguments();
     if (positional.size() != (parser.isSet(appOption) ? 0 : 1))
-        return fail(QStringLiteral("give one .qml file or MorviUI type name, or --app (see --help)"));
+        return fail(QStringLiteral("give one .qml file, MorviUI type name or KitGallery, or --app (see --help)"));
 
     static const QRegularExpression sizePattern(QStringLiteral("^(\\d{1,5})x(\\d{1,5})$"));
     const QRegularExpressionMatch sizeMatch = sizePattern.match(parser.value(sizeOption));
@@ -206,7 +208,7 @@ int main(int argc, char** argv)
     const QString source = positional.first();
     static const QRegularExpression typeName(QStringLiteral("^[A-Z][A-Za-z0-9_]*$"));
     if (typeName.match(source).hasMatch() && !QFileInfo::exists(source)) {
-        component.setData(QStringLiteral("import QtQuick\nimport MorviUI\n%1 {}\n").arg(source).toUtf8(),
+        component.setData(QStringLiteral("import QtQuick\nimport MorviUI\nimport MorviGallery\n%1 {}\n").arg(source).toUtf8(),
                           QUrl());
     } else {
         if (!QFileInfo::exists(source))

@@ -58,7 +58,7 @@ Drawer {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: qsTr("appUpdate.optional.title")
+                text: qsTr("Update Available")
                 textFormat: Text.PlainText
                 font: MorviTypography.styled(MorviTypography.Title2, Font.Bold)
                 color: MorviColors.label
@@ -67,7 +67,7 @@ Drawer {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: qsTr("appUpdate.optional.message")
+                text: qsTr("A new version of Morvi Comic is available. Update to get the latest features and fixes.")
                 textFormat: Text.PlainText
                 font: MorviTypography.body
                 color: MorviColors.secondaryLabel

@@ -45,7 +45,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: qsTr("appUpdate.required.title")
+                text: qsTr("Update Required")
                 textFormat: Text.PlainText
                 font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
                 color: MorviColors.label
@@ -54,7 +54,7 @@ Item {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: qsTr("appUpdate.required.message")
+                text: qsTr("This version of Morvi Comic is no longer supported. Please update to keep reading.")
                 textFormat: Text.PlainText
                 font: MorviTypography.body
                 color: MorviColors.secondaryLabel

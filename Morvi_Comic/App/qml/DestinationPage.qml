@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic
+import MorviComic.Library
 
 // The root page of a destination's navigation stack: its title, the profile button where the
 // destination offers one and, on home, the shortcut to the rankings.
@@ -11,6 +12,8 @@ Item {
     required property int tabIndex
     readonly property string titleKey: router.tabTitle(tabIndex)
     readonly property string symbol: router.tabSymbol(tabIndex)
+    readonly property bool isLibrary: router.tabs[tabIndex].rawValue === "library"
+    readonly property T.StackView stackView: T.StackView.view
 
     objectName: "destination_" + tabIndex
 
@@ -19,8 +22,24 @@ Item {
         color: MorviColors.background
     }
 
+    // The library draws its own header.
+    Loader {
+        anchors.fill: parent
+        active: root.isLibrary
+        sourceComponent: LibraryView {
+            id: library
+            objectName: "libraryView"
+            screens: root.router.libraryScreens
+            viewModel: root.router.libraryScreens.newLibraryViewModel(library)
+            stack: root.stackView
+            opensProfile: root.router.opensProfile(root.tabIndex)
+            onProfileTapped: root.router.openProfile()
+        }
+    }
+
     NavigationBar {
         id: bar
+        visible: !root.isLibrary
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -53,6 +72,7 @@ Item {
     }
 
     EmptyStateView {
+        visible: !root.isLibrary
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: bar.bottom

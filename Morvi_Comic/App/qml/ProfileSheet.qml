@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import MorviUI
 import MorviComic
+import MorviComic.Library
 
 // The profile as a sheet over the whole interface, in both layouts, with "Done" to close it.
 // Swiping it away closes it the same way.
@@ -37,6 +38,14 @@ Drawer {
             title: qsTr("Profile")
 
             MorviBorderedButton {
+                objectName: "profileEditButton"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: profile.item !== null && profile.item.canEdit
+                text: qsTr("Edit")
+                onClicked: profile.item.startEditing()
+            }
+
+            MorviBorderedButton {
                 objectName: "profileDoneButton"
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Done")
@@ -44,12 +53,22 @@ Drawer {
                 onClicked: sheet.router.closeProfile()
             }
         }
-        EmptyStateView {
+        // A new profile model for each presentation.
+        Loader {
+            id: profile
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: bar.bottom
             anchors.bottom: parent.bottom
-            systemImage: "person.crop.circle.fill"
+            active: sheet.router.showProfile
+            sourceComponent: ProfileView {
+                id: view
+                viewModel: sheet.router.libraryScreens.newProfileViewModel(view)
+                themeIndex: sheet.router.themeManager.mode
+                localeIndex: sheet.router.localeManager.locale
+                onThemeChosen: index => sheet.router.themeManager.mode = index
+                onLocaleChosen: index => sheet.router.localeManager.locale = index
+            }
         }
     }
 

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import MorviUI
 import MorviComic
+import MorviComic.Account
 
 // The root gate: loading, the account flow, the main interface or the required-update screen, as
 // the view model decides.
@@ -70,9 +71,7 @@ Item {
         id: accountFlow
         AuthFlowView {
             objectName: "accountFlow"
-            authManager: root.viewModel.authManager
-            apiClient: root.viewModel.apiClient
-            appContext: root.viewModel.appContext
+            services: root.viewModel.accountServices
         }
     }
 

@@ -21,10 +21,10 @@ Column {
         implicitHeight: 50
         enabled: root.canUpdate
         Accessible.role: Accessible.Button
-        Accessible.name: qsTr("appUpdate.action.update")
+        Accessible.name: qsTr("Update")
         onClicked: root.update()
         contentItem: Text {
-            text: qsTr("appUpdate.action.update")
+            text: qsTr("Update")
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -43,7 +43,7 @@ Column {
         visible: root.showsLater
         width: root.width
         implicitHeight: 50
-        text: qsTr("appUpdate.action.later")
+        text: qsTr("Later")
         font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
         onClicked: root.later()
     }

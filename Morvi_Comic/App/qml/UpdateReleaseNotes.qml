@@ -26,7 +26,7 @@ Rectangle {
             objectName: "releaseNotesTitle"
             width: parent.width
             wrapMode: Text.Wrap
-            text: root.title.length > 0 ? root.title : qsTr("appUpdate.releaseNotes.title")
+            text: root.title.length > 0 ? root.title : qsTr("What's New")
             textFormat: Text.PlainText
             font: MorviTypography.headline
             color: MorviColors.label

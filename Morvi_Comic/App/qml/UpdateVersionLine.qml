@@ -8,7 +8,7 @@ Text {
     visible: versionText.length > 0
     horizontalAlignment: Text.AlignHCenter
     wrapMode: Text.Wrap
-    text: qsTr("appUpdate.version.label %1").arg(versionText)
+    text: qsTr("Version %1").arg(versionText)
     textFormat: Text.PlainText
     font: MorviTypography.subheadline
     color: MorviColors.secondaryLabel

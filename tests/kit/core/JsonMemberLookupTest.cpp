@@ -1,10 +1,8 @@
-// The reader remembers where each key was found in the previous object and checks that place
-// first. These cases make the remembered place wrong in every way a page of records can, and
-// expect exactly what a fresh search would give.
+// Members are found through a per-object key index (or a walk, for small objects). These cases
+// change, between objects of one page, every way a member can move, vanish or change type, and
+// expect exactly what a fresh search of each object would give.
 
 #include "MorviKit/Core/Json.h"
-
-#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -76,26 +74,26 @@ INSTANTIATE_TEST_SUITE_P(Json, MemberLookup,
 
 TEST(MemberLookupKey, SameAddressHoldingAnotherKeyReadsTheNewKey)
 {
-    const QJsonObject first = QJsonDocument::fromJson(R"({"a":1,"b":2})").object();
-    const QJsonObject second = QJsonDocument::fromJson(R"({"a":10,"b":20})").object();
+    const json::Document first(R"({"a":1,"b":2})");
+    const json::Document second(R"({"a":10,"b":20,"x":0,"y":0,"z":0})");
     const json::Path root {};
     char key[8] = "a";
-    EXPECT_EQ(json::ObjectReader(first, root).required<qint64>(key), 1);
+    EXPECT_EQ(json::ObjectReader(first.root(), root).required<qint64>(key), 1);
     std::strcpy(key, "b");
-    EXPECT_EQ(json::ObjectReader(second, root).required<qint64>(key), 20);
-    EXPECT_TRUE(json::ObjectReader(second, root).contains(key));
+    EXPECT_EQ(json::ObjectReader(second.root(), root).required<qint64>(key), 20);
+    EXPECT_TRUE(json::ObjectReader(second.root(), root).contains(key));
     std::strcpy(key, "c");
-    EXPECT_FALSE(json::ObjectReader(second, root).contains(key));
+    EXPECT_FALSE(json::ObjectReader(second.root(), root).contains(key));
 }
 
 TEST(MemberLookupKey, LongKeysAreFoundEveryTime)
 {
     static const char kLong[] = "aKeyLongerThanAnyTheServiceUsesToday";
-    const QJsonObject first = QJsonDocument::fromJson(R"({"aKeyLongerThanAnyTheServiceUsesToday":1,"b":2})").object();
-    const QJsonObject second = QJsonDocument::fromJson(R"({"a":0,"aKeyLongerThanAnyTheServiceUsesToday":3})").object();
+    const json::Document first(R"({"aKeyLongerThanAnyTheServiceUsesToday":1,"b":2})");
+    const json::Document second(R"({"a":0,"aKeyLongerThanAnyTheServiceUsesToday":3,"c":0,"d":0,"e":0})");
     const json::Path root {};
-    EXPECT_EQ(json::ObjectReader(first, root).required<qint64>(kLong), 1);
-    EXPECT_EQ(json::ObjectReader(second, root).required<qint64>(kLong), 3);
+    EXPECT_EQ(json::ObjectReader(first.root(), root).required<qint64>(kLong), 1);
+    EXPECT_EQ(json::ObjectReader(second.root(), root).required<qint64>(kLong), 3);
 }
 
 } // namespace

@@ -94,16 +94,6 @@ TEST(EngagementAgainstStandIn, ThousandPageViewsArriveExactlyOnce)
     tokens.token = session->accessToken;
     APIClient client(service.baseUrl(), service.apiKey(), service.signingKey(), &nam, &tokens);
 
-    // An empty batch tells whether the stand-in serves the route at all, and counts nothing.
-    try {
-        const APIEndpoint probe = APIEndpoint::EngagementEvents {};
-        test::await(client.request<EngagementIngestResponse>(probe));
-    } catch (const APIError& error) {
-        const auto last = service.lastRequests(1);
-        if (error.kind() == APIError::Kind::NotFound && !last.isEmpty() && last.at(0).route == QLatin1String("unmatched"))
-            GTEST_SKIP() << "stand-in route missing: POST /engagement/events";
-    }
-
     const ComicsListData catalogue = test::await(client.request<ComicsListData>(APIEndpoint::Comics { 4, {}, {}, {}, {}, {}, {}, {} }));
     ASSERT_FALSE(catalogue.comics.isEmpty());
     const QString comicId = catalogue.comics.first().id;
@@ -149,7 +139,7 @@ TEST(EngagementAgainstStandIn, ThousandPageViewsArriveExactlyOnce)
     EXPECT_EQ(counting.accepted, kExpectedEvents);
     EXPECT_EQ(counting.deduped, 0);
     EXPECT_EQ(counting.invalid, 0);
-    EXPECT_EQ(service.requestCount(QStringLiteral("engagementEvents")), counting.batches + 1); // and the probe
+    EXPECT_EQ(service.requestCount(QStringLiteral("engagementEvents")), counting.batches);
 }
 
 } // namespace

@@ -88,20 +88,19 @@ protected:
         ASSERT_TRUE(world->tokens.token) << "login failed: " << qPrintable(world->loginError.value_or(QString()));
     }
 
-    /// The call's value; nothing when it failed, which fails the test unless the stand-in does
-    /// not serve the route yet (then `missingRoute` names it and the test should skip).
+    /// The call's value; nothing when it failed, which fails the test. The stand-in serves every
+    /// route, so a route it does not know is a failure like any other.
     template <typename T>
     std::optional<T> call(QCoro::Task<T>&& task)
     {
         try {
             return test::await(std::move(task));
         } catch (const APIError& error) {
-            if (error.kind() == APIError::Kind::NotFound) {
-                const auto last = world->service.lastRequests(1);
-                if (!last.isEmpty() && last.at(0).route == QLatin1String("unmatched")) {
-                    missingRoute = QString::fromLatin1(last.at(0).method + ' ' + last.at(0).target);
-                    return nullopt;
-                }
+            const auto last = world->service.lastRequests(1);
+            if (error.kind() == APIError::Kind::NotFound && !last.isEmpty()
+                && last.at(0).route == QLatin1String("unmatched")) {
+                ADD_FAILURE() << "the stand-in does not serve " << (last.at(0).method + ' ' + last.at(0).target).toStdString();
+                return nullopt;
             }
             ADD_FAILURE() << "the call failed: " << error.what();
             return nullopt;
@@ -127,7 +126,6 @@ protected:
     }
 
     static inline World* world = nullptr;
-    std::optional<QString> missingRoute;
 
     ComicService comics { world->client };
     EpisodeService episodes { world->client };
@@ -142,10 +140,6 @@ protected:
     UserService users { world->client };
     AppUpdateService updates { world->client };
 };
-
-#define SKIP_IF_ROUTE_MISSING()                                                                    \
-    if (missingRoute)                                                                              \
-    GTEST_SKIP() << "stand-in route missing: " << missingRoute->toStdString()
 
 TEST_F(ServicesAgainstStandIn, ComicService)
 {
@@ -167,9 +161,8 @@ TEST_F(ServicesAgainstStandIn, ComicService)
     ASSERT_TRUE(sorted);
     EXPECT_LE(sorted->comics.size(), 3);
 
-    // Taking a reaction back first finds out whether the stand-in serves reactions at all.
+    // Taking back a reaction never given is allowed and leaves it off.
     const auto unliked = call(comics.unlikeComic(comic.id));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(unliked);
     EXPECT_FALSE(unliked->isLiked);
     const auto liked = call(comics.likeComic(comic.id));
@@ -211,7 +204,6 @@ TEST_F(ServicesAgainstStandIn, SearchService)
     SearchFilters filters;
     filters.sortOrder = SearchSortOrder::latest;
     const auto found = call(search.search(comic.title, filters, nullopt));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(found);
     EXPECT_FALSE(found->comics.isEmpty());
     const auto suggestions = call(search.autocomplete(comic.title.left(3)));
@@ -223,7 +215,6 @@ TEST_F(ServicesAgainstStandIn, SearchService)
 TEST_F(ServicesAgainstStandIn, CategoryService)
 {
     const auto page = call(categories.listCategories(10, nullopt));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->categories.isEmpty());
 }
@@ -231,7 +222,6 @@ TEST_F(ServicesAgainstStandIn, CategoryService)
 TEST_F(ServicesAgainstStandIn, TagService)
 {
     const auto page = call(tags.listTags(10, nullopt, nullopt));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(page);
     EXPECT_FALSE(page->tags.isEmpty());
 }
@@ -239,7 +229,6 @@ TEST_F(ServicesAgainstStandIn, TagService)
 TEST_F(ServicesAgainstStandIn, EngagementService)
 {
     const auto reads = call(engagement.getLeaderboard(TimeWindow::last7d));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(reads);
     EXPECT_EQ(reads->window, "7d");
     const auto saved = call(engagement.getBookmarkLeaderboard(TimeWindow::last30d));
@@ -252,7 +241,6 @@ TEST_F(ServicesAgainstStandIn, RecommendationService)
     const Comic comic = someComic();
     ASSERT_FALSE(comic.id.isEmpty());
     const auto home = call(recommendations.getHomeRecommendations(5, nullopt));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(home);
     EXPECT_FALSE(home->comics.isEmpty());
     const auto similar = call(recommendations.getSimilarComics(comic.id, 5));
@@ -273,7 +261,6 @@ TEST_F(ServicesAgainstStandIn, ReadingHistoryService)
     const UpsertReadingHistoryPayload payload { episode.id, episode.order, episode.title, 0, episode.pagesCount,
         QDateTime::currentMSecsSinceEpoch() };
     const auto saved = call(history.upsertReadingHistory(comic.id, payload));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->episodeId, episode.id);
 
@@ -298,7 +285,6 @@ TEST_F(ServicesAgainstStandIn, BookmarkService)
     const Comic comic = someComic(2);
     ASSERT_FALSE(comic.id.isEmpty());
     const auto folder = call(bookmarks.createFolder(QStringLiteral("Manga")));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->name, "Manga");
 
@@ -336,7 +322,6 @@ TEST_F(ServicesAgainstStandIn, CommentService)
     ASSERT_FALSE(comic.id.isEmpty());
     const auto created = call(comments.createComment(QStringLiteral("comic"), comic.id,
         QStringLiteral("Also read ") + *comic.normalizedMorCode(), nullopt));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(created);
     EXPECT_EQ(created->targetId, comic.id);
 
@@ -370,7 +355,6 @@ TEST_F(ServicesAgainstStandIn, UserService)
     EXPECT_EQ(me->username, kUsername);
 
     const auto profile = call(users.getUser(me->id));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->id, me->id);
     const auto bio = call(users.updateBio(QStringLiteral("Reads at night")));
@@ -392,7 +376,6 @@ TEST_F(ServicesAgainstStandIn, AppUpdateService)
 {
     const auto info = call(updates.checkForUpdate(QStringLiteral("morvi-comic"), 1, QStringLiteral("1.0.0"),
         QStringLiteral("0f3a"), nullopt, QStringLiteral("en")));
-    SKIP_IF_ROUTE_MISSING();
     ASSERT_TRUE(info);
 }
 
@@ -405,8 +388,7 @@ TEST_F(ServicesAgainstStandIn, AdService)
     EXPECT_EQ(sent.at(0).target, "/get-ad-zones?z=zone_41");
     for (const char* header : { "x-api-key", "Authorization", "Cookie", "x-signature" })
         EXPECT_TRUE(sent.at(0).header(header).isEmpty()) << header;
-    if (sent.at(0).route == QLatin1String("unmatched"))
-        GTEST_SKIP() << "stand-in route missing: GET /get-ad-zones";
+    EXPECT_NE(sent.at(0).route, QLatin1String("unmatched")) << "the stand-in serves the ad zones";
     ASSERT_TRUE(ad);
     EXPECT_FALSE(ad->image.isEmpty());
 }

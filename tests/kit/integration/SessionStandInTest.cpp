@@ -46,20 +46,22 @@ struct AppStart {
     AuthManager manager;
 };
 
-/// Stands between the client and the manager and notes when each refresh caller arrives and when
-/// it gets its answer.
+/// Stands between the client and the manager and notes when each 401 arrives and when it gets
+/// its answer.
 class RecordingProvider final : public TokenProvider {
 public:
     explicit RecordingProvider(AuthManager& manager) : m_manager(manager) { }
 
     QCoro::Task<std::optional<QString>> accessToken() override { return m_manager.accessToken(); }
+    QCoro::Task<bool> refreshTokens() override { return m_manager.refreshTokens(); }
+    QCoro::Task<std::optional<SessionToken>> sessionToken() override { return m_manager.sessionToken(); }
 
-    QCoro::Task<bool> refreshTokens() override
+    QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent) override
     {
         const int arrival = m_arrivals++;
-        const bool refreshed = co_await m_manager.refreshTokens();
+        const std::optional<QString> token = co_await m_manager.tokenAfterUnauthorized(std::move(sent));
         resumed.append(arrival);
-        co_return refreshed;
+        co_return token;
     }
 
     QList<int> resumed;

@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace morvi;
 using morvi::test::FakeHttpServer;
 using Reply = FakeHttpServer::Reply;
@@ -277,6 +279,85 @@ TEST(Client, NoRefreshWhereItCannotHelp)
     EXPECT_EQ(errorOf(bare.requestData(APIEndpoint::CurrentUser {})), APIError::unauthorized());
     EXPECT_EQ(f.server.requests().size(), 3);
     EXPECT_FALSE(f.server.requests().at(2).hasHeader("Authorization"));
+}
+
+/// A session that numbers its tokens and answers a 401 as told, recording what it was asked.
+class SessionTokens final : public TokenProvider {
+public:
+    std::optional<SessionToken> current;
+    std::optional<QString> answer; // the token to resend with; nothing: do not resend
+    QList<std::optional<SessionToken>> asked;
+
+    QCoro::Task<std::optional<QString>> accessToken() override
+    {
+        co_return current ? std::optional<QString>(current->token) : std::nullopt;
+    }
+    QCoro::Task<bool> refreshTokens() override { co_return false; }
+    QCoro::Task<std::optional<SessionToken>> sessionToken() override { co_return std::optional<SessionToken>(current); }
+    QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent) override
+    {
+        asked.append(sent);
+        co_return std::optional<QString>(answer);
+    }
+};
+
+TEST(Client, AfterA401TheSessionDecidesWhetherAndWithWhatToResendForRequestsAndUploadsAlike)
+{
+    const std::function<QCoro::Task<QByteArray>(APIClient&)> calls[] = {
+        [](APIClient& client) { return client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c1") }); },
+        [](APIClient& client) {
+            return client.uploadMultipartData(QStringLiteral("/users/me/avatar"), "jpeg", QStringLiteral("file"),
+                QStringLiteral("a.jpg"), QStringLiteral("image/jpeg"));
+        },
+    };
+    for (const auto& call : calls) {
+        QNetworkAccessManager nam;
+        FakeHttpServer server;
+        SessionTokens tokens;
+        APIClient client(server.baseUrl(), QStringLiteral("k"), kSigningKey, &nam, &tokens);
+        tokens.current = SessionToken { 7, QStringLiteral("a1") };
+
+        // The session's answer is resent once.
+        tokens.answer = QStringLiteral("a2");
+        server.enqueue(Reply::json(401, "{}"));
+        server.enqueue(Reply::envelope("{}"));
+        EXPECT_FALSE(errorOf(call(client)));
+        ASSERT_EQ(server.requests().size(), 2);
+        EXPECT_EQ(server.requests().at(1).header("Authorization"), "Bearer a2");
+        EXPECT_EQ(server.requests().at(1).body, server.requests().at(0).body);
+        ASSERT_EQ(tokens.asked.size(), 1);
+        EXPECT_EQ(tokens.asked.at(0), (SessionToken { 7, QStringLiteral("a1") })) << "the token the request carried";
+
+        // No answer (the session the request was sent in is over): unauthorized, nothing resent.
+        server.clear();
+        tokens.answer.reset();
+        server.enqueue(Reply::json(401, "{}"));
+        EXPECT_EQ(errorOf(call(client)), APIError::unauthorized());
+        EXPECT_EQ(server.requests().size(), 1);
+
+        // Sent without a token: the session is still asked, and says so.
+        server.clear();
+        tokens.current.reset();
+        server.enqueue(Reply::json(401, "{}"));
+        EXPECT_EQ(errorOf(call(client)), APIError::unauthorized());
+        EXPECT_EQ(tokens.asked.last(), std::nullopt);
+        EXPECT_FALSE(server.requests().at(0).hasHeader("Authorization"));
+    }
+}
+
+TEST(Client, ARequestWithItsOwnTokenSendsThatOneAndIsNeverRefreshed)
+{
+    QNetworkAccessManager nam;
+    FakeHttpServer server;
+    SessionTokens tokens;
+    tokens.current = SessionToken { 7, QStringLiteral("session-token") };
+    tokens.answer = QStringLiteral("other");
+    APIClient client(server.baseUrl(), QStringLiteral("k"), kSigningKey, &nam, &tokens);
+    server.enqueue(Reply::json(401, "{}"));
+    EXPECT_EQ(errorOf(client.requestData(APIEndpoint::CurrentUser { QStringLiteral("fresh") })), APIError::unauthorized());
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(server.requests().at(0).header("Authorization"), "Bearer fresh");
+    EXPECT_TRUE(tokens.asked.isEmpty());
 }
 
 // ---- multipart ----

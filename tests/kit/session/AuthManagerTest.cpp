@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -81,6 +82,7 @@ public:
         const QString path = endpoint.path();
         const QByteArray body = endpoint.body() ? QJsonDocument(*endpoint.body()).toJson(QJsonDocument::Compact) : QByteArray();
         sent.push_back((path + QLatin1Char(' ') + QString::fromUtf8(body)).trimmed().toStdString());
+        endpoints.push_back(endpoint);
         Answer answer = m_scripts[path].isEmpty() ? Answer::fail(APIError::notFound()) : m_scripts[path].takeFirst();
         if (answer.hold)
             answer = co_await m_held.park();
@@ -102,10 +104,11 @@ public:
     qsizetype heldCount() const { return m_held.size(); }
 
     std::vector<std::string> sent;
+    std::vector<APIEndpoint> endpoints;
 
 private:
     std::map<QString, QList<Answer>> m_scripts;
-    detail::ParkingQueue<Answer> m_held;
+    WaitQueue<Answer> m_held;
 };
 
 /// The in-memory store, with saves of one key held until the test lets them go.
@@ -126,7 +129,7 @@ public:
     std::optional<QString> holdSavesOf;
 
 private:
-    detail::ParkingQueue<bool> m_held;
+    WaitQueue<bool> m_held;
 };
 
 std::string path(const QString& p) { return p.toStdString(); }
@@ -343,7 +346,7 @@ TEST_F(AuthManagerTest, BootstrapRestoresOrSignsOutAndDeletesOnlyWhenTheServiceR
 
 // ---- login and register -------------------------------------------------------------------------
 
-TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
+TEST_F(AuthManagerTest, LoginFetchesTheUserWithTheNewTokenThenStoresTheTokens)
 {
     const std::optional<QByteArray> none;
     const struct {
@@ -365,11 +368,16 @@ TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
             Kind::Authenticated, "a1", "a1", false },
         { "credentials refused", true, { Answer::fail(APIError::badRequest("Invalid username or password")) }, {}, {},
             APIError::badRequest("Invalid username or password"), {}, Kind::Unknown, none, std::nullopt, false },
-        { "store cannot save", true, { pairAnswer("a1", "r1") }, {}, -61, {}, KeychainError::saveFailed(-61),
+        { "store cannot save", true, { pairAnswer("a1", "r1") }, { userAnswer("u1") }, -61, {}, KeychainError::saveFailed(-61),
             Kind::Unknown, none, std::nullopt, false },
-        // The tokens stay, so the next start signs the user in.
+        // Nothing of a sign-in the screen reports as failed stays behind, and the error is the
+        // fetch's own: not "wrong password" for credentials the service has just accepted.
         { "user fetch fails", true, { pairAnswer("a1", "r1") }, { Answer::fail(APIError::serverError()) }, {},
-            APIError::serverError(), {}, Kind::Unknown, "a1", "a1", true },
+            APIError::serverError(), {}, Kind::Unknown, none, std::nullopt, false },
+        { "user fetch offline", true, { pairAnswer("a1", "r1") }, { Answer::fail(APIError::networkError("offline")) },
+            {}, APIError::networkError("offline"), {}, Kind::Unknown, none, std::nullopt, false },
+        { "user fetch refused", true, { pairAnswer("a1", "r1") }, { Answer::fail(APIError::unauthorized()) }, {},
+            APIError::serverError(), {}, Kind::Unknown, none, std::nullopt, false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,21 +407,26 @@ TEST_F(AuthManagerTest, LoginStoresTokensThenFetchesTheUser)
         EXPECT_EQ(t.tokenInMemory(), c.tokenInMemory) << "reading the token used it up";
         EXPECT_EQ(t.defaults.boolean(AuthManager::persistKey), c.persisted ? std::optional<bool>(true) : std::nullopt);
         EXPECT_EQ(t.api.sent.front(), "/auth/login {\"password\":\"secret pass\",\"username\":\"reader\"}");
+        if (!c.me.isEmpty()) {
+            ASSERT_EQ(t.api.endpoints.size(), 2u);
+            EXPECT_EQ(t.api.endpoints.at(1), APIEndpoint(APIEndpoint::CurrentUser { QStringLiteral("a1") }))
+                << "the user is asked for with the new token itself, not through the session";
+        }
     }
 }
 
-TEST_F(AuthManagerTest, TokensOfALoginWhoseUserFetchFailedSignInAtTheNextStart)
+TEST_F(AuthManagerTest, ALoginWhoseUserFetchFailedDoesNotSignInAtTheNextStart)
 {
     api.script(kLogin, { pairAnswer("a1", "r1") });
     api.script(kMe, { Answer::fail(APIError::networkError("offline")) });
     EXPECT_TRUE(test::errorOf<APIError>(manager.login("reader", "pw", true)));
+    EXPECT_TRUE(keychain.inner.items().isEmpty());
 
     FakeApi laterApi;
-    laterApi.script(kMe, { userAnswer("u1") });
     AuthManager nextStart(keychain, laterApi, defaults);
     await(nextStart.bootstrap());
-    EXPECT_EQ(nextStart.currentUserId(), "u1");
-    EXPECT_EQ(laterApi.sent, std::vector<std::string> { path(kMe) });
+    EXPECT_EQ(nextStart.stateKind(), Kind::Unauthenticated);
+    EXPECT_TRUE(laterApi.sent.empty());
 }
 
 TEST_F(AuthManagerTest, RegisterStoresNothing)
@@ -493,6 +506,10 @@ TEST_F(AuthManagerTest, RefreshFailureKeepsTokensUnlessTheServiceRefuses)
             { refreshWith("r1") } },
         { "bad request", {}, { Answer::fail(APIError::badRequest("")) }, true, std::nullopt, std::nullopt,
             { refreshWith("r1") } },
+        // 403 reaches callers as serverError, yet it is a refusal, not an outage.
+        { "forbidden", {}, { Answer::fail(APIError::serverError(403)) }, true, std::nullopt, std::nullopt,
+            { refreshWith("r1") } },
+        { "bad gateway", {}, { Answer::fail(APIError::serverError(502)) }, false, "a1", "r1", { refreshWith("r1") } },
         { "no refresh token", [](auto& t) { await(t.keychain.inner.remove(AuthManager::refreshTokenKey)); }, {}, true,
             std::nullopt, std::nullopt, {} },
         { "refresh token not UTF-8",
@@ -672,6 +689,142 @@ TEST_F(AuthManagerTest, LogoutClearsEverythingWhateverFails)
         EXPECT_FALSE(t.manager.hasAvatarPreview());
         EXPECT_FALSE(t.defaults.value(AuthManager::persistKey).has_value());
         EXPECT_EQ(t.keychain.inner.items().isEmpty(), !c.itemsLeft);
+    }
+}
+
+// ---- sessions: what the client is told after a 401 ------------------------------------------------
+
+std::optional<SessionToken> tokenOf(AuthManager& manager) { return await(manager.sessionToken()); }
+
+TEST_F(AuthManagerTest, FromTheMomentLogoutBeginsNoRefreshStartsAndEvery401FailsAsUnauthorized)
+{
+    signIn();
+    const auto sent = tokenOf(manager);
+    ASSERT_TRUE(sent);
+    api.script(kLogout, { Answer::held() });
+    api.script(kRefresh, { pairAnswer("a2", "r2") });
+
+    auto logout = manager.logout();
+    // While the logout waits for the service: neither a request's 401 nor anyone else refreshes.
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(sent)), std::nullopt);
+    EXPECT_FALSE(await(manager.refreshTokens()));
+    EXPECT_EQ(tokenOf(manager), std::nullopt);
+    api.release(Answer::data(QJsonObject {}));
+    await(std::move(logout));
+
+    EXPECT_EQ(api.sent, std::vector<std::string> { logoutWith("r1") });
+    EXPECT_TRUE(keychain.inner.items().isEmpty()) << "a logout that holds: the next start finds nothing";
+    EXPECT_EQ(manager.stateKind(), Kind::Unauthenticated);
+}
+
+TEST_F(AuthManagerTest, ARequestOfOneSessionIsNeverResentInTheNext)
+{
+    signIn("u1");
+    const auto ofFirstReader = tokenOf(manager);
+    api.script(kLogout, { Answer::data(QJsonObject {}) });
+    await(manager.logout());
+    api.script(kLogin, { pairAnswer("b1", "rb1") });
+    api.script(kMe, { userAnswer("u2") });
+    await(manager.login("second", "pw", true));
+    api.sent.clear();
+
+    // The late 401 of the first reader's request: no refresh with the second reader's token, no
+    // resend with it.
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(ofFirstReader)), std::nullopt);
+    // A request sent without a token is not resent with one either.
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(std::nullopt)), std::nullopt);
+    EXPECT_TRUE(api.sent.empty());
+    EXPECT_EQ(tokenOf(manager)->token, "b1");
+    EXPECT_NE(tokenOf(manager)->session, ofFirstReader->session);
+}
+
+TEST_F(AuthManagerTest, ALate401IsAnsweredWithTheNewerTokenWithoutASecondRefresh)
+{
+    signIn();
+    const auto early = tokenOf(manager);
+    const auto late = tokenOf(manager);
+    api.script(kRefresh, { pairAnswer("a2", "r2"), pairAnswer("a3", "r3") });
+
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(early)), "a2");
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(late)), "a2") << "the request carried a1; a2 is already newer";
+    EXPECT_EQ(api.sent, std::vector<std::string> { refreshWith("r1") });
+
+    // A request that carried the current token and still got 401 does refresh.
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(tokenOf(manager))), "a3");
+    EXPECT_EQ(api.sent.size(), 2u);
+}
+
+TEST_F(AuthManagerTest, ARefreshWithNoSessionChangesNothingAndCannotTouchASignIn)
+{
+    signIn();
+    const auto stale = tokenOf(manager);
+    api.script(kLogout, { Answer::data(QJsonObject {}) });
+    await(manager.logout());
+    api.sent.clear();
+
+    api.script(kLogin, { Answer::held() });
+    api.script(kMe, { userAnswer("u1") });
+    auto signingIn = manager.login("reader", "right password", true);
+    // The 401 of a request from before the logout arrives now, and someone asks for a refresh.
+    EXPECT_EQ(await(manager.tokenAfterUnauthorized(stale)), std::nullopt);
+    EXPECT_FALSE(await(manager.refreshTokens()));
+    api.release(pairAnswer("a9", "r9"));
+
+    EXPECT_EQ(await(std::move(signingIn)).id, "u1") << "correct credentials sign in";
+    EXPECT_EQ(manager.stateKind(), Kind::Authenticated);
+    EXPECT_EQ(stored(AuthManager::refreshTokenKey), QByteArray("r9"));
+    EXPECT_EQ(std::count_if(api.sent.begin(), api.sent.end(), [](const std::string& s) { return s.starts_with("/auth/refresh"); }), 0);
+}
+
+TEST_F(AuthManagerTest, TheSessionOwnerChangesOnlyWhenTheSessionEndsForGoodOrSomeoneElseSignsIn)
+{
+    const struct {
+        const char* name;
+        std::function<void(Harness&)> act;
+        int ownerChanges;
+    } cases[] = {
+        { "logout",
+            [](auto& t) {
+                t.api.script(kLogout, { Answer::data(QJsonObject {}) });
+                await(t.manager.logout());
+            },
+            1 },
+        { "refresh refused",
+            [](auto& t) {
+                t.api.script(kRefresh, { Answer::fail(APIError::unauthorized()) });
+                await(t.manager.refreshTokens());
+            },
+            1 },
+        { "outage: signed out for now, then the same reader again",
+            [](auto& t) {
+                t.api.script(kMe, { Answer::fail(APIError::networkError("offline")) });
+                t.api.script(kRefresh, { Answer::fail(APIError::networkError("offline")) });
+                await(t.manager.refreshIfNeeded());
+                ASSERT_EQ(t.manager.stateKind(), Kind::Unauthenticated);
+                t.api.script(kLogin, { pairAnswer("a2", "r2") });
+                t.api.script(kMe, { userAnswer("u1") });
+                await(t.manager.login("reader", "pw", true));
+            },
+            0 },
+        { "outage, then another reader",
+            [](auto& t) {
+                t.api.script(kMe, { Answer::fail(APIError::networkError("offline")) });
+                t.api.script(kRefresh, { Answer::fail(APIError::networkError("offline")) });
+                await(t.manager.refreshIfNeeded());
+                t.api.script(kLogin, { pairAnswer("b1", "rb1") });
+                t.api.script(kMe, { userAnswer("u2") });
+                await(t.manager.login("other", "pw", true));
+            },
+            1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness t;
+        t.signIn("u1");
+        int changes = 0;
+        QObject::connect(&t.manager, &AuthManager::sessionOwnerChanged, [&] { ++changes; });
+        c.act(t);
+        EXPECT_EQ(changes, c.ownerChanges);
     }
 }
 

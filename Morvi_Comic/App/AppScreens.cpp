@@ -1,0 +1,41 @@
+#include "Morvi_Comic/App/AppScreens.h"
+
+#include "MorviKit/Engagement/EngagementTracker.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+
+#include <QList>
+#include <QUrl>
+
+#include <utility>
+
+namespace morvi {
+
+ScreenServices screenServicesOf(DependencyContainer& container)
+{
+    ScreenServices services;
+    services.comicService = container.comicService();
+    services.episodeService = container.episodeService();
+    services.recommendationService = container.recommendationService();
+    services.bookmarkService = container.bookmarkService();
+    services.commentService = container.commentService();
+    services.engagementTracker = &container.engagementTracker();
+    services.progressStore = &container.readingProgressStore();
+    services.readingHistoryService = container.readingHistoryService();
+    services.adService = container.adService();
+    services.userDefaults = &container.userDefaults();
+    return services;
+}
+
+void registerAppScreens(ScreenFactory& factory)
+{
+    // One row per screen: its name and the file in its area's QML module, e.g.
+    // { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml") }.
+    const QList<std::pair<QString, QString>> screens {
+    };
+    for (const auto& [name, url] : screens)
+        factory.registerScreen(name, QUrl(url));
+}
+
+} // namespace morvi

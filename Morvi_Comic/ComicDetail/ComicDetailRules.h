@@ -1,0 +1,57 @@
+#pragma once
+
+// The comic page's decisions as pure functions, so each can be checked with a table.
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Records/Episodes.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace morvi::comicdetail {
+
+/// An internet date-time ("2024-05-01T12:30:00Z", "2024-05-01T12:30:00.250+02:00"): full date,
+/// time with seconds, optional fraction, and a zone designator, which is required. Anything else
+/// (a plain date, a missing zone, an impossible day) is nothing.
+std::optional<QDateTime> parseInternetDateTime(const QString& text);
+
+/// The stored number for "long ago": what a server position with an unreadable time counts as.
+inline constexpr double distantPastTimestamp = -63'113'904'000.0; // about the year 1
+
+/// Where reading continues: the device's position or the service's summary, whichever is newer;
+/// equal times go to the service; a summary whose time cannot be read loses to any device
+/// position.
+std::optional<ReadingProgressStore::Progress> chooseReadingProgress(
+    const std::optional<ReadingProgressStore::Progress>& device, const std::optional<UserState>& userState);
+
+/// The line under the cover: the first five categories that are not blank, trimmed, joined by
+/// " · ".
+QString categoryLine(const QList<QString>& categories);
+
+/// The meta row's date: the update time, else the creation time, as "yyyy-MM-dd" in local time;
+/// a text that is not an internet date-time shows as its first ten characters; none gives "".
+QString metaDateText(const std::optional<QString>& updatedAt, const std::optional<QString>& createdAt);
+
+/// The tag chips: each tag trimmed, blank ones dropped, order and duplicates kept. Each item is
+/// {kind: "tag", title}.
+QVariantList comicDetailTagItems(const QList<QString>& tags);
+
+/// Display names of language codes: trimmed, blanks dropped; en, ja, ko, zh_tw, zh_cn and other
+/// (any case, "-" or "_") by name in the app's language, anything else as written.
+QStringList comicLanguageDisplayNames(const QList<QString>& codes);
+
+/// The reference a share link ends with: the normalised short code, else the comic's id.
+QString shareReference(const Comic& comic);
+
+/// What the reader is opened with for an episode: its id, the page count of the first loaded
+/// episode with that id (0 when none is loaded), and the three reader settings, where only the
+/// exact stored texts "horizontal", "hd" and "rightToLeft" choose the second option.
+QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& loaded, const UserDefaults& defaults);
+
+} // namespace morvi::comicdetail

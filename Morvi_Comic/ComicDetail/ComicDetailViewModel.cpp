@@ -1,0 +1,599 @@
+#include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
+
+#include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
+
+#include "MorviKit/Records/MorCode.h"
+
+#include "MorviKit/Services/AdServiceProtocol.h"
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/CommentServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Services/RecommendationServiceProtocol.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace morvi {
+
+namespace {
+
+// The five fetches of a load. Each keeps its service alive, touches nothing of the page and
+// turns any failure into "nothing", so they can run on after the page is gone.
+
+QCoro::Task<std::optional<ComicDetailData>> fetchDetail(std::shared_ptr<ComicServiceProtocol> service, QString id)
+{
+    try {
+        co_return co_await service->getComic(id);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<EpisodesListData>> fetchEpisodes(
+    std::shared_ptr<EpisodeServiceProtocol> service, QString id, std::optional<QString> token, QString sortOrder)
+{
+    try {
+        co_return co_await service->listEpisodes(id, ComicDetailViewModel::episodePageSize, token, sortOrder);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<QList<Comic>> fetchSimilar(std::shared_ptr<RecommendationServiceProtocol> service, QString id)
+{
+    if (!service)
+        co_return QList<Comic>();
+    try {
+        auto page = co_await service->getSimilarComics(id, ComicDetailViewModel::similarPageSize);
+        co_return std::move(page.comics);
+    } catch (...) {
+        co_return QList<Comic>();
+    }
+}
+
+QCoro::Task<std::optional<CommentsListData>> fetchComments(std::shared_ptr<CommentServiceProtocol> service, QString id)
+{
+    if (!service)
+        co_return std::nullopt;
+    // Named, not temporaries: GCC 12 destroys temporaries inside a co_await expression twice.
+    const QString targetType = QStringLiteral("comic");
+    const std::optional<QString> noToken;
+    const std::optional<CommentSort> serverOrder;
+    try {
+        co_return co_await service->listComments(targetType, id, ComicDetailViewModel::latestCommentsCount, noToken,
+            serverOrder);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<Ad>> fetchAd(std::shared_ptr<AdServiceProtocol> service)
+{
+    const QString zone = QString::fromLatin1(ComicDetailViewModel::adZone);
+    try {
+        co_return co_await service->fetchAd(zone);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<FoldersListData>> fetchFolders(std::shared_ptr<BookmarkServiceProtocol> service)
+{
+    const std::optional<QString> firstPage;
+    try {
+        co_return co_await service->listFolders(ComicDetailViewModel::bookmarkFoldersPageSize, firstPage);
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+qint64 atLeastZero(qint64 value) { return std::max<qint64>(value, 0); }
+
+QStringList strings(const QList<QString>& list) { return QStringList(list); }
+
+QVariantMap comicRow(const Comic& comic)
+{
+    return {
+        { QStringLiteral("id"), comic.id },
+        { QStringLiteral("title"), comic.title },
+        { QStringLiteral("authors"), strings(comic.authors) },
+        { QStringLiteral("thumbnailUrl"), comic.thumbnailUrl },
+    };
+}
+
+QVariantMap commentRow(const Comment& comment)
+{
+    return {
+        { QStringLiteral("id"), comment.id },
+        { QStringLiteral("content"), comment.content },
+        { QStringLiteral("createdAt"), comment.createdAt },
+        { QStringLiteral("displayName"), comment.user.displayName },
+        { QStringLiteral("username"), comment.user.username },
+        { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
+        { QStringLiteral("totalLikes"), comment.totalLikes },
+        { QStringLiteral("totalReplies"), comment.totalReplies },
+    };
+}
+
+} // namespace
+
+ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependencies dependencies, QObject* parent)
+    : QObject(parent)
+    , m_comicId(std::move(comicId))
+    , m_dependencies(std::move(dependencies))
+    , m_progressStore(*m_dependencies.userDefaults)
+    , m_episodeModel(new RecordListModel({ "id", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
+    , m_similarModel(new RecordListModel({ "id", "title", "authors", "thumbnailUrl" }, this))
+    , m_commentModel(new RecordListModel(
+          { "id", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies" }, this))
+{
+    if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService
+        || !m_dependencies.userDefaults || !m_dependencies.requestLanes)
+        throw std::invalid_argument("a comic page needs its comic, episode and ad services and the user defaults");
+}
+
+ComicDetailViewModel::~ComicDetailViewModel() = default;
+
+// ---- for QML ----
+
+QVariantMap ComicDetailViewModel::creatorData() const
+{
+    if (!m_creator)
+        return {};
+    return {
+        { QStringLiteral("id"), m_creator->id },
+        { QStringLiteral("displayName"), m_creator->displayName },
+        { QStringLiteral("username"), m_creator->username },
+        { QStringLiteral("avatarUrl"), m_creator->avatarUrl },
+    };
+}
+
+QString ComicDetailViewModel::continueEpisodeId() const
+{
+    const auto progress = readingProgress();
+    return progress ? progress->episodeId : QString();
+}
+
+qint64 ComicDetailViewModel::continueEpisodeOrder() const
+{
+    const auto progress = readingProgress();
+    return progress ? progress->episodeOrder : 0;
+}
+
+AdPresentation ComicDetailViewModel::sponsoredAdPresentation() const
+{
+    return m_sponsoredAd ? AdPresentation(*m_sponsoredAd) : AdPresentation();
+}
+
+QVariantList ComicDetailViewModel::bookmarkFolderList() const
+{
+    QVariantList folders;
+    for (const BookmarkFolder& folder : m_bookmarkFolders)
+        folders.append(QVariantMap { { QStringLiteral("id"), folder.id }, { QStringLiteral("name"), folder.name },
+            { QStringLiteral("isDefault"), folder.isDefault } });
+    return folders;
+}
+
+QVariantMap ComicDetailViewModel::episodeRow(const Episode& episode, const QSet<QString>& read) const
+{
+    return {
+        { QStringLiteral("id"), episode.id },
+        { QStringLiteral("title"), episode.title },
+        { QStringLiteral("order"), episode.order },
+        { QStringLiteral("pagesCount"), episode.pagesCount },
+        { QStringLiteral("thumbnailUrl"), episode.thumbnailUrl },
+        { QStringLiteral("isRead"), read.contains(episode.id) },
+    };
+}
+
+void ComicDetailViewModel::refreshReadingState()
+{
+    const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
+    m_episodeModel->updateEach("isRead", [&](const QVariantMap& row) {
+        return read.contains(row.value(QStringLiteral("id")).toString());
+    });
+    Q_EMIT readingProgressChanged();
+}
+
+QVariantMap ComicDetailViewModel::readerArguments(const QString& episodeId) const
+{
+    return comicdetail::readerArguments(episodeId, m_episodes, *m_dependencies.userDefaults);
+}
+
+QString ComicDetailViewModel::shareReference() const
+{
+    return m_comic ? comicdetail::shareReference(*m_comic) : QString();
+}
+
+QString ComicDetailViewModel::episodeSortOrder() const
+{
+    return m_dependencies.userDefaults->string(QString::fromLatin1(episodeSortOrderKey))
+        .value_or(QStringLiteral("desc"));
+}
+
+std::optional<ReadingProgressStore::Progress> ComicDetailViewModel::readingProgress() const
+{
+    return comicdetail::chooseReadingProgress(m_progressStore.get(m_comicId), m_userState);
+}
+
+// ---- load ----
+
+QCoro::Task<void> ComicDetailViewModel::load()
+{
+    setLoading(true);
+    setError(std::nullopt);
+    auto ticket = m_loads.next();
+
+    // All five start before the first is awaited.
+    auto detailTask = fetchDetail(m_dependencies.comicService, m_comicId);
+    auto episodesTask = fetchEpisodes(m_dependencies.episodeService, m_comicId, std::nullopt, episodeSortOrder());
+    auto similarTask = fetchSimilar(m_dependencies.recommendationService, m_comicId);
+    auto commentsTask = fetchComments(m_dependencies.commentService, m_comicId);
+    auto adTask = fetchAd(m_dependencies.adService);
+
+    auto detail = co_await morvi::guarded(ticket, std::move(detailTask));
+    if (!detail)
+        co_return;
+    auto episodes = co_await morvi::guarded(ticket, std::move(episodesTask));
+    if (!episodes)
+        co_return;
+    auto similar = co_await morvi::guarded(ticket, std::move(similarTask));
+    if (!similar)
+        co_return;
+    auto comments = co_await morvi::guarded(ticket, std::move(commentsTask));
+    if (!comments)
+        co_return;
+    auto ad = co_await morvi::guarded(ticket, std::move(adTask));
+    if (!ad)
+        co_return;
+
+    // Applied in one step, in this order.
+    setSponsoredAd(std::move(*ad));
+    setLoading(false);
+    if (!*detail) {
+        setError(QCoreApplication::translate("Morvi", "Comic not found."));
+        co_return;
+    }
+    setComic(std::move((*detail)->comic));
+    setCreator(std::move((*detail)->creator));
+    setUserState(std::move((*detail)->userState));
+    if (*episodes) {
+        // A next page asked for before this load belongs to the list being replaced.
+        m_paging.invalidate();
+        setLoadingMoreEpisodes(false);
+        if (m_episodes != (*episodes)->episodes) {
+            m_episodes = std::move((*episodes)->episodes);
+            const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
+            QList<QVariantMap> rows;
+            for (const Episode& episode : std::as_const(m_episodes))
+                rows.append(episodeRow(episode, read));
+            m_episodeModel->replace(std::move(rows));
+            Q_EMIT episodesReplaced();
+            Q_EMIT episodesChanged();
+        } else {
+            refreshReadingState();
+        }
+        setEpisodesNextToken(std::move((*episodes)->nextPageToken));
+    }
+    setSimilarComics(std::move(*similar));
+    if (*comments) {
+        setLatestComments(std::move((*comments)->comments));
+        setCommentsTotalCount((*comments)->totalCount);
+    }
+}
+
+QCoro::Task<void> ComicDetailViewModel::loadMoreEpisodes()
+{
+    if (!m_episodesNextToken || m_isLoadingMoreEpisodes)
+        co_return;
+    setLoadingMoreEpisodes(true);
+    auto ticket = m_paging.current();
+    // Read again: the full episode list may have changed the order meanwhile.
+    auto task = fetchEpisodes(m_dependencies.episodeService, m_comicId, m_episodesNextToken, episodeSortOrder());
+    auto page = co_await morvi::guarded(ticket, std::move(task));
+    if (!page)
+        co_return;
+    if (*page) {
+        // Appended as received: no de-duplication, no re-sorting.
+        const qsizetype from = m_episodes.size();
+        const qsizetype count = (*page)->episodes.size();
+        if (count > 0) {
+            const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
+            QList<QVariantMap> rows;
+            for (const Episode& episode : std::as_const((*page)->episodes))
+                rows.append(episodeRow(episode, read));
+            m_episodes.append((*page)->episodes);
+            m_episodeModel->append(std::move(rows));
+            Q_EMIT episodesAppended(from, count);
+            Q_EMIT episodesChanged();
+        }
+        setEpisodesNextToken(std::move((*page)->nextPageToken));
+    }
+    // A failed page keeps the token: the next appearance of the trigger asks again.
+    setLoadingMoreEpisodes(false);
+}
+
+// ---- reactions and bookmarks ----
+
+ComicDetailViewModel::Reactions ComicDetailViewModel::currentReactions() const
+{
+    return { m_userState->isLiked, m_userState->isTolimo, m_userState->isBookmarked, m_comic->totalLikes,
+        m_comic->totalTolimo, m_comic->totalBookmarks };
+}
+
+void ComicDetailViewModel::writeReactions(const Reactions& values)
+{
+    UserState state = *m_userState;
+    state.isLiked = values.isLiked;
+    state.isTolimo = values.isTolimo;
+    state.isBookmarked = values.isBookmarked;
+    Comic comic = *m_comic;
+    comic.totalLikes = atLeastZero(values.totalLikes);
+    comic.totalTolimo = atLeastZero(values.totalTolimo);
+    comic.totalBookmarks = atLeastZero(values.totalBookmarks);
+    setUserState(std::move(state));
+    setComic(std::move(comic));
+}
+
+void ComicDetailViewModel::restoreChanged(const Reactions& before, const Reactions& after)
+{
+    if (!m_userState || !m_comic)
+        return;
+    Reactions now = currentReactions();
+    const auto restore = [](auto& field, const auto& was, const auto& wrote) {
+        if (was != wrote)
+            field = was;
+    };
+    restore(now.isLiked, before.isLiked, after.isLiked);
+    restore(now.isTolimo, before.isTolimo, after.isTolimo);
+    restore(now.isBookmarked, before.isBookmarked, after.isBookmarked);
+    restore(now.totalLikes, before.totalLikes, after.totalLikes);
+    restore(now.totalTolimo, before.totalTolimo, after.totalTolimo);
+    restore(now.totalBookmarks, before.totalBookmarks, after.totalBookmarks);
+    writeReactions(now);
+}
+
+QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactions before, Reactions after)
+{
+    auto ticket = m_lifetime.current();
+    auto request = m_dependencies.requestLanes->run(m_comicId, std::move(job));
+    try {
+        auto sent = co_await morvi::guarded(ticket, std::move(request));
+        if (!sent)
+            co_return;
+    } catch (...) {
+        restoreChanged(before, after);
+    }
+}
+
+QCoro::Task<void> ComicDetailViewModel::toggleLike()
+{
+    if (!m_userState || !m_comic)
+        co_return;
+    const Reactions before = currentReactions();
+    Reactions after = before;
+    ComicRequestLanes::Job job;
+    const auto service = m_dependencies.comicService;
+    const QString id = m_comicId;
+    if (!before.isLiked) {
+        // One request switches the reaction: the service drops the tolimo itself.
+        after.isLiked = true;
+        after.isTolimo = false;
+        after.totalLikes += 1;
+        if (before.isTolimo)
+            after.totalTolimo -= 1;
+        job = [service, id] { return discardResult(service, service->likeComic(id)); };
+    } else {
+        after.isLiked = false;
+        after.totalLikes -= 1;
+        job = [service, id] { return discardResult(service, service->unlikeComic(id)); };
+    }
+    writeReactions(after);
+    co_await send(std::move(job), before, currentReactions());
+}
+
+QCoro::Task<void> ComicDetailViewModel::toggleTolimo()
+{
+    if (!m_userState || !m_comic)
+        co_return;
+    const Reactions before = currentReactions();
+    Reactions after = before;
+    ComicRequestLanes::Job job;
+    const auto service = m_dependencies.comicService;
+    const QString id = m_comicId;
+    if (!before.isTolimo) {
+        after.isTolimo = true;
+        after.isLiked = false;
+        after.totalTolimo += 1;
+        if (before.isLiked)
+            after.totalLikes -= 1;
+        job = [service, id] { return discardResult(service, service->tolimoComic(id)); };
+    } else {
+        after.isTolimo = false;
+        after.totalTolimo -= 1;
+        job = [service, id] { return discardResult(service, service->untolimoComic(id)); };
+    }
+    writeReactions(after);
+    co_await send(std::move(job), before, currentReactions());
+}
+
+QCoro::Task<void> ComicDetailViewModel::addBookmark(QString folderId)
+{
+    // Without a bookmark service nothing could confirm the change, so none is shown.
+    if (!m_userState || !m_comic || !m_dependencies.bookmarkService)
+        co_return;
+    const Reactions before = currentReactions();
+    Reactions after = before;
+    ComicRequestLanes::Job job;
+    const auto service = m_dependencies.bookmarkService;
+    const QString id = m_comicId;
+    if (before.isBookmarked) {
+        job = [service, id, folderId] { return discardResult(service, service->moveBookmark(id, folderId)); };
+    } else {
+        after.isBookmarked = true;
+        after.totalBookmarks += 1;
+        job = [service, id, folderId] {
+            return discardResult(service, service->createBookmark(id, std::optional<QString>(folderId)));
+        };
+    }
+    writeReactions(after);
+    co_await send(std::move(job), before, currentReactions());
+}
+
+QCoro::Task<void> ComicDetailViewModel::removeBookmark()
+{
+    if (!m_userState || !m_comic || !m_dependencies.bookmarkService)
+        co_return;
+    const Reactions before = currentReactions();
+    Reactions after = before;
+    after.isBookmarked = false;
+    after.totalBookmarks -= 1;
+    const auto service = m_dependencies.bookmarkService;
+    const QString id = m_comicId;
+    ComicRequestLanes::Job job = [service, id] { return discardResult(service, service->deleteBookmark(id)); };
+    writeReactions(after);
+    co_await send(std::move(job), before, currentReactions());
+}
+
+QCoro::Task<void> ComicDetailViewModel::loadBookmarkFolders()
+{
+    if (!m_dependencies.bookmarkService)
+        co_return;
+    auto ticket = m_folders.next();
+    auto task = fetchFolders(m_dependencies.bookmarkService);
+    auto page = co_await morvi::guarded(ticket, std::move(task));
+    if (!page || !*page)
+        co_return;
+    setBookmarkFolders(std::move((*page)->folders));
+}
+
+// ---- setters: equal values do not notify, except for the four fields without equality ----
+
+void ComicDetailViewModel::setComic(std::optional<Comic> comic)
+{
+    if (m_comic == comic)
+        return;
+    m_comic = std::move(comic);
+    m_comicData.clear();
+    if (m_comic) {
+        const Comic& c = *m_comic;
+        m_comicData = {
+            { QStringLiteral("id"), c.id },
+            { QStringLiteral("morCode"), c.normalizedMorCode().value_or(QString()) },
+            { QStringLiteral("title"), c.title },
+            { QStringLiteral("authors"), strings(c.authors) },
+            { QStringLiteral("description"), c.description },
+            { QStringLiteral("translationTeams"), strings(c.translationTeams) },
+            { QStringLiteral("categories"), strings(c.categories) },
+            { QStringLiteral("tags"), strings(c.tags) },
+            { QStringLiteral("languages"), strings(c.languages) },
+            { QStringLiteral("finished"), c.finished },
+            { QStringLiteral("totalEpisodes"), c.totalEpisodes },
+            { QStringLiteral("totalPages"), c.totalPages },
+            { QStringLiteral("totalReads"), c.totalReads },
+            { QStringLiteral("totalBookmarks"), c.totalBookmarks },
+            { QStringLiteral("totalLikes"), c.totalLikes },
+            { QStringLiteral("totalTolimo"), c.totalTolimo },
+            { QStringLiteral("thumbnailUrl"), c.thumbnailUrl },
+            { QStringLiteral("categoryLine"), comicdetail::categoryLine(c.categories) },
+            { QStringLiteral("dateText"), comicdetail::metaDateText(c.updatedAt, c.createdAt) },
+            { QStringLiteral("tagItems"), comicdetail::comicDetailTagItems(c.tags) },
+            { QStringLiteral("languageNames"), comicdetail::comicLanguageDisplayNames(c.languages) },
+        };
+    }
+    Q_EMIT comicChanged();
+}
+
+void ComicDetailViewModel::setCreator(std::optional<Creator> creator)
+{
+    m_creator = std::move(creator);
+    Q_EMIT creatorChanged();
+}
+
+void ComicDetailViewModel::setUserState(std::optional<UserState> state)
+{
+    m_userState = std::move(state);
+    Q_EMIT userStateChanged();
+    Q_EMIT readingProgressChanged();
+}
+
+void ComicDetailViewModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void ComicDetailViewModel::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void ComicDetailViewModel::setEpisodesNextToken(std::optional<QString> token)
+{
+    if (m_episodesNextToken == token)
+        return;
+    m_episodesNextToken = std::move(token);
+    Q_EMIT episodesNextTokenChanged();
+}
+
+void ComicDetailViewModel::setLoadingMoreEpisodes(bool loading)
+{
+    if (m_isLoadingMoreEpisodes == loading)
+        return;
+    m_isLoadingMoreEpisodes = loading;
+    Q_EMIT isLoadingMoreEpisodesChanged();
+}
+
+void ComicDetailViewModel::setSimilarComics(QList<Comic> comics)
+{
+    if (m_similarComics == comics)
+        return;
+    m_similarComics = std::move(comics);
+    QList<QVariantMap> rows;
+    for (const Comic& comic : std::as_const(m_similarComics))
+        rows.append(comicRow(comic));
+    m_similarModel->replace(std::move(rows));
+    Q_EMIT similarComicsChanged();
+}
+
+void ComicDetailViewModel::setBookmarkFolders(QList<BookmarkFolder> folders)
+{
+    if (m_bookmarkFolders == folders)
+        return;
+    m_bookmarkFolders = std::move(folders);
+    Q_EMIT bookmarkFoldersChanged();
+}
+
+void ComicDetailViewModel::setLatestComments(QList<Comment> comments)
+{
+    m_latestComments = std::move(comments);
+    QList<QVariantMap> rows;
+    for (const Comment& comment : std::as_const(m_latestComments))
+        rows.append(commentRow(comment));
+    m_commentModel->replace(std::move(rows));
+    Q_EMIT latestCommentsChanged();
+}
+
+void ComicDetailViewModel::setCommentsTotalCount(qint64 count)
+{
+    if (m_commentsTotalCount == count)
+        return;
+    m_commentsTotalCount = count;
+    Q_EMIT commentsTotalCountChanged();
+}
+
+void ComicDetailViewModel::setSponsoredAd(std::optional<Ad> ad)
+{
+    m_sponsoredAd = std::move(ad);
+    Q_EMIT sponsoredAdChanged();
+}
+
+} // namespace morvi

@@ -1,0 +1,269 @@
+#pragma once
+
+// Everything the comic page shows about one comic: the record, its uploader, the reader's state
+// for it, the first episode pages, similar comics, the latest comments and the page's ad. One
+// load fetches all five at once and shows them together; the reactions and bookmark changes show
+// at once and are taken back, field by field, when the service refuses them.
+
+#include "Morvi_Comic/ComicDetail/ComicRequestLanes.h"
+#include "Morvi_Comic/ComicDetail/RecordListModel.h"
+
+#include "MorviUI/AdPresentation.h"
+
+#include "MorviKit/Core/Guard.h"
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Records/Ads.h"
+#include "MorviKit/Records/Bookmarks.h"
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Records/Comments.h"
+#include "MorviKit/Records/Episodes.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+class AdServiceProtocol;
+class BookmarkServiceProtocol;
+class ComicServiceProtocol;
+class CommentServiceProtocol;
+class EpisodeServiceProtocol;
+class RecommendationServiceProtocol;
+
+/// What a comic page is built with. Comic, episode and ad services are required; a missing
+/// recommendation, bookmark or comment service means no similar comics, no bookmarks, no
+/// comments. `userDefaults` holds the reading positions and the episode order and must outlive
+/// the page.
+struct ComicDetailDependencies {
+    std::shared_ptr<ComicServiceProtocol> comicService;
+    std::shared_ptr<EpisodeServiceProtocol> episodeService;
+    std::shared_ptr<RecommendationServiceProtocol> recommendationService;
+    std::shared_ptr<BookmarkServiceProtocol> bookmarkService;
+    std::shared_ptr<CommentServiceProtocol> commentService;
+    std::shared_ptr<AdServiceProtocol> adService;
+    UserDefaults* userDefaults = nullptr;
+    std::shared_ptr<ComicRequestLanes> requestLanes = ComicRequestLanes::shared();
+};
+
+class ComicDetailViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built for each opened comic by the screen factory")
+
+    // What the page reads. Data texts here are the service's and shown as plain text.
+    Q_PROPERTY(QString comicId READ comicId CONSTANT)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
+    Q_PROPERTY(bool hasComic READ hasComic NOTIFY comicChanged)
+    /// The comic's fields by their record names, plus "morCode" (normalised, or ""),
+    /// "categoryLine", "dateText", "tagItems" and "languageNames".
+    Q_PROPERTY(QVariantMap comicData READ comicData NOTIFY comicChanged)
+    Q_PROPERTY(bool hasCreator READ hasCreator NOTIFY creatorChanged)
+    Q_PROPERTY(QVariantMap creatorData READ creatorData NOTIFY creatorChanged)
+    Q_PROPERTY(bool isLiked READ isLiked NOTIFY userStateChanged)
+    Q_PROPERTY(bool isTolimo READ isTolimo NOTIFY userStateChanged)
+    Q_PROPERTY(bool isBookmarked READ isBookmarked NOTIFY userStateChanged)
+    Q_PROPERTY(bool hasReadingProgress READ hasReadingProgress NOTIFY readingProgressChanged)
+    Q_PROPERTY(QString continueEpisodeId READ continueEpisodeId NOTIFY readingProgressChanged)
+    Q_PROPERTY(qint64 continueEpisodeOrder READ continueEpisodeOrder NOTIFY readingProgressChanged)
+    /// Rows: id, title, order, pagesCount, thumbnailUrl, isRead.
+    Q_PROPERTY(morvi::RecordListModel* episodeModel READ episodeModel CONSTANT)
+    Q_PROPERTY(QString firstEpisodeId READ firstEpisodeId NOTIFY episodesChanged)
+    Q_PROPERTY(bool hasMoreEpisodes READ hasMoreEpisodes NOTIFY episodesNextTokenChanged)
+    Q_PROPERTY(bool isLoadingMoreEpisodes READ isLoadingMoreEpisodes NOTIFY isLoadingMoreEpisodesChanged)
+    /// Rows: id, title, authors, thumbnailUrl.
+    Q_PROPERTY(morvi::RecordListModel* similarModel READ similarModel CONSTANT)
+    /// Rows: id, content, createdAt, displayName, username, avatarUrl, totalLikes, totalReplies.
+    Q_PROPERTY(morvi::RecordListModel* commentModel READ commentModel CONSTANT)
+    Q_PROPERTY(qint64 commentsTotalCount READ commentsTotalCount NOTIFY commentsTotalCountChanged)
+    Q_PROPERTY(bool hasSponsoredAd READ hasSponsoredAd NOTIFY sponsoredAdChanged)
+    Q_PROPERTY(morvi::AdPresentation sponsoredAdPresentation READ sponsoredAdPresentation NOTIFY sponsoredAdChanged)
+    /// Each folder as {id, name, isDefault}.
+    Q_PROPERTY(QVariantList bookmarkFolderList READ bookmarkFolderList NOTIFY bookmarkFoldersChanged)
+    Q_PROPERTY(bool hasBookmarkService READ hasBookmarkService CONSTANT)
+    Q_PROPERTY(bool hasCommentService READ hasCommentService CONSTANT)
+
+public:
+    /// The user-defaults key of the episode order the full episode list keeps.
+    static constexpr auto episodeSortOrderKey = "morvi_episode_sort_order";
+    static constexpr qint64 episodePageSize = 20;
+    static constexpr qint64 similarPageSize = 10;
+    static constexpr qint64 latestCommentsCount = 3;
+    static constexpr qint64 bookmarkFoldersPageSize = 25;
+    static constexpr auto adZone = "zone_42";
+
+    ComicDetailViewModel(QString comicId, ComicDetailDependencies dependencies, QObject* parent = nullptr);
+    ~ComicDetailViewModel() override;
+
+    // ---- what the page shows ----
+    const std::optional<Comic>& comic() const { return m_comic; }
+    const std::optional<Creator>& creator() const { return m_creator; }
+    const std::optional<UserState>& userState() const { return m_userState; }
+    const QList<Episode>& episodes() const { return m_episodes; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& error() const { return m_error; }
+    const std::optional<QString>& episodesNextToken() const { return m_episodesNextToken; }
+    bool isLoadingMoreEpisodes() const { return m_isLoadingMoreEpisodes; }
+    const QList<Comic>& similarComics() const { return m_similarComics; }
+    const QList<BookmarkFolder>& bookmarkFolders() const { return m_bookmarkFolders; }
+    const QList<Comment>& latestComments() const { return m_latestComments; }
+    qint64 commentsTotalCount() const { return m_commentsTotalCount; }
+    const std::optional<Ad>& sponsoredAd() const { return m_sponsoredAd; }
+
+    // ---- what it was built with ----
+    const QString& comicId() const { return m_comicId; }
+    const ComicDetailDependencies& dependencies() const { return m_dependencies; }
+    const ReadingProgressStore& readingProgressStore() const { return m_progressStore; }
+
+    /// Where reading continues: the newer of this device's position and the service's summary.
+    /// Worked out on each call; changes with `userState` and with what the reader saved.
+    std::optional<ReadingProgressStore::Progress> readingProgress() const;
+
+    /// The episode order to ask for: the stored text as it is, "desc" when none is stored.
+    QString episodeSortOrder() const;
+
+    // ---- the same for QML ----
+    bool hasError() const { return m_error.has_value(); }
+    QString errorText() const { return m_error.value_or(QString()); }
+    bool hasComic() const { return m_comic.has_value(); }
+    QVariantMap comicData() const { return m_comicData; }
+    bool hasCreator() const { return m_creator.has_value(); }
+    QVariantMap creatorData() const;
+    bool isLiked() const { return m_userState && m_userState->isLiked; }
+    bool isTolimo() const { return m_userState && m_userState->isTolimo; }
+    bool isBookmarked() const { return m_userState && m_userState->isBookmarked; }
+    bool hasReadingProgress() const { return readingProgress().has_value(); }
+    QString continueEpisodeId() const;
+    qint64 continueEpisodeOrder() const;
+    RecordListModel* episodeModel() const { return m_episodeModel; }
+    QString firstEpisodeId() const { return m_episodes.isEmpty() ? QString() : m_episodes.constFirst().id; }
+    bool hasMoreEpisodes() const { return m_episodesNextToken.has_value(); }
+    RecordListModel* similarModel() const { return m_similarModel; }
+    RecordListModel* commentModel() const { return m_commentModel; }
+    bool hasSponsoredAd() const { return m_sponsoredAd.has_value(); }
+    AdPresentation sponsoredAdPresentation() const;
+    QVariantList bookmarkFolderList() const;
+    bool hasBookmarkService() const { return m_dependencies.bookmarkService != nullptr; }
+    bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
+
+    /// Fire-and-forget forms of the operations below, for the page's buttons.
+    Q_INVOKABLE void startLoad() { (void)load(); }
+    Q_INVOKABLE void startLoadMoreEpisodes() { (void)loadMoreEpisodes(); }
+    Q_INVOKABLE void startToggleLike() { (void)toggleLike(); }
+    Q_INVOKABLE void startToggleTolimo() { (void)toggleTolimo(); }
+    Q_INVOKABLE void startAddBookmark(const QString& folderId) { (void)addBookmark(folderId); }
+    Q_INVOKABLE void startRemoveBookmark() { (void)removeBookmark(); }
+    Q_INVOKABLE void startLoadBookmarkFolders() { (void)loadBookmarkFolders(); }
+    /// Reads this device's read episodes and position again (after the reader closes).
+    Q_INVOKABLE void refreshReadingState();
+    /// The reader's arguments for an episode (see comicdetail::readerArguments).
+    Q_INVOKABLE QVariantMap readerArguments(const QString& episodeId) const;
+    /// The comic's short code, else its id: what the share link ends with ("" without a comic).
+    Q_INVOKABLE QString shareReference() const;
+
+    // ---- operations; none throws ----
+    /// Fetches the five parts in parallel and shows them together once the last has answered.
+    /// A newer load replaces an older one still running.
+    QCoro::Task<void> load();
+    /// Appends the next episode page; does nothing without a token or while one is loading.
+    QCoro::Task<void> loadMoreEpisodes();
+    QCoro::Task<void> toggleLike();
+    QCoro::Task<void> toggleTolimo();
+    /// Bookmarks the comic into the folder, or moves its bookmark there when it has one.
+    QCoro::Task<void> addBookmark(QString folderId);
+    QCoro::Task<void> removeBookmark();
+    /// The folders the bookmark sheet offers: the first page only.
+    QCoro::Task<void> loadBookmarkFolders();
+
+Q_SIGNALS:
+    void comicChanged();
+    void creatorChanged();
+    void userStateChanged();
+    void episodesReplaced();
+    void episodesAppended(qsizetype from, qsizetype count);
+    void isLoadingChanged();
+    void errorChanged();
+    void episodesNextTokenChanged();
+    void isLoadingMoreEpisodesChanged();
+    void similarComicsChanged();
+    void bookmarkFoldersChanged();
+    void latestCommentsChanged();
+    void commentsTotalCountChanged();
+    void sponsoredAdChanged();
+    /// The episodes were replaced or extended.
+    void episodesChanged();
+    void readingProgressChanged();
+
+private:
+    /// The six values a reaction or bookmark action may change.
+    struct Reactions {
+        bool isLiked = false;
+        bool isTolimo = false;
+        bool isBookmarked = false;
+        qint64 totalLikes = 0;
+        qint64 totalTolimo = 0;
+        qint64 totalBookmarks = 0;
+    };
+    Reactions currentReactions() const;
+    void writeReactions(const Reactions& values);
+    /// Puts back, from `before`, only the values this action changed (`before` differs from
+    /// `after`); whatever other actions changed meanwhile stays.
+    void restoreChanged(const Reactions& before, const Reactions& after);
+    /// Sends `job` in the comic's lane; on failure restores what the action changed.
+    QCoro::Task<void> send(ComicRequestLanes::Job job, Reactions before, Reactions after);
+
+    void setComic(std::optional<Comic> comic);
+    void setCreator(std::optional<Creator> creator);
+    void setUserState(std::optional<UserState> state);
+    void setLoading(bool loading);
+    void setError(std::optional<QString> error);
+    void setEpisodesNextToken(std::optional<QString> token);
+    void setLoadingMoreEpisodes(bool loading);
+    void setSimilarComics(QList<Comic> comics);
+    void setBookmarkFolders(QList<BookmarkFolder> folders);
+    void setLatestComments(QList<Comment> comments);
+    void setCommentsTotalCount(qint64 count);
+    void setSponsoredAd(std::optional<Ad> ad);
+
+    std::optional<Comic> m_comic;
+    std::optional<Creator> m_creator;
+    std::optional<UserState> m_userState;
+    QList<Episode> m_episodes;
+    bool m_isLoading = true;
+    std::optional<QString> m_error;
+    std::optional<QString> m_episodesNextToken;
+    bool m_isLoadingMoreEpisodes = false;
+    QList<Comic> m_similarComics;
+    QList<BookmarkFolder> m_bookmarkFolders;
+    QList<Comment> m_latestComments;
+    qint64 m_commentsTotalCount = 0;
+    std::optional<Ad> m_sponsoredAd;
+    QVariantMap m_comicData;
+
+    const QString m_comicId;
+    const ComicDetailDependencies m_dependencies;
+    const ReadingProgressStore m_progressStore;
+
+    RecordListModel* m_episodeModel;
+    RecordListModel* m_similarModel;
+    RecordListModel* m_commentModel;
+
+    QVariantMap episodeRow(const Episode& episode, const QSet<QString>& read) const;
+
+    morvi::Generation m_loads;   // a reload replaces the running load
+    morvi::Generation m_paging;  // a load that replaces the episodes drops the page being fetched
+    morvi::Generation m_folders; // only the newest folder fetch is applied
+    morvi::Generation m_lifetime; // actions: dropped only when the page goes
+};
+
+} // namespace morvi

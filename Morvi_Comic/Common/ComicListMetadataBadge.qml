@@ -1,0 +1,34 @@
+import QtQuick
+import MorviUI
+import MorviComic.Common
+
+// One chip: a category in the brand colour, a tag in the accent colour, on a faint capsule of the
+// same colour. The name is shown as it came, on one line.
+Rectangle {
+    id: root
+
+    property comicListMetadataBadgeItem item
+    // The brand colour is too dark to read on the dark background (about 2:1), so dark mode lifts it.
+    readonly property color tint: root.item.isCategory
+        ? (MorviColors.dark ? Qt.lighter(MorviColors.primary, 1.9) : MorviColors.primary)
+        : MorviColors.accent
+
+    implicitWidth: label.implicitWidth + 12
+    implicitHeight: label.implicitHeight + 4
+    radius: height / 2
+    color: Qt.rgba(tint.r, tint.g, tint.b, 0.1)
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.item.title
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: root.item.title
+        textFormat: Text.PlainText
+        font: MorviTypography.caption2
+        color: root.tint
+        maximumLineCount: 1
+        wrapMode: Text.NoWrap
+    }
+}

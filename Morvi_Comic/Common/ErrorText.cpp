@@ -1,0 +1,85 @@
+#include "Morvi_Comic/Common/ErrorText.h"
+
+#include "MorviKit/Session/KeychainError.h"
+#include "Morvi_Comic/Common/TextFormat.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+
+namespace morvi {
+
+QString ErrorText::text() const
+{
+    if (isNull())
+        return {};
+    const QString format = QCoreApplication::translate("Morvi", m_key.constData());
+    if (m_arguments.isEmpty())
+        return format;
+    QList<FormatArgument> values;
+    for (const QString& argument : m_arguments)
+        values.append(argument);
+    return formatText(format, values);
+}
+
+ErrorText errorText(APIError::Kind kind)
+{
+    switch (kind) {
+    case APIError::Kind::BadRequest:
+    case APIError::Kind::Unauthorized:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Invalid username or password."));
+    case APIError::Kind::NetworkError:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Network error. Please check your connection."));
+    case APIError::Kind::TooManyRequests:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Too many attempts. Please try again later."));
+    case APIError::Kind::ServerError:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
+    case APIError::Kind::Conflict:
+    case APIError::Kind::DecodingError:
+    case APIError::Kind::NotFound:
+    case APIError::Kind::NotModified:
+        break;
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "An unexpected error occurred."));
+}
+
+ErrorText errorText(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return errorText(error);
+    } catch (const KeychainError& error) {
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Your sign-in could not be kept in secure storage (error %1)."),
+            { QString::number(error.status()) });
+    } catch (...) {
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The operation couldn't be completed."));
+}
+
+LanguageChangeNotifier::LanguageChangeNotifier()
+{
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->installEventFilter(this);
+        // Lives as long as the application object it watches.
+        setParent(app);
+    }
+}
+
+LanguageChangeNotifier* LanguageChangeNotifier::instance()
+{
+    static QPointer<LanguageChangeNotifier> notifier;
+    if (!notifier)
+        notifier = new LanguageChangeNotifier();
+    return notifier;
+}
+
+bool LanguageChangeNotifier::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
+        Q_EMIT languageChanged();
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace morvi

@@ -1,0 +1,198 @@
+#include "AvatarProbe.h"
+
+#include "MorviKit/Session/AuthManager.h"
+
+#include <QCoroTimer>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <coroutine>
+#include <memory>
+
+namespace morvi {
+
+namespace {
+
+// Resumes once the reply is finished or destroyed, always from the event loop. Holds a plain
+// pointer: GCC 12 destroys a braced temporary inside a co_await expression twice.
+struct ReplyDone {
+    QNetworkReply* reply;
+
+    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto resumed = std::make_shared<bool>(false);
+        const auto resume = [waiting, resumed] {
+            if (std::exchange(*resumed, true))
+                return;
+            QTimer::singleShot(0, [waiting] { waiting.resume(); });
+        };
+        QObject::connect(reply, &QNetworkReply::finished, resume);
+        QObject::connect(reply, &QObject::destroyed, resume);
+    }
+    void await_resume() const noexcept { }
+};
+
+QCoro::Task<void> sleepOnTimer(std::chrono::milliseconds wait)
+{
+    co_await QCoro::sleepFor(wait);
+}
+
+} // namespace
+
+AvatarProbe::AvatarProbe(AuthManager& authManager, QNetworkAccessManager* network, QObject* parent)
+    : QObject(parent)
+    , m_authManager(authManager)
+    , m_network(network)
+    , m_sleep(sleepOnTimer)
+    , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
+    , m_sessionUserId(authManager.currentUserId())
+{
+    m_check = [this](QUrl url) { return checkOverNetwork(std::move(url)); };
+    connect(&authManager, &AuthManager::stateChanged, this, &AvatarProbe::sessionChanged);
+    connect(&authManager, &AuthManager::currentUserChanged, this, &AvatarProbe::sessionChanged);
+}
+
+AvatarProbe::~AvatarProbe() = default;
+
+QList<std::chrono::milliseconds> AvatarProbe::waits()
+{
+    using std::chrono::milliseconds;
+    return { milliseconds(0), milliseconds(500), milliseconds(1000), milliseconds(2000), milliseconds(4000),
+        milliseconds(8000) };
+}
+
+QString AvatarProbe::probeUrl(const QString& url, qint64 nowMs)
+{
+    QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.isRelative())
+        return url;
+    QUrlQuery query(parsed);
+    query.removeAllQueryItems(QStringLiteral("cb"));
+    query.addQueryItem(QStringLiteral("cb"), QString::number(nowMs));
+    parsed.setQuery(query);
+    if (!parsed.isValid())
+        return url;
+    return parsed.toString(QUrl::FullyEncoded);
+}
+
+bool AvatarProbe::isAcceptedAvatarUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    const QString host = url.host().toLower();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+bool AvatarProbe::confirms(int status, const QString& mimeType)
+{
+    return status >= 200 && status <= 299 && mimeType.toLower().startsWith(QLatin1String("image/"));
+}
+
+void AvatarProbe::sessionChanged()
+{
+    const QString userId = m_authManager.isAuthenticated() ? m_authManager.currentUserId() : QString();
+    if (userId == m_sessionUserId)
+        return;
+    m_sessionUserId = userId;
+    // The picked picture belonged to the session that just ended, as does any probe for it.
+    m_generation.invalidate();
+    m_authManager.clearAvatarPreviewData();
+}
+
+void AvatarProbe::start(const QString& avatarUrl)
+{
+    [](AvatarProbe* self, QString url) -> QCoro::Task<void> { co_await self->run(std::move(url)); }(this, avatarUrl);
+}
+
+QCoro::Task<void> AvatarProbe::run(QString avatarUrl)
+{
+    auto ticket = m_generation.next();
+    const QString userId = m_authManager.currentUserId();
+    std::optional<QString> confirmed;
+    if (m_authManager.isAuthenticated()) {
+        for (const std::chrono::milliseconds wait : waits()) {
+            if (wait.count() > 0) {
+                auto sleeping = m_sleep(wait);
+                auto slept = co_await guarded(ticket, std::move(sleeping));
+                if (!slept)
+                    co_return; // superseded; the owner may be gone
+            }
+            const QString candidate = probeUrl(avatarUrl, m_clock());
+            const QUrl url(candidate, QUrl::StrictMode);
+            if (!isAcceptedAvatarUrl(url))
+                continue;
+            auto checking = m_check(url);
+            auto ok = co_await guarded(ticket, std::move(checking));
+            if (!ok)
+                co_return;
+            if (*ok) {
+                confirmed = candidate;
+                break;
+            }
+        }
+    }
+    // Only for the session and the upload it was started for.
+    if (!confirmed || !m_authManager.isAuthenticated() || m_authManager.currentUserId() != userId) {
+        Q_EMIT finished(false);
+        co_return;
+    }
+    User user = *m_authManager.currentUser();
+    user.avatarUrl = *confirmed;
+    // The address first, then the preview: the views go from the picked picture straight to the
+    // confirmed one, never through the old avatar.
+    m_authManager.updateUser(user);
+    m_authManager.clearAvatarPreviewData();
+    Q_EMIT finished(true);
+}
+
+QCoro::Task<bool> AvatarProbe::checkOverNetwork(QUrl url)
+{
+    QNetworkAccessManager* network = m_network.data();
+    if (!network || !url.isValid())
+        co_return false;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(int(attemptTimeout.count()));
+    // A plain request: no cookie, credential or cached copy of the old picture.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+
+    QPointer<QNetworkReply> reply = network->get(request);
+    // The status and type of the final reply are all we need: stop before the body arrives.
+    auto seen = std::make_shared<std::optional<std::pair<int, QString>>>();
+    QObject::connect(reply.data(), &QNetworkReply::readyRead, reply.data(), [raw = reply.data(), seen] {
+        const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!status.isValid() || *seen)
+            return;
+        *seen = std::make_pair(status.toInt(), raw->header(QNetworkRequest::ContentTypeHeader).toString());
+        // Not from inside the reply's own signal: the reply is still delivering it.
+        QTimer::singleShot(0, raw, &QNetworkReply::abort);
+    });
+    co_await ReplyDone { reply.data() };
+    if (!reply)
+        co_return false;
+    reply->deleteLater();
+    if (*seen)
+        co_return confirms((*seen)->first, (*seen)->second);
+    if (reply->error() != QNetworkReply::NoError)
+        co_return false;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        co_return false;
+    co_return confirms(status.toInt(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+}
+
+} // namespace morvi

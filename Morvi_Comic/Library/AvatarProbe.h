@@ -1,0 +1,88 @@
+#pragma once
+
+// Waits until a freshly uploaded avatar is really served before the session shows its address.
+//
+// The file server may answer with the old picture, an error page or nothing for a while after the
+// upload. The probe asks for the new address up to six times (waits 0, 0.5, 1, 2, 4, 8 s), each
+// time with a fresh "cb" item so no cache answers, and only a 2xx reply of an image type counts.
+// The request is plain: no token, API key or cookie goes to the file server.
+//
+// One probe object lives as long as the app (the container holds it), so an avatar confirmed
+// after the profile sheet closed still reaches the session. A newer upload, a sign-out or another
+// user signing in makes a running probe's result worthless; it is then dropped. Leaving the
+// session (or switching users) also clears the picked picture shown in place of the avatar.
+
+#include "MorviKit/Core/Guard.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+
+class QNetworkAccessManager;
+
+namespace morvi {
+
+class AuthManager;
+
+class AvatarProbe final : public QObject {
+    Q_OBJECT
+public:
+    /// One attempt: true when the address serves a picture now.
+    using Check = std::function<QCoro::Task<bool>(QUrl url)>;
+    using Sleep = std::function<QCoro::Task<void>(std::chrono::milliseconds wait)>;
+    /// Milliseconds since 1970.
+    using Clock = std::function<qint64()>;
+
+    static constexpr std::chrono::milliseconds attemptTimeout { 3000 };
+
+    AvatarProbe(AuthManager& authManager, QNetworkAccessManager* network, QObject* parent = nullptr);
+    ~AvatarProbe() override;
+
+    void setCheck(Check check) { m_check = std::move(check); }
+    void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    /// The waits before each attempt.
+    static QList<std::chrono::milliseconds> waits();
+
+    /// `url` with every "cb" item replaced by one "cb" = `nowMs` at the end; unchanged when it
+    /// does not parse.
+    static QString probeUrl(const QString& url, qint64 nowMs);
+    /// Only https, or http to a loopback host (the local stand-in), with a host and no user info.
+    static bool isAcceptedAvatarUrl(const QUrl& url);
+    /// A 2xx status and a type beginning with "image/", in any case.
+    static bool confirms(int status, const QString& mimeType);
+
+    /// Drops the effect of any running probe. Called before each upload.
+    void cancel() { m_generation.invalidate(); }
+
+    /// Starts probing `avatarUrl` for the signed-in user; a newer start or cancel supersedes it.
+    void start(const QString& avatarUrl);
+
+    /// The probe itself; `start` runs it without waiting.
+    QCoro::Task<void> run(QString avatarUrl);
+
+Q_SIGNALS:
+    /// After each probe that was still wanted at its end: whether the avatar was confirmed.
+    void finished(bool confirmed);
+
+private:
+    QCoro::Task<bool> checkOverNetwork(QUrl url);
+    void sessionChanged();
+
+    AuthManager& m_authManager;
+    QPointer<QNetworkAccessManager> m_network;
+    Check m_check;
+    Sleep m_sleep;
+    Clock m_clock;
+    QString m_sessionUserId;
+    Generation m_generation;
+};
+
+} // namespace morvi

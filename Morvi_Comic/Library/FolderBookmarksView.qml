@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+import MorviComic.Library
+
+// The bookmarks of one folder (or of all): placeholders, the error with "Retry", the empty state,
+// or the rows with a sponsored row after every 20th bookmark. A row opens the comic; its menu
+// moves the bookmark to another folder (through the folder picker) or removes it.
+Item {
+    id: root
+    required property LibraryScreens screens
+    required property FolderBookmarksViewModel viewModel
+    property string folderName: ""
+    signal back()
+    signal openComic(string comicId)
+
+    property string comicIdToMove: ""
+
+    // Loaded on every appearance: when shown, and again when the reader comes back to it.
+    property bool shownBefore: false
+    Component.onCompleted: viewModel.appear()
+    StackView.onActivated: if (shownBefore) viewModel.appear()
+    StackView.onDeactivated: shownBefore = true
+
+    Rectangle { anchors.fill: parent; color: MorviColors.background }
+
+    Shortcut {
+        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        enabled: root.visible
+        onActivated: root.viewModel.refreshNow()
+    }
+    Shortcut {
+        sequences: [StandardKey.Back, "Esc"]
+        enabled: root.visible && !picker.opened
+        onActivated: root.back()
+    }
+
+    ScreenHeader {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: root.folderName
+        onBack: root.back()
+    }
+
+    // Loading: six placeholder rows.
+    Column {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        visible: root.viewModel.isLoading
+        Repeater {
+            model: 6
+            RowLayout {
+                width: parent.width
+                height: 113 + 16
+                spacing: 12
+                ShimmerPlaceholder { Layout.leftMargin: 16; Layout.preferredWidth: 80; implicitHeight: 113 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.rightMargin: 16
+                    spacing: 6
+                    ShimmerPlaceholder { Layout.fillWidth: true; implicitHeight: 16 }
+                    ShimmerPlaceholder { Layout.preferredWidth: 120; implicitHeight: 12 }
+                }
+            }
+        }
+    }
+
+    ErrorStateView {
+        objectName: "bookmarksError"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        visible: !root.viewModel.isLoading && root.viewModel.hasError
+        message: root.viewModel.error
+        onRetryAction: root.viewModel.refreshNow()
+    }
+
+    EmptyStateView {
+        objectName: "bookmarksEmpty"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        visible: !root.viewModel.isLoading && !root.viewModel.hasError && root.viewModel.isEmpty
+        title: root.viewModel.isAllBookmarks ? "No bookmarks yet" : "No comics in this folder"
+        description: root.viewModel.isAllBookmarks ? "Start browsing" : ""
+        systemImage: "bookmark"
+    }
+
+    ListView {
+        id: list
+        objectName: "bookmarksList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        clip: true
+        visible: !root.viewModel.isLoading && !root.viewModel.hasError && !root.viewModel.isEmpty
+        model: root.viewModel
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: if (contentY < -70) root.viewModel.refreshNow()
+
+        delegate: Loader {
+            id: slot
+            required property int index
+            required property string kind
+            required property string comicId
+            required property string title
+            required property string authors
+            required property var tags
+            required property string thumbnailUrl
+            width: list.width
+            sourceComponent: kind === "ad" ? adRow : bookmarkRow
+            Component.onCompleted: root.viewModel.rowShown(index)
+
+            Component {
+                id: adRow
+                AdListRow {
+                    width: slot.width
+                    ad: root.viewModel.ad
+                }
+            }
+            Component {
+                id: bookmarkRow
+                FolderBookmarkRow {
+                    width: slot.width
+                    index: slot.index
+                    title: slot.title
+                    authors: slot.authors
+                    tags: slot.tags
+                    thumbnailUrl: slot.thumbnailUrl
+                    onClicked: root.openComic(slot.comicId)
+                    onMoveRequested: {
+                        root.comicIdToMove = slot.comicId
+                        picker.open()
+                    }
+                    onRemoveRequested: root.viewModel.submitRemove(slot.comicId)
+                }
+            }
+        }
+
+        footer: Item {
+            width: list.width
+            height: root.viewModel.isLoadingMore ? 48 : 0
+            MorviSpinner {
+                anchors.centerIn: parent
+                visible: root.viewModel.isLoadingMore
+            }
+        }
+    }
+
+    FolderPickerSheet {
+        id: picker
+        screens: root.screens
+        onSelected: folderId => {
+            picker.close()
+            if (root.comicIdToMove.length > 0) {
+                const comicId = root.comicIdToMove
+                root.comicIdToMove = ""
+                root.viewModel.submitMove(comicId, folderId)
+            }
+        }
+        onCancelled: {
+            picker.close()
+            root.comicIdToMove = ""
+        }
+    }
+}

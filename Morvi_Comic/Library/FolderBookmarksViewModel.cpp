@@ -1,0 +1,385 @@
+#include "FolderBookmarksViewModel.h"
+
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/AdServiceProtocol.h"
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace morvi {
+
+namespace {
+
+bool sameAd(const std::optional<Ad>& a, const std::optional<Ad>& b)
+{
+    if (a.has_value() != b.has_value())
+        return false;
+    return !a || (a->title == b->title && a->link == b->link && a->image == b->image);
+}
+
+} // namespace
+
+FolderBookmarksViewModel::FolderBookmarksViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService,
+    std::optional<QString> folderId, std::shared_ptr<AdServiceProtocol> adService, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_bookmarkService(std::move(bookmarkService))
+    , m_folderId(std::move(folderId))
+    , m_adService(std::move(adService))
+{
+}
+
+FolderBookmarksViewModel::~FolderBookmarksViewModel() = default;
+
+int FolderBookmarksViewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant FolderBookmarksViewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& row = m_rows.at(index.row());
+    if (role == KindRole)
+        return row.isAd ? QStringLiteral("ad") : QStringLiteral("bookmark");
+    if (role == PositionRole)
+        return qint64(row.position);
+    const Bookmark& bookmark = m_bookmarks.at(row.position);
+    if (row.isAd)
+        return role == BookmarkIdRole ? QVariant(row.key) : QVariant();
+    switch (role) {
+    case BookmarkIdRole: return bookmark.id;
+    case ComicIdRole: return bookmark.comicId;
+    case TitleRole: return bookmark.comic->title;
+    case AuthorsRole: return bookmark.comic->authors.join(QStringLiteral(", "));
+    case TagsRole: return QStringList(bookmark.comic->tags);
+    case ThumbnailUrlRole: return bookmark.comic->thumbnailUrl;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> FolderBookmarksViewModel::roleNames() const
+{
+    return {
+        { KindRole, "kind" },
+        { BookmarkIdRole, "bookmarkId" },
+        { ComicIdRole, "comicId" },
+        { TitleRole, "title" },
+        { AuthorsRole, "authors" },
+        { TagsRole, "tags" },
+        { ThumbnailUrlRole, "thumbnailUrl" },
+        { PositionRole, "position" },
+    };
+}
+
+QList<FolderBookmarksViewModel::Row> FolderBookmarksViewModel::buildRows() const
+{
+    QList<Row> rows;
+    for (qsizetype i = 0; i < m_bookmarks.size(); ++i) {
+        const Bookmark& bookmark = m_bookmarks.at(i);
+        if (!bookmark.comic)
+            continue;
+        rows.append({ bookmark.id, i, false });
+        if (m_ad && (i + 1) % adEvery == 0)
+            rows.append({ QStringLiteral("ad:") + bookmark.id, i, true });
+    }
+    return rows;
+}
+
+QStringList FolderBookmarksViewModel::rowKeys() const
+{
+    QStringList keys;
+    for (const Row& row : m_rows)
+        keys.append(row.key);
+    return keys;
+}
+
+void FolderBookmarksViewModel::syncRows()
+{
+    const QList<Row> target = buildRows();
+    QSet<QString> targetKeys;
+    for (const Row& row : target)
+        targetKeys.insert(row.key);
+
+    qsizetype i = 0; // in m_rows, which becomes target step by step
+    for (qsizetype j = 0; j < target.size();) {
+        if (i < m_rows.size() && m_rows.at(i).key == target.at(j).key) {
+            m_rows[i] = target.at(j); // the same row; its position may have moved
+            ++i;
+            ++j;
+        } else if (i < m_rows.size() && !targetKeys.contains(m_rows.at(i).key)) {
+            beginRemoveRows({}, int(i), int(i));
+            m_rows.removeAt(i);
+            endRemoveRows();
+        } else {
+            beginInsertRows({}, int(i), int(i));
+            m_rows.insert(i, target.at(j));
+            endInsertRows();
+            ++i;
+            ++j;
+        }
+    }
+    if (i < m_rows.size()) {
+        beginRemoveRows({}, int(i), int(m_rows.size() - 1));
+        m_rows.remove(i, m_rows.size() - i);
+        endRemoveRows();
+    }
+    // Keys may repeat when the service lists a bookmark twice; then the walk above may keep a
+    // stale order, so fall back to a plain reset.
+    if (rowKeys() != [&] { QStringList k; for (const Row& r : target) k.append(r.key); return k; }()) {
+        beginResetModel();
+        m_rows = target;
+        endResetModel();
+    }
+}
+
+void FolderBookmarksViewModel::setBookmarks(QList<Bookmark> bookmarks)
+{
+    m_bookmarks = std::move(bookmarks);
+    syncRows();
+    Q_EMIT bookmarksChanged();
+}
+
+void FolderBookmarksViewModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void FolderBookmarksViewModel::setLoadingMore(bool loading)
+{
+    if (m_isLoadingMore == loading)
+        return;
+    m_isLoadingMore = loading;
+    Q_EMIT isLoadingMoreChanged();
+}
+
+void FolderBookmarksViewModel::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void FolderBookmarksViewModel::setNextToken(std::optional<QString> token)
+{
+    if (m_nextToken == token)
+        return;
+    m_nextToken = std::move(token);
+    Q_EMIT bookmarksNextTokenChanged();
+}
+
+void FolderBookmarksViewModel::setAd(std::optional<Ad> ad)
+{
+    if (sameAd(m_ad, ad))
+        return;
+    const bool had = m_ad.has_value();
+    m_ad = std::move(ad);
+    if (had && m_ad) {
+        // Another ad in the same places.
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (m_rows.at(i).isAd)
+                Q_EMIT dataChanged(index(int(i)), index(int(i)));
+        }
+    } else {
+        syncRows();
+    }
+    Q_EMIT adChanged();
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::load()
+{
+    auto ticket = m_loads.next();
+    setLoading(true);
+    setError(std::nullopt);
+    try {
+        auto request = m_bookmarkService->listBookmarks(m_folderId, pageSize, std::nullopt);
+        auto page = co_await guarded(ticket, std::move(request));
+        if (!page)
+            co_return;
+        m_nextPages.invalidate();
+        setLoadingMore(false);
+        setBookmarks(page->bookmarks);
+        setNextToken(page->nextPageToken);
+    } catch (const APIError&) {
+        setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::loadMore()
+{
+    if (!m_nextToken || m_isLoadingMore)
+        co_return;
+    auto ticket = m_nextPages.next();
+    setLoadingMore(true);
+    // A page whose bookmarks all lack a comic adds no row that could come into view and ask for
+    // the next one, so it is followed at once while the service hands out new tokens.
+    while (true) {
+        const QString token = *m_nextToken;
+        bool addedRow = false;
+        try {
+            auto request = m_bookmarkService->listBookmarks(m_folderId, pageSize, token);
+            auto page = co_await guarded(ticket, std::move(request));
+            if (!page)
+                co_return;
+            for (const Bookmark& bookmark : page->bookmarks)
+                addedRow = addedRow || bookmark.comic.has_value();
+            QList<Bookmark> all = m_bookmarks;
+            all.append(page->bookmarks);
+            setBookmarks(std::move(all));
+            setNextToken(page->nextPageToken);
+        } catch (const APIError&) {
+            break; // nothing recorded: the next trigger asks for the same page
+        }
+        if (addedRow || !m_nextToken || *m_nextToken == token)
+            break;
+    }
+    setLoadingMore(false);
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::refresh()
+{
+    m_nextPages.invalidate();
+    setLoadingMore(false);
+    setBookmarks({});
+    setNextToken(std::nullopt);
+    co_await load();
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::loadWithAd()
+{
+    auto ticket = m_lifetime.current();
+    auto loading = load();
+    auto loaded = co_await guarded(ticket, std::move(loading));
+    if (!loaded || !m_adService)
+        co_return;
+    auto fetching = m_adService->fetchAd(adZone);
+    auto ad = co_await guarded(ticket, std::move(fetching));
+    if (!ad)
+        co_return;
+    setAd(*ad);
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QString toFolderId)
+{
+    auto ticket = m_lifetime.current();
+    try {
+        auto request = m_bookmarkService->moveBookmark(comicId, toFolderId);
+        auto done = co_await guarded(ticket, std::move(request));
+        if (!done)
+            co_return;
+    } catch (const APIError&) {
+        co_return;
+    }
+    if (!m_folderId || *m_folderId == toFolderId)
+        co_return; // still listed here
+    QList<Bookmark> remaining;
+    for (const Bookmark& bookmark : m_bookmarks) {
+        if (bookmark.comicId != comicId)
+            remaining.append(bookmark);
+    }
+    if (remaining.size() != m_bookmarks.size())
+        setBookmarks(std::move(remaining));
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
+{
+    auto ticket = m_lifetime.current();
+    const Ticket listAtStart = m_loads.current();
+
+    struct Removed {
+        Bookmark bookmark;
+        std::optional<QString> after; // the bookmark it followed; none when it was first
+        qsizetype position = 0;
+    };
+    QList<Removed> removed;
+    QList<Bookmark> remaining;
+    for (qsizetype i = 0; i < m_bookmarks.size(); ++i) {
+        const Bookmark& bookmark = m_bookmarks.at(i);
+        if (bookmark.comicId == comicId) {
+            removed.append({ bookmark, i > 0 ? std::optional(m_bookmarks.at(i - 1).id) : std::nullopt, i });
+        } else {
+            remaining.append(bookmark);
+        }
+    }
+    setBookmarks(std::move(remaining));
+
+    try {
+        auto request = m_bookmarkService->deleteBookmark(comicId);
+        auto done = co_await guarded(ticket, std::move(request));
+        if (!done)
+            co_return;
+        co_return;
+    } catch (const APIError&) {
+    }
+    // A reload since then shows the service's own list, which still holds the bookmark.
+    if (!listAtStart.isCurrent())
+        co_return;
+    QList<Bookmark> restored = m_bookmarks;
+    for (const Removed& item : removed) {
+        qsizetype at = -1;
+        if (!item.after) {
+            at = 0;
+        } else {
+            for (qsizetype i = 0; i < restored.size(); ++i) {
+                if (restored.at(i).id == *item.after) {
+                    at = i + 1;
+                    break;
+                }
+            }
+        }
+        if (at < 0)
+            at = std::min(item.position, restored.size());
+        restored.insert(at, item.bookmark);
+    }
+    setBookmarks(std::move(restored));
+}
+
+void FolderBookmarksViewModel::appear()
+{
+    [](FolderBookmarksViewModel* self) -> QCoro::Task<void> { co_await self->loadWithAd(); }(this);
+}
+
+void FolderBookmarksViewModel::refreshNow()
+{
+    [](FolderBookmarksViewModel* self) -> QCoro::Task<void> {
+        auto ticket = self->m_lifetime.current();
+        auto refreshing = self->refresh();
+        auto done = co_await guarded(ticket, std::move(refreshing));
+        if (!done)
+            co_return;
+        Q_EMIT self->refreshFinished();
+    }(this);
+}
+
+void FolderBookmarksViewModel::rowShown(int row)
+{
+    if (m_rows.isEmpty() || row != m_rows.size() - 1 || !m_nextToken)
+        return;
+    [](FolderBookmarksViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
+}
+
+void FolderBookmarksViewModel::submitMove(const QString& comicId, const QString& toFolderId)
+{
+    if (comicId.isEmpty() || toFolderId.isEmpty())
+        return;
+    [](FolderBookmarksViewModel* self, QString comicId, QString folderId) -> QCoro::Task<void> {
+        co_await self->moveBookmark(std::move(comicId), std::move(folderId));
+    }(this, comicId, toFolderId);
+}
+
+void FolderBookmarksViewModel::submitRemove(const QString& comicId)
+{
+    if (comicId.isEmpty())
+        return;
+    [](FolderBookmarksViewModel* self, QString comicId) -> QCoro::Task<void> {
+        co_await self->removeBookmark(std::move(comicId));
+    }(this, comicId);
+}
+
+} // namespace morvi

@@ -1,0 +1,147 @@
+#pragma once
+
+// The bookmarked comics of one folder, or of all folders, 20 a page, with a sponsored row after
+// every 20th loaded bookmark while an ad is held. Bookmarks without a comic summary get no row
+// but still count for the sponsored rows' places.
+//
+// Moving a bookmark changes the list only after the service accepts it (and only when it leaves
+// the folder listed). Removing one is optimistic: its rows go at once, and a refused removal puts
+// back just that bookmark where it was, keeping whatever else arrived meanwhile.
+
+#include "MorviKit/Core/Guard.h"
+#include "MorviKit/Records/Ads.h"
+#include "MorviKit/Records/Bookmarks.h"
+#include "MorviUI/AdPresentation.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+class AdServiceProtocol;
+class BookmarkServiceProtocol;
+
+class FolderBookmarksViewModel final : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the library screen")
+    Q_PROPERTY(int count READ count NOTIFY bookmarksChanged)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY bookmarksChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY bookmarksNextTokenChanged)
+    Q_PROPERTY(bool isAllBookmarks READ isAllBookmarks CONSTANT)
+    Q_PROPERTY(bool hasAd READ hasAd NOTIFY adChanged)
+    Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged)
+
+public:
+    static constexpr qint64 pageSize = 20;
+    static constexpr int adEvery = 20;
+    static inline const QString adZone = QStringLiteral("zone_43");
+
+    enum Role {
+        KindRole = Qt::UserRole + 1, // "bookmark" or "ad"
+        BookmarkIdRole,
+        ComicIdRole,
+        TitleRole,
+        AuthorsRole, // joined with ", "
+        TagsRole,
+        ThumbnailUrlRole,
+        PositionRole, // the bookmark's place in the loaded list, from 0
+    };
+
+    /// `folderId` absent lists all folders. `adService` may be null (no sponsored rows).
+    FolderBookmarksViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService, std::optional<QString> folderId,
+        std::shared_ptr<AdServiceProtocol> adService = nullptr, QObject* parent = nullptr);
+    ~FolderBookmarksViewModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Bookmark>& bookmarks() const { return m_bookmarks; }
+    int count() const { return int(m_bookmarks.size()); }
+    bool isEmpty() const { return m_bookmarks.isEmpty(); }
+    bool isLoading() const { return m_isLoading; }
+    bool isLoadingMore() const { return m_isLoadingMore; }
+    QString error() const { return m_error.value_or(QString()); }
+    bool hasError() const { return m_error.has_value(); }
+    const std::optional<QString>& bookmarksNextToken() const { return m_nextToken; }
+    bool hasNextPage() const { return m_nextToken.has_value(); }
+    const std::optional<QString>& folderId() const { return m_folderId; }
+    bool isAllBookmarks() const { return !m_folderId.has_value(); }
+    bool hasAd() const { return m_ad.has_value(); }
+    AdPresentation ad() const { return m_ad ? AdPresentation(*m_ad) : AdPresentation(); }
+    const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
+
+    /// The rows as listed: a bookmark's id, or "ad:" and the id of the bookmark it follows.
+    QStringList rowKeys() const;
+
+    // ---- operations ----
+    QCoro::Task<void> load();
+    QCoro::Task<void> loadMore();
+    QCoro::Task<void> refresh();
+    QCoro::Task<void> moveBookmark(QString comicId, QString toFolderId);
+    QCoro::Task<void> removeBookmark(QString comicId);
+    /// The first page, then the ad (never in parallel with the page).
+    QCoro::Task<void> loadWithAd();
+
+    // ---- what the screen calls ----
+    Q_INVOKABLE void appear();
+    Q_INVOKABLE void refreshNow();
+    Q_INVOKABLE void rowShown(int row);
+    Q_INVOKABLE void submitMove(const QString& comicId, const QString& toFolderId);
+    Q_INVOKABLE void submitRemove(const QString& comicId);
+
+Q_SIGNALS:
+    void bookmarksChanged();
+    void isLoadingChanged();
+    void isLoadingMoreChanged();
+    void errorChanged();
+    void bookmarksNextTokenChanged();
+    void adChanged();
+    void refreshFinished();
+
+private:
+    struct Row {
+        QString key;
+        qsizetype position = 0; // in m_bookmarks
+        bool isAd = false;
+    };
+    QList<Row> buildRows() const;
+    /// Brings the rows in line with m_bookmarks and the ad, by inserting and removing rows (the
+    /// relative order of rows that stay never changes), so the list does not jump.
+    void syncRows();
+    void setBookmarks(QList<Bookmark> bookmarks);
+    void setLoading(bool loading);
+    void setLoadingMore(bool loading);
+    void setError(std::optional<QString> error);
+    void setNextToken(std::optional<QString> token);
+    void setAd(std::optional<Ad> ad);
+
+    std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
+    std::optional<QString> m_folderId;
+    std::shared_ptr<AdServiceProtocol> m_adService;
+
+    QList<Bookmark> m_bookmarks;
+    QList<Row> m_rows;
+    bool m_isLoading = true;
+    bool m_isLoadingMore = false;
+    std::optional<QString> m_error;
+    std::optional<QString> m_nextToken;
+    std::optional<Ad> m_ad;
+
+    Generation m_lifetime;
+    Generation m_loads;
+    Generation m_nextPages;
+};
+
+} // namespace morvi

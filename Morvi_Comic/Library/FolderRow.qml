@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+
+// One entry of the library: symbol, title, chevron; opens the entry. Folders the reader made
+// also offer "Rename" and "Delete" (the "More" button, a right click or a long press).
+AbstractButton {
+    id: row
+    property string symbol: "folder"
+    property string title: ""
+    property bool hasMenu: false
+    signal renameRequested()
+    signal deleteRequested()
+
+    implicitHeight: 48
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.name: row.title
+    Accessible.onPressAction: row.clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onSpacePressed: clicked()
+    Keys.onMenuPressed: if (hasMenu) menu.popup(row, 0, row.height)
+
+    background: Rectangle {
+        color: row.pressed ? MorviColors.systemGray6 : "transparent"
+        border.width: row.activeFocus ? 2 : 0
+        border.color: MorviColors.accent
+        radius: 6
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        Item {
+            Layout.leftMargin: 16
+            Layout.preferredWidth: 24
+            Layout.preferredHeight: 24
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: row.symbol
+                size: 16
+                // The brand colour is too dark on the dark background to keep 3:1.
+                color: MorviColors.dark ? Qt.lighter(MorviColors.primary, 1.9) : MorviColors.primary
+            }
+        }
+        Text {
+            Layout.fillWidth: true
+            text: row.title
+            textFormat: Text.PlainText
+            font: MorviTypography.body
+            color: MorviColors.label
+            elide: Text.ElideRight
+            maximumLineCount: 1
+        }
+        AbstractButton {
+            id: moreButton
+            objectName: "folderMore"
+            visible: row.hasMenu
+            implicitWidth: 32
+            implicitHeight: 32
+            activeFocusOnTab: true
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: qsTr("Folder options")
+            Accessible.onPressAction: moreButton.clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onSpacePressed: clicked()
+            onClicked: menu.popup(moreButton, 0, moreButton.height)
+            background: Rectangle {
+                radius: 16
+                color: moreButton.activeFocus ? MorviColors.systemGray5 : "transparent"
+            }
+            contentItem: SymbolIcon {
+                name: "ellipsis"
+                size: 14
+                color: MorviColors.secondaryLabel
+            }
+        }
+        SymbolIcon {
+            Layout.rightMargin: 16
+            name: "chevron.right"
+            size: 12
+            color: MorviColors.secondaryLabel
+        }
+    }
+
+    TapHandler {
+        enabled: row.hasMenu
+        acceptedButtons: Qt.RightButton
+        onTapped: menu.popup()
+    }
+    onPressAndHold: if (hasMenu) menu.popup()
+
+    Menu {
+        id: menu
+        MenuItem {
+            objectName: "folderRename"
+            text: qsTr("Rename")
+            onTriggered: row.renameRequested()
+        }
+        MenuItem {
+            objectName: "folderDelete"
+            text: qsTr("Delete")
+            palette.windowText: MorviColors.error
+            onTriggered: row.deleteRequested()
+        }
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+
+// A labelled choice in a settings form: the label, and the chosen option as a drop-down.
+RowLayout {
+    id: root
+    required property string label
+    required property var options // texts, in the order of the values they stand for
+    property int currentIndex: 0
+    signal chosen(int index)
+
+    Layout.fillWidth: true
+    Layout.leftMargin: 16
+    Layout.rightMargin: 8
+    Layout.preferredHeight: 48
+    spacing: 12
+
+    Text {
+        Layout.fillWidth: true
+        text: root.label
+        textFormat: Text.PlainText
+        font: MorviTypography.body
+        color: MorviColors.label
+        elide: Text.ElideRight
+    }
+
+    ComboBox {
+        id: box
+        objectName: "picker_" + root.label
+        model: root.options
+        currentIndex: root.currentIndex
+        font: MorviTypography.body
+        implicitContentWidthPolicy: ComboBox.WidestText
+        flat: true
+        Accessible.name: root.label
+        onActivated: index => root.chosen(index)
+    }
+}

@@ -1,0 +1,75 @@
+#include "LibraryScreens.h"
+
+#include "FolderBookmarksViewModel.h"
+#include "FolderPickerViewModel.h"
+#include "LibraryViewModel.h"
+#include "ProfileViewModel.h"
+#include "ReadingHistoryListViewModel.h"
+
+#include "MorviKit/Session/AuthManager.h"
+
+#include <QQmlEngine>
+
+namespace morvi {
+
+namespace {
+
+// Made for QML but owned by the item that asked: the engine must not collect it early.
+template <typename T>
+T* owned(T* object)
+{
+    QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
+    return object;
+}
+
+} // namespace
+
+LibraryScreens::LibraryScreens(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+    connect(m_services.authManager, &AuthManager::currentUserChanged, this, &LibraryScreens::avatarChanged);
+    connect(m_services.authManager, &AuthManager::stateChanged, this, &LibraryScreens::avatarChanged);
+    connect(m_services.authManager, &AuthManager::avatarPreviewDataChanged, this, &LibraryScreens::avatarChanged);
+}
+
+LibraryScreens::~LibraryScreens() = default;
+
+QString LibraryScreens::currentUserAvatarUrl() const
+{
+    return m_services.authManager->currentUserAvatarUrl();
+}
+
+QByteArray LibraryScreens::avatarPreviewData() const
+{
+    return m_services.authManager->avatarPreviewBytes();
+}
+
+ProfileViewModel* LibraryScreens::newProfileViewModel(QObject* owner)
+{
+    return owned(new ProfileViewModel(*m_services.authManager, m_services.userService, *m_services.defaults,
+        *m_services.avatarProbe, { m_services.version, m_services.build }, owner));
+}
+
+LibraryViewModel* LibraryScreens::newLibraryViewModel(QObject* owner)
+{
+    return owned(new LibraryViewModel(m_services.bookmarkService, owner));
+}
+
+FolderBookmarksViewModel* LibraryScreens::newFolderBookmarksViewModel(const QString& folderId, QObject* owner)
+{
+    return owned(new FolderBookmarksViewModel(m_services.bookmarkService,
+        folderId.isEmpty() ? std::nullopt : std::optional(folderId), m_services.adService, owner));
+}
+
+FolderPickerViewModel* LibraryScreens::newFolderPickerViewModel(QObject* owner)
+{
+    return owned(new FolderPickerViewModel(m_services.bookmarkService, owner));
+}
+
+ReadingHistoryListViewModel* LibraryScreens::newReadingHistoryViewModel(QObject* owner)
+{
+    return owned(new ReadingHistoryListViewModel(m_services.readingHistoryService, m_services.readingProgressStore, owner));
+}
+
+} // namespace morvi

@@ -1,0 +1,222 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+import MorviComic.Library
+
+// The library tab's root: "Library" with the profile avatar, "New Folder", then "All Bookmarks"
+// and the reader's folders (placeholders while loading, the error with "Retry" after a failed
+// load). Each entry pushes that folder's bookmarks onto the tab's own stack. Reloads on every
+// appearance; pull down (or F5) to refresh.
+Item {
+    id: root
+    required property LibraryScreens screens
+    property bool opensProfile: true
+    signal profileTapped()
+    signal openComic(string comicId)
+
+    required property LibraryViewModel viewModel // from screens.newLibraryViewModel(owner)
+
+    // The tab's navigation stack, where folders are pushed (the library may sit inside the stack's
+    // root page rather than be it).
+    property StackView stack: StackView.view
+
+    function openFolder(folderId, name) {
+        if (stack)
+            stack.push(folderPage, { folderId: folderId, folderName: name })
+    }
+
+    // Loaded on every appearance: shown, back on top of its stack, or its tab selected again.
+    Component.onCompleted: viewModel.appear()
+    onVisibleChanged: if (visible) viewModel.appear()
+    Connections {
+        target: root.stack
+        function onDepthChanged() { if (root.stack.depth === 1) root.viewModel.appear() }
+    }
+
+    Rectangle { anchors.fill: parent; color: MorviColors.background }
+
+    Shortcut {
+        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        enabled: root.visible
+        onActivated: root.viewModel.refresh()
+    }
+
+    ListView {
+        id: list
+        objectName: "libraryList"
+        anchors.fill: parent
+        clip: true
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        ScrollBar.vertical: ScrollBar {}
+        model: root.viewModel.isLoading || root.viewModel.hasError ? null : root.viewModel
+        onDragEnded: if (contentY < -70) root.viewModel.refresh()
+
+        header: ColumnLayout {
+            width: list.width
+            spacing: 16
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                Layout.leftMargin: 20
+                Layout.rightMargin: 16
+                Text {
+                    Layout.fillWidth: true
+                    text: qsTr("Library")
+                    font: MorviTypography.system(34, Font.Bold)
+                    color: MorviColors.label
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                AbstractButton {
+                    id: avatarButton
+                    objectName: "libraryProfileButton"
+                    visible: root.opensProfile
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Profile")
+                    Accessible.onPressAction: avatarButton.clicked()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onSpacePressed: clicked()
+                    onClicked: root.profileTapped()
+                    background: Rectangle {
+                        radius: 22
+                        color: "transparent"
+                        border.width: avatarButton.activeFocus ? 2 : 0
+                        border.color: MorviColors.accent
+                    }
+                    contentItem: Item {
+                        UserAvatarView {
+                            anchors.centerIn: parent
+                            size: 36
+                            avatarUrl: root.screens.currentUserAvatarUrl
+                            previewData: root.screens.avatarPreviewData
+                            placeholderSystemName: "person.crop.circle.fill"
+                        }
+                    }
+                }
+            }
+
+            MorviGlassButton {
+                objectName: "newFolderButton"
+                Layout.leftMargin: 16
+                symbol: "plus"
+                text: qsTr("New Folder")
+                Accessible.name: qsTr("New Folder")
+                onClicked: {
+                    createDialog.text = ""
+                    createDialog.open()
+                }
+            }
+
+            // Loading: six placeholder rows.
+            Repeater {
+                model: root.viewModel.isLoading ? 6 : 0
+                RowLayout {
+                    Layout.fillWidth: true
+                    Layout.leftMargin: 16
+                    Layout.rightMargin: 16
+                    spacing: 12
+                    ShimmerPlaceholder { Layout.preferredWidth: 20; implicitHeight: 20 }
+                    ShimmerPlaceholder { Layout.fillWidth: true; implicitHeight: 20 }
+                }
+            }
+
+            ErrorStateView {
+                objectName: "libraryError"
+                Layout.fillWidth: true
+                Layout.margins: 16
+                visible: !root.viewModel.isLoading && root.viewModel.hasError
+                message: root.viewModel.error
+                onRetryAction: root.viewModel.refresh()
+            }
+
+            FolderRow {
+                objectName: "allBookmarksRow"
+                Layout.fillWidth: true
+                visible: !root.viewModel.isLoading && !root.viewModel.hasError
+                symbol: "tray.2"
+                title: qsTr("All Bookmarks")
+                onClicked: root.openFolder("", qsTr("All Bookmarks"))
+            }
+        }
+
+        delegate: FolderRow {
+            required property int index
+            required property string folderId
+            required property string name
+            required property string displayName
+            required property bool isDefault
+            objectName: "folderRow_" + index
+            width: list.width
+            symbol: isDefault ? "folder.fill" : "folder"
+            title: displayName
+            hasMenu: !isDefault
+            onClicked: root.openFolder(folderId, displayName)
+            onRenameRequested: {
+                renameDialog.folderId = folderId
+                renameDialog.text = name
+                renameDialog.open()
+            }
+            onDeleteRequested: {
+                deleteDialog.folderId = folderId
+                deleteDialog.open()
+            }
+            Component.onCompleted: root.viewModel.rowShown(index)
+        }
+
+        footer: Item {
+            width: list.width
+            height: root.viewModel.isLoadingMore ? 48 : 0
+            LoadingIndicator {
+                anchors.centerIn: parent
+                visible: root.viewModel.isLoadingMore
+            }
+        }
+    }
+
+    NameDialog {
+        id: createDialog
+        objectName: "createFolderDialog"
+        title: qsTr("New Folder")
+        actionText: qsTr("Create")
+        canAccept: root.viewModel.canCreate(text)
+        onSubmitted: name => root.viewModel.submitCreate(name)
+    }
+
+    NameDialog {
+        id: renameDialog
+        objectName: "renameFolderDialog"
+        property string folderId: ""
+        title: qsTr("Rename")
+        actionText: qsTr("Save")
+        onSubmitted: name => root.viewModel.submitRename(folderId, name)
+    }
+
+    AlertDialog {
+        id: deleteDialog
+        objectName: "deleteFolderDialog"
+        property string folderId: ""
+        title: qsTr("Delete folder?")
+        message: qsTr("Bookmarks will be moved to default folder")
+        actionText: qsTr("Delete")
+        destructive: true
+        onConfirmed: root.viewModel.submitDelete(folderId)
+    }
+
+    Component {
+        id: folderPage
+        FolderBookmarksView {
+            id: page
+            property string folderId
+            screens: root.screens
+            viewModel: root.screens.newFolderBookmarksViewModel(folderId, page)
+            onBack: root.stack.pop()
+            onOpenComic: comicId => root.openComic(comicId)
+        }
+    }
+}

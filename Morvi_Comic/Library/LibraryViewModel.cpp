@@ -1,0 +1,267 @@
+#include "LibraryViewModel.h"
+
+#include "FolderPickerViewModel.h"
+
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
+
+#include <QCoreApplication>
+
+namespace morvi {
+
+namespace {
+
+bool isNameSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+} // namespace
+
+LibraryViewModel::LibraryViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_bookmarkService(std::move(bookmarkService))
+{
+}
+
+LibraryViewModel::~LibraryViewModel() = default;
+
+QString LibraryViewModel::trimmedName(const QString& name)
+{
+    qsizetype begin = 0;
+    qsizetype end = name.size();
+    while (begin < end && isNameSpace(name.at(begin)))
+        ++begin;
+    while (end > begin && isNameSpace(name.at(end - 1)))
+        --end;
+    return name.mid(begin, end - begin);
+}
+
+int LibraryViewModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_folders.size());
+}
+
+QVariant LibraryViewModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_folders.size())
+        return {};
+    const BookmarkFolder& folder = m_folders.at(index.row());
+    switch (role) {
+    case FolderIdRole: return folder.id;
+    case NameRole: return folder.name;
+    case DisplayNameRole: return folderDisplayName(folder);
+    case IsDefaultRole: return folder.isDefault;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> LibraryViewModel::roleNames() const
+{
+    return { { FolderIdRole, "folderId" }, { NameRole, "name" }, { DisplayNameRole, "displayName" }, { IsDefaultRole, "isDefault" } };
+}
+
+void LibraryViewModel::replaceFolders(QList<BookmarkFolder> folders)
+{
+    if (folders == m_folders)
+        return;
+    beginResetModel();
+    m_folders = std::move(folders);
+    endResetModel();
+    Q_EMIT countChanged();
+}
+
+void LibraryViewModel::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void LibraryViewModel::setLoadingMore(bool loading)
+{
+    if (m_isLoadingMore == loading)
+        return;
+    m_isLoadingMore = loading;
+    Q_EMIT isLoadingMoreChanged();
+}
+
+void LibraryViewModel::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    Q_EMIT errorChanged();
+}
+
+void LibraryViewModel::setNextToken(std::optional<QString> token)
+{
+    if (m_foldersNextToken == token)
+        return;
+    m_foldersNextToken = std::move(token);
+    Q_EMIT foldersNextTokenChanged();
+}
+
+QCoro::Task<void> LibraryViewModel::load()
+{
+    auto ticket = m_loads.next();
+    setLoading(true);
+    setError(std::nullopt);
+    try {
+        auto request = m_bookmarkService->listFolders(pageSize, std::nullopt);
+        auto page = co_await guarded(ticket, std::move(request));
+        if (!page)
+            co_return;
+        // A next page asked for the list being replaced must not land in the new one.
+        m_nextPages.invalidate();
+        setLoadingMore(false);
+        replaceFolders(page->folders);
+        setNextToken(page->nextPageToken);
+    } catch (const APIError&) {
+        setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
+    }
+    setLoading(false);
+}
+
+QCoro::Task<void> LibraryViewModel::loadMore()
+{
+    if (!m_foldersNextToken || m_isLoadingMore)
+        co_return;
+    auto ticket = m_nextPages.next();
+    setLoadingMore(true);
+    try {
+        auto request = m_bookmarkService->listFolders(pageSize, *m_foldersNextToken);
+        auto page = co_await guarded(ticket, std::move(request));
+        if (!page)
+            co_return;
+        if (!page->folders.isEmpty()) {
+            beginInsertRows({}, int(m_folders.size()), int(m_folders.size() + page->folders.size() - 1));
+            m_folders.append(page->folders);
+            endInsertRows();
+            Q_EMIT countChanged();
+        }
+        setNextToken(page->nextPageToken);
+    } catch (const APIError&) {
+        // Nothing recorded: the next trigger asks for the same page.
+    }
+    setLoadingMore(false);
+}
+
+QCoro::Task<void> LibraryViewModel::reload()
+{
+    m_nextPages.invalidate();
+    setLoadingMore(false);
+    replaceFolders({});
+    setNextToken(std::nullopt);
+    co_await load();
+}
+
+QCoro::Task<void> LibraryViewModel::createFolder(QString name)
+{
+    auto ticket = m_lifetime.current();
+    try {
+        auto request = m_bookmarkService->createFolder(name);
+        auto folder = co_await guarded(ticket, std::move(request));
+        if (!folder)
+            co_return;
+        beginInsertRows({}, int(m_folders.size()), int(m_folders.size()));
+        m_folders.append(*folder);
+        endInsertRows();
+        Q_EMIT countChanged();
+    } catch (const APIError&) {
+    }
+}
+
+QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
+{
+    auto ticket = m_lifetime.current();
+    try {
+        auto request = m_bookmarkService->renameFolder(folderId, name);
+        auto done = co_await guarded(ticket, std::move(request));
+        if (!done)
+            co_return;
+    } catch (const APIError&) {
+        co_return;
+    }
+    for (qsizetype row = 0; row < m_folders.size(); ++row) {
+        if (m_folders.at(row).id != folderId)
+            continue;
+        m_folders[row].name = name;
+        const QModelIndex changed = index(int(row));
+        Q_EMIT dataChanged(changed, changed, { NameRole, DisplayNameRole });
+        break;
+    }
+}
+
+QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
+{
+    auto ticket = m_lifetime.current();
+    try {
+        auto request = m_bookmarkService->deleteFolder(folderId);
+        auto done = co_await guarded(ticket, std::move(request));
+        if (!done)
+            co_return;
+    } catch (const APIError&) {
+        co_return;
+    }
+    for (qsizetype row = m_folders.size() - 1; row >= 0; --row) {
+        if (m_folders.at(row).id != folderId)
+            continue;
+        beginRemoveRows({}, int(row), int(row));
+        m_folders.removeAt(row);
+        endRemoveRows();
+    }
+    Q_EMIT countChanged();
+}
+
+void LibraryViewModel::appear()
+{
+    [](LibraryViewModel* self) -> QCoro::Task<void> { co_await self->load(); }(this);
+}
+
+void LibraryViewModel::refresh()
+{
+    [](LibraryViewModel* self) -> QCoro::Task<void> {
+        auto ticket = self->m_lifetime.current();
+        auto reloading = self->reload();
+        auto done = co_await guarded(ticket, std::move(reloading));
+        if (!done)
+            co_return;
+        Q_EMIT self->refreshFinished();
+    }(this);
+}
+
+void LibraryViewModel::rowShown(int row)
+{
+    if (m_folders.isEmpty() || row != m_folders.size() - 1 || !m_foldersNextToken)
+        return;
+    [](LibraryViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
+}
+
+void LibraryViewModel::submitCreate(const QString& name)
+{
+    const QString trimmed = trimmedName(name);
+    if (trimmed.isEmpty())
+        return;
+    [](LibraryViewModel* self, QString name) -> QCoro::Task<void> { co_await self->createFolder(std::move(name)); }(this, trimmed);
+}
+
+void LibraryViewModel::submitRename(const QString& folderId, const QString& name)
+{
+    const QString trimmed = trimmedName(name);
+    if (trimmed.isEmpty() || folderId.isEmpty())
+        return;
+    [](LibraryViewModel* self, QString id, QString name) -> QCoro::Task<void> {
+        co_await self->renameFolder(std::move(id), std::move(name));
+    }(this, folderId, trimmed);
+}
+
+void LibraryViewModel::submitDelete(const QString& folderId)
+{
+    if (folderId.isEmpty())
+        return;
+    [](LibraryViewModel* self, QString id) -> QCoro::Task<void> { co_await self->deleteFolder(std::move(id)); }(this, folderId);
+}
+
+} // namespace morvi

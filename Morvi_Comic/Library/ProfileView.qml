@@ -1,0 +1,419 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import QtQuick.Layouts
+import MorviUI
+import MorviComic.Library
+
+// The profile sheet's content: the signed-in user (shown, or edited: avatar and bio), theme,
+// language and image quality, log out, and the version. The sheet around it provides the title,
+// "Done" and the "Edit" item (`canEdit`, `startEditing()`); theme and language belong to the
+// shell, which binds `themeIndex` / `localeIndex` and listens to `themeChosen` / `localeChosen`.
+Item {
+    id: root
+    required property ProfileViewModel viewModel
+    property int themeIndex: 0
+    property int localeIndex: 0
+    signal themeChosen(int index)
+    signal localeChosen(int index)
+
+    readonly property bool canEdit: !viewModel.isEditing
+    function startEditing() { viewModel.startEditing() }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.dark ? MorviColors.background : MorviColors.systemGray6
+    }
+
+    Flickable {
+        id: flick
+        objectName: "profileForm"
+        anchors.fill: parent
+        contentHeight: form.implicitHeight + 40
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: form
+            x: 16
+            y: 16
+            width: flick.width - 32
+            spacing: 24
+
+            // ---- the user ----
+            FormSection {
+                objectName: "profileSection"
+                Layout.fillWidth: true
+                visible: root.viewModel.isSignedIn
+
+                RowLayout {
+                    objectName: "profileDisplay"
+                    visible: !root.viewModel.isEditing
+                    Layout.fillWidth: true
+                    Layout.margins: 16
+                    Layout.topMargin: 12
+                    Layout.bottomMargin: 12
+                    spacing: 14
+
+                    UserAvatarView {
+                        avatarUrl: root.viewModel.avatarUrl
+                        previewData: root.viewModel.avatarPreviewData
+                        size: 64
+                        placeholderSystemName: "person.circle.fill"
+                        Accessible.role: Accessible.Graphic
+                        Accessible.name: qsTr("Avatar")
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 4
+                        Text {
+                            Layout.fillWidth: true
+                            text: root.viewModel.displayName
+                            textFormat: Text.PlainText
+                            font: MorviTypography.headline
+                            color: MorviColors.label
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "@" + root.viewModel.username
+                            textFormat: Text.PlainText
+                            font: MorviTypography.caption
+                            color: MorviColors.secondaryLabel
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            objectName: "profileBio"
+                            Layout.fillWidth: true
+                            Layout.topMargin: 2
+                            visible: root.viewModel.bio.length > 0
+                            text: root.viewModel.bio
+                            textFormat: Text.PlainText
+                            font: MorviTypography.subheadline
+                            color: MorviColors.secondaryLabel
+                            wrapMode: Text.Wrap
+                            maximumLineCount: 3
+                            elide: Text.ElideRight
+                        }
+                    }
+                }
+
+                ColumnLayout {
+                    objectName: "profileEdit"
+                    visible: root.viewModel.isEditing
+                    Layout.fillWidth: true
+                    Layout.margins: 16
+                    spacing: 14
+
+                    AbstractButton {
+                        id: avatarButton
+                        objectName: "avatarButton"
+                        Layout.alignment: Qt.AlignHCenter
+                        implicitWidth: 80
+                        implicitHeight: 80
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("Change Avatar")
+                        Accessible.onPressAction: avatarButton.clicked()
+                        onClicked: fileDialog.open()
+                        background: null
+                        contentItem: Item {
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: width / 2
+                                visible: root.viewModel.isUploadingAvatar
+                                color: MorviColors.secondaryBackground
+                                MorviSpinner {
+                                    objectName: "avatarUploadSpinner"
+                                    anchors.centerIn: parent
+                                    running: root.viewModel.isUploadingAvatar
+                                }
+                            }
+                            UserAvatarView {
+                                anchors.fill: parent
+                                visible: !root.viewModel.isUploadingAvatar
+                                avatarUrl: root.viewModel.avatarUrl
+                                previewData: root.viewModel.avatarPreviewData
+                                size: 80
+                                placeholderSystemName: "person.circle.fill"
+                            }
+                            Rectangle {
+                                anchors.right: parent.right
+                                anchors.bottom: parent.bottom
+                                width: 26
+                                height: 26
+                                radius: 13
+                                color: MorviColors.primary
+                                SymbolIcon {
+                                    anchors.centerIn: parent
+                                    name: "camera.fill"
+                                    size: 14
+                                    color: "white"
+                                }
+                            }
+                            Rectangle {
+                                anchors.fill: parent
+                                radius: width / 2
+                                color: "transparent"
+                                border.width: avatarButton.activeFocus ? 2 : 0
+                                border.color: MorviColors.accent
+                            }
+                        }
+                        Keys.onReturnPressed: clicked()
+                        Keys.onSpacePressed: clicked()
+                        activeFocusOnTab: true
+                    }
+
+                    ColumnLayout {
+                        spacing: 4
+                        Layout.fillWidth: true
+                        Text {
+                            Layout.fillWidth: true
+                            text: root.viewModel.displayName
+                            textFormat: Text.PlainText
+                            font: MorviTypography.headline
+                            color: MorviColors.label
+                            elide: Text.ElideRight
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: "@" + root.viewModel.username
+                            textFormat: Text.PlainText
+                            font: MorviTypography.caption
+                            color: MorviColors.secondaryLabel
+                            elide: Text.ElideRight
+                        }
+                    }
+
+                    ColumnLayout {
+                        spacing: 4
+                        Layout.fillWidth: true
+                        Text {
+                            text: qsTr("Bio")
+                            font: MorviTypography.caption
+                            color: MorviColors.secondaryLabel
+                        }
+                        ScrollView {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.max(100, bioArea.contentHeight + 20)
+                            Layout.maximumHeight: 220
+                            TextArea {
+                                id: bioArea
+                                objectName: "bioEditor"
+                                text: root.viewModel.editBio
+                                textFormat: TextEdit.PlainText
+                                wrapMode: TextEdit.Wrap
+                                font: MorviTypography.subheadline
+                                color: MorviColors.label
+                                selectByMouse: true
+                                Accessible.name: qsTr("Bio")
+                                background: Rectangle {
+                                    radius: 8
+                                    color: MorviColors.secondaryBackground
+                                    border.width: bioArea.activeFocus ? 1 : 0
+                                    border.color: MorviColors.accent
+                                }
+                                onTextChanged: {
+                                    if (text === root.viewModel.editBio)
+                                        return
+                                    const cursor = cursorPosition
+                                    const stored = root.viewModel.editBioEdited(text)
+                                    if (stored !== text) {
+                                        text = stored
+                                        cursorPosition = Math.min(cursor, stored.length)
+                                    }
+                                }
+                                Connections {
+                                    target: root.viewModel
+                                    function onEditBioChanged() {
+                                        if (bioArea.text !== root.viewModel.editBio)
+                                            bioArea.text = root.viewModel.editBio
+                                    }
+                                }
+                            }
+                        }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Item { Layout.fillWidth: true }
+                            Text {
+                                objectName: "bioCounter"
+                                text: qsTr("%1/1000").arg(root.viewModel.editBioCount)
+                                font: MorviTypography.caption2
+                                color: root.viewModel.editBioCountIsError ? MorviColors.error : MorviColors.secondaryLabel
+                            }
+                        }
+                    }
+
+                    Text {
+                        objectName: "profileEditError"
+                        Layout.fillWidth: true
+                        visible: root.viewModel.hasEditError
+                        text: root.viewModel.editError
+                        textFormat: Text.PlainText
+                        wrapMode: Text.Wrap
+                        font: MorviTypography.caption
+                        color: MorviColors.error
+                        Accessible.role: Accessible.AlertMessage
+                        Accessible.name: text
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        Layout.topMargin: 4
+                        Button {
+                            id: cancelButton
+                            objectName: "bioCancelButton"
+                            text: qsTr("Cancel")
+                            flat: true
+                            palette.buttonText: MorviColors.secondaryLabel
+                            Accessible.onPressAction: cancelButton.clicked()
+                            onClicked: root.viewModel.cancelEditing()
+                        }
+                        Item { Layout.fillWidth: true }
+                        MorviPrimaryButton {
+                            id: saveButton
+                            objectName: "bioSaveButton"
+                            Layout.preferredWidth: 120
+                            title: qsTr("Save")
+                            isLoading: root.viewModel.isSavingBio
+                            enabled: !root.viewModel.isSavingBio && !root.viewModel.isUploadingAvatar
+                            onClicked: root.viewModel.saveBio()
+                        }
+                    }
+                }
+            }
+
+            // ---- appearance ----
+            FormSection {
+                Layout.fillWidth: true
+                header: qsTr("Appearance")
+                FormPickerRow {
+                    label: qsTr("Theme")
+                    options: [qsTr("System"), qsTr("Light"), qsTr("Dark")]
+                    currentIndex: root.themeIndex
+                    onChosen: index => root.themeChosen(index)
+                }
+                Rectangle { Layout.fillWidth: true; Layout.leftMargin: 16; implicitHeight: 1; color: MorviColors.separator }
+                FormPickerRow {
+                    label: qsTr("Language")
+                    // Each language by its own name.
+                    options: [qsTr("System"), "English", "简体中文", "繁體中文"]
+                    currentIndex: root.localeIndex
+                    onChosen: index => root.localeChosen(index)
+                }
+            }
+
+            // ---- reading ----
+            FormSection {
+                Layout.fillWidth: true
+                header: qsTr("Reading")
+                FormPickerRow {
+                    label: qsTr("Image Quality")
+                    options: [qsTr("Standard"), qsTr("HD")]
+                    currentIndex: root.viewModel.imageQuality === "hd" ? 1 : 0
+                    onChosen: index => root.viewModel.imageQuality = (index === 1 ? "hd" : "standard")
+                }
+            }
+
+            // ---- log out ----
+            FormSection {
+                Layout.fillWidth: true
+                AbstractButton {
+                    id: logoutButton
+                    objectName: "logoutButton"
+                    Layout.fillWidth: true
+                    implicitHeight: 48
+                    activeFocusOnTab: true
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Log Out")
+                    Accessible.onPressAction: logoutButton.clicked()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onSpacePressed: clicked()
+                    onClicked: root.viewModel.showLogoutConfirmation = true
+                    background: Rectangle {
+                        radius: 10
+                        color: logoutButton.pressed ? MorviColors.systemGray5 : "transparent"
+                        border.width: logoutButton.activeFocus ? 2 : 0
+                        border.color: MorviColors.accent
+                    }
+                    contentItem: Text {
+                        text: qsTr("Log Out")
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
+                        color: MorviColors.error
+                    }
+                }
+            }
+
+            Text {
+                objectName: "versionFooter"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                text: root.viewModel.versionText
+                textFormat: Text.PlainText
+                font: MorviTypography.caption
+                color: MorviColors.secondaryLabel
+            }
+        }
+    }
+
+    Dialog {
+        id: logoutDialog
+        objectName: "logoutDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTr("Log Out")
+        onClosed: root.viewModel.showLogoutConfirmation = false
+        Connections {
+            target: root.viewModel
+            function onShowLogoutConfirmationChanged() {
+                if (root.viewModel.showLogoutConfirmation)
+                    logoutDialog.open()
+                else
+                    logoutDialog.close()
+            }
+        }
+        contentItem: Item {
+            implicitWidth: 280
+            implicitHeight: logoutMessage.implicitHeight
+            Text {
+                id: logoutMessage
+                width: parent.width
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+                text: qsTr("Are you sure you want to log out?")
+                wrapMode: Text.Wrap
+                font: MorviTypography.body
+                color: MorviColors.label
+            }
+        }
+        footer: DialogButtonBox {
+            Button {
+                objectName: "logoutCancel"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "logoutConfirm"
+                text: qsTr("Log Out")
+                palette.buttonText: MorviColors.error
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: root.viewModel.confirmLogout()
+            }
+        }
+    }
+
+    FileDialog {
+        id: fileDialog
+        title: qsTr("Choose Avatar")
+        nameFilters: [qsTr("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")]
+        onAccepted: cropDialog.openFor(selectedFile)
+    }
+
+    AvatarCropDialog {
+        id: cropDialog
+        onCropped: (file, rect) => root.viewModel.chooseAvatar(file, rect)
+    }
+}

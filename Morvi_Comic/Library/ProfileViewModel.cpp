@@ -1,0 +1,275 @@
+#include "ProfileViewModel.h"
+
+#include "AvatarImageProcessor.h"
+#include "AvatarProbe.h"
+#include "BioLimit.h"
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/UserServiceProtocol.h"
+#include "MorviKit/Session/AuthManager.h"
+
+#include <QCoreApplication>
+
+namespace morvi {
+
+namespace {
+
+// What the editor trims: white space and line breaks at both ends, as a text field would.
+QString trimmedBio(const QString& text)
+{
+    return text.trimmed();
+}
+
+} // namespace
+
+ProfileViewModel::ProfileViewModel(AuthManager& authManager, std::shared_ptr<UserServiceProtocol> userService,
+    UserDefaults& defaults, AvatarProbe& avatarProbe, VersionInfo version, QObject* parent)
+    : QObject(parent)
+    , m_authManager(authManager)
+    , m_userService(std::move(userService))
+    , m_defaults(defaults)
+    , m_avatarProbe(avatarProbe)
+    , m_version(std::move(version))
+{
+    const std::optional<QString> stored = defaults.string(imageQualityKey);
+    m_imageQuality = stored && *stored == QLatin1String("hd") ? QStringLiteral("hd") : QStringLiteral("standard");
+    connect(&authManager, &AuthManager::stateChanged, this, &ProfileViewModel::userChanged);
+    connect(&authManager, &AuthManager::currentUserChanged, this, &ProfileViewModel::userChanged);
+    connect(&authManager, &AuthManager::avatarPreviewDataChanged, this, &ProfileViewModel::avatarPreviewDataChanged);
+}
+
+ProfileViewModel::~ProfileViewModel()
+{
+    // An upload whose answer nobody will hear would leave the picked picture up for good.
+    if (m_isUploadingAvatar)
+        m_authManager.clearAvatarPreviewData();
+}
+
+bool ProfileViewModel::isSignedIn() const { return m_authManager.isAuthenticated(); }
+QString ProfileViewModel::displayName() const { return m_authManager.currentUserDisplayName(); }
+QString ProfileViewModel::username() const { return m_authManager.currentUserUsername(); }
+QString ProfileViewModel::bio() const { return m_authManager.currentUserBio(); }
+QString ProfileViewModel::avatarUrl() const { return m_authManager.currentUserAvatarUrl(); }
+QByteArray ProfileViewModel::avatarPreviewData() const { return m_authManager.avatarPreviewBytes(); }
+
+void ProfileViewModel::setShowLogoutConfirmation(bool show)
+{
+    if (m_showLogoutConfirmation == show)
+        return;
+    m_showLogoutConfirmation = show;
+    Q_EMIT showLogoutConfirmationChanged();
+}
+
+void ProfileViewModel::setIsEditing(bool editing)
+{
+    if (m_isEditing == editing)
+        return;
+    m_isEditing = editing;
+    Q_EMIT isEditingChanged();
+}
+
+void ProfileViewModel::setEditBio(const QString& text)
+{
+    if (m_editBio == text)
+        return;
+    m_editBio = text;
+    m_editBioCount = int(bio::characterCount(text));
+    Q_EMIT editBioChanged();
+}
+
+bool ProfileViewModel::editBioCountIsError() const
+{
+    return m_editBioCount >= bio::warningFrom;
+}
+
+void ProfileViewModel::setEditError(const QString& error)
+{
+    setEditErrorValue(error);
+}
+
+void ProfileViewModel::setEditErrorValue(std::optional<QString> error)
+{
+    if (m_editError == error)
+        return;
+    m_editError = std::move(error);
+    Q_EMIT editErrorChanged();
+}
+
+void ProfileViewModel::setSavingBio(bool saving)
+{
+    if (m_isSavingBio == saving)
+        return;
+    m_isSavingBio = saving;
+    Q_EMIT isSavingBioChanged();
+}
+
+void ProfileViewModel::setUploadingAvatar(bool uploading)
+{
+    if (m_isUploadingAvatar == uploading)
+        return;
+    m_isUploadingAvatar = uploading;
+    Q_EMIT isUploadingAvatarChanged();
+}
+
+void ProfileViewModel::setImageQuality(const QString& quality)
+{
+    const QString value = quality == QLatin1String("hd") ? QStringLiteral("hd") : QStringLiteral("standard");
+    if (m_imageQuality != value) {
+        m_imageQuality = value;
+        Q_EMIT imageQualityChanged();
+    }
+    m_defaults.setValue(imageQualityKey, m_imageQuality);
+}
+
+QString ProfileViewModel::versionText() const
+{
+    const QString version = m_version.version.isEmpty() ? QStringLiteral("?") : m_version.version;
+    const QString build = m_version.build.isEmpty() ? QStringLiteral("?") : m_version.build;
+    return QCoreApplication::translate("Morvi", "v%1 (%2)").arg(version, build);
+}
+
+void ProfileViewModel::startEditing()
+{
+    setIsEditing(true);
+    setEditBio(m_authManager.isAuthenticated() ? m_authManager.currentUserBio() : QString());
+    clearEditError();
+}
+
+void ProfileViewModel::cancelEditing()
+{
+    setIsEditing(false);
+    setEditBio(QString());
+    clearEditError();
+}
+
+QString ProfileViewModel::editBioEdited(const QString& text)
+{
+    setEditBio(bio::limited(text));
+    return m_editBio;
+}
+
+void ProfileViewModel::saveBio()
+{
+    [](ProfileViewModel* self) -> QCoro::Task<void> { co_await self->saveBioTask(); }(this);
+}
+
+QCoro::Task<void> ProfileViewModel::saveBioTask()
+{
+    if (!m_userService)
+        co_return;
+    const QString sent = trimmedBio(m_editBio);
+    if (sent.isEmpty()) {
+        setEditErrorValue(QCoreApplication::translate("Morvi", "Bio cannot be empty."));
+        co_return;
+    }
+    auto ticket = m_generation.current();
+    setSavingBio(true);
+    clearEditError();
+
+    try {
+        auto updating = m_userService->updateBio(sent);
+        auto updated = co_await guarded(ticket, std::move(updating));
+        if (!updated)
+            co_return;
+    } catch (const APIError&) {
+        setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to update bio."));
+        setSavingBio(false);
+        co_return;
+    }
+
+    std::optional<User> fetched;
+    try {
+        auto fetching = m_userService->getCurrentUser();
+        auto user = co_await guarded(ticket, std::move(fetching));
+        if (!user)
+            co_return;
+        fetched = std::move(*user);
+    } catch (const APIError&) {
+        // The bio is saved; only the fresh copy of the user is missing. The session's user takes
+        // the text that was sent, so the screen shows what the service now holds.
+        if (const std::optional<User>& current = m_authManager.currentUser()) {
+            User user = *current;
+            user.bio = sent;
+            fetched = std::move(user);
+        }
+    }
+    if (fetched)
+        m_authManager.updateUser(*fetched);
+    setIsEditing(false);
+    setSavingBio(false);
+}
+
+QCoro::Task<void> ProfileViewModel::uploadAvatar(QByteArray imageData, QString fileName, QString mimeType,
+    QByteArray previewData)
+{
+    if (!m_userService)
+        co_return;
+    m_authManager.setAvatarPreviewData(previewData);
+    m_avatarProbe.cancel();
+    auto ticket = m_uploads.next(); // a newer upload decides what happens to the flag and the preview
+    setUploadingAvatar(true);
+    clearEditError();
+
+    try {
+        auto uploading = m_userService->uploadAvatar(imageData, fileName, mimeType);
+        auto reply = co_await guarded(ticket, std::move(uploading));
+        if (!reply)
+            co_return;
+        m_avatarProbe.start(reply->avatarUrl);
+        setUploadingAvatar(false);
+    } catch (const APIError&) {
+        setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
+        m_authManager.clearAvatarPreviewData();
+        setUploadingAvatar(false);
+    }
+}
+
+QCoro::Task<void> ProfileViewModel::uploadPrepared(AvatarResult result)
+{
+    if (const auto* payload = std::get_if<AvatarUploadPayload>(&result)) {
+        co_await uploadAvatar(payload->data, payload->filename, payload->mimeType, payload->data);
+        co_return;
+    }
+    setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
+}
+
+QCoro::Task<void> ProfileViewModel::prepareAndUpload(QByteArray fileBytes, std::optional<QRectF> crop)
+{
+    auto ticket = m_generation.current();
+    auto preparing = AvatarImageProcessor::processInBackground(std::move(fileBytes), crop);
+    auto result = co_await guarded(ticket, std::move(preparing));
+    if (!result)
+        co_return;
+    co_await uploadPrepared(std::move(*result));
+}
+
+QCoro::Task<void> ProfileViewModel::prepareFileAndUpload(QString path, std::optional<QRectF> crop)
+{
+    auto ticket = m_generation.current();
+    auto preparing = AvatarImageProcessor::processFileInBackground(std::move(path), crop);
+    auto result = co_await guarded(ticket, std::move(preparing));
+    if (!result)
+        co_return;
+    co_await uploadPrepared(std::move(*result));
+}
+
+void ProfileViewModel::chooseAvatar(const QUrl& file, const QRectF& crop)
+{
+    std::optional<QRectF> chosen;
+    if (crop.isValid() && !crop.isEmpty())
+        chosen = crop;
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    [](ProfileViewModel* self, QString path, std::optional<QRectF> chosen) -> QCoro::Task<void> {
+        co_await self->prepareFileAndUpload(std::move(path), chosen);
+    }(this, path, chosen);
+}
+
+void ProfileViewModel::confirmLogout()
+{
+    setShowLogoutConfirmation(false);
+    // Not tied to the sheet: the sign-out goes on while the interface is taken down.
+    [](AuthManager* auth) -> QCoro::Task<void> { co_await auth->logout(); }(&m_authManager);
+}
+
+} // namespace morvi

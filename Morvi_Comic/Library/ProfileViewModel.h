@@ -1,0 +1,147 @@
+#pragma once
+
+// The state behind the profile sheet: the bio editor, the avatar upload (the probe that confirms
+// it lives on in the container's AvatarProbe), the image-quality setting and the log-out
+// confirmation. Theme and language belong to the shell's managers; the sheet binds them itself.
+
+#include "AvatarImageProcessor.h"
+#include "MorviKit/Core/Guard.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+class AuthManager;
+class AvatarProbe;
+class UserDefaults;
+class UserServiceProtocol;
+
+class ProfileViewModel final : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the shell for each presentation of the profile sheet")
+    Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY userChanged)
+    Q_PROPERTY(QString displayName READ displayName NOTIFY userChanged)
+    Q_PROPERTY(QString username READ username NOTIFY userChanged)
+    Q_PROPERTY(QString bio READ bio NOTIFY userChanged)
+    Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY userChanged)
+    Q_PROPERTY(QByteArray avatarPreviewData READ avatarPreviewData NOTIFY avatarPreviewDataChanged)
+    Q_PROPERTY(bool showLogoutConfirmation READ showLogoutConfirmation WRITE setShowLogoutConfirmation NOTIFY showLogoutConfirmationChanged)
+    Q_PROPERTY(bool isEditing READ isEditing WRITE setIsEditing NOTIFY isEditingChanged)
+    Q_PROPERTY(QString editBio READ editBio WRITE setEditBio NOTIFY editBioChanged)
+    Q_PROPERTY(int editBioCount READ editBioCount NOTIFY editBioChanged)
+    Q_PROPERTY(bool editBioCountIsError READ editBioCountIsError NOTIFY editBioChanged)
+    Q_PROPERTY(bool isUploadingAvatar READ isUploadingAvatar NOTIFY isUploadingAvatarChanged)
+    Q_PROPERTY(bool isSavingBio READ isSavingBio NOTIFY isSavingBioChanged)
+    Q_PROPERTY(QString editError READ editError WRITE setEditError NOTIFY editErrorChanged)
+    Q_PROPERTY(bool hasEditError READ hasEditError NOTIFY editErrorChanged)
+    Q_PROPERTY(QString imageQuality READ imageQuality WRITE setImageQuality NOTIFY imageQualityChanged)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+
+public:
+    static inline const QString imageQualityKey = QStringLiteral("image_quality");
+
+    struct VersionInfo {
+        QString version; // shown first; "?" when empty
+        QString build;   // in brackets; "?" when empty
+    };
+
+    /// Everything but the view model must outlive it; `userService` may be null (nothing is sent).
+    ProfileViewModel(AuthManager& authManager, std::shared_ptr<UserServiceProtocol> userService,
+        UserDefaults& defaults, AvatarProbe& avatarProbe, VersionInfo version = {}, QObject* parent = nullptr);
+    ~ProfileViewModel() override;
+
+    bool isSignedIn() const;
+    QString displayName() const;
+    QString username() const;
+    QString bio() const;
+    QString avatarUrl() const;
+    QByteArray avatarPreviewData() const;
+
+    bool showLogoutConfirmation() const { return m_showLogoutConfirmation; }
+    void setShowLogoutConfirmation(bool show);
+    bool isEditing() const { return m_isEditing; }
+    void setIsEditing(bool editing);
+    QString editBio() const { return m_editBio; }
+    /// A plain store: the limit applies to what the reader types (see `editBioEdited`).
+    void setEditBio(const QString& text);
+    int editBioCount() const { return m_editBioCount; }
+    bool editBioCountIsError() const;
+    bool isUploadingAvatar() const { return m_isUploadingAvatar; }
+    bool isSavingBio() const { return m_isSavingBio; }
+    QString editError() const { return m_editError.value_or(QString()); }
+    bool hasEditError() const { return m_editError.has_value(); }
+    void setEditError(const QString& error);
+    void clearEditError() { setEditErrorValue(std::nullopt); }
+    QString imageQuality() const { return m_imageQuality; }
+    /// "hd" or "standard"; anything else is "standard". Written to the settings on every set.
+    void setImageQuality(const QString& quality);
+    QString versionText() const;
+
+    /// Opens the editor with the signed-in user's bio (empty when nobody is signed in).
+    Q_INVOKABLE void startEditing();
+    /// Closes the editor and forgets the draft and the message; a running save or upload goes on.
+    Q_INVOKABLE void cancelEditing();
+    /// The reader changed the draft: stores it cut to the limit and returns what was stored.
+    Q_INVOKABLE QString editBioEdited(const QString& text);
+    Q_INVOKABLE void saveBio();
+    /// Reads the picked file, prepares it off the GUI thread and uploads it. `crop` is the square
+    /// the reader chose, in fractions of the upright picture (empty: the centred square).
+    Q_INVOKABLE void chooseAvatar(const QUrl& file, const QRectF& crop = QRectF());
+    Q_INVOKABLE void confirmLogout();
+
+    // The asynchronous operations, for the invokables above and for tests.
+    QCoro::Task<void> saveBioTask();
+    QCoro::Task<void> uploadAvatar(QByteArray imageData, QString fileName, QString mimeType, QByteArray previewData);
+    /// Prepares `fileBytes` and uploads the result; a picture that cannot be prepared reports
+    /// "Failed to upload avatar." and sends nothing.
+    QCoro::Task<void> prepareAndUpload(QByteArray fileBytes, std::optional<QRectF> crop);
+    QCoro::Task<void> prepareFileAndUpload(QString path, std::optional<QRectF> crop);
+
+Q_SIGNALS:
+    void userChanged();
+    void avatarPreviewDataChanged();
+    void showLogoutConfirmationChanged();
+    void isEditingChanged();
+    void editBioChanged();
+    void isUploadingAvatarChanged();
+    void isSavingBioChanged();
+    void editErrorChanged();
+    void imageQualityChanged();
+
+private:
+    QCoro::Task<void> uploadPrepared(AvatarResult result);
+    void setEditErrorValue(std::optional<QString> error);
+    void setSavingBio(bool saving);
+    void setUploadingAvatar(bool uploading);
+
+    AuthManager& m_authManager;
+    std::shared_ptr<UserServiceProtocol> m_userService;
+    UserDefaults& m_defaults;
+    AvatarProbe& m_avatarProbe;
+    VersionInfo m_version;
+
+    bool m_showLogoutConfirmation = false;
+    bool m_isEditing = false;
+    QString m_editBio;
+    int m_editBioCount = 0;
+    bool m_isUploadingAvatar = false;
+    bool m_isSavingBio = false;
+    std::optional<QString> m_editError;
+    QString m_imageQuality;
+
+    Generation m_generation; // the view model's lifetime
+    Generation m_uploads;    // the latest upload
+};
+
+} // namespace morvi

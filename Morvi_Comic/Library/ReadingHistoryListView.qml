@@ -1,0 +1,152 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import MorviUI
+import MorviComic.Library
+
+// "Reading History": where the reader stopped in each comic. A row continues reading (the
+// position is saved first, then `openReader` asks the caller to open the reader); its menu opens
+// the comic page or deletes the comic's history. Every change of the stored history is reported
+// through `historyChanged` (not the first display), for the home feed's continue-reading rail.
+Item {
+    id: root
+    required property ReadingHistoryListViewModel viewModel
+    property bool showsBack: true
+    signal back()
+    signal openComic(string comicId)
+    signal openReader(var reader) // comicId, episodeId, totalPages
+    signal historyChanged()
+
+    // The caller calls this when the reader it opened closes.
+    function readerClosed() { viewModel.reloadFromReader() }
+
+    Component.onCompleted: viewModel.appear()
+    onVisibleChanged: if (visible) viewModel.appear()
+
+    Connections {
+        target: root.viewModel
+        function onHistoryChangeCountChanged() { root.historyChanged() }
+    }
+
+    Rectangle { anchors.fill: parent; color: MorviColors.background }
+
+    Shortcut {
+        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        onActivated: root.viewModel.refreshNow()
+    }
+
+    ScreenHeader {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: qsTr("Reading History")
+        showsBack: root.showsBack
+        onBack: root.back()
+
+        Button {
+            objectName: "deleteAllButton"
+            visible: root.viewModel.count > 0
+            enabled: !root.viewModel.isDeletingAllHistory
+            flat: true
+            text: qsTr("Delete All")
+            palette.buttonText: MorviColors.error
+            Accessible.onPressAction: clicked()
+            onClicked: root.viewModel.askDeleteAll()
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "historyList"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.bottom: parent.bottom
+        clip: true
+        model: root.viewModel
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: if (contentY < -70) root.viewModel.refreshNow()
+
+        delegate: ReadingHistoryRow {
+            width: list.width
+            onTapped: root.openReader(root.viewModel.continueReading(index))
+            onOpenComicDetail: root.openComic(comicId)
+            onDeleteHistory: root.viewModel.askDeleteHistory(comicId)
+            Component.onCompleted: root.viewModel.rowShown(index)
+        }
+
+        footer: Item {
+            width: list.width
+            height: root.viewModel.isLoadingMore || root.viewModel.didFailLoadMore ? 48 : 0
+            MorviSpinner {
+                anchors.centerIn: parent
+                visible: root.viewModel.isLoadingMore
+            }
+            Text {
+                objectName: "historyFooterError"
+                anchors.centerIn: parent
+                visible: !root.viewModel.isLoadingMore && root.viewModel.didFailLoadMore
+                text: qsTr("Failed to load reading history.")
+                font: MorviTypography.footnote
+                color: MorviColors.error
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+    }
+
+    EmptyStateView {
+        objectName: "historyEmptyState"
+        anchors.fill: list
+        visible: root.viewModel.showsEmptyState
+        title: "No Reading History"
+        description: "Start reading a comic and it will appear here."
+        systemImage: "tray"
+    }
+
+    MorviSpinner {
+        objectName: "historyLoading"
+        anchors.centerIn: list
+        size: 28
+        visible: root.viewModel.showsLoadingOverlay
+    }
+
+    ErrorStateView {
+        objectName: "historyError"
+        anchors.fill: list
+        visible: root.viewModel.showsErrorOverlay
+        message: qsTr("Failed to load reading history.")
+        onRetryAction: root.viewModel.retry()
+    }
+
+    AlertDialog {
+        id: alert
+        objectName: "historyAlert"
+        readonly property int kind: root.viewModel.alert
+        // Opened and closed from the model's alert; closing it by a button or Escape clears it.
+        onKindChanged: kind === ReadingHistoryListViewModel.None ? close() : open()
+        destructive: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory || kind === ReadingHistoryListViewModel.ConfirmDeleteAll
+        acknowledgeOnly: kind === ReadingHistoryListViewModel.DeleteErrorSingle || kind === ReadingHistoryListViewModel.DeleteErrorAll
+        title: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory ? qsTr("Delete History")
+             : kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("Delete all reading history?")
+             : kind === ReadingHistoryListViewModel.DeleteErrorSingle ? qsTr("Unable to Delete History")
+             : kind === ReadingHistoryListViewModel.DeleteErrorAll ? qsTr("Unable to Delete All History") : ""
+        message: kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("%1 reading history entries will be removed.").arg(root.viewModel.alertCount)
+               : kind === ReadingHistoryListViewModel.DeleteErrorSingle ? qsTr("Failed to delete reading history.")
+               : kind === ReadingHistoryListViewModel.DeleteErrorAll ? qsTr("Failed to delete all reading history.") : ""
+        actionText: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory ? qsTr("Delete History")
+                  : kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("Delete All") : qsTr("OK")
+        onConfirmed: {
+            if (kind === ReadingHistoryListViewModel.ConfirmDeleteHistory)
+                root.viewModel.confirmDeleteHistory()
+            else if (kind === ReadingHistoryListViewModel.ConfirmDeleteAll)
+                root.viewModel.confirmDeleteAll()
+            else
+                root.viewModel.dismissAlert()
+        }
+        onRejected: root.viewModel.dismissAlert()
+    }
+}

@@ -1,0 +1,200 @@
+#include "Morvi_Comic/Search/SearchFilterEditor.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QVariantMap>
+
+#include <array>
+
+namespace morvi {
+
+namespace {
+
+struct SectionRow {
+    SearchFilterEditor::Section section;
+    const char* key;
+    const char* title;
+    std::optional<QList<FacetItem>> SearchFacets::*facets;
+};
+
+const std::array<SectionRow, 4>& sectionRows()
+{
+    static const std::array<SectionRow, 4> rows { {
+        { SearchFilterEditor::Section::Categories, "categories", QT_TRANSLATE_NOOP("Morvi", "Categories"), &SearchFacets::categories },
+        { SearchFilterEditor::Section::Tags, "tags", QT_TRANSLATE_NOOP("Morvi", "Tags"), &SearchFacets::tags },
+        { SearchFilterEditor::Section::TranslationTeams, "translationTeams", QT_TRANSLATE_NOOP("Morvi", "Translation Teams"),
+            &SearchFacets::translationTeams },
+        { SearchFilterEditor::Section::Languages, "languages", QT_TRANSLATE_NOOP("Morvi", "Languages"), &SearchFacets::languages },
+    } };
+    return rows;
+}
+
+} // namespace
+
+SearchFilterEditor::SearchFilterEditor(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void SearchFilterEditor::setFilters(const SearchFilters& filters)
+{
+    if (m_filters == filters)
+        return;
+    m_filters = filters;
+    Q_EMIT filtersChanged();
+    Q_EMIT sectionsChanged(); // selection marks follow the lists
+}
+
+void SearchFilterEditor::setFacets(std::optional<SearchFacets> facets)
+{
+    m_facets = std::move(facets);
+    Q_EMIT sectionsChanged();
+}
+
+void SearchFilterEditor::setLanguageName(LanguageName name)
+{
+    m_languageName = std::move(name);
+    Q_EMIT sectionsChanged();
+}
+
+void SearchFilterEditor::edit(SearchFilters filters)
+{
+    if (m_filters == filters)
+        return;
+    setFilters(filters);
+    Q_EMIT edited();
+}
+
+QList<QString>& SearchFilterEditor::listOf(SearchFilters& filters, Section section) const
+{
+    switch (section) {
+    case Section::Categories: return filters.categories;
+    case Section::Tags: return filters.tags;
+    case Section::TranslationTeams: return filters.translationTeams;
+    case Section::Languages: break;
+    }
+    return filters.languages;
+}
+
+void SearchFilterEditor::setSortOrderIndex(int index)
+{
+    if (index < 0 || index > int(SearchSortOrder::mostLiked))
+        return;
+    SearchFilters next = m_filters;
+    next.sortOrder = SearchSortOrder(index);
+    edit(next);
+}
+
+QStringList SearchFilterEditor::sortOrderLabels()
+{
+    return {
+        QCoreApplication::translate("Morvi", "Relevance"),
+        QCoreApplication::translate("Morvi", "Latest"),
+        QCoreApplication::translate("Morvi", "Most Read"),
+        QCoreApplication::translate("Morvi", "Most Bookmarked"),
+        QCoreApplication::translate("Morvi", "Most Liked"),
+    };
+}
+
+void SearchFilterEditor::setFinishedOn(bool on)
+{
+    SearchFilters next = m_filters;
+    next.finished = on ? std::optional<bool>(true) : std::nullopt;
+    edit(next);
+}
+
+bool SearchFilterEditor::hasAnyFacet() const
+{
+    if (!m_facets)
+        return false;
+    for (const SectionRow& row : sectionRows()) {
+        const auto& list = (*m_facets).*row.facets;
+        if (list && !list->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+QVariantList SearchFilterEditor::sections() const
+{
+    QVariantList out;
+    if (!m_facets)
+        return out;
+    SearchFilters filters = m_filters;
+    for (const SectionRow& row : sectionRows()) {
+        const auto& items = (*m_facets).*row.facets;
+        if (!items || items->isEmpty())
+            continue;
+        const QList<QString>& selection = listOf(filters, row.section);
+        QVariantList chips;
+        for (const FacetItem& item : *items) {
+            const bool language = row.section == Section::Languages;
+            chips.append(QVariantMap {
+                { QStringLiteral("key"), item.key },
+                { QStringLiteral("label"), language && m_languageName ? m_languageName(item.key) : item.key },
+                // The device's own number format, grouping included, whatever the app's language.
+                { QStringLiteral("count"), QLocale::system().toString(item.count) },
+                { QStringLiteral("selected"), selection.contains(item.key) },
+            });
+        }
+        out.append(QVariantMap {
+            { QStringLiteral("key"), QString::fromLatin1(row.key) },
+            { QStringLiteral("title"), QCoreApplication::translate("Morvi", row.title) },
+            { QStringLiteral("chips"), chips },
+        });
+    }
+    return out;
+}
+
+bool SearchFilterEditor::canClearLists() const
+{
+    return !m_filters.categories.isEmpty() || !m_filters.tags.isEmpty() || !m_filters.translationTeams.isEmpty()
+        || !m_filters.languages.isEmpty() || m_filters.finished.has_value();
+}
+
+void SearchFilterEditor::toggle(const QString& section, const QString& key)
+{
+    for (const SectionRow& row : sectionRows()) {
+        if (section == QLatin1String(row.key)) {
+            toggle(row.section, key);
+            return;
+        }
+    }
+}
+
+void SearchFilterEditor::toggle(Section section, const QString& key)
+{
+    SearchFilters next = m_filters;
+    QList<QString>& list = listOf(next, section);
+    if (list.contains(key))
+        list.removeAll(key);
+    else
+        list.append(key);
+    edit(next);
+}
+
+void SearchFilterEditor::clearAll()
+{
+    edit(SearchFilters {});
+}
+
+void SearchFilterEditor::clearKeepingSortOrder()
+{
+    if (!canClearLists())
+        return;
+    SearchFilters next;
+    next.sortOrder = m_filters.sortOrder;
+    edit(next);
+}
+
+void SearchFilterEditor::copyFrom(SearchFilterEditor* other)
+{
+    if (!other || other == this)
+        return;
+    setFilters(other->filters());
+    setFacets(other->facets());
+    if (!m_languageName)
+        m_languageName = other->m_languageName;
+}
+
+} // namespace morvi

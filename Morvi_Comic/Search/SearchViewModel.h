@@ -1,0 +1,217 @@
+#pragma once
+
+// The whole state of the search tab: the draft in the field with its debounced suggestions, the
+// submitted query, the applied and the pending filters, the result pages, the facets offered to
+// the filter panel and the one results state the screen switches on.
+//
+// Replies are applied only while they still answer the search on screen: a newer submit, another
+// filter set or a reset makes every earlier result page and facet reply stale, and it is dropped.
+
+#include "MorviKit/Core/Guard.h"
+#include "MorviKit/Records/Search.h"
+#include "MorviKit/Services/SearchServiceProtocol.h"
+#include "Morvi_Comic/Search/SearchFilterEditor.h"
+
+#include <QAbstractListModel>
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace morvi {
+
+/// The result rows; a next page is inserted below the rows already shown.
+class SearchResultsModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by the search view model")
+public:
+    enum Role {
+        ComicIdRole = Qt::UserRole + 1,
+        TitleRole,
+        AuthorsRole,
+        ThumbnailUrlRole,
+        CategoriesRole,
+        TagsRole,
+        TotalReadsRole,
+        TotalBookmarksRole,
+        TotalLikesRole,
+    };
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+    const QList<Comic>& comics() const { return m_comics; }
+    void replace(QList<Comic> comics);
+    void append(const QList<Comic>& comics);
+
+private:
+    QList<Comic> m_comics;
+};
+
+class SearchViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Built by the shell with its search service")
+
+    Q_PROPERTY(QString draftQuery READ draftQuery NOTIFY draftQueryChanged)
+    Q_PROPERTY(QString submittedQuery READ submittedQuery NOTIFY submittedQueryChanged)
+    Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY suggestionsChanged)
+    Q_PROPERTY(morvi::SearchResultsModel* results READ resultsModel CONSTANT)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY resultsChanged)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
+    Q_PROPERTY(ResultsState resultsState READ resultsState NOTIFY resultsStateChanged)
+    Q_PROPERTY(QString resultsErrorMessage READ resultsErrorMessage NOTIFY resultsStateChanged)
+    Q_PROPERTY(bool hasSubmittedSearch READ hasSubmittedSearch NOTIFY hasSubmittedSearchChanged)
+    Q_PROPERTY(bool isFetchingSuggestions READ isFetchingSuggestions NOTIFY isFetchingSuggestionsChanged)
+    Q_PROPERTY(bool isFetchingFacets READ isFetchingFacets NOTIFY isFetchingFacetsChanged)
+    Q_PROPERTY(bool hasActiveSearchOrFilters READ hasActiveSearchOrFilters NOTIFY activeSearchOrFiltersChanged)
+    /// The applied or the pending filters differ from the default set (the filter button is drawn
+    /// filled).
+    Q_PROPERTY(bool hasNonDefaultFilters READ hasNonDefaultFilters NOTIFY nonDefaultFiltersChanged)
+    /// The pending filters, edited in place by the wide layout's panel; its facets are the available
+    /// ones while a search or filter is active, else none.
+    Q_PROPERTY(morvi::SearchFilterEditor* pendingEditor READ pendingEditor CONSTANT)
+    /// "Apply" of the wide panel is enabled.
+    Q_PROPERTY(bool pendingDiffersFromApplied READ pendingDiffersFromApplied NOTIFY nonDefaultFiltersChanged)
+
+public:
+    enum class ResultsState { Error, Idle, Searching, Results, Empty };
+    Q_ENUM(ResultsState)
+
+    /// Sleeps for the debounce; tests replace it with one they release by hand.
+    using Sleeper = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    static constexpr std::chrono::milliseconds debounceDelay { 300 };
+
+    explicit SearchViewModel(std::shared_ptr<SearchServiceProtocol> searchService, Sleeper sleeper = {},
+        QObject* parent = nullptr);
+    ~SearchViewModel() override;
+
+    /// Five present and empty lists: what the panel offers before any facets arrive.
+    static const SearchFacets& emptyFacets();
+    /// The key under which a failed search is shown; translated where it is displayed.
+    static const char* const searchFailedMessage;
+
+    const QString& draftQuery() const { return m_draftQuery; }
+    const QString& submittedQuery() const { return m_submittedQuery; }
+    const QStringList& suggestions() const { return m_suggestions; }
+    SearchResultsModel* resultsModel() const { return m_results; }
+    const QList<Comic>& results() const { return m_results->comics(); }
+    int resultCount() const { return int(m_results->comics().size()); }
+    qint64 totalCount() const { return m_totalCount; }
+    const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
+    bool hasNextPage() const { return m_nextPageToken.has_value(); }
+    ResultsState resultsState() const { return m_resultsState; }
+    /// The translated message of the error state; empty in every other state.
+    QString resultsErrorMessage() const;
+    bool hasSubmittedSearch() const { return m_hasSubmittedSearch; }
+    bool isFetchingSuggestions() const { return m_isFetchingSuggestions; }
+    bool isFetchingFacets() const { return m_isFetchingFacets; }
+    const SearchFacets& availableFacets() const { return m_availableFacets; }
+    const SearchFilters& appliedFilters() const { return m_appliedFilters; }
+    const SearchFilters& pendingFilters() const { return m_pendingFilters; }
+    void setPendingFilters(const SearchFilters& filters);
+    bool hasActiveSearchOrFilters() const;
+    bool hasNonDefaultFilters() const
+    {
+        return !(m_appliedFilters == SearchFilters {}) || !(m_pendingFilters == SearchFilters {});
+    }
+    bool pendingDiffersFromApplied() const { return !(m_pendingFilters == m_appliedFilters); }
+    SearchFilterEditor* pendingEditor() const { return m_pendingEditor; }
+
+    /// The field's text as the user typed it. Starts the debounced suggestions for a non-blank
+    /// draft; a blank one clears them (and, with nothing searched or filtered, the results).
+    Q_INVOKABLE void updateDraftQuery(const QString& text);
+
+    QCoro::Task<void> fetchSuggestions(QString query);
+    QCoro::Task<void> submitSearch();
+    QCoro::Task<void> selectSuggestion(QString suggestion);
+    QCoro::Task<void> performSearch();
+    QCoro::Task<void> loadMore();
+    QCoro::Task<void> fetchFacets();
+    QCoro::Task<void> applyFilters();
+    Q_INVOKABLE void reset();
+
+    /// Fire-and-forget forms for the screen.
+    Q_INVOKABLE void submit();
+    Q_INVOKABLE void chooseSuggestion(const QString& suggestion);
+    Q_INVOKABLE void requestNextPage();
+    Q_INVOKABLE void apply();
+    /// The filters sheet's "Apply": its draft becomes the pending set, then it is applied.
+    Q_INVOKABLE void applyDraft(morvi::SearchFilterEditor* draft);
+
+Q_SIGNALS:
+    void draftQueryChanged();
+    void submittedQueryChanged();
+    void suggestionsChanged();
+    void resultsChanged();
+    void totalCountChanged();
+    void nextPageTokenChanged();
+    void resultsStateChanged();
+    void hasSubmittedSearchChanged();
+    void isFetchingSuggestionsChanged();
+    void isFetchingFacetsChanged();
+    void activeSearchOrFiltersChanged();
+    void appliedFiltersChanged();
+    void pendingFiltersChanged();
+    /// Every assignment of the facets notifies: the record has no equality.
+    void availableFacetsChanged();
+    void nonDefaultFiltersChanged();
+
+private:
+    QCoro::Task<void> debounce(Ticket ticket, QString query);
+    QCoro::Task<void> fetchSuggestionsFor(Ticket cancellation, QString query);
+    QCoro::Task<void> searchThenFacets();
+    void cancelDebounce();
+    bool hasSomethingToSearch() const;
+
+    void setDraftQuery(const QString& text);
+    void setSubmittedQuery(const QString& text);
+    void setSuggestions(const QStringList& suggestions);
+    void replaceResults(QList<Comic> comics);
+    void appendResults(const QList<Comic>& comics);
+    void setTotalCount(qint64 count);
+    void setNextPageToken(std::optional<QString> token);
+    void setResultsState(ResultsState state);
+    void setHasSubmittedSearch(bool value);
+    void setFetchingSuggestions(bool value);
+    void setFetchingFacets(bool value);
+    void setAvailableFacets(SearchFacets facets);
+    void setAppliedFilters(const SearchFilters& filters);
+    void syncEditorFacets();
+
+    std::shared_ptr<SearchServiceProtocol> m_service;
+    Sleeper m_sleep;
+
+    QString m_draftQuery;
+    QString m_submittedQuery;
+    QStringList m_suggestions;
+    SearchResultsModel* m_results;
+    SearchFilterEditor* m_pendingEditor;
+    SearchFacets m_availableFacets;
+    SearchFilters m_appliedFilters;
+    SearchFilters m_pendingFilters;
+    std::optional<QString> m_nextPageToken;
+    qint64 m_totalCount = 0;
+    bool m_hasSubmittedSearch = false;
+    bool m_isFetchingSuggestions = false;
+    bool m_isFetchingFacets = false;
+    ResultsState m_resultsState = ResultsState::Idle;
+
+    // One generation per kind of request: a newer one (or a reset) makes older replies stale.
+    Generation m_debounce;    // the pending debounce and the autocomplete it sent
+    Generation m_suggestionsRequest; // whose reply clears isFetchingSuggestions
+    Generation m_search;      // first pages; a next page holds the current ticket
+    Generation m_facets;
+    Generation m_lifetime;    // never moves on: its tickets only say the view model still lives
+};
+
+} // namespace morvi

@@ -1,0 +1,275 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_Hans" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>Bio cannot be empty.</source>
+        <translation>简介不能为空。</translation>
+    </message>
+    <message>
+        <source>Failed to update bio.</source>
+        <translation>更新简介失败。</translation>
+    </message>
+    <message>
+        <source>Failed to upload avatar.</source>
+        <translation>上传头像失败。</translation>
+    </message>
+    <message>
+        <source>v%1 (%2)</source>
+        <translation>v%1（%2）</translation>
+    </message>
+    <message>
+        <source>Avatar</source>
+        <translation>头像</translation>
+    </message>
+    <message>
+        <source>Change Avatar</source>
+        <translation>更换头像</translation>
+    </message>
+    <message>
+        <source>Bio</source>
+        <translation>简介</translation>
+    </message>
+    <message>
+        <source>%1/1000</source>
+        <translation>%1/1000</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>编辑</translation>
+    </message>
+    <message>
+        <source>Appearance</source>
+        <translation>外观</translation>
+    </message>
+    <message>
+        <source>Theme</source>
+        <translation>主题</translation>
+    </message>
+    <message>
+        <source>System</source>
+        <translation>跟随系统</translation>
+    </message>
+    <message>
+        <source>Light</source>
+        <translation>浅色</translation>
+    </message>
+    <message>
+        <source>Dark</source>
+        <translation>深色</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>Reading</source>
+        <translation>阅读</translation>
+    </message>
+    <message>
+        <source>Image Quality</source>
+        <translation>图片质量</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>标准</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to log out?</source>
+        <translation>确定要退出登录吗？</translation>
+    </message>
+    <message>
+        <source>Choose Avatar</source>
+        <translation>选择头像</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)</source>
+        <translation>图片 (*.png *.jpg *.jpeg *.webp *.gif *.bmp)</translation>
+    </message>
+    <message>
+        <source>Move and Scale</source>
+        <translation>移动和缩放</translation>
+    </message>
+    <message>
+        <source>Avatar crop area</source>
+        <translation>头像裁剪区域</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>缩放</translation>
+    </message>
+    <message>
+        <source>Failed to load bookmarks.</source>
+        <translation>加载书签失败。</translation>
+    </message>
+    <message>
+        <source>Default Folder</source>
+        <translation>默认收藏夹</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>好</translation>
+    </message>
+    <message>
+        <source>Reading History</source>
+        <translation>阅读历史</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>全部删除</translation>
+    </message>
+    <message>
+        <source>Continue EP. %1</source>
+        <translation>继续阅读第 %1 话</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>第 %1 页，共 %2 页</translation>
+    </message>
+    <message>
+        <source>Comic Detail</source>
+        <translation>漫画详情</translation>
+    </message>
+    <message>
+        <source>Delete History</source>
+        <translation>删除记录</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Failed to load reading history.</source>
+        <translation>加载阅读历史失败。</translation>
+    </message>
+    <message>
+        <source>No Reading History</source>
+        <translation>暂无阅读历史</translation>
+    </message>
+    <message>
+        <source>Start reading a comic and it will appear here.</source>
+        <translation>开始阅读漫画后，它会显示在这里。</translation>
+    </message>
+    <message>
+        <source>Delete all reading history?</source>
+        <translation>删除全部阅读历史？</translation>
+    </message>
+    <message>
+        <source>%1 reading history entries will be removed.</source>
+        <translation>将删除 %1 条阅读历史。</translation>
+    </message>
+    <message>
+        <source>Unable to Delete History</source>
+        <translation>无法删除记录</translation>
+    </message>
+    <message>
+        <source>Failed to delete reading history.</source>
+        <translation>删除阅读历史失败。</translation>
+    </message>
+    <message>
+        <source>Unable to Delete All History</source>
+        <translation>无法删除全部记录</translation>
+    </message>
+    <message>
+        <source>Failed to delete all reading history.</source>
+        <translation>删除全部阅读历史失败。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>书库</translation>
+    </message>
+    <message>
+        <source>New Folder</source>
+        <translation>新建收藏夹</translation>
+    </message>
+    <message>
+        <source>All Bookmarks</source>
+        <translation>全部书签</translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Folder name</source>
+        <translation>收藏夹名称</translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation>创建</translation>
+    </message>
+    <message>
+        <source>Delete folder?</source>
+        <translation>删除收藏夹？</translation>
+    </message>
+    <message>
+        <source>Bookmarks will be moved to default folder</source>
+        <translation>书签将移至默认收藏夹</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>个人资料</translation>
+    </message>
+    <message>
+        <source>Folder options</source>
+        <translation>收藏夹选项</translation>
+    </message>
+    <message>
+        <source>No comics in this folder</source>
+        <translation>此收藏夹中没有漫画</translation>
+    </message>
+    <message>
+        <source>No bookmarks yet</source>
+        <translation>还没有书签</translation>
+    </message>
+    <message>
+        <source>Start browsing</source>
+        <translation>去逛逛吧</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>移至收藏夹</translation>
+    </message>
+    <message>
+        <source>Remove Bookmark</source>
+        <translation>移除书签</translation>
+    </message>
+    <message>
+        <source>Bookmark options</source>
+        <translation>书签选项</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,5 @@
+// The area's and the kit's QML modules are static plugins; the test binary imports them once.
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(MorviComic_CommonPlugin)
+Q_IMPORT_QML_PLUGIN(MorviUIPlugin)

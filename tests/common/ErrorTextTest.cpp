@@ -1,0 +1,64 @@
+// The app-wide failure texts: each case of the service's error and of the secure store maps to
+// its key, and the text is looked up when it is shown, in the language installed then.
+
+#include "Morvi_Comic/Common/ErrorText.h"
+
+#include "MorviKit/Session/KeychainError.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+namespace morvi {
+namespace {
+
+TEST(ErrorText, EveryFailureHasItsText)
+{
+    struct Case {
+        std::exception_ptr failure;
+        const char* text;
+    };
+    const QList<Case> cases {
+        { std::make_exception_ptr(APIError::badRequest(QStringLiteral("Wrong password for x"))), "Invalid username or password." },
+        { std::make_exception_ptr(APIError::unauthorized()), "Invalid username or password." },
+        { std::make_exception_ptr(APIError::networkError(QStringLiteral("offline"))), "Network error. Please check your connection." },
+        { std::make_exception_ptr(APIError::tooManyRequests()), "Too many attempts. Please try again later." },
+        { std::make_exception_ptr(APIError::serverError()), "Something went wrong. Please try again." },
+        { std::make_exception_ptr(APIError::conflict(QStringLiteral("taken"))), "An unexpected error occurred." },
+        { std::make_exception_ptr(APIError::decodingError(QStringLiteral("x"))), "An unexpected error occurred." },
+        { std::make_exception_ptr(APIError::notFound()), "An unexpected error occurred." },
+        { std::make_exception_ptr(APIError::notModified()), "An unexpected error occurred." },
+        { std::make_exception_ptr(KeychainError::saveFailed(-25299)), "Your sign-in could not be kept in secure storage (error -25299)." },
+        { std::make_exception_ptr(std::runtime_error("boom")), "The operation couldn't be completed." },
+        { std::exception_ptr(), "The operation couldn't be completed." },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(errorMessage(c.failure), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_FALSE(errorText(c.failure).isNull());
+    }
+    // What the service said never reaches the text.
+    EXPECT_EQ(errorText(APIError::badRequest(QStringLiteral("anything"))), errorText(APIError::Kind::BadRequest));
+}
+
+TEST(ErrorText, IsPutIntoWordsWhenShownInTheLanguageInstalledThen)
+{
+    const ErrorText stored = errorText(std::make_exception_ptr(KeychainError::readFailed(7)));
+    EXPECT_EQ(stored.key(), QByteArray("Your sign-in could not be kept in secure storage (error %1)."));
+    EXPECT_TRUE(ErrorText().text().isEmpty());
+
+    for (const auto& [file, network, keychain] : {
+             std::tuple { "common_zh_Hans", "网络错误，请检查网络连接。", "无法将登录信息保存到安全存储（错误 7）。" },
+             std::tuple { "common_zh_Hant", "網路錯誤，請檢查網路連線。", "無法將登入資訊儲存到安全儲存空間（錯誤 7）。" },
+         }) {
+        QTranslator catalogue;
+        ASSERT_TRUE(catalogue.load(QStringLiteral(":/test-i18n/") + QString::fromLatin1(file)));
+        QCoreApplication::installTranslator(&catalogue);
+        EXPECT_EQ(errorMessage(APIError::Kind::NetworkError), QString::fromUtf8(network));
+        EXPECT_EQ(stored.text(), QString::fromUtf8(keychain));
+        QCoreApplication::removeTranslator(&catalogue);
+    }
+    EXPECT_EQ(stored.text(), QStringLiteral("Your sign-in could not be kept in secure storage (error 7)."));
+}
+
+} // namespace
+} // namespace morvi

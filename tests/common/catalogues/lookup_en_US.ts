@@ -1,0 +1,11 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>Greeting</source>
+        <translation>Howdy</translation>
+    </message>
+</context>
+</TS>

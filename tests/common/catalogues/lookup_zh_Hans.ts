@@ -1,0 +1,15 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" sourcelanguage="en">
+<context>
+    <name>Morvi</name>
+    <message>
+        <source>Greeting</source>
+        <translation>你好</translation>
+    </message>
+    <message>
+        <source>Only in Hans</source>
+        <translation>只在简体</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,139 @@
+// The profile screen with its view model (fake user service), and the avatar upload end to end
+// against the stand-in: the picked picture shows at once and the served address replaces it once
+// the probe sees it.
+
+#include "LibraryTestSupport.h"
+
+#include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
+#include "Morvi_Comic/Library/ProfileViewModel.h"
+#include "fakes/FakeServices.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/UserServiceProtocol.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QPainter>
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+QByteArray pngOf(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return out;
+}
+
+} // namespace
+
+TEST(ProfileScreen, EditsTheBioWithinTheLimitAndShowsErrors)
+{
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    auto users = std::make_shared<FakeUserService>();
+    ProfileViewModel vm(session.auth, users, session.defaults, probe, { QStringLiteral("1.0"), QStringLiteral("7") });
+
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nProfileView {}"), { 390, 900 },
+        { { "viewModel", QVariant::fromValue<QObject*>(&vm) } }));
+    EXPECT_TRUE(qml.find(QStringLiteral("profileDisplay"))->isVisible());
+    EXPECT_FALSE(qml.find(QStringLiteral("profileEdit"))->isVisible());
+
+    vm.startEditing();
+    qml.settle();
+    auto* editor = qml.find(QStringLiteral("bioEditor"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("text").toString(), QStringLiteral("old bio"));
+
+    // Typing past the limit keeps the first 1000 characters.
+    editor->setProperty("text", QString(999, QLatin1Char('a')));
+    qml.typeText(editor, QStringLiteral("bc"));
+    EXPECT_EQ(vm.editBio().size(), 1000);
+    EXPECT_EQ(editor->property("text").toString(), vm.editBio());
+    EXPECT_TRUE(vm.editBioCountIsError());
+
+    // A blank draft reports its error between the counter and the buttons.
+    editor->setProperty("text", QStringLiteral("   "));
+    qml.click(qml.find(QStringLiteral("bioSaveButton")));
+    EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("profileEditError"))->isVisible(); }));
+    EXPECT_EQ(users->updateBioCalls.count(), 0);
+
+    qml.click(qml.find(QStringLiteral("bioCancelButton")));
+    EXPECT_FALSE(vm.isEditing());
+
+    // Log out only after the confirmation.
+    qml.click(qml.find(QStringLiteral("logoutButton")));
+    EXPECT_TRUE(vm.showLogoutConfirmation());
+    EXPECT_TRUE(session.auth.isAuthenticated());
+}
+
+TEST(ProfileEndToEnd, UploadedAvatarAppearsAfterTheProbe)
+{
+    StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ASSERT_TRUE(service.setAvatarDelay(1500));
+
+    AppConfiguration configuration;
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.keychainService = QStringLiteral("morvi.library-tests");
+    configuration.adHost = service.adHost();
+    configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
+    InMemoryUserDefaults defaults;
+    DependencyContainer::Overrides overrides;
+    overrides.keychain = std::make_unique<InMemoryKeychainService>();
+    DependencyContainer container(configuration, defaults, std::move(overrides));
+    AuthManager& auth = container.authManager();
+    await(auth.login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+    ASSERT_TRUE(auth.isAuthenticated());
+    const QString oldAvatar = auth.currentUserAvatarUrl();
+
+    // The probe's waits pass on the service's clock, not the test's.
+    AvatarProbe& probe = container.avatarProbe();
+    probe.setSleep([&service](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+        service.advanceClock(wait.count());
+        co_return;
+    });
+    QList<bool> outcomes;
+    QObject::connect(&probe, &AvatarProbe::finished, [&](bool confirmed) { outcomes.append(confirmed); });
+
+    ProfileViewModel vm(auth, container.userService(), defaults, probe);
+    await(vm.prepareAndUpload(pngOf({ 900, 600 }, Qt::darkCyan), std::nullopt));
+    EXPECT_FALSE(vm.hasEditError()) << qPrintable(vm.editError());
+    EXPECT_TRUE(auth.hasAvatarPreview());
+
+    QEventLoop loop;
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    QObject::connect(&probe, &AvatarProbe::finished, &loop, &QEventLoop::quit);
+    if (outcomes.isEmpty())
+        loop.exec();
+    ASSERT_EQ(outcomes, QList<bool> { true });
+    const QUrl avatar(auth.currentUserAvatarUrl());
+    EXPECT_NE(auth.currentUserAvatarUrl(), oldAvatar);
+    EXPECT_TRUE(avatar.query().contains(QStringLiteral("cb=")));
+    EXPECT_FALSE(auth.hasAvatarPreview());
+    // More than one attempt: the first came before the service served the picture.
+    EXPECT_GT(service.lastRequests(50, QStringLiteral("images")).size(), 1);
+
+    // The address is the one the service now has for the user, and it serves the picture.
+    auto fetching = container.userService()->getCurrentUser();
+    const User fresh = await(std::move(fetching));
+    EXPECT_EQ(QUrl(fresh.avatarUrl).path(), avatar.path());
+}

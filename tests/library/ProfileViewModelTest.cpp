@@ -1,0 +1,437 @@
+#include "LibraryTestSupport.h"
+
+#include "Morvi_Comic/Library/AvatarProbe.h"
+#include "Morvi_Comic/Library/ProfileViewModel.h"
+#include "fakes/FakeServices.h"
+#include "support/Await.h"
+#include "support/FakeHttpServer.h"
+
+#include "MorviKit/Networking/APIError.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A probe whose attempts and sleeps the test answers: nothing goes to the network, no real time
+// passes.
+struct ProfileFixture {
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe { session.auth, &network };
+    RecordedCall<bool(QUrl)> checks;
+    QList<std::chrono::milliseconds> sleeps;
+    qint64 now = 1'700'000'000'000;
+    std::shared_ptr<FakeUserService> users = std::make_shared<FakeUserService>();
+    std::unique_ptr<ProfileViewModel> vm;
+
+    ProfileFixture()
+    {
+        probe.setCheck([this](QUrl url) { return checks(std::move(url)); });
+        probe.setSleep([this](std::chrono::milliseconds wait) -> QCoro::Task<void> {
+            sleeps.append(wait);
+            co_return;
+        });
+        probe.setClock([this] { return now++; });
+        vm = std::make_unique<ProfileViewModel>(session.auth, users, session.defaults, probe,
+            ProfileViewModel::VersionInfo { QStringLiteral("1.2"), QStringLiteral("34") });
+    }
+
+    QString avatarUrl() const { return session.auth.currentUserAvatarUrl(); }
+    bool hasPreview() const { return session.auth.hasAvatarPreview(); }
+
+    /// Starts an upload and answers it with `url`.
+    void uploadAndAnswer(const QString& url, const QByteArray& bytes = "picture")
+    {
+        users->uploadAvatarCalls.gate();
+        vm->uploadAvatar(bytes, QStringLiteral("avatar.png"), QStringLiteral("image/png"), bytes);
+        users->uploadAvatarCalls.release(AvatarUpdateData { url, QStringLiteral("key") });
+    }
+};
+
+} // namespace
+
+TEST(ProfileBio, BlankDraftIsRefusedWithoutSending)
+{
+    for (const QString& draft : { QString(), QStringLiteral("  \n\t \n") }) {
+        ProfileFixture f;
+        f.vm->startEditing();
+        f.vm->setEditBio(draft);
+        QSignalSpy saving(f.vm.get(), &ProfileViewModel::isSavingBioChanged);
+        await(f.vm->saveBioTask());
+        EXPECT_EQ(f.vm->editError(), QStringLiteral("Bio cannot be empty."));
+        EXPECT_EQ(f.users->updateBioCalls.count(), 0);
+        EXPECT_EQ(saving.count(), 0);
+        EXPECT_TRUE(f.vm->isEditing());
+    }
+}
+
+TEST(ProfileBio, SavesTrimmedTextThenRefetchesStoresAndCloses)
+{
+    ProfileFixture f;
+    f.vm->startEditing();
+    EXPECT_EQ(f.vm->editBio(), QStringLiteral("old bio"));
+    f.vm->setEditBio(QStringLiteral("  word\n"));
+    f.vm->saveBio();
+    ASSERT_EQ(f.users->updateBioCalls.pendingCount(), 1);
+    EXPECT_EQ(std::get<0>(f.users->updateBioCalls.lastArguments()), QStringLiteral("word"));
+    EXPECT_EQ(f.vm->editBio(), QStringLiteral("  word\n"));
+    EXPECT_TRUE(f.vm->isSavingBio());
+    EXPECT_EQ(f.users->getCurrentUserCalls.count(), 0); // strictly after the update
+
+    f.users->updateBioCalls.release(BioUpdateData { QStringLiteral("word") });
+    ASSERT_EQ(f.users->getCurrentUserCalls.pendingCount(), 1);
+
+    // When the editor closes, the session already holds the fetched user.
+    QString bioWhenClosed;
+    QObject::connect(f.vm.get(), &ProfileViewModel::isEditingChanged, [&] { bioWhenClosed = f.session.auth.currentUserBio(); });
+    f.users->getCurrentUserCalls.release(makeUser(QStringLiteral("u1"), QStringLiteral("word from server")));
+    EXPECT_EQ(bioWhenClosed, QStringLiteral("word from server"));
+    EXPECT_FALSE(f.vm->isEditing());
+    EXPECT_FALSE(f.vm->isSavingBio());
+    EXPECT_FALSE(f.vm->hasEditError());
+}
+
+TEST(ProfileBio, FailuresOfTheUpdateAndOfTheRefetchAreTreatedApart)
+{
+    {
+        ProfileFixture f; // the update itself fails: the editor stays open with the message
+        f.vm->startEditing();
+        f.vm->setEditBio(QStringLiteral("new"));
+        f.users->updateBioCalls.failWith(APIError::serverError());
+        await(f.vm->saveBioTask());
+        EXPECT_EQ(f.vm->editError(), QStringLiteral("Failed to update bio."));
+        EXPECT_TRUE(f.vm->isEditing());
+        EXPECT_FALSE(f.vm->isSavingBio());
+        EXPECT_EQ(f.users->getCurrentUserCalls.count(), 0);
+        EXPECT_EQ(f.session.auth.currentUserBio(), QStringLiteral("old bio"));
+    }
+    {
+        ProfileFixture f; // saved, only the refetch fails: not a failure, the sent text is shown
+        f.vm->startEditing();
+        f.vm->setEditBio(QStringLiteral(" new \n"));
+        f.users->updateBioCalls.answer(BioUpdateData { QStringLiteral("new") });
+        f.users->getCurrentUserCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+        await(f.vm->saveBioTask());
+        EXPECT_FALSE(f.vm->hasEditError());
+        EXPECT_FALSE(f.vm->isEditing());
+        EXPECT_FALSE(f.vm->isSavingBio());
+        EXPECT_EQ(f.session.auth.currentUserBio(), QStringLiteral("new"));
+        EXPECT_EQ(f.session.auth.currentUserAvatarUrl(), QStringLiteral("https://img.example/old.png"));
+    }
+}
+
+TEST(ProfileBio, EditingWhileSignedOutStartsEmptyAndCancelClearsEverything)
+{
+    ProfileFixture f;
+    Session signedOut(false);
+    ProfileViewModel vm(signedOut.auth, f.users, signedOut.defaults, f.probe);
+    vm.setEditError(QStringLiteral("old message"));
+    vm.startEditing();
+    EXPECT_TRUE(vm.isEditing());
+    EXPECT_EQ(vm.editBio(), QString());
+    EXPECT_FALSE(vm.hasEditError());
+
+    f.vm->startEditing();
+    f.vm->setEditError(QStringLiteral("x"));
+    f.vm->cancelEditing();
+    EXPECT_FALSE(f.vm->isEditing());
+    EXPECT_EQ(f.vm->editBio(), QString());
+    EXPECT_FALSE(f.vm->hasEditError());
+}
+
+TEST(ProfileBio, WithoutUserServiceNothingHappens)
+{
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    ProfileViewModel vm(session.auth, nullptr, session.defaults, probe);
+    vm.startEditing();
+    vm.setEditBio(QString());
+    await(vm.saveBioTask());
+    EXPECT_FALSE(vm.hasEditError());
+    await(vm.uploadAvatar("x", QStringLiteral("avatar.png"), QStringLiteral("image/png"), "x"));
+    EXPECT_FALSE(session.auth.hasAvatarPreview());
+}
+
+TEST(ProfileSettings, ImageQualityReadsOnlyExactHdAndWritesOnEverySet)
+{
+    const std::pair<std::optional<QString>, QString> cases[] = {
+        { std::nullopt, QStringLiteral("standard") },
+        { QStringLiteral("hd"), QStringLiteral("hd") },
+        { QStringLiteral("HD"), QStringLiteral("standard") },
+        { QStringLiteral("ultra"), QStringLiteral("standard") },
+    };
+    for (const auto& [stored, expected] : cases) {
+        Session session;
+        QNetworkAccessManager network;
+        AvatarProbe probe(session.auth, &network);
+        if (stored)
+            session.defaults.setValue(ProfileViewModel::imageQualityKey, *stored);
+        ProfileViewModel vm(session.auth, nullptr, session.defaults, probe);
+        EXPECT_EQ(vm.imageQuality(), expected);
+        EXPECT_EQ(session.defaults.string(ProfileViewModel::imageQualityKey), stored); // reading writes nothing
+    }
+
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    ProfileViewModel vm(session.auth, nullptr, session.defaults, probe);
+    QSignalSpy changed(&vm, &ProfileViewModel::imageQualityChanged);
+    vm.setImageQuality(QStringLiteral("standard")); // the same value is still written
+    EXPECT_EQ(session.defaults.string(ProfileViewModel::imageQualityKey), QStringLiteral("standard"));
+    EXPECT_EQ(changed.count(), 0);
+    vm.setImageQuality(QStringLiteral("hd"));
+    EXPECT_EQ(session.defaults.string(ProfileViewModel::imageQualityKey), QStringLiteral("hd"));
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST(ProfileSettings, VersionFooterUsesQuestionMarksForMissingValues)
+{
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    EXPECT_EQ(ProfileViewModel(session.auth, nullptr, session.defaults, probe, { QStringLiteral("1.2"), QStringLiteral("34") })
+                  .versionText(),
+        QStringLiteral("v1.2 (34)"));
+    EXPECT_EQ(ProfileViewModel(session.auth, nullptr, session.defaults, probe).versionText(), QStringLiteral("v? (?)"));
+}
+
+// ---- the avatar ----
+
+TEST(AvatarProbeRules, ProbeAddressCarriesOneFreshCacheBuster)
+{
+    const std::pair<QString, QString> cases[] = {
+        { QStringLiteral("https://img.example/a.png?size=2&cb=1&cb=2"), QStringLiteral("https://img.example/a.png?size=2&cb=42") },
+        { QStringLiteral("https://img.example/a.png"), QStringLiteral("https://img.example/a.png?cb=42") },
+        { QStringLiteral("https://img.example/a.png?cb=1&x=a%2Bb"), QStringLiteral("https://img.example/a.png?x=a%2Bb&cb=42") },
+        { QStringLiteral("not an address"), QStringLiteral("not an address") },
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(AvatarProbe::probeUrl(in, 42), out) << in.toStdString();
+}
+
+TEST(AvatarProbeRules, OnlyImageRepliesWithSuccessStatusConfirm)
+{
+    struct Case {
+        int status;
+        QString type;
+        bool confirms;
+    };
+    const Case cases[] = {
+        { 200, QStringLiteral("image/png"), true },
+        { 200, QStringLiteral("IMAGE/PNG"), true },
+        { 299, QStringLiteral("image/jpeg; charset=binary"), true },
+        { 200, QStringLiteral("text/html"), false },
+        { 304, QStringLiteral("image/png"), false },
+        { 404, QStringLiteral("image/png"), false },
+        { 200, QString(), false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AvatarProbe::confirms(c.status, c.type), c.confirms) << c.status << " " << c.type.toStdString();
+}
+
+TEST(AvatarProbeRules, OnlyHttpsOrLoopbackHttpAddressesAreProbed)
+{
+    const std::pair<QString, bool> cases[] = {
+        { QStringLiteral("https://img.example/a.png"), true },
+        { QStringLiteral("http://127.0.0.1:8080/a.png"), true },
+        { QStringLiteral("http://localhost/a.png"), true },
+        { QStringLiteral("http://[::1]/a.png"), true },
+        { QStringLiteral("http://img.example/a.png"), false },
+        { QStringLiteral("https://user:pw@img.example/a.png"), false },
+        { QStringLiteral("file:///etc/passwd"), false },
+        { QStringLiteral("javascript:alert(1)"), false },
+    };
+    for (const auto& [url, accepted] : cases)
+        EXPECT_EQ(AvatarProbe::isAcceptedAvatarUrl(QUrl(url)), accepted) << url.toStdString();
+}
+
+TEST(AvatarUpload, ConfirmedAvatarReplacesTheAddressThenClearsThePreview)
+{
+    ProfileFixture f;
+    f.uploadAndAnswer(QStringLiteral("https://img.example/new.png?v=1"));
+    EXPECT_FALSE(f.vm->isUploadingAvatar());
+    EXPECT_TRUE(f.hasPreview()); // still shown while the probe runs
+    ASSERT_EQ(f.checks.pendingCount(), 1);
+    EXPECT_EQ(f.checks.lastArguments(), std::tuple(QUrl(QStringLiteral("https://img.example/new.png?v=1&cb=1700000000000"))));
+
+    f.checks.release(false);
+    ASSERT_EQ(f.checks.pendingCount(), 1);
+    QString urlWhenPreviewCleared;
+    QObject::connect(&f.session.auth, &AuthManager::avatarPreviewDataChanged, [&] { urlWhenPreviewCleared = f.avatarUrl(); });
+    f.checks.release(true);
+    EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/new.png?v=1&cb=1700000000001"));
+    EXPECT_EQ(urlWhenPreviewCleared, f.avatarUrl());
+    EXPECT_FALSE(f.hasPreview());
+    EXPECT_EQ(f.sleeps, (QList<std::chrono::milliseconds> { 500ms }));
+}
+
+TEST(AvatarUpload, SixFailedAttemptsKeepPreviewAndAddress)
+{
+    ProfileFixture f;
+    f.checks.answer(false);
+    QSignalSpy finished(&f.probe, &AvatarProbe::finished);
+    f.uploadAndAnswer(QStringLiteral("https://img.example/new.png"));
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(f.checks.count(), 6);
+    EXPECT_EQ(f.sleeps, (QList<std::chrono::milliseconds> { 500ms, 1000ms, 2000ms, 4000ms, 8000ms }));
+    EXPECT_TRUE(f.hasPreview());
+    EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
+}
+
+TEST(AvatarUpload, AnAddressThatIsNotHttpsIsNeverProbedOrStored)
+{
+    ProfileFixture f;
+    f.checks.answer(true);
+    f.uploadAndAnswer(QStringLiteral("http://img.example/new.png"));
+    EXPECT_EQ(f.checks.count(), 0);
+    EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
+}
+
+TEST(AvatarUpload, FailedUploadClearsPreviewAndReports)
+{
+    ProfileFixture f;
+    f.users->uploadAvatarCalls.gate();
+    f.vm->uploadAvatar("bytes", QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"), "bytes");
+    EXPECT_TRUE(f.vm->isUploadingAvatar());
+    EXPECT_EQ(f.session.auth.avatarPreviewBytes(), QByteArray("bytes"));
+    EXPECT_EQ(f.users->uploadAvatarCalls.lastArguments(),
+        std::tuple(QByteArray("bytes"), QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg")));
+    f.users->uploadAvatarCalls.fail(APIError::serverError());
+    EXPECT_EQ(f.vm->editError(), QStringLiteral("Failed to upload avatar."));
+    EXPECT_FALSE(f.hasPreview());
+    EXPECT_FALSE(f.vm->isUploadingAvatar());
+    EXPECT_EQ(f.checks.count(), 0);
+}
+
+TEST(AvatarUpload, SecondUploadCancelsTheFirstProbesEffect)
+{
+    ProfileFixture f;
+    f.uploadAndAnswer(QStringLiteral("https://img.example/first.png"), "first");
+    ASSERT_EQ(f.checks.pendingCount(), 1);
+
+    f.users->uploadAvatarCalls.gate();
+    f.vm->uploadAvatar("second", QStringLiteral("avatar.png"), QStringLiteral("image/png"), "second");
+    f.checks.release(true); // the first probe succeeds only now: too late
+    EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
+    EXPECT_EQ(f.session.auth.avatarPreviewBytes(), QByteArray("second"));
+
+    f.users->uploadAvatarCalls.release(AvatarUpdateData { QStringLiteral("https://img.example/second.png"), {} });
+    ASSERT_EQ(f.checks.pendingCount(), 1);
+    f.checks.release(true);
+    EXPECT_TRUE(f.avatarUrl().startsWith(QStringLiteral("https://img.example/second.png?cb=")));
+    EXPECT_FALSE(f.hasPreview());
+}
+
+TEST(AvatarUpload, ProbeOutlivesTheSheetButNotTheSession)
+{
+    {
+        ProfileFixture f; // the sheet closes: the probe still confirms
+        f.uploadAndAnswer(QStringLiteral("https://img.example/new.png"));
+        f.vm.reset();
+        f.checks.release(true);
+        EXPECT_TRUE(f.avatarUrl().startsWith(QStringLiteral("https://img.example/new.png?cb=")));
+    }
+    {
+        ProfileFixture f; // sign-out: the preview goes at once, the probe writes nothing
+        f.uploadAndAnswer(QStringLiteral("https://img.example/new.png"));
+        await(f.session.auth.logout());
+        EXPECT_FALSE(f.hasPreview());
+        f.checks.release(true);
+        EXPECT_FALSE(f.session.auth.isAuthenticated());
+    }
+    {
+        ProfileFixture f; // another user signs in meanwhile: nothing of the old upload reaches them
+        f.uploadAndAnswer(QStringLiteral("https://img.example/new.png"));
+        f.session.auth.updateUser(makeUser(QStringLiteral("u2")));
+        EXPECT_FALSE(f.hasPreview());
+        f.checks.release(true);
+        EXPECT_EQ(f.session.auth.currentUserId(), QStringLiteral("u2"));
+        EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
+    }
+}
+
+TEST(AvatarUpload, UnpreparablePictureReportsAndSendsNothing)
+{
+    ProfileFixture f;
+    f.vm->startEditing();
+    await(f.vm->prepareAndUpload(QByteArray("definitely not a picture"), std::nullopt));
+    EXPECT_EQ(f.vm->editError(), QStringLiteral("Failed to upload avatar."));
+    EXPECT_EQ(f.users->uploadAvatarCalls.count(), 0);
+    EXPECT_FALSE(f.hasPreview());
+    EXPECT_FALSE(f.vm->isUploadingAvatar());
+    EXPECT_TRUE(f.vm->isEditing());
+}
+
+// The real attempt, over loopback HTTP: no token, API key or cookie, and no cached copy.
+TEST(AvatarProbeNetwork, PlainRequestDecidesByStatusAndType)
+{
+    Session session;
+    QNetworkAccessManager network;
+    FakeHttpServer server;
+    const QUrl base = server.baseUrl();
+    network.cookieJar()->setCookiesFromUrl({ QNetworkCookie("session", "secret") }, base);
+    AvatarProbe probe(session.auth, &network);
+
+    struct Case {
+        FakeHttpServer::Reply reply;
+        bool confirmed;
+    };
+    const Case cases[] = {
+        { { 200, QByteArray(20000, 'x'), { { "Content-Type", "image/png" } } }, true },
+        { { 200, "<html/>", { { "Content-Type", "text/html" } } }, false },
+        { { 200, "x", {} }, false },
+        { { 500, "x", { { "Content-Type", "image/png" } } }, false },
+        { { 200, {}, {}, 0, true }, false },
+    };
+    probe.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+    for (const Case& c : cases) {
+        server.clear();
+        server.setFallback(c.reply);
+        QSignalSpy finished(&probe, &AvatarProbe::finished);
+        const QString before = session.auth.currentUserAvatarUrl();
+        await(probe.run(base.resolved(QUrl(QStringLiteral("/avatars/a.png?size=2"))).toString()));
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toBool(), c.confirmed);
+        // A dropped connection may be retried once by the network stack; a GET is safe to repeat.
+        EXPECT_GE(server.requests().size(), c.confirmed ? 1 : 6);
+        EXPECT_LE(server.requests().size(), c.confirmed ? 1 : 12);
+        for (const auto& request : server.requests()) {
+            EXPECT_FALSE(request.hasHeader("authorization"));
+            EXPECT_FALSE(request.hasHeader("x-api-key"));
+            EXPECT_FALSE(request.hasHeader("cookie"));
+            EXPECT_TRUE(request.target.startsWith("/avatars/a.png?size=2&cb="));
+        }
+        if (!c.confirmed)
+            EXPECT_EQ(session.auth.currentUserAvatarUrl(), before);
+    }
+}
+
+TEST(ProfileBio, LimitAppliesToEditsOnlyAndCounterTurnsRedFrom951)
+{
+    ProfileFixture f;
+    f.session.auth.updateUser(makeUser(QStringLiteral("u1"), QString(1500, QLatin1Char('x'))));
+    f.vm->startEditing();
+    EXPECT_EQ(f.vm->editBio().size(), 1500); // a stored long bio opens uncut
+    EXPECT_EQ(f.vm->editBioCount(), 1500);
+    EXPECT_TRUE(f.vm->editBioCountIsError());
+    EXPECT_EQ(f.vm->editBioEdited(f.vm->editBio() + QLatin1Char('y')).size(), 1000); // the first edit cuts it
+
+    const std::pair<int, bool> counts[] = { { 0, false }, { 950, false }, { 951, true }, { 1000, true } };
+    for (const auto& [count, red] : counts) {
+        f.vm->editBioEdited(QString(count, QLatin1Char('a')));
+        EXPECT_EQ(f.vm->editBioCount(), count);
+        EXPECT_EQ(f.vm->editBioCountIsError(), red) << count;
+    }
+}
