@@ -33,6 +33,7 @@ void registerAppScreens(ScreenFactory& factory)
     // One row per screen: its name and the file in its area's QML module, e.g.
     // { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml") }.
     const QList<std::pair<QString, QString>> screens {
+        { QStringLiteral("reader"), QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderScreen.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

@@ -44,6 +44,7 @@
 #include <vector>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+Q_IMPORT_QML_PLUGIN(MorviComic_CommonPlugin)
 Q_IMPORT_QML_PLUGIN(MorviComic_ReaderPlugin)
 
 using namespace morvi;
