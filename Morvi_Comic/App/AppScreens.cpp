@@ -40,6 +40,7 @@ void registerAppScreens(ScreenFactory& factory)
         { QStringLiteral("categoryComics"), QStringLiteral("qrc:/qt/qml/MorviComic/Search/CategoryComicListView.qml") },
         { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailScreen.qml") },
         { QStringLiteral("linkedComic"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/LinkedComicScreen.qml") },
+        { QStringLiteral("reader"), QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderScreen.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

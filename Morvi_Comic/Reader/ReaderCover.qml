@@ -8,7 +8,7 @@ import MorviComic.Reader
 Popup {
     id: root
 
-    required property ReaderViewModel viewModel
+    property ReaderViewModel viewModel: null
 
     x: 0
     y: 0
@@ -20,10 +20,14 @@ Popup {
     closePolicy: Popup.NoAutoClose
     background: null
 
-    contentItem: ReaderView {
-        objectName: "readerView"
-        viewModel: root.viewModel
+    contentItem: Loader {
+        active: root.viewModel !== null
         focus: true
-        onCloseRequested: root.close()
+        sourceComponent: ReaderView {
+            objectName: "readerView"
+            viewModel: root.viewModel
+            focus: true
+            onCloseRequested: root.close()
+        }
     }
 }

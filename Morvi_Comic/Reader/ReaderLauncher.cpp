@@ -14,6 +14,28 @@ ReaderLauncher::ReaderLauncher(Services services, QObject* parent)
 {
 }
 
+ReaderLauncher::Services ReaderLauncher::servicesOf(const ScreenServices& services)
+{
+    Services result;
+    result.episodeService = services.episodeService;
+    result.adService = services.adService;
+    result.engagementTracker = services.engagementTracker;
+    result.readingProgressStore = services.progressStore;
+    result.readingHistoryService = services.readingHistoryService;
+    result.userDefaults = services.userDefaults;
+    return result;
+}
+
+ReaderViewModel* ReaderSessions::make(ScreenFactory* factory, const QString& episodeId, int totalPages)
+{
+    if (!factory)
+        return nullptr;
+    const ReaderLauncher launcher(ReaderLauncher::servicesOf(factory->services()));
+    ReaderViewModel* viewModel = launcher.makeViewModel(episodeId, totalPages).release();
+    QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
+    return viewModel;
+}
+
 std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& episodeId, qint64 totalPages) const
 {
     ReaderViewModel::Dependencies dependencies;

@@ -4,6 +4,7 @@
 // model built from the app's services and the stored reader settings, shown by a new reader
 // screen as a cover over the whole window. The app gives the launcher its services once.
 
+#include "Morvi_Comic/Common/ScreenFactory.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ public:
     };
 
     explicit ReaderLauncher(Services services, QObject* parent = nullptr);
+    /// With the services every screen of the app is built with.
+    static Services servicesOf(const ScreenServices& services);
 
     /// The view model every opener builds: this episode, the page count the opener knows (0 when
     /// it does not), the app's services.
@@ -44,6 +47,19 @@ public:
 
 private:
     Services m_services;
+};
+
+/// The reader's view models as the "reader" screen of the screen factory makes them.
+class ReaderSessions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit ReaderSessions(QObject* parent = nullptr) : QObject(parent) { }
+
+    /// A new view model over the factory's services; it belongs to whoever holds it in QML.
+    Q_INVOKABLE morvi::ReaderViewModel* make(morvi::ScreenFactory* factory, const QString& episodeId, int totalPages);
 };
 
 } // namespace morvi

@@ -9,6 +9,7 @@
 #include "MorviKit/Services/ComicService.h"
 #include "MorviKit/Services/EpisodeService.h"
 #include "MorviKit/Services/ReadingHistoryService.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 #include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
@@ -265,6 +266,36 @@ TEST_F(ReaderScreenTest, BrightnessDimsThePage)
     qml.settle();
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_NEAR(overlay->opacity(), 0.8, 1e-9);
+}
+
+TEST_F(ReaderScreenTest, TheScreenFactorysReaderOpensACoverOverItsServices)
+{
+    ScreenServices services;
+    services.episodeService = episodes;
+    services.adService = ads;
+    services.engagementTracker = &tracker;
+    services.progressStore = &store;
+    services.readingHistoryService = history;
+    services.userDefaults = &defaults;
+    ScreenFactory factory(services);
+    factory.registerScreen(QStringLiteral("reader"), QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderScreen.qml")));
+    ScreenFactory::provide(&qml.engine(), &factory);
+
+    QQuickItem* host = qml.load(QStringLiteral(
+        "import QtQuick\nimport MorviComic.Common\nItem {\n  id: host\n"
+        "  property var cover: null\n"
+        "  function openReader() { cover = Qt.createComponent(ScreenFactory.url(\"reader\")).createObject(host, { episodeId: \"ep-7\", totalPages: 12 }) }\n"
+        "}"), { 400, 800 });
+    ASSERT_TRUE(host);
+    QMetaObject::invokeMethod(host, "openReader");
+    ASSERT_TRUE(qml.waitFor([&] { return episodes->getComicPagesCalls.count() == 1; }));
+    EXPECT_EQ(std::get<0>(episodes->getComicPagesCalls.arguments(0)), QStringLiteral("ep-7"));
+    auto* cover = host->property("cover").value<QObject*>();
+    ASSERT_TRUE(cover);
+    EXPECT_TRUE(cover->property("opened").toBool() || cover->property("visible").toBool());
+    auto* model = cover->property("viewModel").value<ReaderViewModel*>();
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->totalPagesCount(), 12);
 }
 
 // ---- against the stand-in ----

@@ -1,0 +1,29 @@
+import QtQuick
+import MorviComic.Common
+import MorviComic.Reader
+
+// The reader as every other area opens it through the screen factory's "reader": a cover over the
+// whole window with a new view model over the app's services and the stored reader settings.
+//
+//     const cover = Qt.createComponent(ScreenFactory.url("reader"))
+//         .createObject(window.contentItem, { episodeId: id, totalPages: count })
+//
+// It opens itself, and when it closes the reader hears that its screen went away and the cover
+// destroys itself.
+ReaderCover {
+    id: root
+
+    property string episodeId: ""
+    property int totalPages: 0
+
+    onClosed: {
+        if (root.viewModel)
+            root.viewModel.handleDisappear()
+        root.destroy()
+    }
+
+    Component.onCompleted: {
+        root.viewModel = ReaderSessions.make(ScreenFactory, root.episodeId, root.totalPages)
+        root.open()
+    }
+}
