@@ -510,8 +510,18 @@ Item {
         onOpened: {
             const args = root.viewModel.readerArguments(root.selectedEpisodeId)
             root.screenRequested("reader", args)
-            if (root.screenFactory && root.screenFactory.has("reader"))
-                readerLoader.setSource(root.screenFactory.url("reader"), args)
+            if (!root.screenFactory || !root.screenFactory.has("reader"))
+                return
+            // The reader is a cover of its own over the window; when it closes, so does this one.
+            const component = Qt.createComponent(root.screenFactory.url("reader"))
+            if (component.status !== Component.Ready)
+                return
+            const reader = component.createObject(T.Overlay.overlay, {
+                episodeId: args.episodeId,
+                totalPages: args.totalPages
+            })
+            if (reader && reader.closed)
+                reader.closed.connect(() => { root.selectedEpisodeId = "" })
         }
         onClosed: {
             root.selectedEpisodeId = ""

@@ -15,6 +15,8 @@ ReaderCover {
 
     property string episodeId: ""
     property int totalPages: 0
+    /// Callers may say whose episode it is; the reader learns it from the episode's context.
+    property string comicId: ""
 
     onClosed: {
         if (root.viewModel)
