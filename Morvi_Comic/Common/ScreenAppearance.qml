@@ -40,5 +40,6 @@ Item {
         }
     }
 
-    Component.onCompleted: Qt.callLater(() => { internal.settled = true })
+    // The screen may be gone by that turn (a sign-out tears the interface down at once).
+    Component.onCompleted: Qt.callLater(() => { if (internal) internal.settled = true })
 }

@@ -119,8 +119,13 @@ QString SearchViewModel::searchResultCountText(qint64 count, const QLocale& loca
 {
     if (count < 1)
         return QCoreApplication::translate("Morvi", "Results");
-    const QString format = QCoreApplication::translate("Morvi", "%1 result%2");
-    return formatText(format, QList<FormatArgument> { count, count == 1 ? QString() : QStringLiteral("s") }, locale);
+    static const char* const key = "%1 result%2";
+    const QString format = QCoreApplication::translate("Morvi", key);
+    // The second argument is the English plural letter; a translation words its own number and
+    // keeps the placeholder only to take an empty suffix.
+    const bool english = format == QLatin1String(key);
+    const QString suffix = count == 1 || !english ? QString() : QStringLiteral("s");
+    return formatText(format, QList<FormatArgument> { count, suffix }, locale);
 }
 
 void SearchViewModel::syncEditorFacets()

@@ -53,7 +53,7 @@
     </message>
     <message>
         <source>%1 result%2</source>
-        <translation>%1 個結果</translation>
+        <translation>%1 個結果%2</translation>
     </message>
     <message>
         <source>Sort</source>
