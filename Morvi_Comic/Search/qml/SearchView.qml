@@ -128,6 +128,17 @@ FocusScope {
             width: parent.width - (cancel.visible ? cancel.width + parent.spacing : 0)
             placeholderText: qsTr("Search comics...")
             focus: true
+            implicitHeight: 40
+            leftPadding: 12
+            font: MorviTypography.body
+            color: MorviColors.label
+            placeholderTextColor: MorviColors.secondaryLabel
+            background: Rectangle {
+                radius: 10
+                color: MorviColors.secondaryBackground
+                border.width: field.activeFocus ? 2 : 1
+                border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
+            }
             inputMethodHints: Qt.ImhNoPredictiveText
             Accessible.role: Accessible.EditableText
             Accessible.name: qsTr("Search comics...")
