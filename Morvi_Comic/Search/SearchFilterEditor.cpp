@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Search/SearchFilterEditor.h"
 
+#include "Morvi_Comic/Common/ComicMetadata.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QVariantMap>
@@ -33,6 +35,8 @@ const std::array<SectionRow, 4>& sectionRows()
 
 SearchFilterEditor::SearchFilterEditor(QObject* parent)
     : QObject(parent)
+    // Language names in the app's language; the filter keeps the key exactly as the service sent it.
+    , m_languageName([](const QString& key) { return comicLanguageDisplayName(key, QLocale()); })
 {
 }
 

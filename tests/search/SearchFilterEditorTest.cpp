@@ -118,6 +118,20 @@ TEST(SearchFilterEditor, SectionsShowOnlyGroupsWithBuckets)
     }
 }
 
+TEST(SearchFilterEditor, LanguageChipsAreNamedButKeepTheirKey)
+{
+    SearchFilterEditor editor;
+    SearchFacets facets;
+    facets.languages = buckets({ QStringLiteral(" ZH-tw "), QStringLiteral("fr") });
+    editor.setFacets(facets);
+    const QVariantList chips = editor.sections().first().toMap().value(QStringLiteral("chips")).toList();
+    ASSERT_EQ(chips.size(), 2);
+    EXPECT_EQ(chips[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Traditional Chinese"));
+    EXPECT_EQ(chips[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("fr"));
+    editor.toggle(QStringLiteral("languages"), QStringLiteral(" ZH-tw "));
+    EXPECT_EQ(editor.filters().languages, QList<QString> { QStringLiteral(" ZH-tw ") });
+}
+
 TEST(SearchFilterEditor, ChipsMarkSelectionAndNameLanguages)
 {
     SearchFilterEditor editor;
