@@ -16,11 +16,6 @@
 
 namespace morvi::comicdetail {
 
-/// An internet date-time ("2024-05-01T12:30:00Z", "2024-05-01T12:30:00.250+02:00"): full date,
-/// time with seconds, optional fraction, and a zone designator, which is required. Anything else
-/// (a plain date, a missing zone, an impossible day) is nothing.
-std::optional<QDateTime> parseInternetDateTime(const QString& text);
-
 /// The stored number for "long ago": what a server position with an unreadable time counts as.
 inline constexpr double distantPastTimestamp = -63'113'904'000.0; // about the year 1
 
@@ -41,10 +36,6 @@ QString metaDateText(const std::optional<QString>& updatedAt, const std::optiona
 /// The tag chips: each tag trimmed, blank ones dropped, order and duplicates kept. Each item is
 /// {kind: "tag", title}.
 QVariantList comicDetailTagItems(const QList<QString>& tags);
-
-/// Display names of language codes: trimmed, blanks dropped; en, ja, ko, zh_tw, zh_cn and other
-/// (any case, "-" or "_") by name in the app's language, anything else as written.
-QStringList comicLanguageDisplayNames(const QList<QString>& codes);
 
 /// The reference a share link ends with: the normalised short code, else the comic's id.
 QString shareReference(const Comic& comic);

@@ -1,5 +1,7 @@
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 
+#include "Morvi_Comic/Common/ComicMetadata.h"
+
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 
 #include "MorviKit/Records/MorCode.h"
@@ -539,7 +541,7 @@ void ComicDetailViewModel::setComic(std::optional<Comic> comic)
             { QStringLiteral("categoryLine"), comicdetail::categoryLine(c.categories) },
             { QStringLiteral("dateText"), comicdetail::metaDateText(c.updatedAt, c.createdAt) },
             { QStringLiteral("tagItems"), comicdetail::comicDetailTagItems(c.tags) },
-            { QStringLiteral("languageNames"), comicdetail::comicLanguageDisplayNames(c.languages) },
+            { QStringLiteral("languageNames"), comicLanguageDisplayNames(c.languages) },
         };
     }
     Q_EMIT comicChanged();

@@ -30,6 +30,11 @@ Item {
     height: indicator.height + 16
     z: flickable.z + 1
 
+    // A screen reader cannot pull: the strip over the list's top is a "Refresh" button to it.
+    Accessible.role: Accessible.Button
+    Accessible.name: qsTr("Refresh")
+    Accessible.onPressAction: controller.trigger()
+
     PullToRefreshController {
         id: controller
         objectName: "pullToRefreshController"

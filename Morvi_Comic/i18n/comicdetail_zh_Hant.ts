@@ -172,18 +172,6 @@
         <translation>韓語</translation>
     </message>
     <message>
-        <source>Traditional Chinese</source>
-        <translation>繁體中文</translation>
-    </message>
-    <message>
-        <source>Simplified Chinese</source>
-        <translation>簡體中文</translation>
-    </message>
-    <message>
-        <source>Other</source>
-        <translation>其他</translation>
-    </message>
-    <message>
         <source>Move to Folder</source>
         <translation>移動到收藏夾</translation>
     </message>

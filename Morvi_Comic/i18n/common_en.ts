@@ -67,5 +67,9 @@
         <source>Pull to refresh</source>
         <translation>Pull to refresh</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
 </context>
 </TS>

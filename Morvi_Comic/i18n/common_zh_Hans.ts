@@ -67,5 +67,9 @@
         <source>Pull to refresh</source>
         <translation>下拉刷新</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
 </context>
 </TS>

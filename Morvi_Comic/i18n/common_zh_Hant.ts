@@ -67,5 +67,9 @@
         <source>Pull to refresh</source>
         <translation>下拉以重新整理</translation>
     </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
 </context>
 </TS>

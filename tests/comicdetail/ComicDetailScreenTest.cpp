@@ -4,6 +4,7 @@
 
 #include "ComicDetailTestData.h"
 
+#include "Morvi_Comic/Common/ComicMetadata.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailScreens.h"
 #include "Morvi_Comic/ComicDetail/LinkedComicResolver.h"
@@ -284,7 +285,7 @@ TEST(ComicDetailRules, ChipsCategoriesDatesAndLanguages)
     EXPECT_EQ(comicdetail::metaDateText(QStringLiteral("2024-03-05T12:00:00.123Z"), std::nullopt),
         noonUtc.toLocalTime().toString("yyyy-MM-dd"));
 
-    EXPECT_EQ(comicdetail::comicLanguageDisplayNames({ "EN", " zh-TW ", "", "  ", "fr", "Other" }),
+    EXPECT_EQ(comicLanguageDisplayNames({ "EN", " zh-TW ", "", "  ", "fr", "Other" }),
         QStringList({ "English", "Traditional Chinese", "fr", "Other" }));
 }
 

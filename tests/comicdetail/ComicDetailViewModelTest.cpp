@@ -4,6 +4,7 @@
 
 #include "ComicDetailTestData.h"
 
+#include "Morvi_Comic/Common/DateFormats.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 
 #include "MorviKit/Networking/APIError.h"
@@ -304,7 +305,7 @@ TEST_F(ComicDetailViewModelTest, AReloadDropsTheNextPageOfTheListItReplaces)
 ReadingProgressStore::Progress deviceAt(const QString& isoTime)
 {
     return { "c-1", "device-ep", 3, "Device", 4, 20,
-        ReadingProgressStore::timestampFrom(*comicdetail::parseInternetDateTime(isoTime)) };
+        ReadingProgressStore::timestampFrom(*iso8601::parseInternetDateTime(isoTime)) };
 }
 
 UserState withSummary(const QString& lastReadAt)
@@ -352,15 +353,15 @@ TEST(ComicDetailReadingProgress, InternetDateTimes)
     const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms = 0) {
         return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
     };
-    EXPECT_EQ(comicdetail::parseInternetDateTime("2024-02-29T23:59:59Z"), utc(2024, 2, 29, 23, 59, 59));
-    EXPECT_EQ(comicdetail::parseInternetDateTime("2024-02-29T23:59:59.123456Z"), utc(2024, 2, 29, 23, 59, 59, 123));
-    EXPECT_EQ(comicdetail::parseInternetDateTime("2024-03-01T01:30:00+02:30"), utc(2024, 2, 29, 23, 0, 0));
-    EXPECT_EQ(comicdetail::parseInternetDateTime("2024-03-01T01:30:00.5-01:00"), utc(2024, 3, 1, 2, 30, 0, 500));
+    EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-02-29T23:59:59Z"), utc(2024, 2, 29, 23, 59, 59));
+    EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-02-29T23:59:59.123456Z"), utc(2024, 2, 29, 23, 59, 59, 123));
+    EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-03-01T01:30:00+02:30"), utc(2024, 2, 29, 23, 0, 0));
+    EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-03-01T01:30:00.5-01:00"), utc(2024, 3, 1, 2, 30, 0, 500));
     for (const char* bad : { "", "2024-05-01", "2024-05-01T12:00:00", "2023-02-29T00:00:00Z", "2024-05-01 12:00:00Z",
              "2024-05-01T12:00:00.Z", "2024-05-01T12:00Z", "2024-05-01T12:00:00+0200", "2024-05-01T24:00:00Z",
              "2024-05-01T12:00:00Zjunk", "２０２４-05-01T12:00:00Z" }) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(comicdetail::parseInternetDateTime(QString::fromUtf8(bad)));
+        EXPECT_FALSE(iso8601::parseInternetDateTime(QString::fromUtf8(bad)));
     }
 }
 

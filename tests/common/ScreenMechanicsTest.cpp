@@ -8,6 +8,7 @@
 #include "fakes/FakeServices.h"
 #include "support/QmlTestHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -207,6 +208,16 @@ TEST(PullToRefresh, ADragPastTheThresholdRefreshesAndTheIndicatorWaitsForTheLoad
     qml.keyClick(Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(service->listComicsCalls.pendingCount(), 1);
     EXPECT_TRUE(pull->property("refreshing").toBool());
+    service->listComicsCalls.release(firstPage);
+    EXPECT_FALSE(pull->property("refreshing").toBool());
+
+    // A screen reader's press on the strip does the same, through the accessibility interface.
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pull);
+    ASSERT_TRUE(accessible && accessible->actionInterface());
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Refresh"));
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(service->listComicsCalls.pendingCount(), 1);
     service->listComicsCalls.release(firstPage);
     EXPECT_FALSE(pull->property("refreshing").toBool());
 }
