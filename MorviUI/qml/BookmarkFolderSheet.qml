@@ -60,6 +60,8 @@ Item {
             Accessible.name: qsTr("Close")
             Accessible.onPressAction: root.cancel()
             onClicked: root.cancel()
+            Keys.onReturnPressed: root.cancel()
+            Keys.onEnterPressed: root.cancel()
             contentItem: Item {
                 SymbolIcon {
                     anchors.centerIn: parent
@@ -115,6 +117,7 @@ Item {
             Accessible.onPressAction: selection.select(modelData.id)
             onClicked: selection.select(modelData.id)
             Keys.onReturnPressed: selection.select(modelData.id)
+            Keys.onEnterPressed: selection.select(modelData.id)
             onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
 
             background: Rectangle {
@@ -128,7 +131,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     name: row.modelData.isDefault ? "folder.fill" : "folder"
                     size: 18
-                    color: MorviColors.primary
+                    color: MorviColors.dark ? MorviColors.accent : MorviColors.primary
                 }
                 Text {
                     anchors.left: folderIcon.right
@@ -181,6 +184,7 @@ Item {
             Accessible.onPressAction: root.remove()
             onClicked: root.remove()
             Keys.onReturnPressed: root.remove()
+            Keys.onEnterPressed: root.remove()
             background: Rectangle {
                 radius: 25
                 color: Qt.rgba(MorviColors.error.r, MorviColors.error.g, MorviColors.error.b,

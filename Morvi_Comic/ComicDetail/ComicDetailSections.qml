@@ -60,6 +60,7 @@ Column {
                 Accessible.name: copied ? qsTr("Copied MC Code") : qsTr("Copy MC Code")
                 Accessible.onPressAction: copyButton.clicked()
                 Keys.onReturnPressed: copyButton.clicked()
+                Keys.onEnterPressed: copyButton.clicked()
                 onClicked: root.page.copyFeedback.copy(root.comic.morCode)
                 background: Rectangle {
                     radius: 6
@@ -129,7 +130,16 @@ Column {
             id: episodeStrip
             objectName: "episodeStrip"
             width: parent.width
-            height: 170 + 6 + 16 + 32 + 4
+            // The card's own rows: the number and the title line, each as high as its script needs.
+            height: 170 + 6 + numberMetrics.height + Math.max(32, titleMetrics.height) + 4
+            FontMetrics {
+                id: numberMetrics
+                font: MorviTypography.styled(MorviTypography.Caption2, Font.Bold)
+            }
+            FontMetrics {
+                id: titleMetrics
+                font: MorviTypography.styled(MorviTypography.Caption1, Font.Medium)
+            }
             orientation: ListView.Horizontal
             spacing: 12
             leftMargin: 16
@@ -226,7 +236,7 @@ Column {
         objectName: "teamsSection"
         title: qsTr("Translation Teams")
         names: root.comic.translationTeams !== undefined ? root.comic.translationTeams : []
-        chipColor: MorviColors.primary
+        chipColor: MorviColors.dark ? MorviColors.accent : MorviColors.primary
         filterType: "translationTeam"
     }
 
@@ -304,7 +314,12 @@ Column {
         }
         ListView {
             width: parent.width
-            height: 36
+            // A chip is its text plus 16; Chinese needs a taller line than Latin.
+            height: Math.max(36, Math.ceil(chipMetrics.height) + 16)
+            FontMetrics {
+                id: chipMetrics
+                font: MorviTypography.subheadline
+            }
             orientation: ListView.Horizontal
             spacing: 8
             leftMargin: 16

@@ -225,6 +225,9 @@ Item {
                         text: root.comic.title !== undefined ? root.comic.title : ""
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
+                        // Grows upward from the cover's foot with its lines; a very long title stops at three.
+                        maximumLineCount: 3
+                        elide: Text.ElideRight
                         horizontalAlignment: Text.AlignHCenter
                         font.pixelSize: 28
                         font.bold: true

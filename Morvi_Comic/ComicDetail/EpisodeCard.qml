@@ -62,10 +62,13 @@ T.AbstractButton {
             font: MorviTypography.styled(MorviTypography.Caption2, Font.Bold)
             color: MorviColors.secondaryLabel
         }
+        // Keeps the row's usual height so every card in the strip lines up; taller when the
+        // script (Chinese) needs it.
         Item {
             width: 120
-            height: 32
+            height: Math.max(32, episodeTitle.implicitHeight)
             Text {
+                id: episodeTitle
                 objectName: "episodeTitle"
                 width: parent.width
                 text: root.title

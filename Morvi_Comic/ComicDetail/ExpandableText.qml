@@ -79,6 +79,7 @@ Column {
         Accessible.name: chip.label
         Accessible.onPressAction: chip.clicked()
         Keys.onReturnPressed: chip.clicked()
+        Keys.onEnterPressed: chip.clicked()
         background: Rectangle {
             radius: height / 2
             color: MorviColors.tertiaryBackground

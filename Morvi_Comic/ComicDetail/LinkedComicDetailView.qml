@@ -59,8 +59,11 @@ Item {
             objectName: "linkedComicRetry"
             anchors.horizontalCenter: parent.horizontalCenter
             text: qsTr("Retry")
+            focusPolicy: Qt.StrongFocus
             Accessible.onPressAction: root.resolver.startResolve(true)
             onClicked: root.resolver.startResolve(true)
+            Keys.onReturnPressed: root.resolver.startResolve(true)
+            Keys.onEnterPressed: root.resolver.startResolve(true)
         }
     }
 

@@ -28,6 +28,7 @@ T.AbstractButton {
             font: MorviTypography.title
             color: MorviColors.label
             Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
         Text {
             objectName: "sectionCount"
