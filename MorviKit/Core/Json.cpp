@@ -311,6 +311,27 @@ bool hasLoneSurrogate(std::string_view text)
 }
 
 /// Whether more than whitespace follows the first JSON value of text.
+/// A number outside the strings that starts with its decimal point (".5"): Qt's reader takes it,
+/// JSON does not, and the message should say it is the number that is wrong.
+bool hasBareFraction(std::string_view text)
+{
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '.' && (i == 0 || text[i - 1] < '0' || text[i - 1] > '9')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool hasTrailingBytes(std::string_view text)
 {
     const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -370,6 +391,8 @@ QString parseProblem(simdjson::error_code error, std::string_view text)
     case TAPE_ERROR:
     case INCOMPLETE_ARRAY_OR_OBJECT:
     case TRAILING_CONTENT:
+        if (hasBareFraction(text))
+            return QStringLiteral("an invalid number");
         if (hasTrailingBytes(text))
             return QStringLiteral("bytes after the JSON value");
         return QStringLiteral("a broken structure (a missing or extra comma, bracket, colon or key)");

@@ -236,6 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, JsonReaderDifferential,
         Case { "HighSurrogateThenLetter", R"({"s":"\ud83d\u0041"})", Reading::StricterThanQt, "lone surrogate" },
         Case { "ControlCharacter", "{\"s\":\"a\x01\"}", Reading::StricterThanQt, "control character" },
         Case { "BareDot", R"({"d":1.})", Reading::StricterThanQt, "an invalid number" },
+        Case { "LeadingDot", R"({"d": .5})", Reading::StricterThanQt, "an invalid number" },
         Case { "UnknownEscape", R"({"s":"\x"})", Reading::StricterThanQt, "an invalid escape" }),
     [](const auto& info) { return std::string(info.param.name); });
 
