@@ -57,7 +57,7 @@ FocusScope {
             Keys.onReturnPressed: sortButton.clicked()
             Keys.onEnterPressed: sortButton.clicked()
             onClicked: sortMenu.open()
-            contentItem: SymbolIcon { name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label }
+            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
             background: Rectangle {
                 radius: 8
                 color: "transparent"

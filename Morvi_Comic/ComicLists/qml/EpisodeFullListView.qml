@@ -80,11 +80,16 @@ FocusScope {
             Keys.onReturnPressed: sortButton.clicked()
             Keys.onEnterPressed: sortButton.clicked()
             onClicked: episodes.toggleSort()
-            contentItem: SymbolIcon {
-                objectName: "sortArrow"
-                name: episodes.descending ? "arrow.down" : "arrow.up"
-                size: 14
-                color: MorviColors.label
+            contentItem: Item {
+                SymbolIcon {
+                    objectName: "sortArrow"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    name: episodes.descending ? "arrow.down" : "arrow.up"
+                    size: 16
+                    color: MorviColors.label
+                }
             }
             background: Rectangle {
                 radius: 8

@@ -31,7 +31,7 @@ Item {
         Keys.onReturnPressed: back.clicked()
         Keys.onEnterPressed: back.clicked()
         onClicked: root.backRequested()
-        contentItem: SymbolIcon { name: "chevron.left"; size: 20; color: MorviColors.label }
+        contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "chevron.left"; size: 20; color: MorviColors.label } }
         background: Rectangle {
             radius: 8
             color: "transparent"
