@@ -6,6 +6,7 @@
 #include "fakes/FakeServices.h"
 #include "support/QmlTestHarness.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -158,7 +159,23 @@ TEST_F(ComicListsScreens, RecommendationsAreTitledForYou)
     recommendations->getHomeRecommendationsCalls.release(page);
     qml.settle();
     EXPECT_EQ(qml.find(QStringLiteral("listTitle"))->property("text").toString(), QStringLiteral("For You"));
-    EXPECT_TRUE(qml.find(QStringLiteral("comic_c1")));
+    QQuickItem* row = qml.find(QStringLiteral("comic_c1"));
+    ASSERT_TRUE(row);
+    QAccessible::setActive(true);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(row);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name), comic(1).title);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+
+    // Keyboard only: Enter on a focused row opens it, Escape comes back.
+    row->forceActiveFocus(Qt::TabFocusReason);
+    qml.keyClick(Qt::Key_Return);
+    ASSERT_TRUE(qml.waitFor([&] { return stack->property("depth").toInt() == 3 && !stack->property("busy").toBool(); }));
+    QMetaObject::invokeMethod(stack, "back");
+    ASSERT_TRUE(qml.waitFor([&] { return stack->property("depth").toInt() == 2 && !stack->property("busy").toBool(); }));
+    qml.find(QStringLiteral("comic_c1"))->forceActiveFocus(Qt::TabFocusReason);
+    qml.keyClick(Qt::Key_Escape);
+    EXPECT_TRUE(qml.waitFor([&] { return stack->property("depth").toInt() == 1; }));
 }
 
 TEST_F(ComicListsScreens, TheCallersListHandsTheTapBack)
