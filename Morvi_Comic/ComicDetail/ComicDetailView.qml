@@ -651,6 +651,8 @@ Item {
                     text: reaction.emoji
                     textFormat: Text.PlainText
                     font.pixelSize: 14
+                    // Without a colour emoji font the glyph is drawn in the text colour.
+                    color: reaction.active ? "white" : MorviColors.label
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
