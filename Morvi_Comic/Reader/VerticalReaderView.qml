@@ -21,6 +21,12 @@ Item {
     property int _nearFirst: 0
     property int _nearLast: -1
     property int _lastReported: -1
+    // An ad's picture or video is made only while its row is in view, and not before a page
+    // has shown: a video player takes long to make on this thread and would hold up the pages.
+    property bool _pictureShown: false
+    readonly property bool _startAdInView: root._pictureShown && flick.contentY / flick.zoom < layout.leadingHeight
+    readonly property bool _endAdInView: root._pictureShown
+        && (flick.contentY + flick.height) / flick.zoom > layout.leadingHeight + layout.pagesHeight
 
     signal tapped()
 
@@ -77,6 +83,11 @@ Item {
     Connections {
         target: root.viewModel
         function onSliderPageRequestChanged() { root.applyPageRequest() }
+    }
+    Connections {
+        target: layout
+        // Made before its pages arrived: the first page is shown once the rows have heights.
+        function onGeometryChanged() { Qt.callLater(root.showInitialPageOnce) }
     }
     Connections {
         target: root.viewModel.pagesModel
@@ -171,7 +182,10 @@ Item {
                         active: root.viewModel.hasStartAd
                         visible: active
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: ReaderAdBannerView { ad: root.viewModel.startAd }
+                        sourceComponent: ReaderAdBannerView {
+                            ad: root.viewModel.startAd
+                            mediaActive: root._startAdInView
+                        }
                     }
 
                     Repeater {
@@ -199,10 +213,12 @@ Item {
                                 anchors.fill: parent
                                 source: row.near ? row.mediaUrl : ""
                                 fillMode: MorviImageItem.PreserveAspectFit
+                                memoryPool: MorviImageItem.PageMemory
                                 sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
                                                     Math.ceil(row.height * Screen.devicePixelRatio))
                                 priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
                                 fadeDuration: 200
+                                onReadyChanged: if (ready) root._pictureShown = true
                             }
                         }
                     }
@@ -214,7 +230,10 @@ Item {
                         active: root.viewModel.hasEndAd
                         visible: active
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: ReaderAdBannerView { ad: root.viewModel.endAd }
+                        sourceComponent: ReaderAdBannerView {
+                            ad: root.viewModel.endAd
+                            mediaActive: root._endAdInView
+                        }
                     }
 
                     VerticalReaderEpisodeFooter {
