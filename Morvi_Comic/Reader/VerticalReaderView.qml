@@ -218,7 +218,9 @@ Item {
                                                     Math.ceil(row.height * Screen.devicePixelRatio))
                                 priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
                                 fadeDuration: 200
-                                onReadyChanged: if (ready) root._pictureShown = true
+                                // A page that cannot show its picture lets the ads load all the same.
+                                onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
+                                                     root._pictureShown = true
                             }
                         }
                     }
