@@ -68,6 +68,10 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Pages")
+    // What a tap on a page does (show or hide the bars), for the keyboard and screen readers too.
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
     Keys.onDownPressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.1, Math.max(flick.contentHeight - flick.height, 0))
     Keys.onUpPressed: flick.contentY = Math.max(flick.contentY - flick.height * 0.1, 0)
     Keys.onSpacePressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.9, Math.max(flick.contentHeight - flick.height, 0))
@@ -208,19 +212,25 @@ Item {
                             Accessible.role: Accessible.Graphic
                             Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.pageCount)
 
-                            MorviImage {
-                                objectName: "pageImage"
+                            // Only rows near the view have a picture item at all: a far row is
+                            // an empty item of its reserved height, cheap to add by the batch.
+                            Loader {
+                                objectName: "pagePicture"
                                 anchors.fill: parent
-                                source: row.near ? row.mediaUrl : ""
-                                fillMode: MorviImageItem.PreserveAspectFit
-                                memoryPool: MorviImageItem.PageMemory
-                                sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
-                                                    Math.ceil(row.height * Screen.devicePixelRatio))
-                                priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
-                                fadeDuration: 200
-                                // A page that cannot show its picture lets the ads load all the same.
-                                onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
-                                                     root._pictureShown = true
+                                active: row.near
+                                sourceComponent: MorviImage {
+                                    objectName: "pageImage"
+                                    source: row.mediaUrl
+                                    fillMode: MorviImageItem.PreserveAspectFit
+                                    memoryPool: MorviImageItem.PageMemory
+                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
+                                                        Math.ceil(row.height * Screen.devicePixelRatio))
+                                    priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
+                                    fadeDuration: 200
+                                    // A page that cannot show its picture lets the ads load all the same.
+                                    onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
+                                                         root._pictureShown = true
+                                }
                             }
                         }
                     }

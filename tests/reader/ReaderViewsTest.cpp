@@ -161,7 +161,9 @@ TEST_F(ReaderViewsTest, RowsFarFromTheViewLetTheirPicturesGoAndAdMediaWaitsForAP
     const auto sourceOf = [rows](int index) {
         QQuickItem* row = nullptr;
         QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
-        return row->findChild<QQuickItem*>(QStringLiteral("pageImage"))->property("source").toString();
+        // A far row has no picture item at all.
+        auto* picture = row->findChild<QQuickItem*>(QStringLiteral("pagePicture"))->property("item").value<QQuickItem*>();
+        return picture ? picture->property("source").toString() : QString();
     };
     const auto adMediaMade = [this] { return qml.find(QStringLiteral("readerAdMedia"))->property("active").toBool(); };
 
