@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -59,20 +60,26 @@ using namespace morvi;
 
 namespace {
 
-// Sleeps in the event loop between looks (a tick wakes it every 2 ms): spinning here would take
-// a core from the decoders and the stand-in and stretch the very frames being measured.
+// Waits in an event loop of its own, looking every 2 ms: spinning would take a core from the
+// decoders and the stand-in and stretch the very frames being measured, and only a running loop
+// deletes what was handed to deleteLater() (the pictures of rows that left the view).
 bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
+    if (done())
+        return true;
     QElapsedTimer timer;
     timer.start();
+    QEventLoop loop;
+    bool ok = false;
     QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        ok = done();
+        if (ok || timer.elapsed() > timeoutMs)
+            loop.quit();
+    });
     tick.start(2);
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    loop.exec();
+    return ok;
 }
 
 qint64 procStatusKb(const char* field)
