@@ -89,6 +89,14 @@ void ImageItem::setPriority(int priority)
         m_request->setPriority(effectivePriority());
 }
 
+void ImageItem::setMemoryPool(MemoryPool pool)
+{
+    if (m_memoryPool == pool)
+        return;
+    m_memoryPool = pool;
+    Q_EMIT memoryPoolChanged();
+}
+
 int ImageItem::effectivePriority() const
 {
     // Pictures on a hidden page wait behind those on screen.
@@ -149,7 +157,8 @@ void ImageItem::reload()
         }
         setImage({});
         setStatus(Loading);
-        m_request = loader->load(url, box, m_cached, effectivePriority());
+        m_request = loader->load(url, box, m_cached, effectivePriority(),
+                                 m_memoryPool == PageMemory ? ImageMemoryPool::Pages : ImageMemoryPool::Shared);
     }
 
     connect(m_request, &ImageRequest::ready, this, [this](const QImage& image) {

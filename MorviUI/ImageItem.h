@@ -30,6 +30,8 @@ class ImageItem : public QQuickItem {
     Q_PROPERTY(QSize sourceSize READ sourceSize WRITE setSourceSize NOTIFY sourceSizeChanged)
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    /// The memory budget a cached picture counts against: PageMemory for a reader's pages.
+    Q_PROPERTY(MemoryPool memoryPool READ memoryPool WRITE setMemoryPool NOTIFY memoryPoolChanged)
     /// Higher loads first among pictures still waiting for the network.
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
@@ -39,6 +41,8 @@ public:
     Q_ENUM(FillMode)
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
+    enum MemoryPool { SharedMemory, PageMemory };
+    Q_ENUM(MemoryPool)
 
     explicit ImageItem(QQuickItem* parent = nullptr);
     ~ImageItem() override;
@@ -57,6 +61,8 @@ public:
     void setRadius(qreal radius);
     int priority() const { return m_priority; }
     void setPriority(int priority);
+    MemoryPool memoryPool() const { return m_memoryPool; }
+    void setMemoryPool(MemoryPool pool);
     Status status() const { return m_status; }
 
     /// What is shown now (null while loading or after a failure).
@@ -73,6 +79,7 @@ Q_SIGNALS:
     void fillModeChanged();
     void radiusChanged();
     void priorityChanged();
+    void memoryPoolChanged();
     void statusChanged();
 
 protected:
@@ -96,6 +103,7 @@ private:
     FillMode m_fillMode = PreserveAspectCrop;
     qreal m_radius = 0;
     int m_priority = 0;
+    MemoryPool m_memoryPool = SharedMemory;
     Status m_status = Null;
 
     ImageRequest* m_request = nullptr;

@@ -84,11 +84,12 @@ QPointer<ImageLoader>& sharedSlot()
 
 // ---------------------------------------------------------------------------------------------
 
-ImageRequest::ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority)
+ImageRequest::ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority, ImageMemoryPool pool)
     : m_loader(loader)
     , m_url(std::move(url))
     , m_box(box)
     , m_cached(cached)
+    , m_pool(pool)
     , m_priority(priority)
 {
 }
@@ -136,6 +137,8 @@ struct ImageLoader::DecodeJob {
     QUrl url;
     QSize box;
     bool cached = true;
+    // Shared as soon as anyone outside the pages wants the picture too.
+    ImageMemoryPool pool = ImageMemoryPool::Shared;
     QList<ImageRequest*> waiters;
     QByteArray bytes; // until it starts
     bool started = false;
@@ -160,6 +163,7 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent)
     , m_options(options)
 {
     m_memory.setMaxCost(std::max<qint64>(0, options.memoryCacheBytes));
+    m_pageMemory.setMaxCost(std::max<qint64>(0, options.pageMemoryCacheBytes));
     m_decodePool.setMaxThreadCount(options.decodeThreads > 0
             ? options.decodeThreads
             : std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -248,12 +252,15 @@ int ImageLoader::downloadsWaiting() const
 
 QImage ImageLoader::cachedImage(const QUrl& url, QSize box)
 {
-    if (const QImage* hit = m_memory.object(memoryKey(url, box)))
+    const QString key = memoryKey(url, box);
+    if (const QImage* hit = m_memory.object(key))
+        return *hit;
+    if (const QImage* hit = m_pageMemory.object(key))
         return *hit;
     return {};
 }
 
-ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int priority)
+ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int priority, ImageMemoryPool pool)
 {
     if (!isLoadable(address))
         return nullptr;
@@ -261,7 +268,7 @@ ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int
     // challenge; pictures are fetched anonymously or not at all.
     QUrl url = address;
     url.setUserInfo(QString());
-    auto* request = new ImageRequest(this, url, box, cached, priority);
+    auto* request = new ImageRequest(this, url, box, cached, priority, pool);
 
     if (cached) {
         const QImage hit = cachedImage(url, box);
@@ -275,6 +282,8 @@ ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int
             request->m_stage = ImageRequest::Stage::Decode;
             request->m_stageKey = decodeKey;
             it->second->waiters.append(request);
+            if (pool == ImageMemoryPool::Shared)
+                it->second->pool = ImageMemoryPool::Shared;
             return request;
         }
     }
@@ -297,17 +306,17 @@ ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int
 
 ImageRequest* ImageLoader::decode(const QByteArray& bytes, QSize box)
 {
-    auto* request = new ImageRequest(this, QUrl(), box, false, 0);
+    auto* request = new ImageRequest(this, QUrl(), box, false, 0, ImageMemoryPool::Shared);
     const QString key = QStringLiteral("local|") + QString::number(++m_localDecodes);
     startDecode(key, QUrl(), box, false, bytes, { request });
     return request;
 }
 
-void ImageLoader::prefetch(const QUrl& url, QSize box)
+void ImageLoader::prefetch(const QUrl& url, QSize box, ImageMemoryPool pool)
 {
     if (!isLoadable(url) || !cachedImage(url, box).isNull())
         return;
-    ImageRequest* request = load(url, box, true, prefetchPriority);
+    ImageRequest* request = load(url, box, true, prefetchPriority, pool);
     if (!request)
         return;
     m_prefetches.append(request);
@@ -428,7 +437,6 @@ void ImageLoader::start(Download& download)
     request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
     request.setMaximumRedirectsAllowed(5);
     request.setTransferTimeout(m_options.transferTimeoutMs);
-
     QNetworkReply* reply = m_network->get(request);
     download.reply = reply;
     // The cap holds on the bytes as they arrive: a body without a length that never ends is
@@ -495,6 +503,9 @@ void ImageLoader::onReplyFinished(const QString& key, QNetworkReply* reply)
                 waiter->m_stageKey = decodeKey;
             }
             existing->second->waiters.append(waiters);
+            for (const ImageRequest* waiter : std::as_const(waiters))
+                if (waiter->m_pool == ImageMemoryPool::Shared)
+                    existing->second->pool = ImageMemoryPool::Shared;
         } else {
             startDecode(decodeKey, download->url, box, download->cached, bytes, waiters);
         }
@@ -512,6 +523,11 @@ void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, bo
     job->url = url;
     job->box = box;
     job->cached = cached;
+    job->pool = std::all_of(waiters.cbegin(), waiters.cend(),
+                            [](const ImageRequest* waiter) { return waiter->m_pool == ImageMemoryPool::Pages; })
+            && !waiters.isEmpty()
+        ? ImageMemoryPool::Pages
+        : ImageMemoryPool::Shared;
     job->waiters = std::move(waiters);
     job->bytes = bytes;
     job->stamp = ++m_stamp;
@@ -574,8 +590,9 @@ void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)
     }
     if (job->cached) {
         const qint64 cost = result.image.sizeInBytes();
-        if (cost <= m_memory.maxCost())
-            m_memory.insert(memoryKey(job->url, job->box), new QImage(result.image), cost);
+        QCache<QString, QImage>& memory = memoryFor(job->pool);
+        if (cost <= memory.maxCost())
+            memory.insert(memoryKey(job->url, job->box), new QImage(result.image), cost);
     }
     deliver(job->waiters, result.image);
 }

@@ -28,6 +28,12 @@ namespace morvi {
 
 class ImageLoader;
 
+/// Which byte budget of the memory cache a decoded picture counts against.
+enum class ImageMemoryPool {
+    Shared, // covers, avatars, everything shown again and again across screens
+    Pages,  // a reader's pages: tall, many, read once in order
+};
+
 /// One caller's wait for one picture. Deleting it (or calling cancel()) stops the wait; the
 /// download it shared is stopped only when nobody else waits for it. Emits exactly one of
 /// ready() or failed(), always from the event loop, never from inside the call that made it.
@@ -40,6 +46,7 @@ public:
     QUrl url() const { return m_url; }
     QSize box() const { return m_box; }
     bool isCached() const { return m_cached; }
+    ImageMemoryPool pool() const { return m_pool; }
     int priority() const { return m_priority; }
 
     /// Higher goes first among downloads that have not started; also moves this wait to the
@@ -57,12 +64,13 @@ private:
     friend class ImageLoader;
     enum class Stage { Download, Decode, Delivery, Done };
 
-    ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority);
+    ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority, ImageMemoryPool pool);
 
     QPointer<ImageLoader> m_loader;
     QUrl m_url;
     QSize m_box;
     bool m_cached = true;
+    ImageMemoryPool m_pool = ImageMemoryPool::Shared;
     int m_priority = 0;
     Stage m_stage = Stage::Download;
     QString m_stageKey; // which download or decode this waits in
@@ -77,6 +85,10 @@ public:
         qint64 diskCacheBytes = 256ll * 1024 * 1024;
         qint64 diskFreshSeconds = 7 * 24 * 3600; // stored pictures are used without asking again
         qint64 memoryCacheBytes = 96ll * 1024 * 1024; // decoded bytes, not file sizes
+        // A budget of its own for reader pages: a long episode would otherwise fill the shared
+        // one with pages never shown again (pushing every cover out) and hold all of it. Enough
+        // for a few screens either side of the one being read; older pages come back from disk.
+        qint64 pageMemoryCacheBytes = 24ll * 1024 * 1024;
         int maxConcurrentDownloads = 6;
         qint64 maxDownloadBytes = 48ll * 1024 * 1024; // a larger body is dropped as it arrives
         int transferTimeoutMs = 30'000;
@@ -100,26 +112,34 @@ public:
     /// UrlOpener::webUrl); otherwise an empty URL.
     static QUrl parseSource(const QString& text);
 
-    /// A decoded picture already in memory for this address and box, else a null image.
+    /// A decoded picture already in memory (in either pool) for this address and box, else a
+    /// null image.
     QImage cachedImage(const QUrl& url, QSize box);
 
     /// Starts (or joins) loading `url` decoded to cover `box`. The caller owns the result.
-    /// `cached` false skips the memory and disk caches entirely (avatars, ads).
+    /// `cached` false skips the memory and disk caches entirely (avatars, ads); `pool` is the
+    /// memory budget a cached picture is kept in.
     /// Returns nullptr when the address is not loadable: nothing is requested.
-    ImageRequest* load(const QUrl& url, QSize box, bool cached = true, int priority = 0);
+    ImageRequest* load(const QUrl& url, QSize box, bool cached = true, int priority = 0,
+                       ImageMemoryPool pool = ImageMemoryPool::Shared);
 
     /// Decodes bytes the caller already holds (a picked avatar), off the GUI thread, uncached.
     ImageRequest* decode(const QByteArray& bytes, QSize box);
 
     /// Warms the memory cache for a picture that is about to be shown. Runs behind every
     /// visible request and is dropped by cancelPrefetches().
-    void prefetch(const QUrl& url, QSize box);
+    void prefetch(const QUrl& url, QSize box, ImageMemoryPool pool = ImageMemoryPool::Shared);
     void cancelPrefetches();
 
     qint64 memoryCacheCost() const { return m_memory.totalCost(); }
     qint64 memoryCacheCapacity() const { return m_memory.maxCost(); }
     void setMemoryCacheCapacity(qint64 bytes);
-    void clearMemoryCache() { m_memory.clear(); }
+    qint64 pageMemoryCacheCost() const { return m_pageMemory.totalCost(); }
+    void clearMemoryCache()
+    {
+        m_memory.clear();
+        m_pageMemory.clear();
+    }
     QString diskCacheDirectory() const;
     int downloadsInFlight() const { return m_inFlight; }
     int downloadsWaiting() const;
@@ -138,6 +158,7 @@ private:
     void abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes);
     void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
                      const QByteArray& bytes, QList<ImageRequest*> waiters);
+    QCache<QString, QImage>& memoryFor(ImageMemoryPool pool) { return pool == ImageMemoryPool::Pages ? m_pageMemory : m_memory; }
     void pumpDecodes();
     void onDecoded(const QString& key, ImageDecodeResult result);
     void deliver(const QList<ImageRequest*>& waiters, const QImage& image);
@@ -148,6 +169,7 @@ private:
     QNetworkDiskCache* m_diskCache = nullptr;
     QThreadPool m_decodePool;
     QCache<QString, QImage> m_memory;
+    QCache<QString, QImage> m_pageMemory;
     std::unordered_map<QString, std::unique_ptr<Download>> m_downloads;
     std::unordered_map<QString, std::unique_ptr<DecodeJob>> m_decodes;
     QList<ImageRequest*> m_prefetches;

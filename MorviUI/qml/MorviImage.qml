@@ -16,6 +16,8 @@ Item {
     property alias fillMode: picture.fillMode
     property alias radius: picture.radius
     property alias priority: picture.priority
+    // MorviImageItem.PageMemory for a reader's pages (a budget of their own).
+    property alias memoryPool: picture.memoryPool
     readonly property alias status: picture.status
     readonly property bool ready: picture.status === MorviImageItem.Ready
     property Component placeholder: null

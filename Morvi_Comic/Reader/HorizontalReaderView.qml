@@ -62,6 +62,10 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.PageTabList
     Accessible.name: qsTr("Pages")
+    // What a tap on a page does (show or hide the bars), for the keyboard and screen readers too.
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
     Keys.onLeftPressed: root.step(root.rightToLeft ? 1 : -1)
     Keys.onRightPressed: root.step(root.rightToLeft ? -1 : 1)
 

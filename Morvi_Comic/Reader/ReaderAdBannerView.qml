@@ -8,6 +8,9 @@ Item {
     id: root
 
     property adPresentation ad
+    // False: the card and its badge without the picture or video, for a row far from view (a
+    // video player is costly to make and keeps decoding).
+    property bool mediaActive: true
 
     function open() {
         if (root.ad.opensLink)
@@ -37,6 +40,7 @@ Item {
         Loader {
             objectName: "readerAdMedia"
             anchors.fill: parent
+            active: root.mediaActive
             sourceComponent: root.ad.isVideo ? videoMedia : pictureMedia
         }
         AdCoverBadge {

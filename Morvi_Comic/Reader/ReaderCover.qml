@@ -9,6 +9,19 @@ Popup {
     id: root
 
     property ReaderViewModel viewModel: null
+    // The view model whose opening has been started: the opening fetches go out before the
+    // reader's items are made, so building them overlaps the first round trip.
+    property ReaderViewModel _started: null
+
+    function _start() {
+        if (!root.viewModel || root._started === root.viewModel)
+            return
+        root.viewModel.startLoading()
+        root._started = root.viewModel
+    }
+
+    onViewModelChanged: root._start()
+    Component.onCompleted: root._start()
 
     x: 0
     y: 0
@@ -21,11 +34,12 @@ Popup {
     background: null
 
     contentItem: Loader {
-        active: root.viewModel !== null
+        active: root.viewModel !== null && root._started === root.viewModel
         focus: true
         sourceComponent: ReaderView {
             objectName: "readerView"
             viewModel: root.viewModel
+            loadOnAppear: false
             focus: true
             onCloseRequested: root.close()
         }

@@ -50,6 +50,15 @@ Drawer {
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Done")
                 flat: true
+                // The style's text colour is dark in both appearances: drawn in the accent instead.
+                contentItem: Text {
+                    text: done.text
+                    textFormat: Text.PlainText
+                    font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
+                    color: MorviColors.accent
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
                 Accessible.name: text
                 Accessible.onPressAction: root.close()
                 onClicked: root.close()

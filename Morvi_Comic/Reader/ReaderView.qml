@@ -27,6 +27,10 @@ FocusScope {
     }
 
     readonly property bool _reading: !root.viewModel.isLoading && !root.viewModel.hasError
+    // The reader's items are made while the first opening load runs (hidden), so that its pages
+    // ask for their pictures the moment the list arrives.
+    property bool _opened: false
+    on_ReadingChanged: if (root._reading) root._opened = true
     readonly property int _appState: Qt.application.state
 
     focus: true
@@ -71,7 +75,8 @@ FocusScope {
         id: surface
         objectName: "readerSurface"
         anchors.fill: parent
-        active: root._reading
+        active: root._reading || (!root._opened && root.viewModel.isLoading)
+        visible: root._reading
         focus: true
         sourceComponent: root.viewModel.readerMode === ReaderViewModel.Horizontal ? horizontalReader : verticalReader
     }

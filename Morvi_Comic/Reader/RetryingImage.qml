@@ -28,6 +28,7 @@ Item {
         source: root._paused ? "" : root.source
         sourceSize: root.sourceSize
         fillMode: MorviImageItem.PreserveAspectFit
+        memoryPool: MorviImageItem.PageMemory
         fadeDuration: 200
         placeholder: Component { ShimmerPlaceholder {} }
         onStatusChanged: {

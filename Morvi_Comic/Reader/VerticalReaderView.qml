@@ -21,6 +21,12 @@ Item {
     property int _nearFirst: 0
     property int _nearLast: -1
     property int _lastReported: -1
+    // An ad's picture or video is made only while its row is in view, and not before a page
+    // has shown: a video player takes long to make on this thread and would hold up the pages.
+    property bool _pictureShown: false
+    readonly property bool _startAdInView: root._pictureShown && flick.contentY / flick.zoom < layout.leadingHeight
+    readonly property bool _endAdInView: root._pictureShown
+        && (flick.contentY + flick.height) / flick.zoom > layout.leadingHeight + layout.pagesHeight
 
     signal tapped()
 
@@ -62,6 +68,10 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Pages")
+    // What a tap on a page does (show or hide the bars), for the keyboard and screen readers too.
+    Accessible.onPressAction: root.tapped()
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
     Keys.onDownPressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.1, Math.max(flick.contentHeight - flick.height, 0))
     Keys.onUpPressed: flick.contentY = Math.max(flick.contentY - flick.height * 0.1, 0)
     Keys.onSpacePressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.9, Math.max(flick.contentHeight - flick.height, 0))
@@ -77,6 +87,11 @@ Item {
     Connections {
         target: root.viewModel
         function onSliderPageRequestChanged() { root.applyPageRequest() }
+    }
+    Connections {
+        target: layout
+        // Made before its pages arrived: the first page is shown once the rows have heights.
+        function onGeometryChanged() { Qt.callLater(root.showInitialPageOnce) }
     }
     Connections {
         target: root.viewModel.pagesModel
@@ -171,7 +186,10 @@ Item {
                         active: root.viewModel.hasStartAd
                         visible: active
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: ReaderAdBannerView { ad: root.viewModel.startAd }
+                        sourceComponent: ReaderAdBannerView {
+                            ad: root.viewModel.startAd
+                            mediaActive: root._startAdInView
+                        }
                     }
 
                     Repeater {
@@ -194,15 +212,25 @@ Item {
                             Accessible.role: Accessible.Graphic
                             Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.pageCount)
 
-                            MorviImage {
-                                objectName: "pageImage"
+                            // Only rows near the view have a picture item at all: a far row is
+                            // an empty item of its reserved height, cheap to add by the batch.
+                            Loader {
+                                objectName: "pagePicture"
                                 anchors.fill: parent
-                                source: row.near ? row.mediaUrl : ""
-                                fillMode: MorviImageItem.PreserveAspectFit
-                                sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
-                                                    Math.ceil(row.height * Screen.devicePixelRatio))
-                                priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
-                                fadeDuration: 200
+                                active: row.near
+                                sourceComponent: MorviImage {
+                                    objectName: "pageImage"
+                                    source: row.mediaUrl
+                                    fillMode: MorviImageItem.PreserveAspectFit
+                                    memoryPool: MorviImageItem.PageMemory
+                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
+                                                        Math.ceil(row.height * Screen.devicePixelRatio))
+                                    priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
+                                    fadeDuration: 200
+                                    // A page that cannot show its picture lets the ads load all the same.
+                                    onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
+                                                         root._pictureShown = true
+                                }
                             }
                         }
                     }
@@ -214,7 +242,10 @@ Item {
                         active: root.viewModel.hasEndAd
                         visible: active
                         height: active && item ? item.implicitHeight : 0
-                        sourceComponent: ReaderAdBannerView { ad: root.viewModel.endAd }
+                        sourceComponent: ReaderAdBannerView {
+                            ad: root.viewModel.endAd
+                            mediaActive: root._endAdInView
+                        }
                     }
 
                     VerticalReaderEpisodeFooter {

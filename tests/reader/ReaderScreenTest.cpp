@@ -221,7 +221,8 @@ TEST_F(ReaderScreenTest, ScreenStatesBarsAndSlider)
     EXPECT_FALSE(viewModel->showControls()) << "bars hidden on open";
     EXPECT_FALSE(qml.find(QStringLiteral("readerTopBar"))->isVisible());
     EXPECT_FALSE(qml.find(QStringLiteral("readerCloseButton"))->isVisible());
-    viewModel->toggleControls();
+    // Enter on the pages does what a tap does: the bars show.
+    qml.keyClick(Qt::Key_Return);
     ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("readerTopBar"))->opacity() == 1; }));
     EXPECT_FALSE(qml.find(QStringLiteral("readerSliderGroup"))->isVisible()) << "one page: no slider";
     EXPECT_FALSE(qml.find(QStringLiteral("readerNextButton"))->isEnabled());

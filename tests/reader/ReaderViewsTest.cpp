@@ -142,6 +142,48 @@ TEST_F(ReaderViewsTest, AppendedPagesKeepTheRowsAndARequestIsScrolledToAndCleare
     EXPECT_NE(rowAt(0), first);
 }
 
+TEST_F(ReaderViewsTest, RowsFarFromTheViewLetTheirPicturesGoAndAdMediaWaitsForAPageAndItsRow)
+{
+    ads->fetchAdCalls.answer(pictureAd());
+    // Addresses that are not web addresses: each picture fails at once, nothing is fetched.
+    ComicPagesListData pages = makeBatch(0, 25);
+    for (ComicPage& page : pages.pages)
+        page.mediaUrl = QStringLiteral("ftp://pages.test/%1.jpg").arg(page.id);
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 25));
+    auto loading = viewModel->load();
+    episodes->getComicPagesCalls.release(pages);
+    await(std::move(loading));
+    ASSERT_TRUE(loadStrip());
+    qml.settle();
+
+    QQuickItem* rows = qml.find(QStringLiteral("pageRows"));
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    const auto sourceOf = [rows](int index) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+        // A far row has no picture item at all.
+        auto* picture = row->findChild<QQuickItem*>(QStringLiteral("pagePicture"))->property("item").value<QQuickItem*>();
+        return picture ? picture->property("source").toString() : QString();
+    };
+    const auto adMediaMade = [this] { return qml.find(QStringLiteral("readerAdMedia"))->property("active").toBool(); };
+
+    // Rows of 585: the view (844) and one and a half views either side hold their pictures.
+    EXPECT_EQ(sourceOf(0), pages.pages[0].mediaUrl);
+    EXPECT_EQ(sourceOf(3), pages.pages[3].mediaUrl);
+    EXPECT_EQ(sourceOf(10), QString());
+    EXPECT_FALSE(adMediaMade()) << "the start ad is above the view";
+
+    flick->setProperty("contentY", 274 + 585 * 15);
+    qml.settle();
+    EXPECT_EQ(sourceOf(0), QString()) << "far above: let go";
+    EXPECT_EQ(sourceOf(15), pages.pages[15].mediaUrl);
+
+    flick->setProperty("contentY", 0);
+    qml.settle();
+    EXPECT_EQ(sourceOf(0), pages.pages[0].mediaUrl) << "back in view: asked for again";
+    EXPECT_TRUE(adMediaMade());
+}
+
 TEST_F(ReaderViewsTest, TheFooterShowsOnlyTheEpisodesThatExist)
 {
     struct Case {

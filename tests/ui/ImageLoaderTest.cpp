@@ -326,6 +326,40 @@ TEST_F(ImageLoaderTest, MemoryCacheKeepsTheRecentlyUsedWithinItsByteCap)
     EXPECT_TRUE(inMemory("/m4.png"));
 }
 
+TEST_F(ImageLoaderTest, ReaderPagesKeepToABudgetOfTheirOwn)
+{
+    const qint64 imageBytes = QImage(QSize(100, 100), QImage::Format_RGB32).sizeInBytes();
+    ImageLoader::Options options;
+    options.memoryCacheBytes = 3 * imageBytes;
+    options.pageMemoryCacheBytes = 2 * imageBytes;
+    auto loader = makeLoader(options);
+    auto loadInto = [&](const QByteArray& path, ImageMemoryPool pool) {
+        m_server.serveImage(path, QSize(100, 100));
+        std::unique_ptr<ImageRequest> request(loader->load(QUrl(m_server.url(path)), {}, true, 0, pool));
+        auto outcome = watch(request.get());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return outcome->done(); }));
+        ASSERT_FALSE(outcome->failed);
+    };
+    auto inMemory = [&](const QByteArray& path) { return !loader->cachedImage(QUrl(m_server.url(path)), {}).isNull(); };
+
+    loadInto("/cover.png", ImageMemoryPool::Shared);
+    for (int i = 0; i < 5; ++i)
+        loadInto("/page" + QByteArray::number(i) + ".png", ImageMemoryPool::Pages);
+
+    // A whole episode of pages neither grows past its budget nor pushes the cover out.
+    EXPECT_EQ(loader->pageMemoryCacheCost(), 2 * imageBytes);
+    EXPECT_EQ(loader->memoryCacheCost(), imageBytes);
+    EXPECT_TRUE(inMemory("/cover.png"));
+    EXPECT_FALSE(inMemory("/page2.png"));
+    EXPECT_TRUE(inMemory("/page3.png"));
+    EXPECT_TRUE(inMemory("/page4.png"));
+
+    // A page scrolled back to comes from the disk cache, not the network.
+    loadInto("/page0.png", ImageMemoryPool::Pages);
+    EXPECT_EQ(m_server.hits("/page0.png"), 1);
+    EXPECT_TRUE(inMemory("/page0.png"));
+}
+
 TEST_F(ImageLoaderTest, NoCredentialsOrCookiesEverLeave)
 {
     m_server.serve("/first.png", { 200, pngBytes(QSize(4, 4), Qt::blue), { "Set-Cookie: sid=secret; Path=/" } });

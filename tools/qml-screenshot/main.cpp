@@ -134,6 +134,25 @@ QString pushScreen(QQuickWindow* window, const AppOptions& options)
             return QStringLiteral("--push-property wants name=value, got %1").arg(assignment);
         properties.setProperty(assignment.left(equals), pushPropertyValue(engine, assignment.mid(equals + 1)));
     }
+    // A full-window cover (a Popup, such as the reader) opens over the window instead.
+    {
+        QQmlComponent component(engine, factory->url(options.push));
+        QObject* screen = component.beginCreate(engine->rootContext());
+        if (screen && !qobject_cast<QQuickItem*>(screen)) {
+            screen->setParent(window);
+            screen->setProperty("parent", QVariant::fromValue(window->contentItem()));
+            for (const QString& assignment : options.pushProperties) {
+                const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+                screen->setProperty(assignment.left(equals).toUtf8().constData(), pushPropertyValue(assignment.mid(equals + 1)).toVariant());
+            }
+            component.completeCreate();
+            return {};
+        }
+        if (screen) {
+            component.completeCreate();
+            screen->deleteLater();
+        }
+    }
     if (factory->push(engine->newQObject(stack), options.push, properties).isUndefined())
         return QStringLiteral("pushing %1 failed").arg(options.push);
     return {};
