@@ -41,6 +41,7 @@ void registerAppScreens(ScreenFactory& factory)
         { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailScreen.qml") },
         { QStringLiteral("linkedComic"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/LinkedComicScreen.qml") },
         { QStringLiteral("reader"), QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderScreen.qml") },
+        { QStringLiteral("commentList"), QStringLiteral("qrc:/qt/qml/MorviComic/Comments/CommentListScreen.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

@@ -281,8 +281,13 @@ Column {
                 required displayName
                 required avatarUrl
                 required content
+                required isLiked
+                required totalLikes
+                required isTolimo
+                required totalTolimo
                 x: 16
                 width: root.width - 32
+                onComicReferenceTapped: code => root.page.navigate("linkedComic", { "comicReference": code })
             }
         }
         Text {
