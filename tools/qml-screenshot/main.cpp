@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJSValue>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -96,9 +97,15 @@ QQuickItem* visibleStack(QQuickItem* item)
     return nullptr;
 }
 
-// A property value as QML would most likely want it: whole numbers and true/false typed, the rest text.
-QJSValue pushPropertyValue(const QString& text)
+// A property value as QML would most likely want it: whole numbers and true/false typed, a JSON
+// object or array as one (e.g. the uploader page's creator), the rest text.
+QJSValue pushPropertyValue(QJSEngine* engine, const QString& text)
 {
+    if (text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('['))) {
+        const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+        if (!json.isNull())
+            return engine->toScriptValue(json.toVariant());
+    }
     bool isNumber = false;
     const int number = text.toInt(&isNumber);
     if (isNumber)
@@ -125,7 +132,7 @@ QString pushScreen(QQuickWindow* window, const AppOptions& options)
         const qsizetype equals = assignment.indexOf(QLatin1Char('='));
         if (equals <= 0)
             return QStringLiteral("--push-property wants name=value, got %1").arg(assignment);
-        properties.setProperty(assignment.left(equals), pushPropertyValue(assignment.mid(equals + 1)));
+        properties.setProperty(assignment.left(equals), pushPropertyValue(engine, assignment.mid(equals + 1)));
     }
     if (factory->push(engine->newQObject(stack), options.push, properties).isUndefined())
         return QStringLiteral("pushing %1 failed").arg(options.push);
