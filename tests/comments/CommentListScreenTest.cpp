@@ -211,6 +211,20 @@ TEST_F(CommentListScreenTest, ReplyBarSendButtonAndTheFieldsKeys)
     EXPECT_TRUE(looksDisabled());
     EXPECT_EQ(comments->createCommentCalls.count(), 0);
 
+    // The field grows from one line to four, then scrolls inside.
+    QQuickItem* scroll = find(QStringLiteral("commentFieldScroll"));
+    field()->setProperty("text", QStringLiteral("one"));
+    qml.settle();
+    const qreal oneLine = scroll->height();
+    field()->setProperty("text", QStringLiteral("1\n2\n3\n4"));
+    qml.settle();
+    const qreal fourLines = scroll->height();
+    EXPECT_GT(fourLines, 3.5 * oneLine);
+    field()->setProperty("text", QStringLiteral("1\n2\n3\n4\n5\n6\n7"));
+    qml.settle();
+    EXPECT_EQ(scroll->height(), fourLines);
+    EXPECT_GT(scroll->property("contentHeight").toReal(), fourLines);
+
     // Shift+Enter starts a new line.
     field()->setProperty("text", QString());
     qml.typeText(field(), QStringLiteral("hello"));
