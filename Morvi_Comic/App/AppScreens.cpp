@@ -47,6 +47,7 @@ void registerAppScreens(ScreenFactory& factory)
         { QStringLiteral("filteredComics"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/FilteredComicListView.qml") },
         { QStringLiteral("episodeList"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/EpisodeFullListView.qml") },
         { QStringLiteral("knightComics"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/KnightComicsView.qml") },
+        { QStringLiteral("commentList"), QStringLiteral("qrc:/qt/qml/MorviComic/Comments/CommentListScreen.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

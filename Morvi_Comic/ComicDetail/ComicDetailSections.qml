@@ -288,15 +288,13 @@ Column {
                 required displayName
                 required avatarUrl
                 required content
+                required isLiked
+                required totalLikes
+                required isTolimo
+                required totalTolimo
                 x: 16
                 width: root.width - 32
-                // A comic code tapped in the comment opens the linked comic page (once the row
-                // makes its codes tappable).
-                Connections {
-                    target: commentRow
-                    ignoreUnknownSignals: true
-                    function onComicReferenceTap(code) { root.page.openComicReference(code) }
-                }
+                onComicReferenceTapped: code => root.page.openComicReference(code)
             }
         }
         Text {

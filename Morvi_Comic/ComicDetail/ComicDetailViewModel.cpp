@@ -119,6 +119,9 @@ QVariantMap commentRow(const Comment& comment)
         { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
         { QStringLiteral("totalLikes"), comment.totalLikes },
         { QStringLiteral("totalReplies"), comment.totalReplies },
+        { QStringLiteral("isLiked"), comment.isLiked },
+        { QStringLiteral("isTolimo"), comment.isTolimo },
+        { QStringLiteral("totalTolimo"), comment.totalTolimo },
     };
 }
 
@@ -132,7 +135,9 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     , m_episodeModel(new RecordListModel({ "episodeId", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
     , m_similarModel(new RecordListModel({ "comicId", "title", "authors", "thumbnailUrl" }, this))
     , m_commentModel(new RecordListModel(
-          { "commentId", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies" }, this))
+          { "commentId", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies",
+              "isLiked", "isTolimo", "totalTolimo" },
+          this))
 {
     if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService
         || !m_dependencies.userDefaults || !m_dependencies.requestLanes)

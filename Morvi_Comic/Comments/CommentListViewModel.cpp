@@ -1,7 +1,6 @@
 #include "CommentListViewModel.h"
 
 #include "CommentCellRules.h"
-#include "CommentText.h"
 
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/CommentServiceProtocol.h"
@@ -58,7 +57,7 @@ QVariantMap CommentListViewModel::cellValues(const Comment& comment) const
         { QStringLiteral("displayName"), comment.user.displayName },
         { QStringLiteral("handle"), handleText(comment.user.username) },
         { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
-        { QStringLiteral("contentMarkup"), CommentText::markup(comment.content) },
+        { QStringLiteral("content"), comment.content },
         { QStringLiteral("createdAt"), comment.createdAt },
         { QStringLiteral("isLiked"), shown.isLiked },
         { QStringLiteral("likeCount"), shown.likeCount },
@@ -79,7 +78,7 @@ QVariant CommentListViewModel::data(const QModelIndex& index, int role) const
     case DisplayNameRole: return comment.user.displayName;
     case HandleRole: return handleText(comment.user.username);
     case AvatarUrlRole: return comment.user.avatarUrl;
-    case ContentMarkupRole: return CommentText::markup(comment.content);
+    case ContentRole: return comment.content;
     case CreatedAtRole: return comment.createdAt;
     case IsLikedRole: return shown().isLiked;
     case LikeCountRole: return shown().likeCount;
@@ -105,7 +104,7 @@ QHash<int, QByteArray> CommentListViewModel::roleNames() const
         { DisplayNameRole, "displayName" },
         { HandleRole, "handle" },
         { AvatarUrlRole, "avatarUrl" },
-        { ContentMarkupRole, "contentMarkup" },
+        { ContentRole, "content" },
         { CreatedAtRole, "createdAt" },
         { IsLikedRole, "isLiked" },
         { LikeCountRole, "likeCount" },
@@ -333,9 +332,10 @@ QCoro::Task<void> CommentListViewModel::load()
         // A next page still on its way belongs to the list being replaced.
         m_nextPages.invalidate();
         setIsLoadingMore(false);
-        replaceComments(std::move(page->comments));
+        // The token first: the rows built for the new list ask for the next page with it.
         setNextPageToken(std::move(page->nextPageToken));
         setTotalCount(page->totalCount);
+        replaceComments(std::move(page->comments));
         settleOverrides();
     } catch (const APIError&) {
         // The list stays as it was; with nothing loaded the empty state shows.

@@ -40,6 +40,7 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY replyingToChanged)
     Q_PROPERTY(bool showsPlaceholders READ showsPlaceholders NOTIFY displayStateChanged)
     Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY displayStateChanged)
+    Q_PROPERTY(int placeholderCount READ placeholderCount CONSTANT)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -50,7 +51,7 @@ public:
         DisplayNameRole,
         HandleRole,
         AvatarUrlRole,
-        ContentMarkupRole,
+        ContentRole, // as written; CommentTextView adds the links
         CreatedAtRole,
         IsLikedRole,
         LikeCountRole,
@@ -99,6 +100,7 @@ public:
     QString inputPlaceholder() const;
     bool showsPlaceholders() const { return m_isLoading && m_comments.isEmpty(); }
     bool showsEmptyState() const { return !m_isLoading && m_comments.isEmpty(); }
+    int placeholderCount() const { return placeholderRows; }
 
     /// The like and reaction a cell shows for a comment or latest reply; nothing for an id that
     /// is in no loaded comment.

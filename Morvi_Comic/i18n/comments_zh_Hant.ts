@@ -23,5 +23,41 @@
         <source>Write a reply...</source>
         <translation>寫回覆…</translation>
     </message>
+    <message>
+        <source>Comments</source>
+        <translation>評論</translation>
+    </message>
+    <message>
+        <source>No comments yet</source>
+        <translation>暫無評論</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Like</source>
+        <translation>喜歡</translation>
+    </message>
+    <message>
+        <source>Hmm</source>
+        <translation>疑惑</translation>
+    </message>
+    <message>
+        <source>Reply</source>
+        <translation>回覆</translation>
+    </message>
+    <message>
+        <source>Cancel reply</source>
+        <translation>取消回覆</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>傳送</translation>
+    </message>
+    <message>
+        <source>Sending</source>
+        <translation>正在傳送</translation>
+    </message>
 </context>
 </TS>

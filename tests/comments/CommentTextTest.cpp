@@ -1,5 +1,5 @@
 #include "Morvi_Comic/Comments/CommentCellRules.h"
-#include "Morvi_Comic/Comments/CommentText.h"
+#include "Morvi_Comic/Common/CommentText.h"
 
 #include <QRegularExpression>
 #include <QTextDocument>

@@ -93,6 +93,8 @@ TEST_F(ServiceComments, SeededCommentsCarryEveryKindOfText)
         { "an image tag", QRegularExpression(QStringLiteral("<img src=")) },
         { "a line break", QRegularExpression(QStringLiteral("\\n")) },
         { "long text", QRegularExpression(QStringLiteral("^.{1200,}$"), QRegularExpression::DotMatchesEverythingOption) },
+        // Beyond Latin-1 and not a full-width digit: text stored as UTF-8 read as such, not as Latin-1.
+        { "text in another script", QRegularExpression(QStringLiteral("[\\x{0100}-\\x{FF0F}\\x{FF1A}-\\x{10FFFF}]")) },
     };
     for (const Kind& kind : kinds) {
         const auto found = std::find_if(texts.begin(), texts.end(), [&](const QString& t) { return kind.pattern.match(t).hasMatch(); });

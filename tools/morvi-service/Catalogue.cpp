@@ -254,12 +254,12 @@ void generateComments(QSqlDatabase& db, int seq, const QList<int>& codes, quint6
               << QStringLiteral("Line one\nLine two\n\nLine four after a blank line")
               << QStringLiteral("Codes next to text: (%1), xMC1234567 and MC12345678 are not codes").arg(otherCode(0));
         for (int i = 0; i < 6; ++i)
-            texts << QLatin1String(rng.pick(kCommentTexts));
+            texts << QString::fromUtf8(rng.pick(kCommentTexts));
     } else {
         const int count = seq % 4 == 1 ? rng.between(3, 8) : rng.below(3);
         for (int i = 0; i < count; ++i)
             texts << (rng.below(6) == 0 ? QStringLiteral("Also worth it: %1").arg(otherCode(rng.below(3)))
-                                        : QLatin1String(rng.pick(kCommentTexts)));
+                                        : QString::fromUtf8(rng.pick(kCommentTexts)));
     }
 
     const qint64 start = kCatalogueNowMs - qint64(rng.between(10, 60)) * kDayMs;
@@ -272,7 +272,7 @@ void generateComments(QSqlDatabase& db, int seq, const QList<int>& codes, quint6
         for (int r = 0; r < replies; ++r) {
             const qint64 replyAt = at + qint64(r + 1) * 1800 * 1000;
             comment({QStringLiteral("%1-r%2").arg(id).arg(r + 1), comic, uploaderId(rng.below(kUploaderCount)), id,
-                     QLatin1String(rng.pick(kReplyTexts)), rng.below(6), 0, replyAt, replyAt});
+                     QString::fromUtf8(rng.pick(kReplyTexts)), rng.below(6), 0, replyAt, replyAt});
             updated = replyAt;
         }
         comment({id, comic, uploaderId(rng.below(kUploaderCount)), QVariant(), texts[i], rng.below(40), rng.below(8), at, updated});

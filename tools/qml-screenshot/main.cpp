@@ -143,7 +143,7 @@ QString pushScreen(QQuickWindow* window, const AppOptions& options)
             screen->setProperty("parent", QVariant::fromValue(window->contentItem()));
             for (const QString& assignment : options.pushProperties) {
                 const qsizetype equals = assignment.indexOf(QLatin1Char('='));
-                screen->setProperty(assignment.left(equals).toUtf8().constData(), pushPropertyValue(assignment.mid(equals + 1)).toVariant());
+                screen->setProperty(assignment.left(equals).toUtf8().constData(), pushPropertyValue(engine, assignment.mid(equals + 1)).toVariant());
             }
             component.completeCreate();
             return {};

@@ -5,8 +5,11 @@
 // link apart from any other when it is tapped. This is the only place that makes or accepts that
 // link form.
 
+#include <QObject>
+#include <QVariantList>
 #include <QString>
 #include <QStringView>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -26,3 +29,24 @@ QString markup(const QString& content);
 std::optional<QString> comicCodeFromLink(QStringView link);
 
 } // namespace morvi::CommentText
+
+namespace morvi {
+
+/// The same for QML, as the singleton `CommentText` of MorviComic.Common; CommentTextView uses it.
+class CommentTextMarkup : public QObject {
+    Q_OBJECT
+    QML_NAMED_ELEMENT(CommentText)
+    QML_SINGLETON
+
+public:
+    explicit CommentTextMarkup(QObject* parent = nullptr) : QObject(parent) { }
+
+    Q_INVOKABLE static QString markup(const QString& content) { return CommentText::markup(content); }
+    /// The code of a tapped in-app comic link; "" for any other link.
+    Q_INVOKABLE static QString comicCode(const QString& link) { return CommentText::comicCodeFromLink(link).value_or(QString()); }
+    /// The codes in the text, in text order, each as { text, code }: what a keyboard or screen
+    /// reader user opens instead of tapping.
+    Q_INVOKABLE static QVariantList links(const QString& content);
+};
+
+} // namespace morvi

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QStringDecoder>
 #include <QUrl>
+#include <QVariantMap>
 
 namespace morvi::CommentText {
 
@@ -143,3 +144,19 @@ std::optional<QString> comicCodeFromLink(QStringView link)
 }
 
 } // namespace morvi::CommentText
+
+namespace morvi {
+
+QVariantList CommentTextMarkup::links(const QString& content)
+{
+    QVariantList out;
+    for (const MorCodeReference& reference : MorCode::references(content)) {
+        out.append(QVariantMap {
+            { QStringLiteral("text"), reference.matchedText },
+            { QStringLiteral("code"), reference.normalizedCode },
+        });
+    }
+    return out;
+}
+
+} // namespace morvi

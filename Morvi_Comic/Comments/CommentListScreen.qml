@@ -1,0 +1,31 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Common
+import MorviComic.Comments
+
+// The comments screen as the screen factory opens it ("commentList" with { comicId }): a new view
+// model over the app's comment service; without one (or without a comic) the page is empty.
+Item {
+    id: screen
+    required property string comicId
+
+    objectName: "commentListScreen"
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+    Loader {
+        id: page
+        anchors.fill: parent
+        focus: true
+    }
+    Keys.onEscapePressed: if (screen.StackView.view) screen.StackView.view.pop()
+    Component.onCompleted: {
+        const viewModel = CommentScreens.createViewModel(screen.comicId, page)
+        if (viewModel)
+            page.setSource(Qt.resolvedUrl("CommentListView.qml"),
+                           { "viewModel": viewModel, "stack": screen.StackView.view })
+    }
+}

@@ -1,0 +1,358 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+import MorviComic.Comments
+
+// The comments of one comic: eight placeholders until the first page, then the comments (paged as
+// the last one shows) or "No comments yet"; pull down (or F5) to refresh; a fresh first page each
+// time the screen shows. The bar at the bottom writes a comment, or a reply while one is chosen:
+// Enter sends, Shift+Enter starts a new line, Escape cancels the reply (or goes back). A comic
+// code in any comment opens that comic's page.
+FocusScope {
+    id: root
+
+    required property CommentListViewModel viewModel
+    property var stack: null
+
+    objectName: "commentListView"
+
+    function openComic(code) {
+        if (root.stack && ScreenFactory.has("linkedComic"))
+            ScreenFactory.push(root.stack, "linkedComic", { "comicReference": code })
+    }
+    function goBack() {
+        if (root.stack && root.stack.depth > 1)
+            root.stack.pop()
+    }
+
+    ScreenAppearance {
+        screen: root
+        onAppeared: root.viewModel.reload()
+    }
+
+    Keys.onEscapePressed: {
+        if (root.viewModel.isReplying)
+            root.viewModel.cancelReply()
+        else
+            root.goBack()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    Item {
+        id: bar
+        width: parent.width
+        height: 52
+        T.AbstractButton {
+            id: back
+            objectName: "back"
+            visible: root.stack !== null && root.stack.depth > 1
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Back")
+            Accessible.onPressAction: back.clicked()
+            Keys.onReturnPressed: back.clicked()
+            onClicked: root.goBack()
+            contentItem: SymbolIcon { name: "chevron.left"; size: 20; color: MorviColors.label }
+            background: Rectangle {
+                radius: 8
+                color: "transparent"
+                border.width: back.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+        }
+        Text {
+            objectName: "commentsTitle"
+            anchors.centerIn: parent
+            width: parent.width - 2 * 64
+            horizontalAlignment: Text.AlignHCenter
+            text: qsTr("Comments")
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: MorviTypography.headline
+            color: MorviColors.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "commentList"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bottomBar.top
+        clip: true
+        model: root.viewModel
+        activeFocusOnTab: false
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: CommentCell {
+            id: cell
+            required property int index
+            width: list.width
+            onLikeTapped: id => root.viewModel.like(id)
+            onTolimoTapped: id => root.viewModel.tolimo(id)
+            onReplyTapped: root.viewModel.replyTo(cell.index)
+            onComicReferenceTapped: code => root.openComic(code)
+            Component.onCompleted: root.viewModel.rowShown(cell.index)
+            // Keyboard focus inside a cell brings it into view.
+            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain)
+        }
+        footer: Item {
+            width: list.width
+            height: root.viewModel.isLoadingMore ? 76 : 0
+            LoadingIndicator {
+                objectName: "pagingIndicator"
+                anchors.centerIn: parent
+                visible: root.viewModel.isLoadingMore
+            }
+        }
+    }
+
+    PullToRefresh {
+        objectName: "pullToRefresh"
+        flickable: list
+        busy: root.viewModel.isLoading
+        onRefresh: root.viewModel.reload()
+    }
+
+    Column {
+        objectName: "commentPlaceholders"
+        anchors.top: bar.bottom
+        width: parent.width
+        visible: root.viewModel.showsPlaceholders
+        Accessible.role: Accessible.Indicator
+        Accessible.name: qsTr("Loading")
+        Repeater {
+            model: root.viewModel.showsPlaceholders ? root.viewModel.placeholderCount : 0
+            Item {
+                width: parent.width
+                height: 68
+                ShimmerPlaceholder {
+                    x: 16
+                    y: 4
+                    width: parent.width - 32
+                    height: 60
+                }
+            }
+        }
+    }
+
+    EmptyStateView {
+        objectName: "commentsEmptyState"
+        anchors.top: bar.bottom
+        anchors.topMargin: 60
+        width: parent.width
+        visible: root.viewModel.showsEmptyState
+        title: QT_TR_NOOP("No comments yet")
+        systemImage: "bubble.left"
+    }
+
+    Column {
+        id: bottomBar
+        objectName: "inputBar"
+        anchors.bottom: parent.bottom
+        width: parent.width
+        spacing: 0
+
+        Item {
+            objectName: "replyBar"
+            visible: root.viewModel.isReplying
+            width: parent.width
+            height: visible ? replyRow.height : 0
+            Item {
+                id: replyRow
+                x: 12
+                width: parent.width - 24
+                height: Math.max(replyLabel.implicitHeight, 24) + 16
+                MorviGlassBackground {
+                    anchors.fill: parent
+                    cornerRadius: 16
+                }
+                Text {
+                    id: replyLabel
+                    objectName: "replyingToText"
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: parent.width - 32 - cancelReply.width - 8
+                    text: root.viewModel.replyBarText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: MorviTypography.caption
+                    color: MorviColors.secondaryLabel
+                }
+                T.AbstractButton {
+                    id: cancelReply
+                    objectName: "cancelReply"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Cancel reply")
+                    Accessible.onPressAction: cancelReply.clicked()
+                    Keys.onReturnPressed: cancelReply.clicked()
+                    onClicked: root.viewModel.cancelReply()
+                    contentItem: Item {
+                        SymbolIcon {
+                            anchors.centerIn: parent
+                            name: "xmark"
+                            size: MorviTypography.caption2.pixelSize
+                            color: MorviColors.secondaryLabel
+                        }
+                    }
+                    background: MorviGlassBackground {
+                        cornerRadius: 12
+                        border.width: cancelReply.visualFocus ? 2 : 0.5
+                        border.color: cancelReply.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                    }
+                }
+            }
+        }
+
+        Item {
+            width: parent.width
+            height: inputRow.height + 16
+            Row {
+                id: inputRow
+                x: 12
+                y: 8
+                width: parent.width - 24
+                spacing: 10
+
+                Item {
+                    id: fieldBox
+                    width: inputRow.width - send.width - inputRow.spacing
+                    height: fieldScroll.height + 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    MorviGlassBackground {
+                        anchors.fill: parent
+                        cornerRadius: 20
+                        border.width: field.activeFocus ? 1.5 : 0.5
+                        border.color: field.activeFocus ? MorviColors.accent : MorviColors.glassBorder
+                    }
+                    FontMetrics {
+                        id: metrics
+                        font: MorviTypography.subheadline
+                    }
+                    Flickable {
+                        id: fieldScroll
+                        objectName: "commentFieldScroll"
+                        x: 14
+                        y: 10
+                        width: parent.width - 28
+                        // One to four lines of the font in use; longer drafts scroll inside.
+                        height: Math.min(Math.max(field.implicitHeight, Math.ceil(metrics.height)),
+                                         Math.ceil(metrics.lineSpacing * 3 + metrics.height))
+                        contentWidth: width
+                        contentHeight: field.implicitHeight
+                        clip: true
+                        boundsBehavior: Flickable.StopAtBounds
+                        TextArea.flickable: TextArea {
+                            id: field
+                            objectName: "commentField"
+                            padding: 0
+                            leftPadding: 0
+                            rightPadding: 0
+                            topPadding: 0
+                            bottomPadding: 0
+                            text: root.viewModel.commentText
+                            textFormat: TextEdit.PlainText
+                            wrapMode: TextEdit.Wrap
+                            selectByMouse: true
+                            font: MorviTypography.subheadline
+                            color: MorviColors.label
+                            placeholderText: root.viewModel.inputPlaceholder
+                            placeholderTextColor: MorviColors.secondaryLabel
+                            background: null
+                            Accessible.role: Accessible.EditableText
+                            Accessible.name: root.viewModel.inputPlaceholder
+                            onTextChanged: if (text !== root.viewModel.commentText) root.viewModel.commentText = text
+                            Keys.onReturnPressed: event => root.returnPressed(event)
+                            Keys.onEnterPressed: event => root.returnPressed(event)
+                            Connections {
+                                target: root.viewModel
+                                function onCommentTextChanged() {
+                                    if (field.text !== root.viewModel.commentText)
+                                        field.text = root.viewModel.commentText
+                                }
+                            }
+                        }
+                    }
+                }
+
+                T.AbstractButton {
+                    id: send
+                    objectName: "sendButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    enabled: root.viewModel.canSend
+                    focusPolicy: Qt.StrongFocus
+                    readonly property bool sending: root.viewModel.isSending
+                    Accessible.role: Accessible.Button
+                    Accessible.name: send.sending ? qsTr("Sending") : qsTr("Send")
+                    Accessible.onPressAction: send.clicked()
+                    Keys.onReturnPressed: send.clicked()
+                    onClicked: root.viewModel.sendDraft()
+                    contentItem: Item {
+                        SymbolIcon {
+                            objectName: "sendArrow"
+                            anchors.centerIn: parent
+                            visible: !send.sending
+                            name: "arrow.up"
+                            size: 14
+                            color: send.enabled ? "white" : MorviColors.secondaryLabel
+                        }
+                        MorviSpinner {
+                            objectName: "sendSpinner"
+                            anchors.centerIn: parent
+                            visible: send.sending
+                            running: send.sending
+                            size: 20
+                            color: MorviColors.secondaryLabel
+                        }
+                    }
+                    background: Rectangle {
+                        objectName: "sendCircle"
+                        radius: 18
+                        color: send.enabled ? MorviColors.primary : "transparent"
+                        border.width: send.visualFocus ? 2 : 0.5
+                        border.color: send.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                    }
+                }
+            }
+        }
+    }
+
+    function returnPressed(event) {
+        if (event.modifiers & Qt.ShiftModifier) {
+            event.accepted = false // a new line
+            return
+        }
+        event.accepted = true
+        root.viewModel.sendDraft()
+    }
+
+    // Choosing a comment to answer puts the keyboard in the field; cancelling leaves focus alone.
+    Connections {
+        target: root.viewModel
+        function onReplyingToChanged() {
+            if (root.viewModel.isReplying)
+                field.forceActiveFocus()
+        }
+    }
+}

@@ -1,0 +1,33 @@
+#include "Morvi_Comic/Comments/CommentScreens.h"
+
+#include "Morvi_Comic/Comments/CommentCellRules.h"
+#include "Morvi_Comic/Comments/CommentListViewModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+
+namespace morvi {
+
+CommentScreens::CommentScreens(ScreenFactory* factory, QObject* parent)
+    : QObject(parent)
+    , m_factory(factory)
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
+
+CommentScreens* CommentScreens::create(QQmlEngine* engine, QJSEngine* scriptEngine)
+{
+    return new CommentScreens(ScreenFactory::create(engine, scriptEngine));
+}
+
+CommentListViewModel* CommentScreens::createViewModel(const QString& comicId, QObject* owner) const
+{
+    if (!m_factory || !m_factory->services().commentService || comicId.isEmpty())
+        return nullptr;
+    return new CommentListViewModel(comicId, m_factory->services().commentService, owner);
+}
+
+QString CommentScreens::timeText(const QString& timestamp) const
+{
+    return commentTimeText(timestamp, m_clock(), QLocale());
+}
+
+} // namespace morvi

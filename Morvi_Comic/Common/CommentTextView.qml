@@ -1,0 +1,79 @@
+import QtQuick
+import MorviUI
+import MorviComic.Common
+
+// The words of a comment or reply as written, with each short comic code a link that opens the
+// comic in the app. The text is escaped before the links are added (CommentText.markup), so a tag
+// or an image in a comment shows as written and nothing is fetched. Give it a width; it wraps
+// within it and grows in height, cut after `lineLimit` lines when that is above 0.
+//
+// A link is taken only in our own form (CommentText.comicCode); a keyboard or screen reader user
+// reaches each code through its own focusable link after the text.
+Text {
+    id: root
+
+    property string content: ""
+    property int lineLimit: 0
+
+    signal comicReferenceTapped(string code)
+
+    readonly property var codeLinks: CommentText.links(root.content)
+
+    text: CommentText.markup(root.content)
+    textFormat: Text.StyledText
+    wrapMode: Text.Wrap
+    maximumLineCount: root.lineLimit > 0 ? root.lineLimit : 2147483647
+    elide: root.lineLimit > 0 ? Text.ElideRight : Text.ElideNone
+    color: MorviColors.label
+    linkColor: MorviColors.primary
+    font: MorviTypography.subheadline
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: root.content
+
+    function open(link) {
+        const code = CommentText.comicCode(link)
+        if (code.length > 0)
+            root.comicReferenceTapped(code)
+    }
+    onLinkActivated: link => root.open(link)
+
+    HoverHandler {
+        cursorShape: root.hoveredLink.length > 0 ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+
+    // One link per code for the keyboard and screen readers; a ring shows where focus is.
+    Repeater {
+        model: root.codeLinks
+        Item {
+            id: keyLink
+            required property var modelData
+            required property int index
+            objectName: "commentLink_" + index
+            width: 0
+            height: 0
+            activeFocusOnTab: true
+            Accessible.role: Accessible.Link
+            Accessible.name: keyLink.modelData.text
+            Accessible.onPressAction: root.comicReferenceTapped(keyLink.modelData.code)
+            Keys.onReturnPressed: root.comicReferenceTapped(keyLink.modelData.code)
+            Keys.onEnterPressed: root.comicReferenceTapped(keyLink.modelData.code)
+            Keys.onSpacePressed: root.comicReferenceTapped(keyLink.modelData.code)
+        }
+    }
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -2
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: MorviColors.accent
+        visible: {
+            for (let i = 0; i < root.children.length; ++i) {
+                if (root.children[i].activeFocus)
+                    return true
+            }
+            return false
+        }
+    }
+}
