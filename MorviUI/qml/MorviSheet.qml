@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+
+// The kit's sheet: slides up from the bottom edge over a dimmed window. In dark mode it is raised
+// (the grouped background with a hairline edge), since black on black shows no edge at all. On a
+// wide window it keeps a readable width, centred, as sheets do on tablets; on a phone it spans the
+// window. Screens set the height and the content; width, position and background come from here.
+Drawer {
+    id: sheet
+    // The widest a sheet gets on a wide window.
+    property real maximumWidth: 640
+
+    edge: Qt.BottomEdge
+    width: parent ? Math.min(parent.width, sheet.maximumWidth) : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    modal: true
+    dim: true
+
+    background: Rectangle {
+        objectName: "sheetBackground"
+        color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
+        radius: 12
+        border.width: MorviColors.dark ? 1 : 0
+        border.color: MorviColors.glassBorder
+    }
+}
