@@ -16,12 +16,29 @@ Drawer {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     modal: true
     dim: true
+    // A hair of inset, so the edge drawn by the background shows even where the content paints
+    // a background of its own.
+    topPadding: 1
+    leftPadding: 1
+    rightPadding: 1
+    bottomPadding: 0
+
+    // Qt dims only the band the drawer slides along; a sheet narrower than the window dims all of it.
+    Overlay.modal: Item {
+        Rectangle {
+            x: -parent.x
+            y: -parent.y
+            width: parent.Window.width
+            height: parent.Window.height
+            color: Qt.rgba(0, 0, 0, MorviColors.dark ? 0.5 : 0.3)
+        }
+    }
 
     background: Rectangle {
         objectName: "sheetBackground"
         color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
         radius: 12
         border.width: MorviColors.dark ? 1 : 0
-        border.color: MorviColors.glassBorder
+        border.color: MorviColors.separator
     }
 }
