@@ -208,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(Account, ScreenLoadTest,
                     s.calls().release(registerReply({ "AAAA-1111", "BBBB-2222" }));
                     s.completeLogin();
                 } },
+            ScreenCase { "RecoveryCodesSignedOutForNow",
+                [](AccountFlowTest& s) {
+                    s.open("registerLink", "registerView");
+                    s.fillRegistration();
+                    s.tap("createAccountButton");
+                    s.calls().release(registerReply({ "AAAA-1111", "BBBB-2222" }));
+                    s.completeLogin();
+                    auto refreshing = s.manager.refreshIfNeeded();
+                    const qsizetype before = s.calls().count();
+                    s.calls().fail(APIError::networkError(QStringLiteral("offline")));
+                    ASSERT_TRUE(s.calls().waitForCalls(before + 1));
+                    s.calls().fail(APIError::networkError(QStringLiteral("offline")));
+                } },
             ScreenCase { "ResetCredentials",
                 [](AccountFlowTest& s) { s.open("forgotPasswordLink", "forgotPasswordView"); } },
             ScreenCase { "ResetNewPassword",
