@@ -49,6 +49,7 @@ MorviSheet {
                 required property string folderId
                 required property string displayName
                 required property bool isDefault
+                objectName: "pickerFolder_" + folderId
                 width: ListView.view.width
                 symbol: isDefault ? "folder.fill" : "folder"
                 title: displayName
