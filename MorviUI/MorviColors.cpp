@@ -89,8 +89,9 @@ QColor MorviColors::resolve(Role role, bool dark)
         return dark ? rgb(235, 235, 245, 0.3) : rgb(60, 60, 67, 0.3);
     case Role::Error:
         return dark ? rgb(255, 69, 58) : rgb(255, 59, 48);
+    // The light green is deepened: the platform's is 2.2:1 on white, too faint for an icon.
     case Role::Success:
-        return dark ? rgb(48, 209, 88) : rgb(52, 199, 89);
+        return dark ? rgb(48, 209, 88) : rgb(36, 138, 61);
     case Role::SystemGray5:
         return dark ? rgb(44, 44, 46) : rgb(229, 229, 234);
     case Role::SystemGray6:
@@ -105,6 +106,14 @@ QColor MorviColors::resolve(Role role, bool dark)
     // The prominent button's disabled fill (the system's tertiary fill).
     case Role::DisabledFill:
         return dark ? rgb(118, 118, 128, 0.24) : rgb(118, 118, 128, 0.12);
+    // The brand purple is 2:1 on black, so dark mode takes a lighter purple that still carries
+    // white text; the brand green is just under 3:1 on white, so light mode takes a deeper one.
+    case Role::Primary:
+        return dark ? rgb(130, 100, 240) : primary();
+    case Role::Accent:
+        return dark ? accent() : rgb(98, 122, 28);
+    case Role::OnAccent:
+        return dark ? rgb(0, 0, 0) : rgb(255, 255, 255);
     }
     return {};
 }

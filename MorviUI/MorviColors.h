@@ -21,9 +21,14 @@ class MorviColors : public QObject
     Q_PROPERTY(ThemeMode themeMode READ themeMode WRITE setThemeMode NOTIFY themeModeChanged)
     Q_PROPERTY(bool dark READ isDark NOTIFY appearanceChanged)
 
-    Q_PROPERTY(QColor primary READ primary CONSTANT)
-    Q_PROPERTY(QColor accent READ accent CONSTANT)
-    Q_PROPERTY(QColor tint READ accent CONSTANT)
+    // The brand colours as the screens draw them: each keeps at least 3:1 against the backgrounds
+    // of the current appearance (the deep purple is lightened in dark mode, the green deepened in
+    // light mode). primary() and accent() below are the brand colours themselves.
+    Q_PROPERTY(QColor primary READ primaryInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor accent READ accentInk NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor tint READ accentInk NOTIFY appearanceChanged)
+    // A label on an accent-filled button: white does not hold 3:1 on the bright green of dark mode.
+    Q_PROPERTY(QColor onAccent READ onAccent NOTIFY appearanceChanged)
     Q_PROPERTY(QColor readerBackground READ readerBackground CONSTANT)
 
     Q_PROPERTY(QColor background READ background NOTIFY appearanceChanged)
@@ -61,6 +66,9 @@ public:
         GlassFill,
         GlassBorder,
         DisabledFill,
+        Primary,
+        Accent,
+        OnAccent,
     };
     Q_ENUM(Role)
 
@@ -83,6 +91,9 @@ public:
     static QColor accent();
     static QColor readerBackground();
 
+    QColor primaryInk() const { return resolve(Role::Primary, m_dark); }
+    QColor accentInk() const { return resolve(Role::Accent, m_dark); }
+    QColor onAccent() const { return resolve(Role::OnAccent, m_dark); }
     QColor background() const { return resolve(Role::Background, m_dark); }
     QColor secondaryBackground() const { return resolve(Role::SecondaryBackground, m_dark); }
     QColor tertiaryBackground() const { return resolve(Role::TertiaryBackground, m_dark); }

@@ -49,10 +49,22 @@ Item {
             }
         }
 
+        // Two lines in the tallest of the scripts a title may come in: the CJK fallback font needs
+        // more height than the Latin one, and a fixed box cut Chinese titles to one line.
         Text {
+            id: titleLines
+            visible: false
+            width: 120
+            text: "Ág国한\nÁg国한"
+            textFormat: Text.PlainText
+            font: titleLabel.font
+        }
+
+        Text {
+            id: titleLabel
             objectName: "adCardTitle"
             width: 120
-            height: 32
+            height: titleLines.implicitHeight
             text: root.ad.title
             textFormat: Text.PlainText
             font: MorviTypography.styled(MorviTypography.Caption1, Font.Medium)

@@ -3,7 +3,8 @@ import MorviUI
 import QtQuick.Templates as T
 
 // The full-width call to action: 50 high, the title (a translated text) in semibold white on the
-// primary colour, or a white spinner while loading. It takes its enabled state from its parent
+// primary colour, or a spinner while loading (white on the colour, the label colour on the
+// disabled fill). It takes its enabled state from its parent
 // (a disabled container disables it) and ignores taps while loading, so a request that is
 // already running is not sent twice.
 Item {
@@ -48,7 +49,8 @@ Item {
                 objectName: "primaryButtonSpinner"
                 anchors.centerIn: parent
                 visible: root.isLoading
-                color: "white"
+                // White is lost on the pale disabled fill (1.1:1); the label colour stands out.
+                color: root.enabled ? "white" : MorviColors.label
             }
         }
     }

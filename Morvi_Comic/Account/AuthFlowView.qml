@@ -56,7 +56,7 @@ Rectangle {
     }
 
     Shortcut {
-        sequences: [StandardKey.Back]
+        sequences: [StandardKey.Back, "Esc"]
         enabled: root.canGoBack
         onActivated: root.goBack()
     }

@@ -6,13 +6,23 @@ import MorviComic.Account
 
 // The recovery codes of a new account, numbered and selectable, with a button that copies them
 // all. It stays until the reader continues: the sign-in that runs meanwhile does not take it
-// away. When that sign-in fails, the error shows with a way back to the sign-in screen.
+// away. When that sign-in fails, or the session is signed out since (even only for now, in an
+// outage), the screen says so and leads back to the sign-in screen: it never leaves the reader
+// with a button that does nothing.
 Flickable {
     id: root
     required property RegisterViewModel viewModel
     signal backToLogin()
 
     readonly property bool signInFailed: !viewModel.isLoading && !viewModel.signedIn
+
+    // The flow's own Escape goes back while going back loses nothing; while signed in, leaving
+    // the codes means going on into the app.
+    Shortcut {
+        sequence: "Esc"
+        enabled: root.visible && root.viewModel.signedIn && !root.viewModel.isLoading
+        onActivated: root.viewModel.continueToApp()
+    }
 
     contentWidth: width
     contentHeight: column.implicitHeight

@@ -18,8 +18,8 @@ RegisterViewModel::RegisterViewModel(QObject* parent)
 
 RegisterViewModel::RegisterViewModel(AuthManager* authManager, QObject* parent)
     : QObject(parent)
-    , m_authManager(authManager)
 {
+    setAuthManager(authManager);
 }
 
 RegisterViewModel::~RegisterViewModel()
@@ -33,7 +33,7 @@ void RegisterViewModel::setServices(AccountServices* services)
     if (m_services == services)
         return;
     m_services = services;
-    m_authManager = services ? &services->authManager() : nullptr;
+    setAuthManager(services ? &services->authManager() : nullptr);
     setGate(services ? services->gate() : nullptr);
     Q_EMIT servicesChanged();
 }
@@ -47,6 +47,23 @@ void RegisterViewModel::setGate(AccountFlowGate* gate)
     m_gate = gate;
     if (m_flowHeld && m_gate)
         m_gate->setAccountFlowHeld(true);
+}
+
+void RegisterViewModel::setAuthManager(AuthManager* authManager)
+{
+    if (m_authManager == authManager)
+        return;
+    if (m_authManager)
+        disconnect(m_authManager, nullptr, this, nullptr);
+    m_authManager = authManager;
+    if (m_authManager)
+        connect(m_authManager, &AuthManager::stateChanged, this, &RegisterViewModel::followSession);
+    followSession();
+}
+
+void RegisterViewModel::followSession()
+{
+    setSignedIn(m_registeredAndSignedIn && m_authManager && m_authManager->isAuthenticated());
 }
 
 void RegisterViewModel::setUsername(const QString& value)
@@ -235,7 +252,8 @@ QCoro::Task<void> RegisterViewModel::registerAccount()
         }
         setErrorMessage(std::move(message));
     } else {
-        setSignedIn(true);
+        m_registeredAndSignedIn = true;
+        followSession();
     }
     setLoading(false);
 }

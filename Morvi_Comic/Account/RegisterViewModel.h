@@ -44,7 +44,9 @@ class RegisterViewModel : public QObject {
     Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
     Q_PROPERTY(QStringList recoveryCodes READ recoveryCodeList NOTIFY recoveryCodesChanged)
     Q_PROPERTY(bool hasRecoveryCodes READ hasRecoveryCodes NOTIFY recoveryCodesChanged)
-    /// The sign-in after registration went through; the reader may continue.
+    /// The sign-in after registration went through and the session is still signed in; the reader
+    /// may continue. Follows the live session: signed out since (for good or only for now, as in an
+    /// outage while coming to the front), it turns false and the screen leads back to sign-in.
     Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
     Q_PROPERTY(bool flowHeld READ isFlowHeld NOTIFY flowHeldChanged)
 
@@ -137,6 +139,8 @@ private:
     void setErrorMessage(std::optional<QString> message);
     void setRecoveryCodes(std::optional<QStringList> codes);
     void setSignedIn(bool signedIn);
+    void setAuthManager(AuthManager* authManager);
+    void followSession();
     void setFlowHeld(bool held);
 
     AccountServices* m_services = nullptr;
@@ -152,6 +156,7 @@ private:
     std::optional<QString> m_errorMessage;
     std::optional<QStringList> m_recoveryCodes;
     bool m_signedIn = false;
+    bool m_registeredAndSignedIn = false; // the sign-in after registration went through
     bool m_flowHeld = false;
     Generation m_generation;
 };

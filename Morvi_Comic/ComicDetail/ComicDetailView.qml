@@ -541,11 +541,10 @@ Item {
 
     // ---- the bookmark sheet ----
     onShowBookmarkSheetChanged: showBookmarkSheet ? bookmarkDrawer.open() : bookmarkDrawer.close()
-    Drawer {
+    MorviSheet {
         id: bookmarkDrawer
         objectName: "bookmarkDrawer"
-        edge: Qt.BottomEdge
-        width: root.Window.window ? root.Window.window.width : root.width
+        parent: Overlay.overlay
         height: Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
         onClosed: root.showBookmarkSheet = false
         onOpened: {
@@ -553,10 +552,6 @@ Item {
             sheetLoader.item.forceActiveFocus()
         }
         padding: 0
-        background: Rectangle {
-            color: MorviColors.background
-            radius: 12
-        }
         contentItem: Loader {
             id: sheetLoader
             // A new sheet, with nothing selected, each time it opens.

@@ -5,19 +5,16 @@ import MorviComic.Library
 
 // "Move to Folder": the reader's folders (first page, fetched each time it opens), every one of
 // them choosable, the one holding the bookmark included. "Cancel" or Escape closes it.
-Drawer {
+MorviSheet {
     id: sheet
     required property LibraryScreens screens
     signal selected(string folderId)
     signal cancelled()
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 0
     height: parent ? parent.height * 0.5 : 0
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle { color: MorviColors.background; radius: 12 }
 
     property FolderPickerViewModel viewModel: null
     onAboutToShow: {

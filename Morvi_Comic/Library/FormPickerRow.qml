@@ -34,6 +34,9 @@ RowLayout {
         font: MorviTypography.body
         implicitContentWidthPolicy: ComboBox.WidestText
         flat: true
+        // The platform palette is light whatever the theme: its grey on the dark form was unreadable.
+        palette.buttonText: MorviColors.label
+        palette.dark: MorviColors.secondaryLabel
         Accessible.name: root.label
         onActivated: index => root.chosen(index)
     }

@@ -6,22 +6,15 @@ import MorviComic.Reader
 // The reader's settings as a sheet from the bottom: reading mode, page direction (horizontal
 // mode only), image quality and brightness. Every choice goes into the view model at once;
 // "Done" closes the sheet.
-Drawer {
+MorviSheet {
     id: root
 
     required property ReaderViewModel viewModel
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 0
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 0)
     modal: true
     interactive: true
     focus: true
-
-    background: Rectangle {
-        color: MorviColors.secondaryBackground
-        radius: 12
-    }
 
     Column {
         id: content

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -207,6 +208,19 @@ INSTANTIATE_TEST_SUITE_P(Account, ScreenLoadTest,
                     s.calls().release(registerReply({ "AAAA-1111", "BBBB-2222" }));
                     s.completeLogin();
                 } },
+            ScreenCase { "RecoveryCodesSignedOutForNow",
+                [](AccountFlowTest& s) {
+                    s.open("registerLink", "registerView");
+                    s.fillRegistration();
+                    s.tap("createAccountButton");
+                    s.calls().release(registerReply({ "AAAA-1111", "BBBB-2222" }));
+                    s.completeLogin();
+                    auto refreshing = s.manager.refreshIfNeeded();
+                    const qsizetype before = s.calls().count();
+                    s.calls().fail(APIError::networkError(QStringLiteral("offline")));
+                    ASSERT_TRUE(s.calls().waitForCalls(before + 1));
+                    s.calls().fail(APIError::networkError(QStringLiteral("offline")));
+                } },
             ScreenCase { "ResetCredentials",
                 [](AccountFlowTest& s) { s.open("forgotPasswordLink", "forgotPasswordView"); } },
             ScreenCase { "ResetNewPassword",
@@ -259,6 +273,26 @@ TEST_F(SignInScreenTest, SendsWhatWasTypedOnceAndShowsTheErrorInTheRow)
     EXPECT_TRUE(shown("errorBanner"));
     EXPECT_EQ(textOf(in("errorBannerText")), t("Too many attempts. Please try again later."));
     EXPECT_TRUE(enabled("loginButton"));
+}
+
+// A transport failure carries the network stack's own English description; on a Chinese interface
+// the screen must show the catalogue's Chinese text, never that description.
+TEST_F(SignInScreenTest, ALostConnectionShowsInChineseOnAChineseInterface)
+{
+    AppTranslator chinese;
+    ASSERT_TRUE(chinese.loadLanguage(QStringLiteral("zh_Hans")));
+    QCoreApplication::installTranslator(&chinese);
+    const auto restore = qScopeGuard([&] { QCoreApplication::removeTranslator(&chinese); });
+
+    type("usernameField", QStringLiteral("reader"));
+    type("passwordField", QStringLiteral("password123"));
+    tap("loginButton");
+    calls().fail(APIError::networkError(QStringLiteral("The network connection was lost.")));
+    qml.settle();
+
+    const QString shownText = textOf(in("errorBannerText"));
+    EXPECT_EQ(shownText, QString::fromUtf8("网络错误，请检查网络连接。"));
+    EXPECT_FALSE(shownText.contains(QStringLiteral("network"), Qt::CaseInsensitive));
 }
 
 TEST_F(SignInScreenTest, DoneWithABlankUsernameShowsTheRequiredText)
@@ -367,6 +401,49 @@ TEST_F(RegisterScreenTest, AFailedSignInShowsItsErrorAndLeadsBackToSignIn)
     EXPECT_TRUE(backShown());
     tap("backToLoginButton");
     ASSERT_TRUE(qml.waitFor([&] { return onPage("loginView"); }));
+    EXPECT_FALSE(hold.held);
+}
+
+// The app came to the front during an outage while the codes were showing: the session is signed
+// out for now. The screen must not go on claiming a sign-in, and every way out must lead somewhere.
+TEST_F(RegisterScreenTest, ASignOutForNowTurnsTheCodesScreenBackTowardsSignIn)
+{
+    fillRegistration();
+    tap("createAccountButton");
+    calls().release(registerReply({ "AAAA-1111", "BBBB-2222" }));
+    completeLogin();
+    ASSERT_EQ(textOf(in("accountReadyText")), t("Your account is ready. You're already logged in."));
+
+    auto refreshing = manager.refreshIfNeeded();
+    const qsizetype before = calls().count();
+    calls().fail(APIError::networkError(QStringLiteral("The network connection was lost.")));
+    ASSERT_TRUE(calls().waitForCalls(before + 1)); // the token refresh meets the same outage
+    calls().fail(APIError::networkError(QStringLiteral("The network connection was lost.")));
+    qml.settle();
+    ASSERT_EQ(manager.stateKind(), AuthState::Kind::Unauthenticated);
+    EXPECT_TRUE(hold.held) << "the codes stay on screen";
+
+    EXPECT_TRUE(shown("recoveryCodesView"));
+    EXPECT_EQ(textOf(in("accountReadyText")), t("Your account is ready. Log in with your username and password."));
+    EXPECT_FALSE(in("continueButton"));
+    EXPECT_TRUE(enabled("backToLoginButton"));
+    EXPECT_TRUE(backShown());
+
+    qml.keyClick(Qt::Key_Escape);
+    ASSERT_TRUE(qml.waitFor([&] { return onPage("loginView"); }));
+    EXPECT_FALSE(hold.held);
+}
+
+TEST_F(RegisterScreenTest, EscapeOnTheCodesWhileSignedInContinues)
+{
+    fillRegistration();
+    tap("createAccountButton");
+    calls().release(registerReply({ "AAAA-1111" }));
+    qml.keyClick(Qt::Key_Escape); // signing in: leaving would lose the codes
+    EXPECT_TRUE(onPage("registerView"));
+    completeLogin();
+    ASSERT_TRUE(hold.held);
+    qml.keyClick(Qt::Key_Escape);
     EXPECT_FALSE(hold.held);
 }
 

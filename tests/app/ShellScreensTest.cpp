@@ -2,12 +2,16 @@
 // state in turn, the two update screens, and every screen loading without a QML warning.
 
 #include "Morvi_Comic/App/AppRouter.h"
+#include "MorviUI/MorviColors.h"
 #include "ShellTestSupport.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace morvi;
 using namespace morvi::test;
@@ -125,6 +129,101 @@ TEST(ShellScreens, SwipingTheOptionalSheetAwayPutsTheUpdateOff)
     ASSERT_TRUE(qml.waitFor([&] { return !shows(qml, "optionalUpdateTitle"); }));
     EXPECT_TRUE(shell.update->optionalDismissed());
     EXPECT_FALSE(shell.root->showOptionalUpdate());
+}
+
+// Long release notes once pushed the forced screen's header out of the window and ran under its
+// button, and hid the sheet's buttons below the fold. Now the notes scroll between the header and
+// the buttons, which stay inside the window, on a short phone window and a tall one.
+struct LongNotesCase {
+    const char* name;
+    const char* type;
+    QSize size;
+};
+void PrintTo(const LongNotesCase& c, std::ostream* os) { *os << c.name; }
+
+class LongReleaseNotesTest : public ::testing::TestWithParam<LongNotesCase> {};
+
+TEST_P(LongReleaseNotesTest, TheNotesScrollAndTheButtonsStayInTheWindow)
+{
+    const LongNotesCase& c = GetParam();
+    const bool forced = QLatin1String(c.type) == QLatin1String("force");
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("• Change number %1 in this release, described at some length.").arg(i);
+    Shell shell(true);
+    shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("u1"))));
+    shell.api->queue(kUpdatePath, Answer::data(updateJson(true, QString::fromLatin1(c.type),
+        { { "versionName", "3.0" }, { "downloadUrl", "https://get.morvi.invalid/app" },
+            { "localization", QJsonObject { { "locale", "en" }, { "title", "" }, { "content", lines.join(u'\n') } } } })));
+    const EnglishCatalogue english;
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.loadUrl(kRootView, c.size, withViewModel(shell.root.get())));
+    ASSERT_TRUE(qml.waitFor([&] { return shows(qml, forced ? "updateRequired" : "laterButton"); }));
+    qml.settle();
+
+    const QRectF window(QPointF(0, 0), QSizeF(c.size));
+    auto rectOf = [&](const char* name) {
+        QQuickItem* item = findInWindow(qml.window(), QString::fromLatin1(name));
+        EXPECT_TRUE(item) << name;
+        return item ? QmlTestHarness::sceneRect(item) : QRectF();
+    };
+    const QRectF update = rectOf("updateButton");
+    EXPECT_TRUE(window.contains(update)) << "the Update button is inside the window";
+    if (!forced)
+        EXPECT_TRUE(window.contains(rectOf("laterButton"))) << "the Later button is inside the window";
+    const QRectF title = rectOf(forced ? "requiredUpdateTitle" : "optionalUpdateTitle");
+    EXPECT_TRUE(window.contains(title)) << "the header starts inside the window";
+
+    auto* scroller = qobject_cast<QQuickItem*>(findInWindow(qml.window(),
+        QString::fromLatin1(forced ? "requiredUpdateContent" : "optionalUpdateContent")));
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(QmlTestHarness::sceneRect(scroller).bottom(), update.top()) << "nothing scrolls under the buttons";
+    const qreal overflow = scroller->property("contentHeight").toReal() - scroller->height();
+    ASSERT_GT(overflow, 0) << "the notes are longer than the room they have";
+    EXPECT_TRUE(isOnScreen(findInWindow(qml.window(),
+        QString::fromLatin1(forced ? "requiredUpdateScrollBar" : "optionalUpdateScrollBar"))))
+        << "a scroll bar says there is more";
+
+    scroller->setProperty("contentY", overflow);
+    qml.settle();
+    const QRectF notes = rectOf("releaseNotes");
+    EXPECT_LE(notes.bottom(), update.top()) << "scrolled to the end, the last line is above the buttons";
+    EXPECT_GE(notes.bottom(), QmlTestHarness::sceneRect(scroller).bottom() - 40) << "and in view";
+}
+
+INSTANTIATE_TEST_SUITE_P(ShellScreens, LongReleaseNotesTest,
+    ::testing::Values(LongNotesCase { "Forced390x600", "force", { 390, 600 } },
+        LongNotesCase { "Forced390x844", "force", { 390, 844 } },
+        LongNotesCase { "Optional390x600", "optional", { 390, 600 } },
+        LongNotesCase { "Optional390x844", "optional", { 390, 844 } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Sheets were black on black in dark mode and spanned the whole of a wide (split) window.
+TEST(ShellScreens, SheetsAreRaisedInDarkModeAndBoundedOnWideWindows)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1180, 820) }) {
+        SCOPED_TRACE(size.width());
+        Shell shell(true);
+        shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("u1"))));
+        const EnglishCatalogue english;
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.loadUrl(kRootView, size, withViewModel(shell.root.get())));
+        ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "mainInterface"); }));
+        MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Dark);
+        const auto light = qScopeGuard([] { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); });
+        shell.root->router()->openProfile();
+        ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "profileDoneButton"); }));
+        qml.settle();
+
+        QQuickItem* background = findInWindow(qml.window(), QStringLiteral("sheetBackground"));
+        ASSERT_TRUE(background);
+        const QRectF sheet = QmlTestHarness::sceneRect(background);
+        EXPECT_DOUBLE_EQ(sheet.width(), std::min(size.width(), 640));
+        EXPECT_NEAR(sheet.center().x(), size.width() / 2.0, 1.0) << "centred";
+        EXPECT_NE(background->property("color").value<QColor>(), MorviColors::instance()->background())
+            << "raised above the black window";
+        EXPECT_GT(background->property("border").value<QObject*>()->property("width").toReal(), 0) << "with an edge";
+    }
 }
 
 TEST(ShellScreens, TheSecureStoreBannerShowsWhileTheStoreCannotBeRead)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using morvi::Ad;
 using morvi::AdPresentation;
 using morvi::UrlHandler;
@@ -277,13 +279,17 @@ TEST(AdTitleTest, LongTitlesAreCutAfterTwoLinesAndTheCardKeepsItsHeight)
     const struct {
         const char* qml;
         const char* title;
-        double height;
+        double height; // 0: whatever two lines of the tallest script need
+        int chineseLines;
     } views[] = {
-        {"import MorviUI\nAdCard {}", "adCardTitle", 170 + 8 + 32},
-        {"import MorviUI\nAdListRow { width: 390 }", "adRowTitle", 113},
+        {"import MorviUI\nAdCard {}", "adCardTitle", 0, 2},
+        {"import MorviUI\nAdListRow { width: 390 }", "adRowTitle", 113, 1},
     };
+    // Two lines of Chinese once needed more than the card's fixed title box and lost their second line.
+    const QString twoLinesChinese = QStringLiteral("限时优惠：全场漫画会员首月半价");
     for (const auto& v : views) {
-        for (const QString& title : {oneLine, threeLines}) {
+        std::optional<double> cardHeight;
+        for (const QString& title : {twoLinesChinese, oneLine, threeLines}) {
             SCOPED_TRACE(std::string(v.qml) + " / " + title.toStdString());
             QmlTestHarness qml;
             QQuickItem* view = qml.load(QString::fromUtf8(v.qml), {390, 300},
@@ -293,7 +299,14 @@ TEST(AdTitleTest, LongTitlesAreCutAfterTwoLinesAndTheCardKeepsItsHeight)
             ASSERT_TRUE(text);
             EXPECT_LE(text->property("lineCount").toInt(), 2);
             EXPECT_EQ(text->property("truncated").toBool(), title == threeLines);
-            EXPECT_DOUBLE_EQ(view->implicitHeight(), v.height);
+            if (title == twoLinesChinese)
+                EXPECT_EQ(text->property("lineCount").toInt(), v.chineseLines);
+            EXPECT_LE(text->property("contentHeight").toReal(), text->height());
+            if (v.height > 0)
+                EXPECT_DOUBLE_EQ(view->implicitHeight(), v.height);
+            if (!cardHeight)
+                cardHeight = view->implicitHeight();
+            EXPECT_DOUBLE_EQ(view->implicitHeight(), *cardHeight);
         }
     }
 }

@@ -3,6 +3,8 @@
 #include <QQuickItem>
 #include <QVariantMap>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 using morvi::test::QmlTestHarness;
@@ -76,11 +78,38 @@ TEST_F(ComicCardTest, EveryTitleLengthGivesTheSameCardHeight)
         EXPECT_EQ(card->width(), 120);
         QQuickItem* title = m_qml.find(QStringLiteral("cardTitle"));
         QQuickItem* authors = m_qml.find(QStringLiteral("cardAuthors"));
-        EXPECT_EQ(title->height(), 32);
         EXPECT_LE(title->property("lineCount").toInt(), 2);
         EXPECT_EQ(authors->property("lineCount").toInt(), 1);
         EXPECT_EQ(authors->property("text").toString(), c.authors.join(QStringLiteral(", ")));
-        EXPECT_EQ(QmlTestHarness::sceneRect(authors).top(), 170 + 8 + 32 + 8) << "authors start at the same place";
+        EXPECT_EQ(QmlTestHarness::sceneRect(authors).top(), 170 + 8 + title->height() + 8) << "authors start under the title box";
+        if (!height)
+            height = card->height();
+        EXPECT_EQ(card->height(), *height);
+    }
+}
+
+// The title box once was a fixed 32 px: the CJK fallback font needs 36 for two lines, so Chinese
+// titles lost their second line. Two lines in any script show in full, and every card keeps one height.
+TEST_F(ComicCardTest, TwoLineTitlesShowInFullInEveryScript)
+{
+    const struct {
+        const char* name;
+        QString title;
+    } cases[] = {
+        { "Latin", QStringLiteral("A title that needs two lines") },
+        { "Simplified Chinese", QStringLiteral("关于我转生变成史莱姆这档事的故事") },
+        { "Traditional Chinese", QStringLiteral("關於我轉生變成史萊姆這檔事的故事") },
+        { "Korean", QStringLiteral("나 혼자만 레벨업 하는 이야기의 시작") },
+    };
+    std::optional<qreal> height;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QQuickItem* card = loadCard({ { QStringLiteral("comic"), comic(c.title, { QStringLiteral("Ann") }) } });
+        ASSERT_NE(card, nullptr);
+        QQuickItem* title = m_qml.find(QStringLiteral("cardTitle"));
+        EXPECT_EQ(title->property("lineCount").toInt(), 2);
+        EXPECT_FALSE(title->property("truncated").toBool());
+        EXPECT_LE(title->property("contentHeight").toReal(), title->height());
         if (!height)
             height = card->height();
         EXPECT_EQ(card->height(), *height);

@@ -3,8 +3,13 @@
 #include "MorviUI/MorviTypography.h"
 #include "support/QmlTestHarness.h"
 
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
 
 using morvi::MorviAnimation;
 using morvi::MorviAnimations;
@@ -113,7 +118,86 @@ TEST_F(ThemeTest, QmlBindingsFollowAThemeSwitch)
 
     MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Dark);
     EXPECT_EQ(root->property("color").value<QColor>(), QColor(Qt::black));
-    EXPECT_EQ(root->property("brand").value<QColor>(), MorviColors::primary());
+    EXPECT_EQ(root->property("brand").value<QColor>(), MorviColors::resolve(MorviColors::Role::Primary, true));
+}
+
+// ---- Contrast: every control and icon keeps 3:1 against what it is drawn on, in both themes. ------------
+
+namespace contrast {
+
+using Role = MorviColors::Role;
+
+double channel(double c)
+{
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// WCAG 2 relative luminance of an opaque colour.
+double luminance(const QColor& c)
+{
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + below.redF() * (1 - a)), float(top.greenF() * a + below.greenF() * (1 - a)),
+                            float(top.blueF() * a + below.blueF() * (1 - a)));
+}
+
+double ratio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A fixed ink (the white of labels and spinners on a filled button) or a theme role.
+struct Ink {
+    std::optional<Role> role;
+    const char* name;
+    QColor in(bool dark) const { return role ? MorviColors::resolve(*role, dark) : QColor(Qt::white); }
+};
+const Ink white{std::nullopt, "white"};
+Ink ink(Role r) { return {r, QMetaEnum::fromType<Role>().valueToKey(int(r))}; }
+
+struct Pair {
+    const char* where;
+    Ink foreground;
+    Ink background;
+    // The page the background lies on, when the background is translucent.
+    Role page = Role::Background;
+};
+
+}  // namespace contrast
+
+TEST(ThemeContrast, EveryControlAndIconKeepsThreeToOneInBothThemes)
+{
+    using namespace contrast;
+    const Pair pairs[] = {
+        {"selected tab", ink(Role::Primary), ink(Role::SecondaryBackground)},
+        {"unselected tab", ink(Role::SecondaryLabel), ink(Role::SecondaryBackground)},
+        {"reset screen icons, glass buttons", ink(Role::Primary), ink(Role::Background)},
+        {"primary button on a card", ink(Role::Primary), ink(Role::TertiaryBackground)},
+        {"primary button label", white, ink(Role::Primary)},
+        {"links, update icons and the update button", ink(Role::Accent), ink(Role::Background)},
+        {"accent icons in the sidebar and on grouped screens", ink(Role::Accent), ink(Role::SecondaryBackground)},
+        {"update button label", ink(Role::OnAccent), ink(Role::Accent)},
+        {"spinner on the disabled button", ink(Role::Label), ink(Role::DisabledFill)},
+        {"error icons", ink(Role::Error), ink(Role::Background)},
+        {"codes and reset success icons", ink(Role::Success), ink(Role::Background)},
+        {"secondary icons", ink(Role::SecondaryLabel), ink(Role::Background)},
+        {"icons on glass", ink(Role::Label), ink(Role::GlassFill)},
+    };
+    for (const bool dark : {false, true}) {
+        for (const Pair& p : pairs) {
+            const QColor page = MorviColors::resolve(p.page, dark);
+            const QColor back = over(p.background.in(dark), page);
+            const QColor fore = over(p.foreground.in(dark), back);
+            EXPECT_GE(ratio(fore, back), 3.0) << (dark ? "dark: " : "light: ") << p.where << " (" << p.foreground.name
+                                              << " on " << p.background.name << ")";
+        }
+    }
 }
 
 struct FontCase {

@@ -4,8 +4,9 @@ import MorviUI
 import MorviComic
 
 // Offers an optional update: "Update" opens its download address, "Later" puts it off until the
-// next launch. The sheet can also be swiped away. At most 480 wide, centred.
-Drawer {
+// next launch. The sheet can also be swiped away. At most 480 wide, centred. Long release notes
+// scroll between the header and the buttons, which always stay in view.
+MorviSheet {
     id: sheet
     property string versionText: ""
     property bool hasReleaseNotes: false
@@ -21,76 +22,87 @@ Drawer {
         close()
     }
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 0
-    height: parent ? Math.min(parent.height * 0.94, Math.max(parent.height * 0.5, body.implicitHeight + 64)) : 0
-    modal: true
-    dim: true
+    readonly property real bodyWidth: Math.min(480, width - 64)
+    // Everything at once when it fits; else as much as the window allows, the notes scrolling.
+    height: parent ? Math.min(parent.height * 0.94, Math.max(parent.height * 0.5,
+                                                             body.implicitHeight + buttons.implicitHeight + 32 + 20 + 32)) : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    background: Rectangle {
-        color: MorviColors.background
-        radius: 12
-    }
+    contentItem: Item {
+        Flickable {
+            id: scroller
+            objectName: "optionalUpdateContent"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.bottom: buttons.top
+            anchors.bottomMargin: 20
+            clip: true
+            contentWidth: width
+            contentHeight: body.implicitHeight + 32
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                objectName: "optionalUpdateScrollBar"
+                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
-    contentItem: Flickable {
-        objectName: "optionalUpdateContent"
-        clip: true
-        contentWidth: width
-        contentHeight: Math.max(height, body.implicitHeight + 64)
-        boundsBehavior: Flickable.StopAtBounds
+            Column {
+                id: body
+                y: 32
+                width: sheet.bodyWidth
+                x: (parent.width - width) / 2
+                spacing: 20
 
-        Column {
-            id: body
-            y: 32
-            width: Math.min(480, parent.width - 64)
-            x: (parent.width - width) / 2
-            spacing: 20
+                SymbolIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "arrow.down.app"
+                    size: 44
+                    color: MorviColors.accent
+                }
+                Text {
+                    objectName: "optionalUpdateTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("Update Available")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.styled(MorviTypography.Title2, Font.Bold)
+                    color: MorviColors.label
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("A new version of Morvi Comic is available. Update to get the latest features and fixes.")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.body
+                    color: MorviColors.secondaryLabel
+                }
+                UpdateVersionLine {
+                    objectName: "versionLine"
+                    width: parent.width
+                    versionText: sheet.versionText
+                }
+                UpdateReleaseNotes {
+                    objectName: "releaseNotes"
+                    width: parent.width
+                    visible: sheet.hasReleaseNotes
+                    title: sheet.releaseNotesTitle
+                    content: sheet.releaseNotesContent
+                }
+            }
+        }
 
-            SymbolIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "arrow.down.app"
-                size: 44
-                color: MorviColors.accent
-            }
-            Text {
-                objectName: "optionalUpdateTitle"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: qsTr("Update Available")
-                textFormat: Text.PlainText
-                font: MorviTypography.styled(MorviTypography.Title2, Font.Bold)
-                color: MorviColors.label
-            }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: qsTr("A new version of Morvi Comic is available. Update to get the latest features and fixes.")
-                textFormat: Text.PlainText
-                font: MorviTypography.body
-                color: MorviColors.secondaryLabel
-            }
-            UpdateVersionLine {
-                objectName: "versionLine"
-                width: parent.width
-                versionText: sheet.versionText
-            }
-            UpdateReleaseNotes {
-                objectName: "releaseNotes"
-                width: parent.width
-                visible: sheet.hasReleaseNotes
-                title: sheet.releaseNotesTitle
-                content: sheet.releaseNotesContent
-            }
-            UpdateButtons {
-                width: parent.width
-                canUpdate: sheet.canUpdate
-                showsLater: true
-                onUpdate: sheet.update()
-                onLater: sheet.later()
-            }
+        UpdateButtons {
+            id: buttons
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 32
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: sheet.bodyWidth
+            canUpdate: sheet.canUpdate
+            showsLater: true
+            onUpdate: sheet.update()
+            onLater: sheet.later()
         }
     }
 }

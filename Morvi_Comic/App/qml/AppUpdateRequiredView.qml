@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import MorviUI
 import MorviComic
 
 // Stands in for the whole interface when an update is forced. There is no way past it: the only
-// action is "Update", enabled when the update has a download address.
+// action is "Update", enabled when the update has a download address, and it always stays in view.
 Item {
     id: root
     property string versionText: ""
@@ -24,57 +25,74 @@ Item {
         height: root.height
         anchors.horizontalCenter: parent.horizontalCenter
 
-        Column {
-            id: header
+        // The header and the notes, centred above the button while they fit; long notes scroll
+        // there instead of pushing the header out of the window or running under the button.
+        Flickable {
+            id: scroller
+            objectName: "requiredUpdateContent"
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.leftMargin: 32
-            anchors.rightMargin: 32
-            anchors.verticalCenter: parent.verticalCenter
-            anchors.verticalCenterOffset: -buttons.height / 2
-            spacing: 16
+            anchors.top: parent.top
+            anchors.bottom: buttons.top
+            anchors.bottomMargin: 16
+            clip: true
+            contentWidth: width
+            contentHeight: Math.max(height, header.implicitHeight + 32)
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {
+                objectName: "requiredUpdateScrollBar"
+                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+            }
 
-            SymbolIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: "arrow.down.app.fill"
-                size: 56
-                color: MorviColors.accent
-            }
-            Text {
-                objectName: "requiredUpdateTitle"
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: qsTr("Update Required")
-                textFormat: Text.PlainText
-                font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
-                color: MorviColors.label
-            }
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: qsTr("This version of Morvi Comic is no longer supported. Please update to keep reading.")
-                textFormat: Text.PlainText
-                font: MorviTypography.body
-                color: MorviColors.secondaryLabel
-            }
-            UpdateVersionLine {
-                objectName: "versionLine"
-                width: parent.width
-                versionText: root.versionText
-            }
-            Item {
-                width: 1
-                height: 8
-                visible: root.hasReleaseNotes
-            }
-            UpdateReleaseNotes {
-                objectName: "releaseNotes"
-                width: parent.width
-                visible: root.hasReleaseNotes
-                title: root.releaseNotesTitle
-                content: root.releaseNotesContent
+            Column {
+                id: header
+                x: 32
+                width: scroller.width - 64
+                y: Math.max(16, (scroller.height - implicitHeight) / 2)
+                spacing: 16
+
+                SymbolIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: "arrow.down.app.fill"
+                    size: 56
+                    color: MorviColors.accent
+                }
+                Text {
+                    objectName: "requiredUpdateTitle"
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("Update Required")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
+                    color: MorviColors.label
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: qsTr("This version of Morvi Comic is no longer supported. Please update to keep reading.")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.body
+                    color: MorviColors.secondaryLabel
+                }
+                UpdateVersionLine {
+                    objectName: "versionLine"
+                    width: parent.width
+                    versionText: root.versionText
+                }
+                Item {
+                    width: 1
+                    height: 8
+                    visible: root.hasReleaseNotes
+                }
+                UpdateReleaseNotes {
+                    objectName: "releaseNotes"
+                    width: parent.width
+                    visible: root.hasReleaseNotes
+                    title: root.releaseNotesTitle
+                    content: root.releaseNotesContent
+                }
             }
         }
 

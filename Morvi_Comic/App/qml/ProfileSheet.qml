@@ -6,7 +6,7 @@ import MorviComic.Library
 
 // The profile as a sheet over the whole interface, in both layouts, with "Done" to close it.
 // Swiping it away closes it the same way.
-Drawer {
+MorviSheet {
     id: sheet
     required property AppRouter router
 
@@ -16,17 +16,8 @@ Drawer {
         close()
     }
 
-    edge: Qt.BottomEdge
-    width: parent ? parent.width : 0
     height: parent ? parent.height * 0.94 : 0
-    modal: true
-    dim: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-
-    background: Rectangle {
-        color: MorviColors.background
-        radius: 12
-    }
 
     contentItem: Item {
         objectName: "profileSheetContent"

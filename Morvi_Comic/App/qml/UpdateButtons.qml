@@ -29,7 +29,7 @@ Column {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
-            color: updateButton.enabled ? "white" : MorviColors.secondaryLabel
+            color: updateButton.enabled ? MorviColors.onAccent : MorviColors.secondaryLabel
         }
         background: Rectangle {
             radius: 12

@@ -5,12 +5,9 @@ import MorviComic.Search
 
 // The filters sheet of a compact window: a private draft of the pending filters, "Clear" resets
 // the draft, "Apply" hands it to the search and closes; closing any other way discards it.
-Drawer {
+MorviSheet {
     id: root
     required property SearchViewModel viewModel
-    edge: Qt.BottomEdge
-    width: parent ? Math.min(parent.width, 640) : 640
-    x: parent ? (parent.width - width) / 2 : 0
     height: parent ? parent.height * 0.85 : 600
     modal: true
 
@@ -24,13 +21,6 @@ Drawer {
         enabled: root.opened
         function onPendingFiltersChanged() { draft.copyFrom(root.viewModel.pendingEditor) }
         function onAvailableFacetsChanged() { draft.copyFrom(root.viewModel.pendingEditor) }
-    }
-
-    background: Rectangle {
-        color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
-        radius: 16
-        border.width: MorviColors.dark ? 1 : 0
-        border.color: MorviColors.separator
     }
 
     Item {

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+
+// The kit's sheet: slides up from the bottom edge over a dimmed window. In dark mode it is raised
+// (the grouped background with a hairline edge), since black on black shows no edge at all. On a
+// wide window it keeps a readable width, centred, as sheets do on tablets; on a phone it spans the
+// window. Screens set the height and the content; width, position and background come from here.
+Drawer {
+    id: sheet
+    // The widest a sheet gets on a wide window.
+    property real maximumWidth: 640
+
+    edge: Qt.BottomEdge
+    width: parent ? Math.min(parent.width, sheet.maximumWidth) : 0
+    x: parent ? Math.round((parent.width - width) / 2) : 0
+    modal: true
+    dim: true
+    // A hair of inset, so the edge drawn by the background shows even where the content paints
+    // a background of its own.
+    topPadding: 1
+    leftPadding: 1
+    rightPadding: 1
+    bottomPadding: 0
+
+    // Qt dims only the band the drawer slides along; a sheet narrower than the window dims all of it.
+    Overlay.modal: Item {
+        Rectangle {
+            x: -parent.x
+            y: -parent.y
+            width: parent.Window.width
+            height: parent.Window.height
+            color: Qt.rgba(0, 0, 0, MorviColors.dark ? 0.5 : 0.3)
+        }
+    }
+
+    background: Rectangle {
+        objectName: "sheetBackground"
+        color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
+        radius: 12
+        border.width: MorviColors.dark ? 1 : 0
+        border.color: MorviColors.separator
+    }
+}
