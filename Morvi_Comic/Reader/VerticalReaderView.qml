@@ -62,6 +62,8 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.List
     Accessible.name: qsTr("Pages")
+    // A screen reader's press on the pages does what a tap on them does: shows or hides the controls.
+    Accessible.onPressAction: root.tapped()
     Keys.onDownPressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.1, Math.max(flick.contentHeight - flick.height, 0))
     Keys.onUpPressed: flick.contentY = Math.max(flick.contentY - flick.height * 0.1, 0)
     Keys.onSpacePressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.9, Math.max(flick.contentHeight - flick.height, 0))

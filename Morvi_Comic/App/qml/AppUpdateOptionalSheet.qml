@@ -55,6 +55,8 @@ Drawer {
             }
             Text {
                 objectName: "optionalUpdateTitle"
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
