@@ -64,6 +64,9 @@ Item {
     Accessible.name: qsTr("Pages")
     // A screen reader's press on the pages does what a tap on them does: shows or hides the controls.
     Accessible.onPressAction: root.tapped()
+    // Enter and Return do the same from the keyboard (Space scrolls).
+    Keys.onReturnPressed: root.tapped()
+    Keys.onEnterPressed: root.tapped()
     Keys.onDownPressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.1, Math.max(flick.contentHeight - flick.height, 0))
     Keys.onUpPressed: flick.contentY = Math.max(flick.contentY - flick.height * 0.1, 0)
     Keys.onSpacePressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.9, Math.max(flick.contentHeight - flick.height, 0))

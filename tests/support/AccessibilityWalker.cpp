@@ -54,6 +54,35 @@ bool handles(const QObject* attached, const char* signal)
     return attached && static_cast<const Peek*>(attached)->count(signal) > 0;
 }
 
+QObject* keysOf(const QQuickItem* item)
+{
+    for (QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickKeysAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// Whether Enter or Return does something on the item: a Keys handler for them (or for any key).
+bool handlesEnter(const QQuickItem* item)
+{
+    const QObject* keys = item ? keysOf(item) : nullptr;
+    return handles(keys, SIGNAL(returnPressed(QQuickKeyEvent*))) || handles(keys, SIGNAL(enterPressed(QQuickKeyEvent*)))
+        || handles(keys, SIGNAL(pressed(QQuickKeyEvent*)));
+}
+
+// Enter presses the control: a handler on it, on its element or on the list it is an entry of.
+bool enterPresses(const QQuickItem* input, const QQuickItem* element)
+{
+    if (handlesEnter(input) || handlesEnter(element))
+        return true;
+    for (const QQuickItem* up = input->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickItemView"))
+            return handlesEnter(up);
+    }
+    return false;
+}
+
 bool isIgnored(const QQuickItem* item)
 {
     const QObject* attached = attachedOf(item);
@@ -288,6 +317,8 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
                 fault(control.path, QStringLiteral("press action does nothing (no Accessible.onPressAction)"));
             if (control.input->isEnabled() && !keyboardReachable(control.input, control.element))
                 fault(control.path, QStringLiteral("not reachable with Tab"));
+            else if (control.input->isEnabled() && !enterPresses(control.input, control.element))
+                fault(control.path, QStringLiteral("Enter does not press it (only Space does)"));
             break;
         }
         }

@@ -14,8 +14,8 @@
 // role a screen reader can act on, a name (a password field, whose name Qt always hides, a
 // description), and a press (or toggle) action that is wired to an Accessible.onPressAction
 // handler: Qt 6.4's own press action on buttons does nothing. Buttons and tappable items must be
-// reachable with Tab, or sit in a list the keyboard moves through. Screens nobody has written
-// yet are covered by being shown.
+// reachable with Tab (or sit in a list the keyboard moves through) and pressed by Enter and
+// Return, not only by Space. Screens nobody has written yet are covered by being shown.
 
 #include <QAccessible>
 #include <QList>
