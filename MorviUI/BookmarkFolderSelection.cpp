@@ -21,14 +21,13 @@ std::optional<QString> BookmarkFolderSelection::seededSelection(
 
 void BookmarkFolderSelection::setFolders(const QVariantList& folders)
 {
-    const bool first = !m_shown;
-    m_shown = true;
-    if (!first && folders == m_folders)
+    if (m_hasList && folders == m_folders)
         return;
+    m_hasList = true;
     m_folders = folders;
     Q_EMIT foldersChanged();
-    if (first)
-        return;
+    // The list the sheet opens with seeds too: a sheet opened a second time, with the folders
+    // already known, has Save ready at once instead of waiting for a list that differs.
     const auto seeded = seededSelection(m_selected, m_folders);
     if (seeded != m_selected) {
         m_selected = seeded;

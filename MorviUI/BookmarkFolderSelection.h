@@ -1,9 +1,9 @@
 #pragma once
 
-// The folder the bookmark sheet has selected. When a new folder list arrives while the sheet is
-// up and nothing is selected yet, the first default folder is chosen, else the first folder. The
-// list the sheet opens with chooses nothing, and once something is selected only the reader
-// changes it, even when that folder drops out of the list.
+// The folder the bookmark sheet has selected. Whenever a folder list is given (the one the sheet
+// opens with included) and nothing is selected yet, the first default folder is chosen, else the
+// first folder. Once something is selected only the reader changes it, even when that folder
+// drops out of the list.
 
 #include <QObject>
 #include <QString>
@@ -43,7 +43,7 @@ Q_SIGNALS:
 
 private:
     QVariantList m_folders;
-    bool m_shown = false; // the first list is the one the sheet opens with
+    bool m_hasList = false;
     std::optional<QString> m_selected;
 };
 

@@ -203,7 +203,13 @@ Column {
         ListView {
             objectName: "similarStrip"
             width: parent.width
-            height: 170 + 8 + 60
+            // As tall as a card is in the current fonts (Chinese lines are taller than Latin).
+            height: cardProbe.implicitHeight
+            ComicCard {
+                id: cardProbe
+                visible: false
+                comic: ({ "title": "", "authors": [], "thumbnailUrl": "" })
+            }
             orientation: ListView.Horizontal
             spacing: 12
             leftMargin: 16
@@ -278,11 +284,19 @@ Column {
         Repeater {
             model: root.viewModel.commentModel
             CompactCommentRow {
+                id: commentRow
                 required displayName
                 required avatarUrl
                 required content
                 x: 16
                 width: root.width - 32
+                // A comic code tapped in the comment opens the linked comic page (once the row
+                // makes its codes tappable).
+                Connections {
+                    target: commentRow
+                    ignoreUnknownSignals: true
+                    function onComicReferenceTap(code) { root.page.openComicReference(code) }
+                }
             }
         }
         Text {
@@ -330,6 +344,7 @@ Column {
             model: strip.names
             delegate: NameChip {
                 required property var modelData
+                objectName: strip.objectName + "Chip"
                 name: modelData
                 chipColor: strip.chipColor
                 onClicked: root.page.navigate("filteredComics", { "filterType": strip.filterType, "value": modelData })

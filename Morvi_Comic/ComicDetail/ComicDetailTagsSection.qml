@@ -1,5 +1,6 @@
 import QtQuick
 import MorviUI
+import MorviComic.Common
 
 // The comic's tags as outlined chips that wrap onto as many rows as the width needs; nothing at
 // all without tags.
@@ -17,7 +18,7 @@ Column {
         width: root.width - 32
         text: qsTr("Tags")
     }
-    Flow {
+    WrappingFlowLayout {
         objectName: "tagFlow"
         x: 16
         width: root.width - 32

@@ -67,6 +67,11 @@ Item {
         if (root.stack && root.stack.currentItem !== root.stackPage)
             root.stack.pop(root.stackPage)
     }
+    // A comic code tapped in a comment: the linked comic page resolves it.
+    function openComicReference(code) {
+        if (code.length > 0)
+            root.navigate("linkedComic", { "comicReference": code })
+    }
     function openEpisode(episodeId) {
         if (episodeId.length > 0)
             root.selectedEpisodeId = episodeId
@@ -646,6 +651,8 @@ Item {
                     text: reaction.emoji
                     textFormat: Text.PlainText
                     font.pixelSize: 14
+                    // Without a colour emoji font the glyph is drawn in the text colour.
+                    color: reaction.active ? "white" : MorviColors.label
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter

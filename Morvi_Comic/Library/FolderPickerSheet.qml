@@ -52,6 +52,7 @@ Drawer {
                 required property string folderId
                 required property string displayName
                 required property bool isDefault
+                objectName: "pickerFolder_" + folderId
                 width: ListView.view.width
                 symbol: isDefault ? "folder.fill" : "folder"
                 title: displayName

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import MorviUI
+import MorviComic.Common
 import MorviComic.Library
 
 // The library tab's root: "Library" with the profile avatar, "New Folder", then "All Bookmarks"
@@ -13,7 +14,8 @@ Item {
     required property LibraryScreens screens
     property bool opensProfile: true
     signal profileTapped()
-    signal openComic(string comicId)
+    // Opens the comic page of a bookmark (the app's factory unless a test gives its own).
+    property var screenFactory: ScreenFactory
 
     required property LibraryViewModel viewModel // from screens.newLibraryViewModel(owner)
 
@@ -21,6 +23,10 @@ Item {
     // root page rather than be it).
     property StackView stack: StackView.view
 
+    function openComic(comicId) {
+        if (stack && screenFactory && screenFactory.has("comicDetail"))
+            screenFactory.push(stack, "comicDetail", { "comicId": comicId })
+    }
     function openFolder(folderId, name) {
         if (stack)
             stack.push(folderPage, { folderId: folderId, folderName: name })

@@ -16,7 +16,9 @@
 #include "fakes/RecordingAPIClient.h"
 #include "support/QmlTestHarness.h"
 
+#include <QJSValue>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -208,6 +210,137 @@ TEST_F(ComicDetailScreenTest, ReactionsAndTheBookmarkSheetWorkFromTheKeyboardToo
     EXPECT_TRUE(vm->isBookmarked());
     EXPECT_EQ(std::get<1>(s.bookmarks->createBookmarkCalls.arguments(0)), "f2");
     EXPECT_TRUE(qml.waitFor([&] { return !qml.find("bookmarkSheet"); }));
+
+    // Opened again with the folders known: the default is selected at once, before the refetch.
+    QObject* drawer = qml.rootObject()->findChild<QObject*>("bookmarkDrawer");
+    ASSERT_TRUE(drawer);
+    ASSERT_TRUE(qml.waitFor([&] { return !drawer->property("visible").toBool(); }));
+    qml.click(qml.find("bookmarkButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return s.bookmarks->listFoldersCalls.pendingCount() == 1; }));
+    sheet = qml.find("bookmarkSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->property("selectedFolderId").toString(), "f2");
+    EXPECT_TRUE(qml.find("confirmButton")->isEnabled());
+    s.bookmarks->listFoldersCalls.release(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
+    qml.settle();
+    EXPECT_EQ(sheet->property("selectedFolderId").toString(), "f2");
+}
+
+// The page on a navigation stack with a factory that records what it is asked to push.
+const char* kStackedPage = R"(
+import QtQuick
+import QtQuick.Controls
+import MorviComic.ComicDetail
+StackView {
+    id: stack
+    required property var viewModel
+    property var registered: ["knightComics", "episodeList", "comicFullList", "filteredComics",
+                              "commentList", "comicDetail", "linkedComic"]
+    property var pushes: []
+    readonly property QtObject factory: QtObject {
+        function has(name) { return stack.registered.indexOf(name) >= 0 }
+        function push(view, name, properties) {
+            stack.pushes.push({ "name": name, "properties": properties })
+            view.push(pushed, { "objectName": "pushed_" + name })
+        }
+        function url(name) { return "" }
+    }
+    Component { id: pushed; Item {} }
+    function back() { pop() }
+    initialItem: Component { ComicDetailView { viewModel: stack.viewModel; screenFactory: stack.factory } }
+}
+)";
+
+TEST_F(ComicDetailScreenTest, EveryDestinationIsPushedByNameThroughTheFactory)
+{
+    answerFull();
+    auto* model = new ComicDetailViewModel(QStringLiteral("c-1"), s.dependencies());
+    vm = model;
+    QQuickItem* stack = qml.load(QString::fromUtf8(kStackedPage), { 390, 4000 }, { { "viewModel", QVariant::fromValue(model) } });
+    ASSERT_TRUE(stack);
+    model->setParent(stack);
+    qml.settle();
+    QQuickItem* page = qml.find("comicDetailView");
+    ASSERT_TRUE(page && shown(qml.find("comicDetailContent")));
+
+    const auto depth = [&] { return stack->property("depth").toInt(); };
+    const auto lastPush = [&] { return stack->property("pushes").toList().last().toMap(); };
+    const auto back = [&] {
+        QMetaObject::invokeMethod(stack, "back");
+        ASSERT_TRUE(qml.waitFor([&] { return !stack->property("busy").toBool(); }));
+        qml.settle();
+    };
+
+    struct Case {
+        const char* control;
+        const char* name;
+        QVariantMap properties; // each must be among those pushed
+    } cases[] = {
+        { "knightButton", "knightComics", {} },
+        { "authorsSectionChip", "filteredComics", { { "filterType", "author" }, { "value", "Author" } } },
+        { "teamsSectionChip", "filteredComics", { { "filterType", "translationTeam" }, { "value", "Team A" } } },
+        { "tagChip", "filteredComics", { { "filterType", "tag" }, { "value", "action" } } },
+        { "commentsHeader", "commentList", { { "comicId", "c-1" } } },
+        { "similarCard_s1", "comicDetail", { { "comicId", "s1" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        qml.click(qml.find(QString::fromLatin1(c.control)));
+        ASSERT_TRUE(qml.waitFor([&] { return depth() == 2 && !stack->property("busy").toBool(); }));
+        const QVariantMap push = lastPush();
+        EXPECT_EQ(push.value("name").toString(), c.name);
+        EXPECT_EQ(stack->property("currentItem").value<QQuickItem*>()->objectName(), QStringLiteral("pushed_") + c.name);
+        const QVariantMap properties = push.value("properties").toMap();
+        for (auto it = c.properties.cbegin(); it != c.properties.cend(); ++it)
+            EXPECT_EQ(properties.value(it.key()), it.value()) << qPrintable(it.key());
+        if (QStringLiteral("knightComics") == QLatin1String(c.name))
+            EXPECT_EQ(properties.value("creator").toMap().value("username").toString(), "uploader");
+        back();
+    }
+
+    // A code tapped in a comment: the linked comic page for it.
+    QMetaObject::invokeMethod(page, "openComicReference", Q_ARG(QVariant, QStringLiteral("MC0000042")));
+    qml.settle();
+    EXPECT_EQ(lastPush().value("name").toString(), "linkedComic");
+    EXPECT_EQ(lastPush().value("properties").toMap().value("comicReference").toString(), "MC0000042");
+    back();
+
+    // The two lists that hand a choice back pop themselves first: the new comic page goes over
+    // this one, the reader opens over this one.
+    qml.click(qml.find("similarHeader"));
+    qml.settle();
+    QVariantMap push = lastPush();
+    EXPECT_EQ(push.value("name").toString(), "comicFullList");
+    EXPECT_EQ(push.value("properties").toMap().value("hasMore").toBool(), false);
+    EXPECT_EQ(push.value("properties").toMap().value("comics").toList().size(), 1);
+    push.value("properties").toMap().value("onSelect").value<QJSValue>().call({ QJSValue(QStringLiteral("s1")) });
+    qml.settle();
+    ASSERT_EQ(depth(), 2);
+    EXPECT_EQ(lastPush().value("name").toString(), "comicDetail");
+    EXPECT_EQ(lastPush().value("properties").toMap().value("comicId").toString(), "s1");
+    back();
+
+    QSignalSpy requests(page, SIGNAL(screenRequested(QString, QVariant)));
+    qml.click(qml.find("episodesHeader"));
+    qml.settle();
+    push = lastPush();
+    EXPECT_EQ(push.value("name").toString(), "episodeList");
+    EXPECT_EQ(push.value("properties").toMap().value("comicId").toString(), "c-1");
+    push.value("properties").toMap().value("onSelect").value<QJSValue>().call({ QJSValue(QStringLiteral("e2")) });
+    qml.settle();
+    EXPECT_TRUE(qml.waitFor([&] { return !stack->property("busy").toBool(); }));
+    EXPECT_EQ(depth(), 1);
+    EXPECT_EQ(page->property("selectedEpisodeId").toString(), "e2");
+    EXPECT_EQ(requests.last().at(0).toString(), "reader");
+    page->setProperty("selectedEpisodeId", QString());
+    ASSERT_TRUE(qml.waitFor([&] { return !vm->isLoading() && !page->findChild<QObject*>("readerCover")->property("visible").toBool(); }));
+    qml.settle();
+
+    // A screen nobody registered: an empty page.
+    stack->setProperty("registered", QVariantList { QStringLiteral("comicDetail") });
+    qml.click(qml.find("commentsHeader"));
+    ASSERT_TRUE(qml.waitFor([&] { return depth() == 2; }));
+    EXPECT_EQ(stack->property("currentItem").value<QQuickItem*>()->objectName(), "emptyDestination");
 }
 
 // ---- the page's rules ----
@@ -410,7 +543,7 @@ QVariantList folderList(std::initializer_list<std::pair<const char*, bool>> fold
     return list;
 }
 
-TEST(BookmarkFolderSheet, SelectionIsSeededOnlyByAListThatArrivesLater)
+TEST(BookmarkFolderSheet, SelectionIsSeededByTheFirstListItIsGivenAndThenKept)
 {
     struct Case {
         const char* name;
@@ -421,8 +554,10 @@ TEST(BookmarkFolderSheet, SelectionIsSeededOnlyByAListThatArrivesLater)
         { "default after others", {}, folderList({ { "a", false }, { "d", true } }), {}, "d" },
         { "no default: first", {}, folderList({ { "a", false }, { "b", false } }), {}, "a" },
         { "two defaults: first of them", {}, folderList({ { "a", false }, { "d1", true }, { "d2", true } }), {}, "d1" },
-        { "opened with a list that stays equal", folderList({ { "a", true } }), folderList({ { "a", true } }), {}, "" },
-        { "opened with a list that changes", folderList({ { "a", true } }), folderList({ { "b", false } }), {}, "b" },
+        // Opened with the folders already known: seeded at once, Save ready.
+        { "opened with a list that stays equal", folderList({ { "b", false }, { "a", true } }),
+            folderList({ { "b", false }, { "a", true } }), {}, "a" },
+        { "opened with a list that changes", folderList({ { "a", true } }), folderList({ { "b", false } }), {}, "a" },
         { "the reader's choice stays", {}, folderList({ { "a", true } }), QStringLiteral("gone"), "gone" },
         { "empty list", {}, {}, {}, "" },
     };
@@ -430,7 +565,7 @@ TEST(BookmarkFolderSheet, SelectionIsSeededOnlyByAListThatArrivesLater)
         SCOPED_TRACE(c.name);
         BookmarkFolderSelection selection;
         selection.setFolders(c.first);
-        EXPECT_FALSE(selection.hasSelection());
+        EXPECT_EQ(selection.hasSelection(), !c.first.isEmpty());
         if (c.userChoice)
             selection.select(*c.userChoice);
         selection.setFolders(c.second);

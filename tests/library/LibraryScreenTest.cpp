@@ -1,7 +1,9 @@
 // The library screens with their models (fake bookmark service), and end to end against the
 // stand-in: create a folder, bookmark a comic into it, move it, remove it.
 
+#include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
@@ -17,6 +19,7 @@
 
 #include <QNetworkAccessManager>
 #include <QQuickItem>
+#include <QQuickWindow>
 
 #include <gtest/gtest.h>
 
@@ -65,8 +68,51 @@ TEST(LibraryScreen, ListsFoldersVerbatimAndCreatesOnlyNonBlankNames)
     EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("folderRow_2")) != nullptr; }));
 }
 
+namespace {
+
+/// An item anywhere in the window, popups (sheets, menus) included.
+QQuickItem* findInWindow(QmlTestHarness& qml, const QString& objectName)
+{
+    QList<QQuickItem*> queue { qml.window()->contentItem() };
+    while (!queue.isEmpty()) {
+        QQuickItem* item = queue.takeFirst();
+        if (item->objectName() == objectName && item->isVisible())
+            return item;
+        queue.append(item->childItems());
+    }
+    return nullptr;
+}
+
+/// Whole inside the window: a sheet has finished sliding in.
+bool onScreen(QmlTestHarness& qml, QQuickItem* item)
+{
+    return item && QRectF(QPointF(0, 0), qml.window()->size()).contains(QmlTestHarness::sceneRect(item));
+}
+
+// The library tab's stack, as the shell has it, with a way in to a comic page as any screen
+// that lists comics has.
+const char* kLibraryTab = R"(
+import QtQuick
+import QtQuick.Controls
+import MorviComic.Common
+import MorviComic.Library
+StackView {
+    id: stack
+    required property LibraryScreens screens
+    required property LibraryViewModel libraryModel
+    function openComic(comicId) { ScreenFactory.push(stack, "comicDetail", { "comicId": comicId }) }
+    function back() { pop() }
+    initialItem: Component {
+        LibraryView { screens: stack.screens; viewModel: stack.libraryModel; opensProfile: false }
+    }
+}
+)";
+
+} // namespace
+
 TEST(LibraryEndToEnd, CreateBookmarkMoveAndRemove)
 {
+    const int wait = 10000;
     StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") });
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
     AppConfiguration configuration;
@@ -83,12 +129,42 @@ TEST(LibraryEndToEnd, CreateBookmarkMoveAndRemove)
     await(container.authManager().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
     auto bookmarkService = container.bookmarkService();
 
+    LibraryScreens::Services services;
+    services.authManager = &container.authManager();
+    services.defaults = &container.userDefaults();
+    services.avatarProbe = &container.avatarProbe();
+    services.userService = container.userService();
+    services.bookmarkService = bookmarkService;
+    services.adService = container.adService();
+    services.readingProgressStore = &container.readingProgressStore();
+    LibraryScreens screens(services);
     LibraryViewModel library(bookmarkService);
-    await(library.load());
+    ScreenFactory factory(screenServicesOf(container));
+    registerAppScreens(factory);
+
+    QmlTestHarness qml;
+    ScreenFactory::provide(&qml.engine(), &factory);
+    QQuickItem* stack = qml.load(QString::fromUtf8(kLibraryTab), { 390, 844 },
+        { { "screens", QVariant::fromValue<QObject*>(&screens) }, { "libraryModel", QVariant::fromValue<QObject*>(&library) } });
+    ASSERT_TRUE(stack);
+    const auto depth = [&] { return stack->property("depth").toInt(); };
+    const auto back = [&] {
+        QMetaObject::invokeMethod(stack, "back");
+        ASSERT_TRUE(qml.waitFor([&] { return !stack->property("busy").toBool(); }));
+        qml.settle();
+    };
+    ASSERT_TRUE(qml.waitFor([&] { return !library.isLoading() && findInWindow(qml, "allBookmarksRow"); }, wait));
     ASSERT_FALSE(library.hasError());
-    await(library.createFolder(QStringLiteral("漫画 Favourites")));
+
+    // Create a folder from the library's "New Folder".
+    qml.click(qml.find(QStringLiteral("newFolderButton")));
+    qml.settle();
+    qml.typeText(findInWindow(qml, "folderNameField"), QStringLiteral(" 漫画 Favourites  "));
+    qml.click(findInWindow(qml, "nameSubmit"));
+    ASSERT_TRUE(qml.waitFor([&] {
+        return !library.folders().isEmpty() && library.folders().constLast().name == QStringLiteral("漫画 Favourites");
+    }, wait));
     const BookmarkFolder created = library.folders().constLast();
-    EXPECT_EQ(created.name, QStringLiteral("漫画 Favourites"));
     QString defaultId;
     for (const auto& folder : library.folders()) {
         if (folder.isDefault)
@@ -96,37 +172,99 @@ TEST(LibraryEndToEnd, CreateBookmarkMoveAndRemove)
     }
     ASSERT_FALSE(defaultId.isEmpty());
 
-    // Bookmark a comic into the new folder, as the comic page does.
+    // Open a comic page and bookmark the comic into the new folder through its sheet.
     auto comicsTask = container.comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
         std::nullopt, std::nullopt, std::nullopt);
     const ComicsListData comics = await(std::move(comicsTask));
     ASSERT_FALSE(comics.comics.isEmpty());
     const QString comicId = comics.comics.first().id;
-    auto bookmarking = bookmarkService->createBookmark(comicId, created.id);
-    await(std::move(bookmarking));
+    QMetaObject::invokeMethod(stack, "openComic", Q_ARG(QVariant, comicId));
+    ASSERT_TRUE(qml.waitFor([&] { return findInWindow(qml, "comicDetailContent") && !stack->property("busy").toBool(); }, wait));
+    QObject* page = qml.find(QStringLiteral("comicDetailView"));
+    ASSERT_TRUE(page);
+    auto* comicModel = page->property("viewModel").value<QObject*>();
+    ASSERT_FALSE(comicModel->property("isBookmarked").toBool());
+    qml.click(qml.find(QStringLiteral("bookmarkButton")));
+    QQuickItem* folderChoice = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        folderChoice = findInWindow(qml, QStringLiteral("folderRow_") + created.id);
+        return onScreen(qml, folderChoice);
+    }, wait));
+    QQuickItem* sheet = findInWindow(qml, "bookmarkSheet");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->property("selectedFolderId").toString(), defaultId); // seeded with the default
+    qml.settle();
+    qml.click(folderChoice);
+    EXPECT_EQ(sheet->property("selectedFolderId").toString(), created.id);
+    qml.click(findInWindow(qml, "primaryButtonArea"));
+    EXPECT_TRUE(comicModel->property("isBookmarked").toBool());
+    ASSERT_TRUE(qml.waitFor([&] { return !service.lastRequests(5, QStringLiteral("createBookmark")).isEmpty(); }, wait));
+    back();
+    ASSERT_EQ(depth(), 1);
 
-    FolderBookmarksViewModel folder(bookmarkService, created.id, container.adService());
-    await(folder.loadWithAd());
-    ASSERT_EQ(folder.count(), 1);
-    EXPECT_EQ(folder.bookmarks().first().comicId, comicId);
-    EXPECT_EQ(folder.rowKeys().size(), 1);
+    // In the library: the folder lists it, and its row opens the comic page again.
+    QQuickItem* folderRow = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        for (int i = 0; i < library.folders().size() && !folderRow; ++i) {
+            if (library.folders().at(i).id == created.id)
+                folderRow = findInWindow(qml, QStringLiteral("folderRow_") + QString::number(i));
+        }
+        return folderRow != nullptr;
+    }, wait));
+    EXPECT_EQ(folderRow->property("title").toString(), QStringLiteral("漫画 Favourites"));
+    qml.click(folderRow);
+    ASSERT_TRUE(qml.waitFor([&] { return findInWindow(qml, "bookmarkRow_0") && !stack->property("busy").toBool(); }, wait));
+    EXPECT_EQ(findInWindow(qml, "bookmarkRow_0")->property("title").toString(), comics.comics.first().title);
+    EXPECT_FALSE(findInWindow(qml, "bookmarkRow_1"));
+    qml.click(findInWindow(qml, "bookmarkRow_0"));
+    ASSERT_TRUE(qml.waitFor([&] { return depth() == 3 && !stack->property("busy").toBool(); }));
+    EXPECT_EQ(stack->property("currentItem").value<QQuickItem*>()->objectName(), "comicDetailScreen");
+    back();
 
-    await(folder.moveBookmark(comicId, defaultId));
-    EXPECT_EQ(folder.count(), 0); // left the folder listed
-    await(folder.load());
-    EXPECT_EQ(folder.count(), 0);
+    // Move it to the default folder: it leaves this folder's list once the service agrees.
+    ASSERT_TRUE(qml.waitFor([&] { return findInWindow(qml, "bookmarkMore_0") != nullptr; }, wait));
+    qml.click(findInWindow(qml, "bookmarkMore_0"));
+    ASSERT_TRUE(qml.waitFor([&] { return onScreen(qml, findInWindow(qml, "moveToFolder")); }));
+    qml.settle();
+    qml.click(findInWindow(qml, "moveToFolder"));
+    QQuickItem* target = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        target = findInWindow(qml, QStringLiteral("pickerFolder_") + defaultId);
+        return onScreen(qml, target);
+    }, wait));
+    qml.settle();
+    qml.click(target);
+    ASSERT_TRUE(qml.waitFor([&] { return findInWindow(qml, "bookmarksEmpty") != nullptr; }, wait));
+    back();
 
-    FolderBookmarksViewModel all(bookmarkService, std::nullopt);
-    await(all.load());
-    bool listed = false;
-    for (const auto& b : all.bookmarks())
-        listed = listed || (b.comicId == comicId && b.folderId == defaultId);
-    EXPECT_TRUE(listed);
-
-    await(all.removeBookmark(comicId));
-    await(all.load());
-    for (const auto& b : all.bookmarks())
+    // All bookmarks: there, in the default folder; "Remove Bookmark" takes it away for good.
+    ASSERT_TRUE(qml.waitFor([&] { return findInWindow(qml, "allBookmarksRow") != nullptr; }, wait));
+    qml.click(findInWindow(qml, "allBookmarksRow"));
+    ASSERT_TRUE(qml.waitFor([&] { return depth() == 2 && !stack->property("busy").toBool(); }));
+    int row = -1;
+    ASSERT_TRUE(qml.waitFor([&] {
+        for (int i = 0; i < 25 && row < 0; ++i) {
+            QQuickItem* item = findInWindow(qml, QStringLiteral("bookmarkRow_") + QString::number(i));
+            if (item && item->property("title").toString() == comics.comics.first().title)
+                row = i;
+        }
+        return row >= 0;
+    }, wait));
+    auto listedTask = bookmarkService->listBookmarks(defaultId, 25, std::nullopt);
+    const BookmarksListData inDefault = await(std::move(listedTask));
+    EXPECT_TRUE(std::any_of(inDefault.bookmarks.begin(), inDefault.bookmarks.end(),
+        [&](const Bookmark& b) { return b.comicId == comicId; }));
+    qml.click(findInWindow(qml, QStringLiteral("bookmarkMore_") + QString::number(row)));
+    ASSERT_TRUE(qml.waitFor([&] { return onScreen(qml, findInWindow(qml, "removeBookmark")); }));
+    qml.settle();
+    qml.click(findInWindow(qml, "removeBookmark"));
+    ASSERT_TRUE(qml.waitFor([&] { return !service.lastRequests(5, QStringLiteral("deleteBookmark")).isEmpty(); }, wait));
+    qml.settle();
+    auto allTask = bookmarkService->listBookmarks(std::nullopt, 25, std::nullopt);
+    const BookmarksListData all = await(std::move(allTask));
+    for (const auto& b : all.bookmarks)
         EXPECT_NE(b.comicId, comicId);
+    back();
 
     // Renaming and deleting the folder go through too.
     await(library.renameFolder(created.id, QStringLiteral("Renamed")));

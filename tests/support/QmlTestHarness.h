@@ -61,7 +61,9 @@ public:
     // Lets pending events, bindings and polish run, and renders a frame.
     void settle();
     // Runs the event loop until the condition holds or the timeout passes; true when it held.
-    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 2000);
+    // Generous, because a loaded CI machine renders sheet animations slowly; a condition that
+    // holds returns at once.
+    bool waitFor(const std::function<bool()>& condition, int timeoutMs = 8000);
     // What the window shows now.
     QImage grab();
 
