@@ -88,7 +88,9 @@ bool isLoading(QQuickWindow* window)
 
 /// What the stand-in holds that pushed screens are opened with.
 struct Catalogue {
+    QList<Comic> comics;
     Comic comic;
+    Creator creator;
     Episode episode;
 };
 
@@ -190,7 +192,7 @@ public:
         return out;
     }
 
-    void openRegistered(const RegisteredScreen& row);
+    void openRegistered(const RegisteredScreen& row, const QString& layout);
 
     StandInService service { { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
         QStringLiteral("demo:demo-password") } };
@@ -226,20 +228,27 @@ const QList<RegisteredScreen> kRegisteredScreens {
          return t.object({ { "filterType", QJSValue(QStringLiteral("author")) },
              { "value", QJSValue(t.catalogue.comic.authors.value(0)) } }); } },
     { "knightComics", Opening::Push, [](AppAccessibility& t) {
-         QJSValue creator = t.qml.engine().newObject();
-         creator.setProperty(QStringLiteral("id"), QJSValue(QStringLiteral("missing-creator")));
-         creator.setProperty(QStringLiteral("displayName"), QJSValue(QStringLiteral("Creator")));
-         return t.object({ { "creator", creator } }); } },
+         const Creator& c = t.catalogue.creator;
+         return t.object({ { "creator", t.object({ { "id", QJSValue(c.id) }, { "displayName", QJSValue(c.displayName) },
+                                            { "username", QJSValue(c.username) } }) } }); } },
     { "comicFullList", Opening::Push, [](AppAccessibility& t) {
-         return t.object({ { "title", QJSValue(QStringLiteral("Latest")) }, { "comics", t.qml.engine().newArray() },
-             { "hasMore", QJSValue(true) } }); } },
+         QJSValue comics = t.qml.engine().newArray(t.catalogue.comics.size());
+         for (int i = 0; i < t.catalogue.comics.size(); ++i) {
+             const Comic& c = t.catalogue.comics.at(i);
+             comics.setProperty(i, t.object({ { "comicId", QJSValue(c.id) }, { "title", QJSValue(c.title) },
+                                       { "authors", t.qml.engine().toScriptValue(QStringList(c.authors)) },
+                                       { "thumbnailUrl", QJSValue(c.thumbnailUrl) } }));
+         }
+         return t.object({ { "title", QJSValue(QStringLiteral("Similar")) }, { "comics", comics },
+             { "hasMore", QJSValue(false) } }); } },
     { "latestComics", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
     { "recommendations", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
 };
 
-void AppAccessibility::openRegistered(const RegisteredScreen& row)
+void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString& layout)
 {
     const QString name = QString::fromLatin1(row.name);
+    const QString screen = layout + QStringLiteral(" › ") + name;
     const QJSValue properties = row.properties(*this);
     if (row.opening == Opening::Cover) {
         // As the screens that open it do: a cover over the window that closes itself.
@@ -252,7 +261,7 @@ void AppAccessibility::openRegistered(const RegisteredScreen& row)
         QQmlEngine::setObjectOwnership(cover, QQmlEngine::JavaScriptOwnership);
         QPointer<QObject> alive(cover);
         ASSERT_TRUE(qml.waitFor([&] { return cover->property("opened").toBool(); }, kWait));
-        walk(name);
+        walk(screen);
         // Escape closes it as its close button does.
         qml.keyClick(Qt::Key_Escape);
         if (alive && alive->property("visible").toBool())
@@ -268,7 +277,7 @@ void AppAccessibility::openRegistered(const RegisteredScreen& row)
     ASSERT_TRUE(qml.waitFor([&] {
         return !stack->property("busy").toBool() && qvariant_cast<QQuickItem*>(stack->property("currentItem")) == pushed.toQObject();
     }, kWait)) << row.name;
-    walk(name);
+    walk(screen);
     qml.engine().evaluate(QStringLiteral("(function(stack, depth) { while (stack.depth > depth) stack.pop(null) })"))
         .call({ qml.engine().toScriptValue(stack), QJSValue(depth) });
     ASSERT_TRUE(qml.waitFor([&] { return !stack->property("busy").toBool() && stack->property("depth").toInt() == depth; }, kWait));
@@ -325,7 +334,9 @@ TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatCli
 
     const auto comics = test::await(shell->container->comicService()->listComics(5, std::nullopt, std::nullopt, std::nullopt));
     ASSERT_FALSE(comics.comics.isEmpty());
+    catalogue.comics = comics.comics;
     catalogue.comic = comics.comics.first();
+    catalogue.creator = test::await(shell->container->comicService()->getComic(catalogue.comic.id)).creator;
     const auto episodes = test::await(shell->container->episodeService()->listEpisodes(catalogue.comic.id, 5, std::nullopt, std::nullopt));
     ASSERT_FALSE(episodes.episodes.isEmpty());
     catalogue.episode = episodes.episodes.first();
@@ -355,21 +366,22 @@ TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatCli
         pressAccessibly(shownInWindow(window(), QStringLiteral("profileDoneButton")), "Done");
         EXPECT_FALSE(router()->showProfile()) << "a press on Done closes the profile";
         ASSERT_TRUE(qml.waitFor([&] { return !shownInWindow(window(), QStringLiteral("profileDoneButton")); }, kWait));
-    }
 
-    // Every screen the factory knows, opened over the home destination.
-    router()->selectTabIndex(0);
-    QStringList names = factory->names();
-    names.sort();
-    for (const QString& name : names) {
-        SCOPED_TRACE(name.toStdString());
-        const auto row = std::find_if(kRegisteredScreens.begin(), kRegisteredScreens.end(),
-            [&](const RegisteredScreen& r) { return name == QLatin1String(r.name); });
-        if (row == kRegisteredScreens.end()) {
-            ADD_FAILURE() << qPrintable(name) << " is registered but has no row in kRegisteredScreens";
-            continue;
+        // Every screen the factory knows, opened over the home destination.
+        router()->selectTabIndex(0);
+        qml.settle();
+        QStringList names = factory->names();
+        names.sort();
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const auto row = std::find_if(kRegisteredScreens.begin(), kRegisteredScreens.end(),
+                [&](const RegisteredScreen& r) { return name == QLatin1String(r.name); });
+            if (row == kRegisteredScreens.end()) {
+                ADD_FAILURE() << qPrintable(name) << " is registered but has no row in kRegisteredScreens";
+                continue;
+            }
+            openRegistered(*row, layout);
         }
-        openRegistered(*row);
     }
 
     EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << qPrintable(faults.join(u'\n'));
