@@ -18,6 +18,14 @@ Item {
     Accessible.role: Accessible.Link
     Accessible.name: root.ad.title
     Accessible.onPressAction: UrlOpener.open(root.ad.trackingLink)
+    // Tab reaches it; Enter, Return or Space open it as a tap does.
+    activeFocusOnTab: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space) {
+            event.accepted = true
+            UrlOpener.open(root.ad.trackingLink)
+        }
+    }
 
     Column {
         id: column
@@ -88,5 +96,16 @@ Item {
     Component {
         id: videoCover
         AdCoverVideo { url: root.ad.videoUrl }
+    }
+
+    // Keyboard focus shows as a ring around the card.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 14
+        color: "transparent"
+        border.width: 2
+        border.color: MorviColors.accent
+        visible: root.activeFocus
     }
 }

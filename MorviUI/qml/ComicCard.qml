@@ -28,6 +28,14 @@ Item {
     // One pass over the pattern: a title containing "%2" stays as it is.
     Accessible.name: qsTr("%1 by %2").replace(/%[12]/g, match => match === "%1" ? root.titleText : root.authorsText)
     Accessible.onPressAction: if (root.tappable) root.tapAction()
+    // A tappable card is a button for the keyboard too: Tab reaches it, Enter, Return or Space press it.
+    activeFocusOnTab: tappable
+    Keys.onPressed: event => {
+        if (root.tappable && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
+            event.accepted = true
+            root.tapAction()
+        }
+    }
 
     Column {
         id: column
@@ -114,5 +122,16 @@ Item {
         id: tap
         enabled: root.tappable
         onTapped: root.tapAction()
+    }
+
+    // Keyboard focus shows as a ring around the card.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: -3
+        radius: 14
+        color: "transparent"
+        border.width: 2
+        border.color: MorviColors.accent
+        visible: root.activeFocus
     }
 }

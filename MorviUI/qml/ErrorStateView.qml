@@ -12,6 +12,11 @@ ContentUnavailableView {
     descriptionText: root.message
     symbolName: "exclamationmark.triangle"
 
+    // Announced as an alert: the message, under the title "Error".
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: root.message.length > 0 ? root.message : titleText
+    Accessible.description: titleText
+
     MorviBorderedButton {
         objectName: "retryButton"
         text: qsTr("Retry")

@@ -13,8 +13,15 @@ T.AbstractButton {
     rightPadding: 14
     font: MorviTypography.callout
 
+    focusPolicy: Qt.StrongFocus
+    // Enter and Return press a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // A screen reader's press does what a click does (Qt's own press action does nothing).
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Text {
         text: control.text
@@ -28,6 +35,8 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: 8
+        border.width: control.visualFocus ? 2 : 0
+        border.color: control.tint
         color: control.enabled ? Qt.rgba(control.tint.r, control.tint.g, control.tint.b, control.down ? 0.24 : 0.15)
                                : MorviColors.disabledFill
     }

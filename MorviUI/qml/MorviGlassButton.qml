@@ -15,8 +15,15 @@ T.AbstractButton {
     rightPadding: 18
     font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
 
+    focusPolicy: Qt.StrongFocus
+    // Enter and Return press a focused button as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // A screen reader's press does what a click does (Qt's own press action does nothing).
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         implicitWidth: row.implicitWidth
@@ -46,5 +53,6 @@ T.AbstractButton {
         tint: control.tint
         pressed: control.down
         active: control.enabled
+        focused: control.visualFocus
     }
 }

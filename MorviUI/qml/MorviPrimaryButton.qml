@@ -26,12 +26,19 @@ Item {
         enabled: !root.isLoading
         focusPolicy: Qt.StrongFocus
         onClicked: root.clicked()
+        // Enter and Return press a focused button as Space does.
+        Keys.onReturnPressed: button.clicked()
+        Keys.onEnterPressed: button.clicked()
+        Accessible.role: Accessible.Button
         Accessible.name: root.title
+        // A screen reader's press does what a click does (Qt's own press action does nothing).
+        Accessible.onPressAction: if (button.enabled) button.clicked()
 
         background: MorviGlassButtonBackground {
             tint: MorviColors.primary
             pressed: button.down
             active: root.enabled
+            focused: button.visualFocus
         }
         contentItem: Item {
             Text {

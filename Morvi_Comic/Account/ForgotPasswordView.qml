@@ -37,6 +37,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         onMovementStarted: Qt.inputMethod.hide()
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        // A field that takes focus below the window's edge scrolls into view.
+        FocusScroller { flickable: form }
 
         ColumnLayout {
             id: column
@@ -58,6 +60,8 @@ Rectangle {
                 Layout.bottomMargin: 8
                 text: root.onCredentials ? qsTr("Reset Password") : qsTr("New Password")
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
                 font: MorviTypography.system(24, Font.Bold)
                 color: MorviColors.label
             }
@@ -140,6 +144,8 @@ Rectangle {
                 visible: root.onNewPassword && text.length > 0
                 text: root.viewModel.validationMessage
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 font: MorviTypography.caption
                 color: MorviColors.error
@@ -202,6 +208,8 @@ Rectangle {
             Layout.bottomMargin: 8
             text: qsTr("Password Reset Successfully")
             textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font: MorviTypography.system(24, Font.Bold)
             color: MorviColors.label
         }

@@ -27,6 +27,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         onMovementStarted: Qt.inputMethod.hide()
         ScrollIndicator.vertical: ScrollIndicator {}
+        // A field that takes focus below the window's edge scrolls into view.
+        FocusScroller { flickable: flick }
 
         ColumnLayout {
             id: column
@@ -48,6 +50,8 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Morvi Comic")
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font: MorviTypography.system(28, Font.Bold)
                     color: MorviColors.label
                 }

@@ -28,6 +28,7 @@ Flickable {
     contentHeight: column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     ScrollIndicator.vertical: ScrollIndicator {}
+    FocusScroller { flickable: root }
 
     ColumnLayout {
         id: column
@@ -48,6 +49,8 @@ Flickable {
             Layout.bottomMargin: 8
             text: qsTr("Recovery Codes")
             textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             font: MorviTypography.system(24, Font.Bold)
             color: MorviColors.label
         }

@@ -36,6 +36,8 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         onMovementStarted: Qt.inputMethod.hide()
         ScrollIndicator.vertical: ScrollIndicator {}
+        // A field that takes focus below the window's edge scrolls into view.
+        FocusScroller { flickable: form }
 
         ColumnLayout {
             id: column
@@ -57,6 +59,8 @@ Rectangle {
                     Layout.alignment: Qt.AlignHCenter
                     text: qsTr("Create Account")
                     textFormat: Text.PlainText
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     font: MorviTypography.system(26, Font.Bold)
                     color: MorviColors.label
                 }
@@ -96,6 +100,9 @@ Rectangle {
                         focusPolicy: Qt.StrongFocus
                         Accessible.role: Accessible.Button
                         Accessible.name: qsTr("Username Notice Title")
+                        Accessible.onPressAction: if (enabled) clicked()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
                         contentItem: SymbolIcon {
                             name: "info.circle"
                             size: 20
@@ -157,6 +164,8 @@ Rectangle {
                 visible: text.length > 0
                 text: root.viewModel.validationMessage
                 textFormat: Text.PlainText
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
                 wrapMode: Text.Wrap
                 font: MorviTypography.caption
                 color: MorviColors.error

@@ -51,7 +51,10 @@ Item {
             flat: true
             text: qsTr("Delete All")
             palette.buttonText: MorviColors.error
+            Accessible.name: text
             Accessible.onPressAction: clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: root.viewModel.askDeleteAll()
         }
     }

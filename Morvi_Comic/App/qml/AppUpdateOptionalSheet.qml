@@ -61,6 +61,8 @@ MorviSheet {
                 }
                 Text {
                     objectName: "optionalUpdateTitle"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -59,6 +59,8 @@ Item {
                 }
                 Text {
                     objectName: "requiredUpdateTitle"
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

@@ -79,8 +79,12 @@ Item {
             visible: root.router.opensProfile(root.tabIndex)
             implicitWidth: 44
             implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Profile")
+            Accessible.onPressAction: if (enabled) clicked()
             onClicked: root.router.openProfile()
             contentItem: SymbolIcon {
                 name: "person.crop.circle.fill"

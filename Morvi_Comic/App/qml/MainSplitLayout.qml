@@ -21,6 +21,8 @@ Item {
         Text {
             id: sidebarTitle
             objectName: "sidebarTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top

@@ -12,6 +12,9 @@ Item {
 
     Text {
         objectName: "navigationTitle"
+        // The page's title: what a screen reader announces as the page shown.
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         anchors.left: parent.left
         anchors.right: trailingRow.left
         anchors.leftMargin: 20

@@ -10,6 +10,9 @@ Rectangle {
     implicitHeight: column.implicitHeight + 24
     color: Qt.rgba(MorviColors.error.r, MorviColors.error.g, MorviColors.error.b, 0.12)
 
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: qsTr("Secure storage is unavailable")
+
     Row {
         anchors.fill: parent
         anchors.margins: 12

@@ -14,9 +14,16 @@ T.AbstractButton {
     leftPadding: 12
     rightPadding: 12
 
+    focusPolicy: Qt.StrongFocus
+    // Enter and Return press it as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     Accessible.role: Accessible.ListItem
     Accessible.name: title
     Accessible.selected: selected
+    // A screen reader's press does what a click does (Qt's own press action does nothing).
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Row {
         spacing: 12
@@ -37,6 +44,8 @@ T.AbstractButton {
     background: Rectangle {
         objectName: "rowBackground"
         radius: 10
+        border.width: control.visualFocus ? 2 : 0
+        border.color: MorviColors.accent
         color: control.selected ? Qt.rgba(MorviColors.accent.r, MorviColors.accent.g, MorviColors.accent.b, 0.15)
                                 : (control.down ? MorviColors.systemGray5 : "transparent")
     }

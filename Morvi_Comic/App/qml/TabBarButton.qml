@@ -11,9 +11,16 @@ T.AbstractButton {
     property bool selected: false
     readonly property color tint: selected ? MorviColors.primary : MorviColors.secondaryLabel
 
+    focusPolicy: Qt.StrongFocus
+    // Enter and Return press it as Space does.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     Accessible.role: Accessible.PageTab
     Accessible.name: title
     Accessible.selected: selected
+    // A screen reader's press does what a click does (Qt's own press action does nothing).
+    Accessible.onPressAction: if (enabled) clicked()
 
     contentItem: Item {
         Column {
@@ -34,5 +41,10 @@ T.AbstractButton {
             }
         }
     }
-    background: Item {}
+    background: Rectangle {
+        color: "transparent"
+        radius: 8
+        border.width: control.visualFocus ? 2 : 0
+        border.color: MorviColors.accent
+    }
 }

@@ -22,6 +22,7 @@ Column {
         enabled: root.canUpdate
         Accessible.role: Accessible.Button
         Accessible.name: qsTr("Update")
+        Accessible.onPressAction: if (enabled) clicked()
         onClicked: root.update()
         contentItem: Text {
             text: qsTr("Update")

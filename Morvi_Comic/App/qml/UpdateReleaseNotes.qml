@@ -24,6 +24,8 @@ Rectangle {
         spacing: 8
         Text {
             objectName: "releaseNotesTitle"
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             width: parent.width
             wrapMode: Text.Wrap
             text: root.title.length > 0 ? root.title : qsTr("What's New")

@@ -44,6 +44,8 @@ FocusScope {
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Back")
             Accessible.onPressAction: back.clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: if (root.StackView.view) root.StackView.view.pop()
             contentItem: SymbolIcon { name: "chevron.left"; size: 20; color: MorviColors.label }
             background: Item {}
@@ -72,6 +74,8 @@ FocusScope {
             Accessible.role: Accessible.ButtonMenu
             Accessible.name: qsTr("Sort")
             Accessible.onPressAction: sortButton.clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             onClicked: sortMenu.open()
             contentItem: SymbolIcon { name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label }
             background: Item {}

@@ -1,0 +1,476 @@
+// The app as a screen reader and a keyboard meet it, against the local stand-in service: every
+// screen that can be reached (sign-in, registration, password reset, each destination in the tab
+// and the split layout, the profile sheet and every screen registered with the screen factory)
+// is walked for controls without a name, a role or a working press action; presses through the
+// accessibility interface do what clicks do; page titles are headings; focus scrolls into view.
+// In English and in Simplified Chinese.
+
+#include "Morvi_Comic/App/AppAppearance.h"
+#include "Morvi_Comic/App/AppRouter.h"
+#include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Search/CategoryBrowsing.h"
+#include "ShellTestSupport.h"
+#include "support/AccessibilityWalker.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include "MorviKit/Records/Comics.h"
+#include "MorviKit/Records/Episodes.h"
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace morvi;
+using namespace morvi::test;
+using Content = RootViewModel::Content;
+using AppLocale = LocaleManager::AppLocale;
+
+namespace {
+
+const int kWait = 10000;
+const QUrl kRootView(QStringLiteral("qrc:/qt/qml/MorviComic/RootView.qml"));
+
+QQuickItem* findIn(QQuickItem* scope, const QString& name)
+{
+    if (!scope)
+        return nullptr;
+    QList<QQuickItem*> queue { scope };
+    while (!queue.isEmpty()) {
+        QQuickItem* item = queue.takeFirst();
+        if (item->objectName() == name)
+            return item;
+        queue << item->childItems();
+    }
+    return nullptr;
+}
+
+/// The first item of that name that is shown, anywhere in the window.
+QQuickItem* shownInWindow(QQuickWindow* window, const QString& name)
+{
+    for (QQuickItem* item : findAllInWindow(window, name)) {
+        if (isShown(item))
+            return item;
+    }
+    return nullptr;
+}
+
+bool shows(QmlTestHarness& qml, const char* name)
+{
+    return isOnScreen(findInWindow(qml.window(), QString::fromLatin1(name)));
+}
+
+/// A spinner, a loading indicator or a shimmer placeholder is shown.
+bool isLoading(QQuickWindow* window)
+{
+    bool loading = false;
+    QList<QQuickItem*> queue { window->contentItem() };
+    while (!queue.isEmpty() && !loading) {
+        QQuickItem* item = queue.takeFirst();
+        if (!item->isVisible())
+            continue;
+        const QByteArray type = item->metaObject()->className();
+        loading = type.startsWith("MorviSpinner") || type.startsWith("LoadingIndicator")
+            || type.startsWith("ShimmerPlaceholder") || type.contains("BusyIndicator");
+        queue << item->childItems();
+    }
+    return loading;
+}
+
+/// What the stand-in holds that pushed screens are opened with.
+struct Catalogue {
+    QList<Comic> comics;
+    Comic comic;
+    Creator creator;
+    Episode episode;
+};
+
+class AppAccessibility;
+
+// How a screen registered with the screen factory is opened.
+enum class Opening { Push, Cover };
+
+struct RegisteredScreen {
+    const char* name;
+    Opening opening;
+    // The properties it is opened with: real ids of the stand-in's catalogue, nothing that acts.
+    std::function<QJSValue(AppAccessibility&)> properties;
+};
+
+/// The app, signed out, in a real offscreen window over the stand-in, with the screen factory
+/// and the string catalogue of the language under test.
+class AppAccessibility : public ::testing::TestWithParam<AppLocale> {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        enableAccessibility();
+        AppConfiguration configuration = testConfiguration();
+        configuration.apiBaseUrl = service.baseUrl();
+        configuration.apiKey = service.apiKey();
+        configuration.signingKey = service.signingKey();
+        configuration.adHost = service.adHost();
+        shell = std::make_unique<Shell>(false, configuration, false);
+        shell->locale->setLocale(GetParam());
+        appearance = std::make_unique<AppAppearance>(*shell->theme, *shell->locale);
+        appearance->addEngine(&qml.engine());
+        factory = std::make_unique<ScreenFactory>(screenServicesOf(*shell->container));
+        registerAppScreens(*factory);
+        ScreenFactory::provide(&qml.engine(), factory.get());
+        ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(shell->root.get()) } }));
+        ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::AccountFlow && page("loginView"); }, kWait));
+    }
+
+    void TearDown() override
+    {
+        qml.load(QStringLiteral("Item {}"));
+        appearance.reset();
+        factory.reset();
+        shell.reset();
+    }
+
+    QQuickWindow* window() const { return qml.window(); }
+    AppRouter* router() const { return shell->root->router(); }
+
+    /// The account flow's page when it is the one shown and settled.
+    QQuickItem* page(const char* name = nullptr)
+    {
+        QQuickItem* stack = qml.find(QStringLiteral("accountStack"));
+        if (!stack || stack->property("busy").toBool())
+            return nullptr;
+        auto* current = qvariant_cast<QQuickItem*>(stack->property("currentItem"));
+        return current && (!name || current->objectName() == QLatin1String(name)) ? current : nullptr;
+    }
+
+    void settle()
+    {
+        qml.waitFor([&] { return !isLoading(window()); }, kWait);
+        qml.settle();
+    }
+
+    /// Walks what is shown now: its faults are collected, and it must say what it is.
+    void walk(const QString& screen)
+    {
+        settle();
+        if (shownControls(window()).isEmpty())
+            faults << screen + QStringLiteral(": no control found at all");
+        faults << accessibilityFaults(window(), screen);
+        if (shownHeadings(window()).isEmpty())
+            faults << screen + QStringLiteral(": no heading says which page this is");
+    }
+
+    void pressAccessibly(QQuickItem* item, const char* what)
+    {
+        ASSERT_TRUE(item) << what;
+        ASSERT_TRUE(accessiblePress(item)) << what << ": no press action";
+    }
+
+    /// The navigation stack of the destination shown now.
+    QQuickItem* currentStack()
+    {
+        if (router()->splitLayout())
+            return shownInWindow(window(), QStringLiteral("detailStack"));
+        const QString raw = router()->tabs().at(router()->selectedTabIndex()).toMap().value(QStringLiteral("rawValue")).toString();
+        return shownInWindow(window(), QStringLiteral("tabStack_") + raw);
+    }
+
+    QJSValue object(std::initializer_list<std::pair<const char*, QJSValue>> values)
+    {
+        QJSValue out = qml.engine().newObject();
+        for (const auto& [key, value] : values)
+            out.setProperty(QString::fromLatin1(key), value);
+        return out;
+    }
+
+    void openRegistered(const RegisteredScreen& row, const QString& layout);
+
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
+        QStringLiteral("demo:demo-password") } };
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<AppAppearance> appearance;
+    std::unique_ptr<ScreenFactory> factory;
+    Catalogue catalogue;
+    QStringList faults;
+    QmlTestHarness qml;
+};
+
+// Every screen the shell registers, with what it is opened with. A screen registered without a
+// row here fails the walk: add its row (the names below that nobody registers yet are skipped).
+const QList<RegisteredScreen> kRegisteredScreens {
+    { "comicDetail", Opening::Push, [](AppAccessibility& t) {
+         return t.object({ { "comicId", QJSValue(t.catalogue.comic.id) } }); } },
+    { "linkedComic", Opening::Push, [](AppAccessibility& t) {
+         return t.object({ { "comicReference", QJSValue(t.catalogue.comic.id) } }); } },
+    { "history", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
+    { "categoryComics", Opening::Push, [](AppAccessibility& t) {
+         const QJSValue first = t.qml.engine().evaluate(QStringLiteral("(function(grid) { return grid.categoryAt(0) })"))
+                                    .call({ t.qml.engine().toScriptValue(t.router()->categoryGrid()) });
+         return t.object({ { "category", first } }); } },
+    { "reader", Opening::Cover, [](AppAccessibility& t) {
+         return t.object({ { "episodeId", QJSValue(t.catalogue.episode.id) },
+             { "totalPages", QJSValue(int(t.catalogue.episode.pagesCount)) },
+             { "comicId", QJSValue(t.catalogue.comic.id) } }); } },
+    { "commentList", Opening::Push, [](AppAccessibility& t) {
+         return t.object({ { "comicId", QJSValue(t.catalogue.comic.id) } }); } },
+    { "episodeList", Opening::Push, [](AppAccessibility& t) {
+         return t.object({ { "comicId", QJSValue(t.catalogue.comic.id) } }); } },
+    { "filteredComics", Opening::Push, [](AppAccessibility& t) {
+         return t.object({ { "filterType", QJSValue(QStringLiteral("author")) },
+             { "value", QJSValue(t.catalogue.comic.authors.value(0)) } }); } },
+    { "knightComics", Opening::Push, [](AppAccessibility& t) {
+         const Creator& c = t.catalogue.creator;
+         return t.object({ { "creator", t.object({ { "id", QJSValue(c.id) }, { "displayName", QJSValue(c.displayName) },
+                                            { "username", QJSValue(c.username) } }) } }); } },
+    { "comicFullList", Opening::Push, [](AppAccessibility& t) {
+         QJSValue comics = t.qml.engine().newArray(t.catalogue.comics.size());
+         for (int i = 0; i < t.catalogue.comics.size(); ++i) {
+             const Comic& c = t.catalogue.comics.at(i);
+             comics.setProperty(i, t.object({ { "comicId", QJSValue(c.id) }, { "title", QJSValue(c.title) },
+                                       { "authors", t.qml.engine().toScriptValue(QStringList(c.authors)) },
+                                       { "thumbnailUrl", QJSValue(c.thumbnailUrl) } }));
+         }
+         return t.object({ { "title", QJSValue(QStringLiteral("Similar")) }, { "comics", comics },
+             { "hasMore", QJSValue(false) } }); } },
+    { "latestComics", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
+    { "recommendations", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
+};
+
+void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString& layout)
+{
+    const QString name = QString::fromLatin1(row.name);
+    const QString screen = layout + QStringLiteral(" › ") + name;
+    const QJSValue properties = row.properties(*this);
+    if (row.opening == Opening::Cover) {
+        // As the screens that open it do: a cover over the window that closes itself.
+        QQmlComponent component(&qml.engine(), factory->url(name));
+        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
+        QVariantMap initial = properties.toVariant().toMap();
+        initial.insert(QStringLiteral("parent"), QVariant::fromValue(window()->contentItem()));
+        QObject* cover = component.createWithInitialProperties(initial, qml.engine().rootContext());
+        ASSERT_TRUE(cover);
+        QQmlEngine::setObjectOwnership(cover, QQmlEngine::JavaScriptOwnership);
+        QPointer<QObject> alive(cover);
+        ASSERT_TRUE(qml.waitFor([&] { return cover->property("opened").toBool(); }, kWait));
+        walk(screen);
+        // Escape closes it as its close button does.
+        qml.keyClick(Qt::Key_Escape);
+        if (alive && alive->property("visible").toBool())
+            QMetaObject::invokeMethod(cover, "close");
+        EXPECT_TRUE(qml.waitFor([&] { return !alive; }, kWait)) << row.name << " stays after closing";
+        return;
+    }
+    QQuickItem* stack = currentStack();
+    ASSERT_TRUE(stack);
+    const int depth = stack->property("depth").toInt();
+    const QJSValue pushed = factory->push(qml.engine().toScriptValue(stack), name, properties);
+    ASSERT_TRUE(pushed.isQObject()) << row.name;
+    ASSERT_TRUE(qml.waitFor([&] {
+        return !stack->property("busy").toBool() && qvariant_cast<QQuickItem*>(stack->property("currentItem")) == pushed.toQObject();
+    }, kWait)) << row.name;
+    walk(screen);
+    qml.engine().evaluate(QStringLiteral("(function(stack, depth) { while (stack.depth > depth) stack.pop(null) })"))
+        .call({ qml.engine().toScriptValue(stack), QJSValue(depth) });
+    ASSERT_TRUE(qml.waitFor([&] { return !stack->property("busy").toBool() && stack->property("depth").toInt() == depth; }, kWait));
+}
+
+TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatClicksDo)
+{
+    // Names are in the app's language: the catalogue's text, which in Chinese is not the English.
+    const bool chinese = GetParam() == AppLocale::ZhHans;
+    const QList<std::pair<const char*, const char*>> labels {
+        { "loginButton", "Log In" }, { "usernameField", "Username" }, { "registerLink", "Register" } };
+    for (const auto& [name, english] : labels) {
+        QQuickItem* item = findIn(page(), QString::fromLatin1(name));
+        QQuickItem* area = findIn(item, QStringLiteral("primaryButtonArea"));
+        QAccessibleInterface* element = accessibleOf(area ? area : item);
+        ASSERT_TRUE(element) << name;
+        const QString translated = QCoreApplication::translate("Morvi", english);
+        EXPECT_EQ(element->text(QAccessible::Name), translated) << name;
+        EXPECT_EQ(translated != QLatin1String(english), chinese) << name;
+    }
+    // A password field's label is its description (Qt hides the name of password fields).
+    QAccessibleInterface* passwordField = accessibleOf(findIn(page(), QStringLiteral("passwordField")));
+    ASSERT_TRUE(passwordField);
+    EXPECT_EQ(passwordField->text(QAccessible::Description), QCoreApplication::translate("Morvi", "Password"));
+    EXPECT_TRUE(passwordField->state().passwordEdit) << "announced as a password field, so its text is not read out";
+
+    // The account screens, moved through with the accessibility interface's presses.
+    walk(QStringLiteral("Sign-in"));
+    pressAccessibly(findIn(page(), QStringLiteral("registerLink")), "Register link");
+    ASSERT_TRUE(qml.waitFor([&] { return page("registerView"); }, kWait)) << "a press on Register opens registration";
+    walk(QStringLiteral("Registration"));
+    pressAccessibly(qml.find(QStringLiteral("backButton")), "Back");
+    ASSERT_TRUE(qml.waitFor([&] { return page("loginView"); }, kWait)) << "a press on Back goes back";
+    pressAccessibly(findIn(page(), QStringLiteral("forgotPasswordLink")), "Forgot password link");
+    ASSERT_TRUE(qml.waitFor([&] { return page("forgotPasswordView"); }, kWait));
+    walk(QStringLiteral("Password reset"));
+    pressAccessibly(qml.find(QStringLiteral("backButton")), "Back");
+    ASSERT_TRUE(qml.waitFor([&] { return page("loginView"); }, kWait));
+
+    // A wrong password: the error row is announced as an alert.
+    qml.typeText(findIn(page(), QStringLiteral("usernameField")), QStringLiteral("demo"));
+    qml.typeText(findIn(page(), QStringLiteral("passwordField")), QStringLiteral("wrong-password"));
+    pressAccessibly(findIn(page(), QStringLiteral("loginButton")), "Log In");
+    ASSERT_TRUE(qml.waitFor([&] { return !shownAlerts(window()).isEmpty(); }, kWait)) << "the error row is no alert";
+    walk(QStringLiteral("Sign-in with an error"));
+
+    // "Log In" pressed as a screen reader does signs in, as a click does.
+    QQuickItem* password = findIn(page(), QStringLiteral("passwordField"));
+    qml.typeText(password, QString());
+    qml.keyClick(Qt::Key_A, Qt::ControlModifier);
+    qml.typeText(password, QStringLiteral("demo-password"));
+    pressAccessibly(findIn(page(), QStringLiteral("loginButton")), "Log In");
+    ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::Main; }, kWait)) << "Log In did not sign in";
+
+    const auto comics = test::await(shell->container->comicService()->listComics(5, std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_FALSE(comics.comics.isEmpty());
+    catalogue.comics = comics.comics;
+    catalogue.comic = comics.comics.first();
+    catalogue.creator = test::await(shell->container->comicService()->getComic(catalogue.comic.id)).creator;
+    const auto episodes = test::await(shell->container->episodeService()->listEpisodes(catalogue.comic.id, 5, std::nullopt, std::nullopt));
+    ASSERT_FALSE(episodes.episodes.isEmpty());
+    catalogue.episode = episodes.episodes.first();
+
+    for (const QSize size : { QSize(390, 844), QSize(1024, 768) }) {
+        window()->resize(size);
+        qobject_cast<QQuickItem*>(qml.rootObject())->setSize(QSizeF(size));
+        ASSERT_TRUE(qml.waitFor([&] { return router()->splitLayout() == (size.width() >= 700); }));
+        const QString layout = router()->splitLayout() ? QStringLiteral("Split") : QStringLiteral("Tabs");
+        const QString prefix = router()->splitLayout() ? QStringLiteral("sidebarRow_") : QStringLiteral("tab_");
+        for (int i = 3; i >= 0; --i) {
+            const QVariantMap tab = router()->tabs().at(i).toMap();
+            const QString raw = tab.value(QStringLiteral("rawValue")).toString();
+            SCOPED_TRACE((layout + u' ' + raw).toStdString());
+            // A press on the tab (or sidebar row) switches to it, as a click does.
+            pressAccessibly(shownInWindow(window(), prefix + raw), "destination");
+            ASSERT_EQ(router()->selectedTabIndex(), i);
+            walk(layout + QStringLiteral(" › ") + raw);
+        }
+
+        // The profile sheet, opened and closed with presses.
+        router()->selectTabIndex(0);
+        qml.settle();
+        pressAccessibly(shownInWindow(window(), QStringLiteral("profileButton")), "Profile button");
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(shownInWindow(window(), QStringLiteral("profileDoneButton"))); }, kWait));
+        walk(layout + QStringLiteral(" › Profile"));
+        pressAccessibly(shownInWindow(window(), QStringLiteral("profileDoneButton")), "Done");
+        EXPECT_FALSE(router()->showProfile()) << "a press on Done closes the profile";
+        ASSERT_TRUE(qml.waitFor([&] { return !shownInWindow(window(), QStringLiteral("profileDoneButton")); }, kWait));
+
+        // Every screen the factory knows, opened over the home destination.
+        router()->selectTabIndex(0);
+        qml.settle();
+        QStringList names = factory->names();
+        names.sort();
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const auto row = std::find_if(kRegisteredScreens.begin(), kRegisteredScreens.end(),
+                [&](const RegisteredScreen& r) { return name == QLatin1String(r.name); });
+            if (row == kRegisteredScreens.end()) {
+                ADD_FAILURE() << qPrintable(name) << " is registered but has no row in kRegisteredScreens";
+                continue;
+            }
+            openRegistered(*row, layout);
+        }
+    }
+
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << qPrintable(faults.join(u'\n'));
+}
+
+// After switching destination the tree says which page shows: its title is a heading, in the
+// tab layout and in the split layout.
+TEST(AccessibleHeadings, EachDestinationsTitleIsAHeading)
+{
+    enableAccessibility();
+    Shell shell(true);
+    shell.api->standing(kMePath, ScriptedApi::Answer::data(userJson(QStringLiteral("u1"))));
+    shell.api->standing(kUpdatePath, ScriptedApi::Answer::data(updateJson(false, QStringLiteral("none"))));
+    const EnglishCatalogue english;
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(shell.root.get()) } }));
+    ASSERT_TRUE(qml.waitFor([&] { return shell.root->content() == Content::Main; }, kWait));
+    AppRouter* router = shell.root->router();
+    for (const QSize size : { QSize(390, 844), QSize(1024, 768) }) {
+        qml.window()->resize(size);
+        qobject_cast<QQuickItem*>(qml.rootObject())->setSize(QSizeF(size));
+        ASSERT_TRUE(qml.waitFor([&] { return router->splitLayout() == (size.width() >= 700); }));
+        for (const int i : { 1, 2, 3, 0 }) {
+            router->selectTabIndex(i);
+            const QString title = QCoreApplication::translate("Morvi", router->tabTitle(i).toUtf8().constData());
+            SCOPED_TRACE((QString::number(size.width()) + u' ' + title).toStdString());
+            EXPECT_TRUE(qml.waitFor([&] { return shownHeadings(qml.window()).contains(title); }))
+                << "headings shown: " << qPrintable(shownHeadings(qml.window()).join(u", "));
+        }
+    }
+}
+
+// Moving through a form with Tab in a short window: whatever takes focus (each field, then the
+// button below the window's edge) is scrolled into view; Shift+Tab brings the first field back.
+TEST(AccessibleFocus, TabScrollsWhatTakesFocusIntoView)
+{
+    Shell shell;
+    const EnglishCatalogue english;
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 500 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(shell.root.get()) } }));
+    ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "accountFlow"); }, kWait));
+    QMetaObject::invokeMethod(findInWindow(qml.window(), QStringLiteral("accountFlow")), "showRegister");
+    QQuickItem* form = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        form = findInWindow(qml.window(), QStringLiteral("registerForm"));
+        QQuickItem* stack = findInWindow(qml.window(), QStringLiteral("accountStack"));
+        return form && isOnScreen(form) && !stack->property("busy").toBool();
+    }, kWait));
+    const QRectF viewport = QmlTestHarness::sceneRect(form);
+    QQuickItem* submit = findIn(findIn(form, QStringLiteral("createAccountButton")), QStringLiteral("primaryButtonArea"));
+    ASSERT_TRUE(submit);
+    ASSERT_FALSE(viewport.contains(QmlTestHarness::sceneRect(submit))) << "the button starts below the edge";
+
+    const QList<std::pair<const char*, QString>> fields {
+        { "usernameField", QStringLiteral("reader_one") },
+        { "displayNameField", QStringLiteral("Reader One") },
+        { "passwordField", QStringLiteral("password123") },
+        { "confirmPasswordField", QStringLiteral("password123") },
+    };
+    qml.click(findIn(form, QStringLiteral("usernameField")));
+    for (int tabs = 0; tabs < 10 && !submit->hasActiveFocus(); ++tabs) {
+        QQuickItem* focused = qml.window()->activeFocusItem();
+        for (const auto& [name, text] : fields) {
+            if (focused && focused->objectName() == QLatin1String(name))
+                qml.typeText(focused, text);
+        }
+        qml.keyClick(Qt::Key_Tab);
+        qml.settle();
+        focused = qml.window()->activeFocusItem();
+        ASSERT_TRUE(focused);
+        EXPECT_TRUE(viewport.contains(QmlTestHarness::sceneRect(focused)))
+            << qPrintable(focused->objectName()) << " at y " << QmlTestHarness::sceneRect(focused).y()
+            << " in a viewport ending at " << viewport.bottom();
+    }
+    ASSERT_TRUE(submit->hasActiveFocus()) << "Tab never reaches Create Account; enabled " << submit->isEnabled()
+        << ", focus on " << qPrintable(qml.window()->activeFocusItem() ? qml.window()->activeFocusItem()->objectName() : QString())
+;
+
+    QQuickItem* first = findIn(form, QStringLiteral("usernameField"));
+    for (int tabs = 0; tabs < 10 && !first->hasActiveFocus(); ++tabs)
+        qml.keyClick(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(first->hasActiveFocus());
+    qml.settle();
+    EXPECT_TRUE(viewport.contains(QmlTestHarness::sceneRect(first)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AppAccessibility, ::testing::Values(AppLocale::En, AppLocale::ZhHans),
+    [](const auto& info) { return info.param == AppLocale::En ? std::string("English") : std::string("SimplifiedChinese"); });
+
+} // namespace

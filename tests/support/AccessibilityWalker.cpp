@@ -1,0 +1,372 @@
+#include "support/AccessibilityWalker.h"
+
+#include <QCoreApplication>
+#include <QQuickWindow>
+#include <QRegularExpression>
+
+#include <functional>
+#include <optional>
+
+namespace morvi::test {
+
+namespace {
+
+using Kind = AccessibleControl::Kind;
+
+// Whether the item and everything above it is drawn: visible, not transparent, not empty.
+bool isShown(const QQuickItem* item)
+{
+    if (!item->isVisible() || item->width() <= 0 || item->height() <= 0)
+        return false;
+    for (const QQuickItem* up = item; up; up = up->parentItem()) {
+        if (up->opacity() <= 0.01)
+            return false;
+    }
+    return true;
+}
+
+bool inheritsAny(const QObject* object, std::initializer_list<const char*> classNames)
+{
+    for (const char* name : classNames) {
+        if (object->inherits(name))
+            return true;
+    }
+    return false;
+}
+
+// The Accessible attached object of an item, when QML gave it one.
+QObject* attachedOf(const QQuickItem* item)
+{
+    for (QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// Whether something handles the attached object's signal, i.e. whether an `Accessible.on…Action`
+// handler is written. QObject keeps the count to itself; reading it is all this does.
+bool handles(const QObject* attached, const char* signal)
+{
+    struct Peek : QObject {
+        int count(const char* s) const { return receivers(s); }
+    };
+    return attached && static_cast<const Peek*>(attached)->count(signal) > 0;
+}
+
+QObject* keysOf(const QQuickItem* item)
+{
+    for (QObject* child : item->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickKeysAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// Whether Enter or Return does something on the item: a Keys handler for them (or for any key).
+bool handlesEnter(const QQuickItem* item)
+{
+    const QObject* keys = item ? keysOf(item) : nullptr;
+    return handles(keys, SIGNAL(returnPressed(QQuickKeyEvent*))) || handles(keys, SIGNAL(enterPressed(QQuickKeyEvent*)))
+        || handles(keys, SIGNAL(pressed(QQuickKeyEvent*)));
+}
+
+// Enter presses the control: a handler on it, on its element or on the list it is an entry of.
+bool enterPresses(const QQuickItem* input, const QQuickItem* element)
+{
+    if (handlesEnter(input) || handlesEnter(element))
+        return true;
+    for (const QQuickItem* up = input->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickItemView"))
+            return handlesEnter(up);
+    }
+    return false;
+}
+
+bool isIgnored(const QQuickItem* item)
+{
+    const QObject* attached = attachedOf(item);
+    return attached && attached->property("ignored").toBool();
+}
+
+std::optional<Kind> kindOf(const QQuickItem* item)
+{
+    if (item->inherits("QQuickAbstractButton"))
+        return Kind::Button;
+    if (inheritsAny(item, { "QQuickComboBox", "QQuickSlider", "QQuickRangeSlider", "QQuickSpinBox", "QQuickDial",
+            "QQuickTumbler" }))
+        return Kind::Adjustable;
+    if (inheritsAny(item, { "QQuickTextInput", "QQuickTextEdit" }))
+        return item->property("readOnly").toBool() ? std::nullopt : std::optional(Kind::EditableText);
+    if (item->inherits("QQuickMouseArea"))
+        return item->isEnabled() && item->property("acceptedButtons").toInt() != 0 ? std::optional(Kind::TapArea)
+                                                                                    : std::nullopt;
+    for (const QObject* child : item->children()) {
+        if (child->inherits("QQuickTapHandler") && child->property("enabled").toBool())
+            return Kind::TapArea;
+    }
+    return std::nullopt;
+}
+
+// The parts of editable controls (a spin box's text, a combo box's field) belong to them.
+bool insideAdjustable(const QQuickItem* item)
+{
+    for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (kindOf(up) == Kind::Adjustable)
+            return true;
+    }
+    return false;
+}
+
+// What a screen reader can act on; anything else is reading matter or a container.
+bool isControlRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::Link:
+    case QAccessible::PageTab:
+    case QAccessible::MenuItem:
+    case QAccessible::ListItem:
+    case QAccessible::TreeItem:
+    case QAccessible::Cell:
+    case QAccessible::ComboBox:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::Dial:
+    case QAccessible::EditableText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The nearest item, from `item` up, that the accessibility tree shows.
+QQuickItem* elementFor(QQuickItem* item)
+{
+    for (QQuickItem* up = item; up; up = up->parentItem()) {
+        if (isIgnored(up))
+            continue;
+        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up); iface && iface->isValid())
+            return up;
+    }
+    return nullptr;
+}
+
+QString typeName(const QObject* object)
+{
+    QString name = QString::fromLatin1(object->metaObject()->className());
+    static const QRegularExpression qmlSuffix(QStringLiteral("_QML(TYPE)?_\\d+$"));
+    name.remove(qmlSuffix);
+    if (name.startsWith(QLatin1String("QQuick")))
+        name.remove(0, 6);
+    return name;
+}
+
+QString pathOf(const QQuickItem* item)
+{
+    QStringList names;
+    for (const QQuickItem* up = item; up && names.size() < 3; up = up->parentItem()) {
+        if (!up->objectName().isEmpty())
+            names.prepend(up->objectName());
+    }
+    if (names.isEmpty() || names.last() != item->objectName())
+        names.append(QLatin1Char('(') + typeName(item) + QLatin1Char(')'));
+    return names.join(QLatin1Char('/'));
+}
+
+// Reached by Tab, or an entry of a list the keyboard moves through once it has focus.
+bool keyboardReachable(const QQuickItem* input, const QQuickItem* element)
+{
+    if (input->activeFocusOnTab() || (element && element->activeFocusOnTab()))
+        return true;
+    for (const QQuickItem* up = input->parentItem(); up; up = up->parentItem()) {
+        if (up->inherits("QQuickItemView"))
+            return up->activeFocusOnTab() && up->property("keyNavigationEnabled").toBool();
+    }
+    return false;
+}
+
+void visit(QQuickItem* item, const std::function<void(QQuickItem*)>& each)
+{
+    if (!item->isVisible())
+        return;
+    each(item);
+    const QList<QQuickItem*> children = item->childItems();
+    for (QQuickItem* child : children)
+        visit(child, each);
+}
+
+QStringList shownWithRole(QQuickWindow* window, QAccessible::Role role)
+{
+    QStringList names;
+    if (!window)
+        return names;
+    enableAccessibility();
+    visit(window->contentItem(), [&](QQuickItem* item) {
+        if (!isShown(item) || isIgnored(item))
+            return;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+        if (iface && iface->isValid() && iface->role() == role)
+            names.append(iface->text(QAccessible::Name));
+    });
+    return names;
+}
+
+} // namespace
+
+void enableAccessibility()
+{
+    // Offscreen there is no platform accessibility, so QAccessible::isActive() stays false and
+    // items made from now on do not set up their roles by themselves. Announcing activation
+    // reaches every item that exists: the walks below repeat it before they look.
+    QAccessible::setActive(true);
+}
+
+QAccessibleInterface* accessibleOf(QQuickItem* item)
+{
+    enableAccessibility();
+    if (!item || isIgnored(item))
+        return nullptr;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+    return iface && iface->isValid() ? iface : nullptr;
+}
+
+QList<AccessibleControl> shownControls(QQuickWindow* window)
+{
+    QList<AccessibleControl> controls;
+    if (!window)
+        return controls;
+    enableAccessibility();
+    visit(window->contentItem(), [&](QQuickItem* item) {
+        const std::optional<Kind> kind = kindOf(item);
+        if (!kind || !isShown(item) || insideAdjustable(item))
+            return;
+        AccessibleControl control;
+        control.kind = *kind;
+        control.input = item;
+        control.element = elementFor(item);
+        control.path = pathOf(item);
+        if (QAccessibleInterface* iface = accessibleOf(control.element)) {
+            control.role = iface->role();
+            control.name = iface->text(QAccessible::Name).trimmed();
+            if (QAccessibleActionInterface* actions = iface->actionInterface())
+                control.actions = actions->actionNames();
+        }
+        controls.append(control);
+    });
+    return controls;
+}
+
+QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
+{
+    QStringList faults;
+    auto fault = [&](const QString& where, const QString& what) {
+        faults.append(screen + QStringLiteral(": ") + where + QStringLiteral(": ") + what);
+    };
+    const QString press = QAccessibleActionInterface::pressAction();
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+
+    for (const AccessibleControl& control : shownControls(window)) {
+        const QObject* attached = control.element ? attachedOf(control.element) : nullptr;
+        // Qt lists a press action for every button but does nothing on it (not even on its
+        // own Button or CheckBox): only an Accessible.onPressAction (or onToggleAction)
+        // handler does something.
+        const bool wired = handles(attached, SIGNAL(pressAction())) || handles(attached, SIGNAL(toggleAction()));
+        // A tappable area inside a larger element (the page strip of the reader) is fine when
+        // that element's press does what the tap does.
+        const bool pressableArea = control.kind == Kind::TapArea && wired && !control.name.isEmpty();
+        if (!control.element || (!isControlRole(control.role) && !pressableArea)) {
+            fault(control.path, control.element ? QStringLiteral("shown to screen readers as role %1, not as a control")
+                                                      .arg(int(control.role))
+                                                : QStringLiteral("not in the accessibility tree"));
+            continue;
+        }
+        // Qt reports no name for a password field whatever is set (so that no name gives its
+        // text away): there the description is what labels it.
+        QString label = control.name;
+        if (label.isEmpty() && attached && attached->property("passwordEdit").toBool()) {
+            if (QAccessibleInterface* iface = accessibleOf(control.element))
+                label = iface->text(QAccessible::Description).trimmed();
+        }
+        if (label.isEmpty())
+            fault(control.path, QStringLiteral("no accessible name"));
+        else if (const QString translated = QCoreApplication::translate("Morvi", label.toUtf8().constData());
+                 translated != label)
+            fault(control.path, QStringLiteral("name \"%1\" is the catalogue key, not its text \"%2\"")
+                                    .arg(label, translated));
+
+        switch (control.kind) {
+        case Kind::EditableText:
+            if (control.element != control.input)
+                fault(control.path, QStringLiteral("the field itself is not in the accessibility tree"));
+            break;
+        case Kind::Adjustable:
+            if (control.actions.isEmpty())
+                fault(control.path, QStringLiteral("no accessibility action"));
+            break;
+        case Kind::Button:
+        case Kind::TapArea: {
+            const bool offersPress = control.actions.contains(press) || control.actions.contains(toggle);
+            if (!offersPress)
+                fault(control.path, QStringLiteral("no press action"));
+            else if (!wired)
+                fault(control.path, QStringLiteral("press action does nothing (no Accessible.onPressAction)"));
+            if (control.input->isEnabled() && !keyboardReachable(control.input, control.element))
+                fault(control.path, QStringLiteral("not reachable with Tab"));
+            else if (control.input->isEnabled() && !enterPresses(control.input, control.element))
+                fault(control.path, QStringLiteral("Enter does not press it (only Space does)"));
+            break;
+        }
+        }
+    }
+    if (window) {
+        visit(window->contentItem(), [&](QQuickItem* item) {
+            if (!isShown(item) || isIgnored(item))
+                return;
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(item);
+            if (iface && iface->isValid() && iface->role() == QAccessible::AlertMessage
+                && iface->text(QAccessible::Name).trimmed().isEmpty())
+                fault(pathOf(item), QStringLiteral("alert without text"));
+        });
+    }
+    return faults;
+}
+
+QStringList shownHeadings(QQuickWindow* window)
+{
+    return shownWithRole(window, QAccessible::Heading);
+}
+
+QStringList shownAlerts(QQuickWindow* window)
+{
+    return shownWithRole(window, QAccessible::AlertMessage);
+}
+
+bool accessiblePress(QQuickItem* item)
+{
+    enableAccessibility();
+    if (!item)
+        return false;
+    // A wrapper that is no element itself (the primary button's outer item) is pressed through
+    // the control inside it.
+    QQuickItem* element = nullptr;
+    QList<QQuickItem*> queue { item };
+    while (!queue.isEmpty() && !element) {
+        QQuickItem* candidate = queue.takeFirst();
+        if (QAccessibleInterface* iface = accessibleOf(candidate); iface && isControlRole(iface->role()))
+            element = candidate;
+        queue << candidate->childItems();
+    }
+    QAccessibleInterface* iface = accessibleOf(element ? element : elementFor(item));
+    QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+} // namespace morvi::test

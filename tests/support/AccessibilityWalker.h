@@ -1,0 +1,71 @@
+#pragma once
+
+// What a screen-reader or keyboard-only user meets in a window, read from the item tree through
+// Qt's accessibility interfaces (the ones a desktop screen reader drives):
+//
+//   morvi::test::enableAccessibility();
+//   const auto faults = morvi::test::accessibilityFaults(qml.window(), QStringLiteral("Sign-in"));
+//   EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+//   EXPECT_TRUE(morvi::test::accessiblePress(qml.find("loginButton")));
+//
+// A control is anything shown that takes a click or keys: a button of any kind, editable text,
+// a combo box, slider or spin box, and any item with an enabled TapHandler or MouseArea. Each
+// must be in the accessibility tree (itself, or the nearest accessible item above it) with a
+// role a screen reader can act on, a name (a password field, whose name Qt always hides, a
+// description), and a press (or toggle) action that is wired to an Accessible.onPressAction
+// handler: Qt 6.4's own press action on buttons does nothing. Buttons and tappable items must be
+// reachable with Tab (or sit in a list the keyboard moves through) and pressed by Enter and
+// Return, not only by Space. Screens nobody has written yet are covered by being shown.
+
+#include <QAccessible>
+#include <QList>
+#include <QPointer>
+#include <QQuickItem>
+#include <QString>
+#include <QStringList>
+
+class QQuickWindow;
+
+namespace morvi::test {
+
+/// Tells every item that a screen reader is listening, as the desktop does when one starts:
+/// controls set up their roles and names only then. The functions below do it before they look.
+void enableAccessibility();
+
+struct AccessibleControl {
+    enum class Kind { Button, EditableText, Adjustable, TapArea };
+    Kind kind = Kind::Button;
+    /// The item that takes clicks or keys.
+    QPointer<QQuickItem> input;
+    /// The item the accessibility tree shows for it: the input itself or the nearest accessible
+    /// item above it; null when there is none.
+    QPointer<QQuickItem> element;
+    QAccessible::Role role = QAccessible::NoRole;
+    QString name;
+    QStringList actions;
+    /// Where it sits, for messages: object names from the window down and the item's type.
+    QString path;
+};
+
+/// Every control shown in the window now, sheets and popups included, in tree order.
+QList<AccessibleControl> shownControls(QQuickWindow* window);
+
+/// One line per fault, each starting with `screen`: controls missing from the tree, without a
+/// name or without a working press action, buttons the keyboard cannot reach, alerts without
+/// text and, while a translation is installed, names left in English although the catalogue
+/// translates them.
+QStringList accessibilityFaults(QQuickWindow* window, const QString& screen);
+
+/// The names of the headings shown now, in tree order.
+QStringList shownHeadings(QQuickWindow* window);
+/// The names of the alerts (error rows, banners) shown now.
+QStringList shownAlerts(QQuickWindow* window);
+
+/// The item's accessibility interface, or null when the item is not in the tree.
+QAccessibleInterface* accessibleOf(QQuickItem* item);
+/// Presses the item as a screen reader does, through the press action of its accessibility
+/// interface: the item's, else the first control's inside it, else the nearest accessible
+/// item's above it. False when there is none to press.
+bool accessiblePress(QQuickItem* item);
+
+} // namespace morvi::test

@@ -1,0 +1,237 @@
+// The kit's controls for screen-reader and keyboard users: each is in the accessibility tree
+// with a role and a name, its accessibility press does exactly what a click does (once, and
+// nothing where a click does nothing), Tab reaches it and Enter, Return and Space press it. And
+// the scrolling rule that keeps a focused field in view.
+
+#include "MorviUI/FocusScroller.h"
+#include "MorviUI/UrlOpener.h"
+#include "support/AccessibilityWalker.h"
+#include "support/QmlTestHarness.h"
+
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+using morvi::FocusScroller;
+using morvi::UrlHandler;
+using morvi::UrlOpener;
+using morvi::test::QmlTestHarness;
+
+namespace {
+
+class CountingOpener final : public UrlHandler {
+public:
+    bool openUrl(const QUrl&) override
+    {
+        ++opened;
+        return true;
+    }
+    int opened = 0;
+};
+
+struct KitControl {
+    const char* name;
+    // Inside `Item { id: root; property int clicks: 0 … }`; what a click does adds to `clicks`
+    // (ads open a link instead, which counts as well).
+    const char* qml;
+    // The item that takes the click; "control" unless the control wraps it.
+    const char* input;
+    const char* accessibleName;
+    // Whether a click does anything (a loading or disabled button does not).
+    bool acts;
+};
+
+void PrintTo(const KitControl& c, std::ostream* os) { *os << c.name; }
+
+class KitControlAccessibility : public ::testing::TestWithParam<KitControl> {
+protected:
+    void SetUp() override
+    {
+        morvi::test::enableAccessibility();
+        UrlOpener::instance()->setHandler(&opener);
+    }
+    void TearDown() override { UrlOpener::instance()->setHandler(nullptr); }
+
+    int actions() const { return m_root->property("clicks").toInt() + opener.opened; }
+
+    CountingOpener opener;
+    QObject* m_root = nullptr;
+};
+
+TEST_P(KitControlAccessibility, NamedPressedLikeAClickAndReachedByKeyboard)
+{
+    const KitControl& c = GetParam();
+    QmlTestHarness qml;
+    const QString source = QStringLiteral("import QtQuick\nimport MorviUI\nItem {\n id: root\n property int clicks: 0\n")
+        + QString::fromUtf8(c.qml) + QStringLiteral("\n}");
+    ASSERT_TRUE(qml.load(source, { 390, 500 }));
+    m_root = qml.rootObject();
+    QQuickItem* input = qml.find(QString::fromLatin1(c.input));
+    ASSERT_TRUE(input);
+
+    const QStringList faults = morvi::test::accessibilityFaults(qml.window(), QString::fromLatin1(c.name));
+    EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(u'\n'));
+    QAccessibleInterface* element = morvi::test::accessibleOf(input);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->text(QAccessible::Name), QString::fromUtf8(c.accessibleName));
+
+    const int perAction = c.acts ? 1 : 0;
+    qml.click(input);
+    ASSERT_EQ(actions(), perAction) << "a click";
+    ASSERT_TRUE(morvi::test::accessiblePress(input));
+    EXPECT_EQ(actions(), 2 * perAction) << "the accessibility press does what the click did";
+
+    if (!c.acts) {
+        EXPECT_FALSE(input->isEnabled() && input->activeFocusOnTab()) << "Tab stops at a control that does nothing";
+        return;
+    }
+    for (int tabs = 0; tabs < 10 && !input->hasActiveFocus(); ++tabs)
+        qml.keyClick(Qt::Key_Tab);
+    ASSERT_TRUE(input->hasActiveFocus()) << "Tab never reaches it";
+    int expected = actions();
+    for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space }) {
+        qml.keyClick(key);
+        EXPECT_EQ(actions(), ++expected) << "key " << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, KitControlAccessibility,
+    ::testing::Values(
+        KitControl { "PrimaryButton",
+            "MorviPrimaryButton { width: 300; title: \"Continue\"; onClicked: root.clicks++ }",
+            "primaryButtonArea", "Continue", true },
+        KitControl { "PrimaryButtonLoading",
+            "MorviPrimaryButton { width: 300; title: \"Continue\"; isLoading: true; onClicked: root.clicks++ }",
+            "primaryButtonArea", "Continue", false },
+        KitControl { "PrimaryButtonInDisabledContainer",
+            "Item { width: 300; height: 50; enabled: false\n MorviPrimaryButton { width: 300; title: \"Save\"; onClicked: root.clicks++ } }",
+            "primaryButtonArea", "Save", false },
+        KitControl { "BorderedButton",
+            "MorviBorderedButton { objectName: \"control\"; text: \"Retry\"; onClicked: root.clicks++ }",
+            "control", "Retry", true },
+        KitControl { "GlassButton",
+            "MorviGlassButton { objectName: \"control\"; text: \"Copy All Codes\"; symbol: \"doc.on.doc\"; onClicked: root.clicks++ }",
+            "control", "Copy All Codes", true },
+        KitControl { "ErrorStateRetry",
+            "ErrorStateView { anchors.fill: parent; message: \"Bad request\"; onRetryAction: root.clicks++ }",
+            "retryButton", "Retry", true },
+        KitControl { "TappableComicCard",
+            "ComicCard { objectName: \"control\"; comic: ({ title: \"Moon\", authors: [\"Ann\", \"Bo\"], thumbnailUrl: \"\" }); tapAction: () => root.clicks++ }",
+            "control", "Moon by Ann, Bo", true },
+        KitControl { "AdCard",
+            "AdCard { objectName: \"control\"; ad: AdFactory.make(\"Read now\", \"https://ads.example.com/x\", \"\") }",
+            "control", "Read now", true },
+        KitControl { "AdListRow",
+            "AdListRow { objectName: \"control\"; width: 360; ad: AdFactory.make(\"Read now\", \"https://ads.example.com/x\", \"\") }",
+            "control", "Read now", true },
+        KitControl { "FolderSheetClose",
+            "BookmarkFolderSheet { anchors.fill: parent; folders: [{ id: \"f1\", name: \"Later\", isDefault: true }]; onCancel: root.clicks++ }",
+            "closeButton", "Close", true },
+        KitControl { "FolderSheetRemove",
+            "BookmarkFolderSheet { anchors.fill: parent; isBookmarked: true; folders: [{ id: \"f1\", name: \"Later\", isDefault: true }]; onRemove: root.clicks++ }",
+            "removeBookmarkButton", "Remove Bookmark", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A card without a tap action is reading matter, not a control: a screen reader reads it and
+// Tab passes it by.
+TEST(KitAccessibility, ACardWithoutATapActionIsNoControl)
+{
+    morvi::test::enableAccessibility();
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nItem { ComicCard { objectName: \"card\"; "
+                                        "comic: ({ title: \"Moon\", authors: [\"Ann\"], thumbnailUrl: \"\" }) } }")));
+    QQuickItem* card = qml.find(QStringLiteral("card"));
+    EXPECT_TRUE(morvi::test::shownControls(qml.window()).isEmpty());
+    EXPECT_FALSE(card->activeFocusOnTab());
+    QAccessibleInterface* element = morvi::test::accessibleOf(card);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->role(), QAccessible::StaticText);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Moon by Ann"));
+}
+
+// The error state is announced as an alert with its message.
+TEST(KitAccessibility, TheErrorStateIsAnAlert)
+{
+    morvi::test::enableAccessibility();
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nErrorStateView { message: \"Bad request\" }")));
+    EXPECT_EQ(morvi::test::shownAlerts(qml.window()), QStringList { QStringLiteral("Bad request") });
+}
+
+// ---- Scrolling a focused item into view: the rule.
+
+struct ScrollCase {
+    const char* name;
+    double contentY, viewport, minY, maxY, top, bottom, margin;
+    double expected;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
+class FocusScrollRule : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(FocusScrollRule, ScrollsJustFarEnough)
+{
+    const ScrollCase& c = GetParam();
+    EXPECT_DOUBLE_EQ(FocusScroller::contentYShowing(c.contentY, c.viewport, c.minY, c.maxY, c.top, c.bottom, c.margin),
+        c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, FocusScrollRule,
+    ::testing::Values(
+        ScrollCase { "InViewStays", 100, 400, 0, 1000, 200, 250, 16, 100 },
+        ScrollCase { "InViewButInsideTheMarginMovesByTheMargin", 100, 400, 0, 1000, 480, 495, 16, 111 },
+        ScrollCase { "BelowScrollsUntilItsBottomShowsWithTheMargin", 0, 400, 0, 1000, 600, 650, 16, 266 },
+        ScrollCase { "AboveScrollsUntilItsTopShowsWithTheMargin", 500, 400, 0, 1000, 300, 350, 16, 284 },
+        ScrollCase { "NearTheEndStopsAtTheEnd", 0, 400, 0, 300, 660, 700, 16, 300 },
+        ScrollCase { "NearTheStartStopsAtTheStart", 300, 400, 0, 1000, 5, 40, 16, 0 },
+        ScrollCase { "TallerThanTheViewportShowsItsTop", 0, 400, 0, 1000, 500, 1000, 16, 500 },
+        ScrollCase { "FitsOnlyWithoutMarginsShowsAllOfIt", 0, 400, 0, 1000, 500, 890, 16, 490 },
+        ScrollCase { "ContentShorterThanTheViewportNeverMoves", 0, 400, 0, -100, 350, 390, 16, 0 },
+        ScrollCase { "OriginAboveZero", -50, 400, -50, 600, -40, -10, 16, -50 }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same in a window: a 390×500 form whose last field is far below the edge.
+TEST(KitAccessibility, TabScrollsAFieldBelowTheEdgeIntoView)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+Flickable {
+    id: form
+    objectName: "form"
+    contentHeight: column.implicitHeight
+    FocusScroller { flickable: form }
+    Column {
+        id: column
+        width: form.width
+        spacing: 200
+        TextField { objectName: "first"; width: parent.width }
+        TextField { objectName: "second"; width: parent.width }
+        TextField { objectName: "third"; width: parent.width }
+        TextField { objectName: "last"; width: parent.width }
+    }
+})"),
+        { 390, 500 }));
+    QQuickItem* last = qml.find(QStringLiteral("last"));
+    const QRectF viewport(0, 0, 390, 500);
+    ASSERT_FALSE(viewport.contains(QmlTestHarness::sceneRect(last)));
+    qml.click(qml.find(QStringLiteral("first")));
+    for (int i = 0; i < 3; ++i)
+        qml.keyClick(Qt::Key_Tab);
+    ASSERT_TRUE(last->hasActiveFocus());
+    qml.settle();
+    EXPECT_TRUE(viewport.contains(QmlTestHarness::sceneRect(last)));
+
+    // A smaller window keeps the field being typed in on screen.
+    qml.window()->resize(390, 300);
+    qobject_cast<QQuickItem*>(qml.rootObject())->setSize(QSizeF(390, 300));
+    qml.settle();
+    EXPECT_TRUE(QRectF(0, 0, 390, 300).contains(QmlTestHarness::sceneRect(last)));
+}
+
+} // namespace
