@@ -207,6 +207,28 @@ void ContinueReadingModel::setItems(const QList<ReadingHistoryItem>& items)
 {
     if (items == m_items)
         return;
+    // Entries only taken out (a deletion): the rows go, the others keep their place on screen.
+    if (items.size() < m_items.size()) {
+        QList<qsizetype> kept;
+        qsizetype next = 0;
+        for (qsizetype i = 0; i < m_items.size() && next < items.size(); ++i) {
+            if (m_items.at(i) == items.at(next)) {
+                kept.append(i);
+                ++next;
+            }
+        }
+        if (next == items.size()) {
+            for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
+                if (kept.contains(i))
+                    continue;
+                beginRemoveRows({}, int(i), int(i));
+                m_items.removeAt(i);
+                endRemoveRows();
+            }
+            Q_EMIT countChanged();
+            return;
+        }
+    }
     const bool countChanges = items.size() != m_items.size();
     beginResetModel();
     m_items = items;

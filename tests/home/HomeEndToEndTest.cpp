@@ -148,6 +148,7 @@ TEST_F(HomeEndToEndTest, AnEpisodeReadShowsFirstInHistoryAndHomeAndDeletingItRem
     ASSERT_TRUE(header);
     qml.click(header);
     QQuickItem* history = nullptr;
+    qml.settle();
     ASSERT_TRUE(qml.waitFor([&] { return (history = shownItem(qml.window(), QStringLiteral("readingHistoryScreen"))) != nullptr; }));
     auto* historyModel = history->property("viewModel").value<ReadingHistoryListViewModel*>();
     ASSERT_TRUE(historyModel);

@@ -89,6 +89,7 @@ StackView {
     id: stack
     property alias viewModel: home.viewModel
     property int rankingsTaps: 0
+    function goBack() { pop() }
     initialItem: HomeView {
         id: home
         stack: stack
@@ -251,11 +252,14 @@ TEST_F(HomeScreenTest, NoEntriesHideTheSectionAndHeadersOpenTheirScreens)
     qml.settle();
     EXPECT_FALSE(qml.find(QStringLiteral("continueReadingSection"))->isVisible());
     EXPECT_TRUE(inRail("forYouRail", QStringLiteral("railList"))->isVisible());
-    EXPECT_FALSE(qml.find(QStringLiteral("card_forYou:r0"))->findChild<QQuickItem*>(QStringLiteral("rankBadge"))->isVisible());
+    QQuickItem* card = qml.find(QStringLiteral("card_forYou:r0:0"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->findChild<QQuickItem*>(QStringLiteral("rankBadge"))->isVisible());
 
     qml.click(inRail("latestUpdatesRail", QStringLiteral("railHeader")));
     EXPECT_TRUE(qml.waitFor([&] { return root->property("depth").toInt() == 2; }));
-    QMetaObject::invokeMethod(root, "pop");
+    QMetaObject::invokeMethod(root, "goBack");
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("depth").toInt() == 1 && !root->property("busy").toBool(); }));
     qml.settle();
     qml.click(qml.find(QStringLiteral("rankingsShortcut")));
     EXPECT_EQ(root->property("rankingsTaps").toInt(), 1);
@@ -308,6 +312,26 @@ TEST(LeaderboardScreen, FourStatesRankColumnAndAppearanceWithRowsSendsNothing)
     root->setVisible(true);
     qml.settle();
     EXPECT_EQ(service->getLeaderboardCalls.count() + service->getBookmarkLeaderboardCalls.count(), sent);
+
+    // The window menu: choosing the ticked window again still reloads, and its tick stays.
+    service->getBookmarkLeaderboardCalls.answer(ten);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        qml.click(qml.find(QStringLiteral("windowMenuButton")));
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] {
+            const auto found = findAllInWindow(qml.window(), QStringLiteral("windowItem_1"));
+            item = found.isEmpty() ? nullptr : found.first();
+            return item && item->isVisible() && item->height() > 0;
+        }));
+        qml.settle();
+        qml.click(item);
+        EXPECT_TRUE(service->getBookmarkLeaderboardCalls.waitForCalls(2 + round));
+        EXPECT_EQ(std::get<0>(service->getBookmarkLeaderboardCalls.lastArguments()), TimeWindow::last7d);
+        EXPECT_TRUE(item->property("checked").toBool());
+        qml.settle();
+    }
+    EXPECT_EQ(qml.find(QStringLiteral("windowLabel"))->property("text").toString(), QStringLiteral("Last 7 Days"));
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 

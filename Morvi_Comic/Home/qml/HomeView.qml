@@ -274,13 +274,14 @@ Item {
         visible: root.viewModel.deleteErrorMessage.length > 0
         title: qsTr("Unable to Delete History")
         standardButtons: Dialog.Ok
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: title
-        Accessible.description: root.viewModel.deleteErrorMessage
         onClosed: root.viewModel.dismissDeleteError()
         Label {
             objectName: "deleteHistoryAlertMessage"
             width: deleteAlert.availableWidth
+            // Announced as an alert: its title, then the message.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: deleteAlert.title
+            Accessible.description: text
             text: root.viewModel.deleteErrorMessage
             textFormat: Text.PlainText
             wrapMode: Text.Wrap

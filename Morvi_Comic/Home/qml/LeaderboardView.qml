@@ -108,16 +108,37 @@ Item {
     Menu {
         id: windowMenu
         objectName: "windowMenu"
-        Repeater {
-            model: root.windowTitles
-            MenuItem {
-                required property int index
-                required property string modelData
-                objectName: "windowItem_" + index
-                text: qsTr(modelData)
-                checkable: true
-                checked: root.viewModel.window === index
-                onTriggered: root.viewModel.chooseWindow(index)
+        MenuItem {
+            objectName: "windowItem_0"
+            text: qsTr(root.windowTitles[0])
+            checkable: true
+            checked: root.viewModel.window === 0
+            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
+            onTriggered: {
+                root.viewModel.chooseWindow(0)
+                checked = Qt.binding(() => root.viewModel.window === 0)
+            }
+        }
+        MenuItem {
+            objectName: "windowItem_1"
+            text: qsTr(root.windowTitles[1])
+            checkable: true
+            checked: root.viewModel.window === 1
+            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
+            onTriggered: {
+                root.viewModel.chooseWindow(1)
+                checked = Qt.binding(() => root.viewModel.window === 1)
+            }
+        }
+        MenuItem {
+            objectName: "windowItem_2"
+            text: qsTr(root.windowTitles[2])
+            checkable: true
+            checked: root.viewModel.window === 2
+            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
+            onTriggered: {
+                root.viewModel.chooseWindow(2)
+                checked = Qt.binding(() => root.viewModel.window === 2)
             }
         }
     }
