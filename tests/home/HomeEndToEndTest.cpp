@@ -18,6 +18,7 @@
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -140,7 +141,11 @@ TEST_F(HomeEndToEndTest, AnEpisodeReadShowsFirstInHistoryAndHomeAndDeletingItRem
 
     show({ 390, 844 });
     HomeViewModel* home = router->homeViewModel();
-    ASSERT_TRUE(qml.waitFor([&] { return home->continueReading().isLoaded() && !home->continueReading().items.isEmpty(); }, 10000));
+    // The whole feed in place (the ad moves what is below it), so the header stays where it is clicked.
+    ASSERT_TRUE(qml.waitFor([&] {
+        return home->continueReading().isLoaded() && !home->continueReading().items.isEmpty() && home->hasSponsoredAd();
+    }, 10000));
+    qml.settle();
     EXPECT_EQ(home->continueReading().items.first().comicId, newest);
 
     // The history, opened from the home feed's section header.
