@@ -41,6 +41,12 @@ void registerAppScreens(ScreenFactory& factory)
         { QStringLiteral("comicDetail"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailScreen.qml") },
         { QStringLiteral("linkedComic"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/LinkedComicScreen.qml") },
         { QStringLiteral("reader"), QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderScreen.qml") },
+        { QStringLiteral("latestComics"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/LatestComicsListView.qml") },
+        { QStringLiteral("recommendations"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/RecommendationListView.qml") },
+        { QStringLiteral("comicFullList"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/ComicFullListView.qml") },
+        { QStringLiteral("filteredComics"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/FilteredComicListView.qml") },
+        { QStringLiteral("episodeList"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/EpisodeFullListView.qml") },
+        { QStringLiteral("knightComics"), QStringLiteral("qrc:/qt/qml/MorviComic/ComicLists/KnightComicsView.qml") },
     };
     for (const auto& [name, url] : screens)
         factory.registerScreen(name, QUrl(url));

@@ -7,6 +7,7 @@
 //   morvi-qml-screenshot KitGallery --size 390x2400 --dark --out gallery-dark.png
 //   morvi-qml-screenshot path/to/Screen.qml --size 1024x720 --wait 800 --out screen.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --size 1180x820 --tab library --out split.png
+//   morvi-qml-screenshot --app --sign-in demo:demo-password --push comicDetail --push-property comicId=c1 --out comic.png
 
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -17,10 +18,13 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/RootViewModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QJSValue>
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -72,7 +76,68 @@ struct AppOptions {
     QString language;
     bool profile = false;
     bool dark = false;
+    QString push; // a screen registered with the screen factory, pushed on the shown tab's stack
+    QStringList pushProperties; // name=value
 };
+
+// The navigation stack of the destination on screen (tabs keep one stack each; only the shown
+// one is visible).
+QQuickItem* visibleStack(QQuickItem* item)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->objectName().startsWith(QLatin1String("destination_"))) {
+        if (auto* stack = item->property("stackView").value<QQuickItem*>())
+            return stack;
+    }
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = visibleStack(child))
+            return found;
+    }
+    return nullptr;
+}
+
+// A property value as QML would most likely want it: whole numbers and true/false typed, a JSON
+// object or array as one (e.g. the uploader page's creator), the rest text.
+QJSValue pushPropertyValue(QJSEngine* engine, const QString& text)
+{
+    if (text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('['))) {
+        const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8());
+        if (!json.isNull())
+            return engine->toScriptValue(json.toVariant());
+    }
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber);
+    if (isNumber)
+        return QJSValue(number);
+    if (text == QLatin1String("true") || text == QLatin1String("false"))
+        return QJSValue(text == QLatin1String("true"));
+    return QJSValue(text);
+}
+
+// Pushes the named screen; an error text, empty on success.
+QString pushScreen(QQuickWindow* window, const AppOptions& options)
+{
+    QQmlEngine* engine = qmlEngine(window);
+    if (!engine)
+        return QStringLiteral("the window has no QML engine");
+    morvi::ScreenFactory* factory = morvi::ScreenFactory::create(engine, engine);
+    if (!factory->has(options.push))
+        return QStringLiteral("no screen named %1 (known: %2)").arg(options.push, factory->names().join(QStringLiteral(", ")));
+    QQuickItem* stack = visibleStack(window->contentItem());
+    if (!stack)
+        return QStringLiteral("no navigation stack on screen (signed in?)");
+    QJSValue properties = engine->newObject();
+    for (const QString& assignment : options.pushProperties) {
+        const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            return QStringLiteral("--push-property wants name=value, got %1").arg(assignment);
+        properties.setProperty(assignment.left(equals), pushPropertyValue(engine, assignment.mid(equals + 1)));
+    }
+    if (factory->push(engine->newQObject(stack), options.push, properties).isUndefined())
+        return QStringLiteral("pushing %1 failed").arg(options.push);
+    return {};
+}
 
 // Renders the app's window and saves it; the return value is the exit code.
 int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int waitMs, const QString& out, bool strict)
@@ -119,8 +184,16 @@ int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int w
             if (options.profile)
                 router->openProfile();
         }
-        // A moment for the selection and any sheet to settle.
-        QTimer::singleShot(600, &app, [&] {
+        if (!options.push.isEmpty()) {
+            const QString error = pushScreen(window, options);
+            if (!error.isEmpty()) {
+                result = fail(error);
+                app.quit();
+                return;
+            }
+        }
+        // A moment for the selection, any sheet and a pushed screen's loading to settle.
+        QTimer::singleShot(options.push.isEmpty() ? 600 : 1500, &app, [&] {
             const QImage image = window->grabWindow();
             if (image.isNull() || !image.save(out, "PNG"))
                 result = fail(QStringLiteral("could not write %1").arg(out));
@@ -169,9 +242,15 @@ int main(int argc, char** argv)
     const QCommandLineOption propertyOption(QStringLiteral("property"),
         QStringLiteral("Set a property of the rendered item first (repeatable), e.g. imageHost=http://127.0.0.1:8787."),
         QStringLiteral("name=value"));
+    const QCommandLineOption pushOption(QStringLiteral("push"),
+        QStringLiteral("With --app: push a screen registered with the screen factory (e.g. comicDetail) on the shown tab."),
+        QStringLiteral("name"));
+    const QCommandLineOption pushPropertyOption(QStringLiteral("push-property"),
+        QStringLiteral("With --push: a property of the pushed screen (repeatable), e.g. comicId=c1."),
+        QStringLiteral("name=value"));
     parser.addOption(propertyOption);
     parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption, appOption, signInOption, tabOption,
-                       languageOption, profileOption});
+                       languageOption, profileOption, pushOption, pushPropertyOption});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -199,6 +278,8 @@ int main(int argc, char** argv)
         options.language = parser.value(languageOption);
         options.profile = parser.isSet(profileOption);
         options.dark = parser.isSet(darkOption);
+        options.push = parser.value(pushOption);
+        options.pushProperties = parser.values(pushPropertyOption);
         return renderApp(app, options, size, waitMs, parser.value(outOption), parser.isSet(strictOption));
     }
 

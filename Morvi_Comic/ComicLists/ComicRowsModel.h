@@ -1,0 +1,103 @@
+#pragma once
+
+// What every list of comic rows in this area shares: the row's fields for QML, the date line,
+// the sponsored row after every 20th comic ("zone_43"), the sort menu and the "load when shown
+// empty" rule. Each list says how it fetches a page; the paging itself is Common's PagedListModel.
+
+#include "MorviKit/Records/Comics.h"
+#include "Morvi_Comic/Common/PagedListModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+
+#include <QTimeZone>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace morvi {
+
+/// The date line of the home lists: the first 10 characters of `createdAt` as sent (a shorter
+/// text whole); empty without one.
+QString comicDateLinePrefix(const std::optional<QString>& createdAt);
+/// The date line of a caller's list: `createdAt` read as a zone-less time with fractional
+/// seconds in UTC, shown as "yyyy-MM-dd" in `zone`; the first 10 characters when it does not read.
+QString comicDateLineParsed(const std::optional<QString>& createdAt, const QTimeZone& zone = QTimeZone::systemTimeZone());
+
+/// A comic as a caller hands it to a list in QML: { comicId (or id), title, authors (or
+/// authorsText), thumbnailUrl, categories, tags, createdAt }.
+Comic comicFromMap(const QVariantMap& map);
+
+class ComicRowsModel : public PagedListModel<Comic> {
+    Q_OBJECT
+    /// Where the services come from when the screen is built in QML.
+    Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
+    /// [{ label, checked }] in menu order.
+    Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY sortChanged)
+    Q_PROPERTY(int sortIndex READ sortIndex NOTIFY sortChanged)
+
+public:
+    enum class DateLine { None, Prefix, Parsed };
+    enum ComicRole {
+        ComicIdRole = FirstItemRole + 1,
+        TitleRole,
+        AuthorsTextRole,
+        ThumbnailUrlRole,
+        CategoriesRole,
+        TagsRole,
+        /// Empty when the row shows no date line.
+        DateLineRole,
+    };
+
+    static constexpr qint64 defaultPageSize = 20;
+    static constexpr int adEvery = 20;
+    static const QString adZone;
+    /// The orders the sort menu offers, in menu order.
+    static const QList<ComicSort>& sortChoices();
+
+    ComicRowsModel(DateLine dateLine, QObject* parent = nullptr);
+
+    ScreenFactory* screenFactory() const { return m_factory; }
+    void setScreenFactory(ScreenFactory* factory);
+    /// The services outside QML (tests, tools).
+    void setServices(ScreenServices services);
+    const ScreenServices& services() const { return m_services; }
+
+    ComicSort currentSort() const { return m_sort; }
+    QVariantList sortOptions() const;
+    int sortIndex() const { return int(sortChoices().indexOf(m_sort)); }
+
+    /// The screen came into view: with rows it keeps them and asks for nothing; empty, it loads
+    /// the first page and then, whatever came of it, the ad (when the list shows ads).
+    virtual QCoro::Task<void> appear();
+    Q_INVOKABLE void appeared();
+    /// Pull to refresh; whether the rows vanish at once is the list's own rule.
+    virtual QCoro::Task<void> refreshList();
+    Q_INVOKABLE void pullToRefresh();
+    /// A menu choice: the order is set (even when unchanged) and the first page reloads.
+    QCoro::Task<void> chooseSort(ComicSort sort);
+    Q_INVOKABLE void setSortIndex(int index);
+
+    /// The ad again (replacing or removing the ad rows).
+    QCoro::Task<void> fetchAd();
+
+Q_SIGNALS:
+    void screenFactoryChanged();
+    void sortChanged();
+
+protected:
+    QVariant itemData(const Comic& comic, int role) const override;
+    QHash<int, QByteArray> itemRoleNames() const override;
+    /// The first-page form of `appear` and of a sort choice.
+    virtual QCoro::Task<void> firstLoad() { return reloadFirstPage(); }
+
+    ScreenServices m_services;
+    Generation m_lifetime;
+
+private:
+    DateLine m_dateLine;
+    ComicSort m_sort = ComicSort::updated;
+    ScreenFactory* m_factory = nullptr;
+};
+
+} // namespace morvi
