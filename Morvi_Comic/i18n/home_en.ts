@@ -8,14 +8,6 @@
         <translation>Continue Reading</translation>
     </message>
     <message>
-        <source>For You</source>
-        <translation>For You</translation>
-    </message>
-    <message>
-        <source>Latest Updates</source>
-        <translation>Latest Updates</translation>
-    </message>
-    <message>
         <source>Failed to load recommendations.</source>
         <translation>Failed to load recommendations.</translation>
     </message>

@@ -8,14 +8,6 @@
         <translation>继续阅读</translation>
     </message>
     <message>
-        <source>For You</source>
-        <translation>为你推荐</translation>
-    </message>
-    <message>
-        <source>Latest Updates</source>
-        <translation>最新更新</translation>
-    </message>
-    <message>
         <source>Failed to load recommendations.</source>
         <translation>推荐加载失败。</translation>
     </message>

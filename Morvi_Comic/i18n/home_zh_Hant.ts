@@ -8,14 +8,6 @@
         <translation>繼續閱讀</translation>
     </message>
     <message>
-        <source>For You</source>
-        <translation>為你推薦</translation>
-    </message>
-    <message>
-        <source>Latest Updates</source>
-        <translation>最新更新</translation>
-    </message>
-    <message>
         <source>Failed to load recommendations.</source>
         <translation>推薦載入失敗。</translation>
     </message>
