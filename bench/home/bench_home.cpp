@@ -10,6 +10,7 @@
 #include "MorviKit/Services/AdService.h"
 #include "MorviKit/Services/ComicService.h"
 #include "MorviKit/Services/EngagementService.h"
+#include "MorviKit/Services/EpisodeService.h"
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviKit/Services/RecommendationService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
@@ -176,10 +177,16 @@ int main(int argc, char** argv)
                        .toString();
     // Something to continue: three comics read.
     const ComicsListData list = QCoro::waitFor(comicService->listComics(3, std::nullopt, std::nullopt, std::nullopt));
+    EpisodeService episodes(client);
     for (const Comic& comic : list.comics) {
+        const EpisodesListData first = QCoro::waitFor(episodes.listEpisodes(comic.id, 1, std::nullopt, std::nullopt));
+        if (first.episodes.isEmpty())
+            continue;
         UpsertReadingHistoryPayload payload;
-        payload.episodeId = comic.id + QStringLiteral("-e1");
-        payload.episodeOrder = 1;
+        payload.episodeId = first.episodes.first().id;
+        payload.episodeOrder = first.episodes.first().order;
+        payload.episodeTitle = first.episodes.first().title;
+        payload.pageIndex = 1;
         payload.totalPages = 10;
         (void)QCoro::waitFor(historyService->upsertReadingHistory(comic.id, payload));
     }
