@@ -2,6 +2,8 @@
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/Home/HomeViewModel.h"
+#include "Morvi_Comic/Home/LeaderboardViewModel.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
@@ -39,6 +41,17 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     m_searchViewModel = new SearchViewModel(container.searchService(), {}, this);
     m_searchViewModel->setAdService(container.adService());
     m_categoryGrid = new CategoryGridModel(container.categoryService(), this);
+
+    const Destination home = destination(AppTab::Home);
+    HomeViewModel::Services feed;
+    feed.comicService = home.comicService;
+    feed.recommendationService = home.recommendationService;
+    feed.engagementService = home.engagementService;
+    feed.readingHistoryService = home.readingHistoryService;
+    feed.adService = home.adService;
+    feed.progressStore = home.readingProgressStore;
+    m_homeViewModel = new HomeViewModel(std::move(feed), this);
+    m_leaderboardViewModel = new LeaderboardViewModel(destination(AppTab::Leaderboard).engagementService, this);
 }
 
 AppRouter::~AppRouter() = default;

@@ -17,6 +17,8 @@
 
 Q_MOC_INCLUDE("Morvi_Comic/App/LocaleManager.h")
 Q_MOC_INCLUDE("Morvi_Comic/App/ThemeManager.h")
+Q_MOC_INCLUDE("Morvi_Comic/Home/HomeViewModel.h")
+Q_MOC_INCLUDE("Morvi_Comic/Home/LeaderboardViewModel.h")
 Q_MOC_INCLUDE("Morvi_Comic/Library/LibraryScreens.h")
 Q_MOC_INCLUDE("Morvi_Comic/Search/CategoryBrowsing.h")
 Q_MOC_INCLUDE("Morvi_Comic/Search/SearchViewModel.h")
@@ -33,6 +35,8 @@ class DependencyContainer;
 class EngagementServiceProtocol;
 class EpisodeServiceProtocol;
 class CategoryGridModel;
+class HomeViewModel;
+class LeaderboardViewModel;
 class LibraryScreens;
 class SearchViewModel;
 class LocaleManager;
@@ -59,6 +63,9 @@ class AppRouter final : public QObject {
     /// The search lives with the router, above the layout switch, so a resize keeps it.
     Q_PROPERTY(morvi::SearchViewModel* searchViewModel READ searchViewModel CONSTANT)
     Q_PROPERTY(morvi::CategoryGridModel* categoryGrid READ categoryGrid CONSTANT)
+    /// So do the home feed and the rankings.
+    Q_PROPERTY(morvi::HomeViewModel* homeViewModel READ homeViewModel CONSTANT)
+    Q_PROPERTY(morvi::LeaderboardViewModel* leaderboardViewModel READ leaderboardViewModel CONSTANT)
 
 public:
     static inline const QString imageQualityKey = QStringLiteral("image_quality");
@@ -125,6 +132,8 @@ public:
     LibraryScreens* libraryScreens() const { return m_libraryScreens; }
     SearchViewModel* searchViewModel() const { return m_searchViewModel; }
     CategoryGridModel* categoryGrid() const { return m_categoryGrid; }
+    HomeViewModel* homeViewModel() const { return m_homeViewModel; }
+    LeaderboardViewModel* leaderboardViewModel() const { return m_leaderboardViewModel; }
 
 Q_SIGNALS:
     void selectedTabChanged();
@@ -147,6 +156,8 @@ private:
     LibraryScreens* m_libraryScreens = nullptr; // a child
     SearchViewModel* m_searchViewModel = nullptr; // a child
     CategoryGridModel* m_categoryGrid = nullptr; // a child
+    HomeViewModel* m_homeViewModel = nullptr; // a child
+    LeaderboardViewModel* m_leaderboardViewModel = nullptr; // a child
 };
 
 } // namespace morvi

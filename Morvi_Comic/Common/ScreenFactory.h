@@ -87,9 +87,14 @@ public:
     /// undefined (and nothing pushed) for an unknown name or something that is not a stack.
     Q_INVOKABLE QJSValue push(const QJSValue& stackView, const QString& name, const QJSValue& properties = QJSValue());
 
+    /// A screen that changed the stored reading history (a deletion, a return from the reader)
+    /// says so here; the home feed listens, without either knowing the other.
+    Q_INVOKABLE void reportReadingHistoryChanged() { Q_EMIT readingHistoryChanged(); }
+
 Q_SIGNALS:
     /// Asked for a screen nobody registered.
     void unknownScreen(const QString& name);
+    void readingHistoryChanged();
 
 private:
     ScreenServices m_services;

@@ -4,8 +4,9 @@ import MorviComic.Common
 import MorviComic.Library
 
 // The reading history as other areas open it: `ScreenFactory.push(stack, "history")` from the
-// home screen's continue-reading rail, which listens to the page's `historyChanged` signal. The
-// comic page and the reader are opened through the screen factory too.
+// home screen's continue-reading rail. Each change of the history is reported to the screen
+// factory, where the home feed hears it. The comic page and the reader are opened through the
+// screen factory too.
 ReadingHistoryListView {
     id: screen
     objectName: "readingHistoryScreen"
@@ -14,6 +15,7 @@ ReadingHistoryListView {
     onBack: if (StackView.view) StackView.view.pop()
     onOpenComic: comicId => ScreenFactory.push(StackView.view, "comicDetail", { comicId: comicId })
     onOpenReader: reader => openReaderCover(reader)
+    onHistoryChanged: ScreenFactory.reportReadingHistoryChanged()
 
     // The one place that knows how the reader opens: its registered screen as a cover over the
     // window; closing it reloads the history.

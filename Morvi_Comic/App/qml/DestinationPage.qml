@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic
+import MorviComic.Home
 import MorviComic.Library
 import MorviComic.Search
 
@@ -15,7 +16,9 @@ Item {
     readonly property string symbol: router.tabSymbol(tabIndex)
     readonly property bool isLibrary: router.tabs[tabIndex].rawValue === "library"
     readonly property bool isSearch: router.tabs[tabIndex].rawValue === "search"
-    readonly property bool drawsOwnHeader: isLibrary || isSearch
+    readonly property bool isHome: router.tabs[tabIndex].rawValue === "home"
+    readonly property bool isRankings: router.tabs[tabIndex].rawValue === "leaderboard"
+    readonly property bool drawsOwnHeader: isLibrary || isSearch || isHome || isRankings
     readonly property T.StackView stackView: T.StackView.view
 
     objectName: "destination_" + tabIndex
@@ -54,6 +57,31 @@ Item {
             avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
             avatarPreviewData: root.router.libraryScreens.avatarPreviewData
             onProfileTapped: root.router.openProfile()
+        }
+    }
+
+    // The home feed and the rankings too; their view models live with the router.
+    Loader {
+        anchors.fill: parent
+        active: root.isHome
+        sourceComponent: HomeView {
+            viewModel: root.router.homeViewModel
+            stack: root.stackView
+            showsProfileButton: root.router.opensProfile(root.tabIndex)
+            showsRankings: root.router.showsRankings(root.tabIndex)
+            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
+            avatarPreviewData: root.router.libraryScreens.avatarPreviewData
+            onProfileTapped: root.router.openProfile()
+            onRankingsTapped: root.router.showRankings()
+        }
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: root.isRankings
+        sourceComponent: LeaderboardView {
+            viewModel: root.router.leaderboardViewModel
+            stack: root.stackView
         }
     }
 

@@ -1,0 +1,104 @@
+import QtQuick
+import MorviUI
+import MorviComic.Home
+
+// One comic rail of the feed: its header and, by the section's state, five placeholder cards, the
+// error with Retry, "No Comics", or the comic cards (with their rank on the rankings rail).
+Column {
+    id: root
+
+    property string title: ""
+    required property HomeSection section
+    property bool showsRank: false
+    property bool headerTappable: true
+
+    signal headerTapped()
+    signal comicTapped(string comicId, string sourceId)
+    signal retry()
+
+    spacing: 12
+
+    HomeSectionHeader {
+        objectName: "railHeader"
+        width: root.width
+        title: root.title
+        tappable: root.headerTappable
+        onClicked: root.headerTapped()
+    }
+
+    ListView {
+        id: placeholders
+        objectName: "railPlaceholders"
+        visible: root.section.isLoading
+        width: root.width
+        height: 170 + 8 + 14 + 8 + 12
+        orientation: ListView.Horizontal
+        interactive: false
+        spacing: 16
+        leftMargin: 16
+        rightMargin: 16
+        model: visible ? 5 : 0
+        Accessible.role: Accessible.Indicator
+        Accessible.name: qsTr("Loading")
+        delegate: Column {
+            width: 120
+            spacing: 8
+            ShimmerPlaceholder { width: 120; height: 170 }
+            ShimmerPlaceholder { width: 100; height: 14 }
+            ShimmerPlaceholder { width: 80; height: 12 }
+        }
+    }
+
+    ErrorStateView {
+        objectName: "railError"
+        visible: root.section.isError
+        x: 16
+        width: root.width - 32
+        height: 180
+        message: root.section.errorMessage
+        onRetryAction: root.retry()
+    }
+
+    EmptyStateView {
+        objectName: "railEmpty"
+        visible: root.section.isLoaded && rail.count === 0
+        x: 16
+        width: root.width - 32
+        height: 180
+        title: QT_TR_NOOP("No Comics")
+        description: QT_TR_NOOP("Check back later.")
+        systemImage: "tray"
+    }
+
+    // Measures a card in the current fonts, so the rail fits two lines of any script.
+    ComicCard {
+        id: probe
+        visible: false
+        comic: ({ title: "", authors: [] })
+    }
+
+    ListView {
+        id: rail
+        objectName: "railList"
+        visible: root.section.isLoaded && count > 0
+        width: root.width
+        height: visible ? probe.implicitHeight : 0
+        orientation: ListView.Horizontal
+        spacing: 16
+        leftMargin: 16
+        rightMargin: 16
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        model: root.section.model
+        delegate: ComicCard {
+            id: card
+            required property var model
+            objectName: "card_" + model.sourceId
+            comic: model
+            rank: root.showsRank ? model.rank : undefined
+            tapAction: () => root.comicTapped(card.model.comicId, card.model.sourceId)
+        }
+    }
+}

@@ -1,0 +1,274 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+import MorviComic.Home
+
+// "Rankings": the comics most read or most bookmarked over the chosen window. The window menu and
+// the picker reload on every choice (the same one again included); the rows stay until the new
+// list arrives. The screen loads when it comes into view only while nothing is listed.
+Item {
+    id: root
+    objectName: "leaderboardView"
+
+    required property LeaderboardViewModel viewModel
+    // The navigation stack comic pages are pushed onto.
+    property var stack: null
+
+    readonly property var windowTitles: [QT_TR_NOOP("Last 24 Hours"), QT_TR_NOOP("Last 7 Days"), QT_TR_NOOP("Last 30 Days")]
+    readonly property var tabs: [
+        { raw: "reads", title: QT_TR_NOOP("Most Read") },
+        { raw: "bookmarks", title: QT_TR_NOOP("Most Bookmarked") }
+    ]
+    // The content shown, first match wins: progress, error, empty, list.
+    readonly property string contentState: viewModel.isLoading && list.count === 0 ? "progress"
+                                         : viewModel.hasError ? "error"
+                                         : list.count === 0 ? "empty" : "list"
+
+    function openComic(comicId) {
+        if (root.stack && comicId)
+            ScreenFactory.push(root.stack, "comicDetail", { comicId: comicId })
+    }
+
+    ScreenAppearance {
+        onAppeared: root.viewModel.loadIfEmpty()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 64
+        Text {
+            objectName: "navigationTitle"
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.right: windowButton.left
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Rankings")
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: MorviTypography.largeTitle
+            color: MorviColors.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        T.AbstractButton {
+            id: windowButton
+            objectName: "windowMenuButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: windowRow.implicitWidth + 16
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: windowLabel.text
+            Accessible.onPressAction: windowButton.clicked()
+            Keys.onReturnPressed: windowButton.clicked()
+            Keys.onSpacePressed: windowButton.clicked()
+            onClicked: windowMenu.popup(windowButton, 0, windowButton.height)
+            contentItem: Item {
+                Row {
+                    id: windowRow
+                    anchors.centerIn: parent
+                    spacing: 4
+                    Text {
+                        id: windowLabel
+                        objectName: "windowLabel"
+                        text: qsTr(root.windowTitles[root.viewModel.window])
+                        textFormat: Text.PlainText
+                        font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
+                        color: MorviColors.label
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    SymbolIcon {
+                        name: "chevron.down"
+                        size: 11
+                        color: MorviColors.label
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            background: Rectangle {
+                radius: 8
+                color: "transparent"
+                border.width: windowButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+        }
+    }
+
+    Menu {
+        id: windowMenu
+        objectName: "windowMenu"
+        MenuItem {
+            objectName: "windowItem_0"
+            text: qsTr(root.windowTitles[0])
+            checkable: true
+            checked: root.viewModel.window === 0
+            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
+            onTriggered: {
+                root.viewModel.chooseWindow(0)
+                checked = Qt.binding(() => root.viewModel.window === 0)
+            }
+        }
+        MenuItem {
+            objectName: "windowItem_1"
+            text: qsTr(root.windowTitles[1])
+            checkable: true
+            checked: root.viewModel.window === 1
+            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
+            onTriggered: {
+                root.viewModel.chooseWindow(1)
+                checked = Qt.binding(() => root.viewModel.window === 1)
+            }
+        }
+        MenuItem {
+            objectName: "windowItem_2"
+            text: qsTr(root.windowTitles[2])
+            checkable: true
+            checked: root.viewModel.window === 2
+            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
+            onTriggered: {
+                root.viewModel.chooseWindow(2)
+                checked = Qt.binding(() => root.viewModel.window === 2)
+            }
+        }
+    }
+
+    // The ranking picker, a segmented control.
+    Rectangle {
+        id: picker
+        objectName: "tabPicker"
+        anchors.top: header.bottom
+        anchors.topMargin: 8
+        x: 20
+        width: parent.width - 40
+        height: 40
+        radius: height / 2
+        color: MorviColors.systemGray6
+        border.width: 1
+        border.color: MorviColors.separator
+        Accessible.role: Accessible.PageTabList
+        Row {
+            anchors.fill: parent
+            anchors.margins: 3
+            Repeater {
+                model: root.tabs
+                T.AbstractButton {
+                    id: segment
+                    required property var modelData
+                    objectName: "tab_" + modelData.raw
+                    readonly property bool selected: root.viewModel.tab === modelData.raw
+                    width: (picker.width - 6) / root.tabs.length
+                    height: picker.height - 6
+                    focusPolicy: Qt.StrongFocus
+                    checkable: false
+                    Accessible.role: Accessible.PageTab
+                    Accessible.name: qsTr(modelData.title)
+                    Accessible.checkable: true
+                    Accessible.checked: selected
+                    Accessible.onPressAction: segment.clicked()
+                    Keys.onReturnPressed: segment.clicked()
+                    Keys.onSpacePressed: segment.clicked()
+                    onClicked: root.viewModel.chooseTab(modelData.raw)
+                    contentItem: Text {
+                        text: qsTr(segment.modelData.title)
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        elide: Text.ElideRight
+                        font: MorviTypography.styled(MorviTypography.Subheadline, segment.selected ? Font.DemiBold : Font.Normal)
+                        color: MorviColors.label
+                    }
+                    background: Rectangle {
+                        radius: height / 2
+                        color: segment.selected ? MorviColors.background : "transparent"
+                        border.width: segment.visualFocus ? 2 : (segment.selected ? 1 : 0)
+                        border.color: segment.visualFocus ? MorviColors.accent : MorviColors.separator
+                    }
+                }
+            }
+        }
+    }
+
+    Item {
+        id: body
+        anchors.top: picker.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        LoadingIndicator {
+            objectName: "rankingsProgress"
+            anchors.centerIn: parent
+            visible: root.contentState === "progress"
+            running: visible
+        }
+
+        ErrorStateView {
+            objectName: "rankingsError"
+            anchors.fill: parent
+            visible: root.contentState === "error"
+            message: root.viewModel.error
+            onRetryAction: root.viewModel.load()
+        }
+
+        EmptyStateView {
+            objectName: "rankingsEmpty"
+            anchors.fill: parent
+            visible: root.contentState === "empty"
+            title: QT_TR_NOOP("No Rankings")
+            description: QT_TR_NOOP("Check back later for top comics.")
+            systemImage: "chart.bar"
+        }
+
+        ListView {
+            id: list
+            objectName: "rankingsList"
+            anchors.fill: parent
+            visible: root.contentState === "list"
+            clip: true
+            model: root.viewModel.comics
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            ScrollBar.vertical: ScrollBar {}
+            delegate: LeaderboardRow {
+                id: row
+                required property var model
+                required property int index
+                objectName: "rankingRow_" + index
+                width: ListView.view.width
+                rank: model.rank
+                title: model.title
+                authorsText: model.authorsText
+                thumbnailUrl: model.thumbnailUrl
+                categories: model.categories
+                tags: model.tags
+                onClicked: root.openComic(row.model.comicId)
+                Rectangle {
+                    visible: row.index > 0
+                    x: 16
+                    width: parent.width - 16
+                    height: 1
+                    color: MorviColors.separator
+                }
+            }
+        }
+
+        PullToRefresh {
+            flickable: list
+            visible: list.visible
+            busy: root.viewModel.isLoading
+            onRefresh: root.viewModel.load()
+        }
+    }
+}

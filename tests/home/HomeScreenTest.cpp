@@ -1,0 +1,338 @@
+// The home and rankings screens offscreen over gated fakes, with a screen factory whose "reader"
+// and "comicDetail" are small stand-ins the test can watch.
+
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Home/HomeViewModel.h"
+#include "Morvi_Comic/Home/LeaderboardViewModel.h"
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+#include "app/ShellTestSupport.h"
+#include "fakes/FakeServices.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+Comic comic(const QString& id)
+{
+    Comic c;
+    c.id = id;
+    c.title = QStringLiteral("Comic ") + id;
+    c.authors = { QStringLiteral("Author") };
+    return c;
+}
+
+QList<Comic> comics(int count, const QString& prefix)
+{
+    QList<Comic> list;
+    for (int i = 0; i < count; ++i)
+        list.append(comic(prefix + QString::number(i)));
+    return list;
+}
+
+ReadingHistoryItem entry(const QString& comicId, qint64 pageIndex, qint64 totalPages)
+{
+    ReadingHistoryItem item;
+    item.comicId = comicId;
+    item.episodeId = QStringLiteral("e-") + comicId;
+    item.episodeOrder = 12;
+    item.pageIndex = pageIndex;
+    item.totalPages = totalPages;
+    item.comic = ReadingHistoryComic { QStringLiteral("龙之书 ") + comicId, {}, {}, {} };
+    return item;
+}
+
+/// Stand-ins for the screens the home feed opens: the reader records that it was created (and
+/// what the progress store held at that moment) and closes when told.
+struct StandInScreens {
+    QTemporaryDir dir;
+    ScreenFactory factory { ScreenServices {} };
+
+    StandInScreens()
+    {
+        write(QStringLiteral("Reader.qml"), R"(import QtQuick
+Item {
+    objectName: "fakeReader"
+    property string episodeId
+    property int totalPages
+    property string comicId
+    signal closed()
+    function open() { visible = true }
+})");
+        write(QStringLiteral("Page.qml"), R"(import QtQuick
+Item { objectName: "fakePage"; property string comicId })");
+        factory.registerScreen(QStringLiteral("reader"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Reader.qml"))));
+        for (const char* name : { "comicDetail", "history", "latestComics", "recommendations" })
+            factory.registerScreen(QString::fromLatin1(name), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Page.qml"))));
+    }
+    void write(const QString& name, const char* text)
+    {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+    }
+};
+
+const char* const kHomeScreen = R"(import QtQuick
+import QtQuick.Controls
+import MorviComic.Home
+StackView {
+    id: stack
+    property alias viewModel: home.viewModel
+    property int rankingsTaps: 0
+    function goBack() { pop() }
+    initialItem: HomeView {
+        id: home
+        stack: stack
+        showsProfileButton: true
+        onRankingsTapped: stack.rankingsTaps++
+    }
+})";
+
+class HomeScreenTest : public ::testing::Test {
+protected:
+    HomeScreenTest()
+        : store(defaults)
+    {
+        HomeViewModel::Services services;
+        services.comicService = comicService;
+        services.recommendationService = recommendationService;
+        services.engagementService = engagementService;
+        services.readingHistoryService = historyService;
+        services.adService = adService;
+        services.progressStore = &store;
+        viewModel = std::make_unique<HomeViewModel>(std::move(services));
+        ScreenFactory::provide(&qml.engine(), &screens.factory);
+    }
+
+    QQuickItem* load()
+    {
+        return qml.load(QString::fromUtf8(kHomeScreen), { 390, 844 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    }
+
+    QQuickItem* inRail(const char* rail, const QString& name)
+    {
+        QQuickItem* r = qml.find(QString::fromLatin1(rail));
+        return r ? r->findChild<QQuickItem*>(name) : nullptr;
+    }
+
+    std::shared_ptr<FakeComicService> comicService = std::make_shared<FakeComicService>();
+    std::shared_ptr<FakeRecommendationService> recommendationService = std::make_shared<FakeRecommendationService>();
+    std::shared_ptr<FakeEngagementService> engagementService = std::make_shared<FakeEngagementService>();
+    std::shared_ptr<FakeReadingHistoryService> historyService = std::make_shared<FakeReadingHistoryService>();
+    std::shared_ptr<FakeAdService> adService = std::make_shared<FakeAdService>();
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store;
+    std::unique_ptr<HomeViewModel> viewModel;
+    StandInScreens screens;
+    QmlTestHarness qml;
+};
+
+TEST_F(HomeScreenTest, SectionsShowPlaceholdersThenCardsErrorsAndEmptyRails)
+{
+    ASSERT_TRUE(load());
+    // Gated: every section shows its placeholder, the ad block is absent.
+    ASSERT_TRUE(qml.waitFor([&] { return historyService->listReadingHistoriesCalls.pendingCount() == 1; }));
+    EXPECT_TRUE(qml.find(QStringLiteral("continueReadingPlaceholders"))->isVisible());
+    EXPECT_TRUE(inRail("forYouRail", QStringLiteral("railPlaceholders"))->isVisible());
+    EXPECT_FALSE(qml.find(QStringLiteral("sponsoredBlock"))->isVisible());
+
+    historyService->listReadingHistoriesCalls.release({ { entry("a", 0, 20), entry("b", 25, 20) }, std::nullopt, 2 });
+    recommendationService->getHomeRecommendationsCalls.fail(APIError::serverError(500));
+    comicService->listComicsCalls.release({ {}, std::nullopt, 0 });
+    LeaderboardData ranked;
+    ranked.comics = { comic("x"), comic("y"), comic("x") };
+    engagementService->getLeaderboardCalls.release(ranked);
+    Ad sponsored;
+    sponsored.title = QStringLiteral("Ad");
+    sponsored.link = QStringLiteral("https://ads.example/go");
+    adService->fetchAdCalls.release(sponsored);
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("continueReadingCard_a:e-a")) != nullptr; }));
+    qml.settle();
+
+    EXPECT_TRUE(qml.find(QStringLiteral("sponsoredBlock"))->isVisible());
+    QQuickItem* card = qml.find(QStringLiteral("continueReadingCard_a:e-a"));
+    EXPECT_EQ(card->findChild<QQuickItem*>(QStringLiteral("continueText"))->property("text").toString(),
+        QStringLiteral("Continue EP. 12"));
+    EXPECT_EQ(card->findChild<QQuickItem*>(QStringLiteral("pageText"))->property("text").toString(),
+        QStringLiteral("Page 1 of 20"));
+    QQuickItem* bar = card->findChild<QQuickItem*>(QStringLiteral("progressBar"));
+    QQuickItem* fill = card->findChild<QQuickItem*>(QStringLiteral("progressFill"));
+    EXPECT_DOUBLE_EQ(fill->width(), std::max(6.0, bar->width() * 0.05));
+    QQuickItem* past = qml.find(QStringLiteral("continueReadingCard_b:e-b"));
+    EXPECT_EQ(past->findChild<QQuickItem*>(QStringLiteral("pageText"))->property("text").toString(),
+        QStringLiteral("Page 26 of 20"));
+    EXPECT_DOUBLE_EQ(past->findChild<QQuickItem*>(QStringLiteral("progressFill"))->width(),
+        past->findChild<QQuickItem*>(QStringLiteral("progressBar"))->width());
+
+    // A rail in error, an empty rail, and the ranking with badges and distinct source ids.
+    QQuickItem* error = inRail("forYouRail", QStringLiteral("railError"));
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->property("message").toString(), QStringLiteral("Failed to load recommendations."));
+    EXPECT_TRUE(inRail("latestUpdatesRail", QStringLiteral("railEmpty"))->isVisible());
+    QQuickItem* first = qml.find(QStringLiteral("card_rankings:x:0"));
+    QQuickItem* again = qml.find(QStringLiteral("card_rankings:x:1"));
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(again->property("rank").toInt(), 3);
+    EXPECT_TRUE(first->findChild<QQuickItem*>(QStringLiteral("rankBadge"))->isVisible());
+
+    // Retry loads the whole feed again.
+    const auto before = comicService->listComicsCalls.count();
+    recommendationService->getHomeRecommendationsCalls.answer({ comics(2, QStringLiteral("r")), std::nullopt, 2, {} });
+    qml.click(error->findChild<QQuickItem*>(QStringLiteral("retryButton")));
+    EXPECT_TRUE(qml.waitFor([&] { return comicService->listComicsCalls.count() == before + 1; }));
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+TEST_F(HomeScreenTest, ACardTapSavesThenOpensTheReaderWhoseClosingReloadsTheCards)
+{
+    historyService->listReadingHistoriesCalls.answer({ { entry("a", 3, 9) }, std::nullopt, 1 });
+    recommendationService->getHomeRecommendationsCalls.answer({});
+    comicService->listComicsCalls.answer({});
+    engagementService->getLeaderboardCalls.answer({});
+    adService->fetchAdCalls.answer(std::nullopt);
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("continueReadingCard_a:e-a")) != nullptr; }));
+    EXPECT_FALSE(qml.find(QStringLiteral("sponsoredBlock"))->isVisible());
+    qml.settle();
+    const auto fetches = historyService->listReadingHistoriesCalls.count();
+
+    QQuickItem* card = qml.find(QStringLiteral("continueReadingCard_a:e-a"));
+    qml.click(card->findChild<QQuickItem*>(QStringLiteral("continueReadingCardButton")), QPointF(60, 40));
+    QQuickItem* reader = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        const auto found = findAllInWindow(qml.window(), QStringLiteral("fakeReader"));
+        reader = found.isEmpty() ? nullptr : found.first();
+        return reader != nullptr;
+    }));
+    EXPECT_EQ(reader->property("episodeId").toString(), QStringLiteral("e-a"));
+    EXPECT_EQ(reader->property("totalPages").toInt(), 9);
+    const auto saved = store.get(QStringLiteral("a"));
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->pageIndex, 3);
+
+    QMetaObject::invokeMethod(reader, "closed");
+    EXPECT_TRUE(qml.waitFor([&] { return historyService->listReadingHistoriesCalls.count() == fetches + 1; }));
+
+    // The history screen's changes reach the feed through the screen factory.
+    screens.factory.reportReadingHistoryChanged();
+    EXPECT_TRUE(qml.waitFor([&] { return historyService->listReadingHistoriesCalls.count() == fetches + 2; }));
+
+    // A failed deletion shows the alert, cards unchanged.
+    historyService->deleteReadingHistoryCalls.failWith(APIError::serverError(500));
+    viewModel->deleteContinueReading(QStringLiteral("a"));
+    ASSERT_TRUE(qml.waitFor([&] {
+        const auto alerts = findAllInWindow(qml.window(), QStringLiteral("deleteHistoryAlertMessage"));
+        return !alerts.isEmpty() && alerts.first()->isVisible();
+    }));
+    EXPECT_EQ(viewModel->continueReadingModel()->count(), 1);
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+TEST_F(HomeScreenTest, NoEntriesHideTheSectionAndHeadersOpenTheirScreens)
+{
+    historyService->listReadingHistoriesCalls.failWith(APIError::serverError(500));
+    recommendationService->getHomeRecommendationsCalls.answer({ comics(3, QStringLiteral("r")), std::nullopt, 3, {} });
+    comicService->listComicsCalls.answer({ comics(3, QStringLiteral("l")), std::nullopt, 3 });
+    engagementService->getLeaderboardCalls.answer({});
+    adService->fetchAdCalls.answer(std::nullopt);
+    auto* root = load();
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(qml.waitFor([&] { return viewModel->recommendations().isLoaded(); }));
+    qml.settle();
+    EXPECT_FALSE(qml.find(QStringLiteral("continueReadingSection"))->isVisible());
+    EXPECT_TRUE(inRail("forYouRail", QStringLiteral("railList"))->isVisible());
+    QQuickItem* card = qml.find(QStringLiteral("card_forYou:r0:0"));
+    ASSERT_TRUE(card);
+    EXPECT_FALSE(card->findChild<QQuickItem*>(QStringLiteral("rankBadge"))->isVisible());
+
+    qml.click(inRail("latestUpdatesRail", QStringLiteral("railHeader")));
+    EXPECT_TRUE(qml.waitFor([&] { return root->property("depth").toInt() == 2; }));
+    QMetaObject::invokeMethod(root, "goBack");
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("depth").toInt() == 1 && !root->property("busy").toBool(); }));
+    qml.settle();
+    qml.click(qml.find(QStringLiteral("rankingsShortcut")));
+    EXPECT_EQ(root->property("rankingsTaps").toInt(), 1);
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+TEST(LeaderboardScreen, FourStatesRankColumnAndAppearanceWithRowsSendsNothing)
+{
+    auto service = std::make_shared<FakeEngagementService>();
+    LeaderboardViewModel viewModel(service);
+    QmlTestHarness qml;
+    auto* root = qml.load(QStringLiteral("import MorviComic.Home\nLeaderboardView {}"), { 390, 844 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(&viewModel) } });
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(qml.waitFor([&] { return service->getLeaderboardCalls.pendingCount() == 1; }));
+    EXPECT_EQ(root->property("contentState").toString(), QStringLiteral("progress"));
+
+    service->getLeaderboardCalls.fail(APIError::serverError(500));
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("contentState").toString() == QStringLiteral("error"); }));
+    EXPECT_EQ(qml.find(QStringLiteral("rankingsError"))->property("message").toString(),
+        QStringLiteral("Failed to load rankings."));
+
+    LeaderboardData empty;
+    service->getLeaderboardCalls.answer(empty);
+    qml.click(qml.find(QStringLiteral("rankingsError"))->findChild<QQuickItem*>(QStringLiteral("retryButton")));
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("contentState").toString() == QStringLiteral("empty"); }));
+
+    LeaderboardData ten;
+    ten.comics = comics(10, QStringLiteral("c"));
+    ten.comics[0].categories = { QStringLiteral("Action") };
+    service->getLeaderboardCalls.answer(ten);
+    viewModel.load();
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("contentState").toString() == QStringLiteral("list"); }));
+    qml.settle();
+    EXPECT_EQ(qml.find(QStringLiteral("rankingRow_0"))->findChild<QQuickItem*>(QStringLiteral("rankText"))->property("text").toString(),
+        QStringLiteral("1"));
+
+    // Switching the ranking keeps the rows (no progress) until the new list arrives.
+    service->getBookmarkLeaderboardCalls.gate();
+    qml.click(qml.find(QStringLiteral("tab_bookmarks")));
+    EXPECT_EQ(service->getBookmarkLeaderboardCalls.pendingCount(), 1);
+    EXPECT_EQ(root->property("contentState").toString(), QStringLiteral("list"));
+    service->getBookmarkLeaderboardCalls.release(ten);
+    qml.settle();
+
+    // Coming into view again with rows sends nothing.
+    const auto sent = service->getLeaderboardCalls.count() + service->getBookmarkLeaderboardCalls.count();
+    root->setVisible(false);
+    qml.settle();
+    root->setVisible(true);
+    qml.settle();
+    EXPECT_EQ(service->getLeaderboardCalls.count() + service->getBookmarkLeaderboardCalls.count(), sent);
+
+    // The window menu: choosing the ticked window again still reloads, and its tick stays.
+    service->getBookmarkLeaderboardCalls.answer(ten);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        qml.click(qml.find(QStringLiteral("windowMenuButton")));
+        QQuickItem* item = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] {
+            const auto found = findAllInWindow(qml.window(), QStringLiteral("windowItem_1"));
+            item = found.isEmpty() ? nullptr : found.first();
+            return item && item->isVisible() && item->height() > 0;
+        }));
+        qml.settle();
+        qml.click(item);
+        EXPECT_TRUE(service->getBookmarkLeaderboardCalls.waitForCalls(2 + round));
+        EXPECT_EQ(std::get<0>(service->getBookmarkLeaderboardCalls.lastArguments()), TimeWindow::last7d);
+        EXPECT_TRUE(item->property("checked").toBool());
+        qml.settle();
+    }
+    EXPECT_EQ(qml.find(QStringLiteral("windowLabel"))->property("text").toString(), QStringLiteral("Last 7 Days"));
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+} // namespace
