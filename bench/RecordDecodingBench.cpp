@@ -8,7 +8,8 @@
 // Samples are interleaved (parse, decode, parse, ... with the order alternating by round) so a
 // busy machine slows both alike; each figure is a median with its 10th-90th percentile spread.
 // Arguments: --rounds=N (default 41), --filter=TEXT (fixtures whose name contains TEXT; the large
-// replies only without a filter), --large (the large replies only).
+// replies only without a filter), --large (the large replies only), --profile=decode|parse (only that
+// work on the chosen fixtures for about three seconds each, nothing measured: for a profiler).
 
 #include "MorviKit/Records/APIResponse.h"
 #include "MorviKit/Records/Comics.h"
@@ -211,14 +212,14 @@ double timeBatch(int iterations, Work work)
     return micros(Clock::now() - start) / iterations;
 }
 
-void parseOnce(const QByteArray& bytes)
+[[gnu::noinline]] void parseOnce(const QByteArray& bytes)
 {
     QJsonDocument document = QJsonDocument::fromJson(bytes);
     asm volatile("" : : "r"(&document) : "memory");
 }
 
 template <typename P>
-void decodeOnce(const QByteArray& bytes)
+[[gnu::noinline]] void decodeOnce(const QByteArray& bytes)
 {
     try {
         APIResponse<P> reply = decodeEnvelope<P>(bytes);
@@ -354,6 +355,7 @@ int main(int argc, char** argv)
     int rounds = 41;
     QByteArray filter;
     bool largeOnly = false;
+    QByteArray profile;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--large") == 0)
             largeOnly = true;
@@ -361,6 +363,8 @@ int main(int argc, char** argv)
             rounds = std::max(3, std::atoi(argv[i] + 9));
         else if (std::strncmp(argv[i], "--filter=", 9) == 0)
             filter = argv[i] + 9;
+        else if (std::strncmp(argv[i], "--profile=", 10) == 0)
+            profile = argv[i] + 10;
     }
     const auto comics = [](const QByteArray& bytes) { decodeOnce<ComicsListData>(bytes); };
     std::vector<Fixture> all {
@@ -390,6 +394,23 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+    }
+    if (!profile.isEmpty()) {
+        for (const Fixture& f : chosen) {
+            const Clock::time_point end = Clock::now() + std::chrono::seconds(3);
+            long long runs = 0;
+            while (Clock::now() < end) {
+                for (int i = 0; i < 100; ++i) {
+                    if (profile == "parse")
+                        parseOnce(f.bytes);
+                    else
+                        f.decode(f.bytes);
+                }
+                runs += 100;
+            }
+            std::printf("%s: %lld runs\n", f.name, runs);
+        }
+        return 0;
     }
     bool met = largeOnly || compareAll(chosen, rounds);
     if (filter.isEmpty())

@@ -1,11 +1,19 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised, in build-bench) and runs every benchmark executable. Extra
 # arguments go to each benchmark, e.g. --benchmark_filter=Comics. The UI kit is built too, for the
-# benchmarks that need it; MORVI_BENCH_APP=OFF leaves it (and them) out.
+# benchmarks that need it; MORVI_BENCH_APP=OFF leaves it (and them) out. MORVI_BENCH_ONLY=NAME builds
+# and runs that one benchmark alone, e.g.
+#   MORVI_BENCH_ONLY=RecordDecodingBench bash scripts/bench.sh --rounds=41
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVI_BENCH_BUILD_DIR:-$root/build-bench}"
 
+only="${MORVI_BENCH_ONLY:-}"
+if [ -n "$only" ]; then
+  MORVI_BUILD_DIR="$build" MORVI_BUILD_TYPE="${MORVI_BUILD_TYPE:-Release}" MORVI_BUILD_TARGET="$only" bash "$root/scripts/build.sh" \
+    -DMORVI_BUILD_BENCH=ON -DMORVI_BUILD_APP="${MORVI_BENCH_APP:-OFF}" -DMORVI_BUILD_TESTS=OFF
+  exec "$build/benchmarks/$only" "$@"
+fi
 MORVI_BUILD_DIR="$build" MORVI_BUILD_TYPE="${MORVI_BUILD_TYPE:-Release}" bash "$root/scripts/build.sh" \
   -DMORVI_BUILD_BENCH=ON -DMORVI_BUILD_APP="${MORVI_BENCH_APP:-ON}" -DMORVI_BUILD_TESTS=OFF
 

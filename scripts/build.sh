@@ -16,4 +16,5 @@ mkdir -p "$CCACHE_DIR" 2>/dev/null || { export CCACHE_DIR="$HOME/.cache/morvi-cc
 jobs="${MORVI_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
-cmake --build "$build" --parallel "$jobs"
+# MORVI_BUILD_TARGET builds one target instead of everything.
+cmake --build "$build" --parallel "$jobs" ${MORVI_BUILD_TARGET:+--target "$MORVI_BUILD_TARGET"}

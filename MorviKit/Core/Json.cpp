@@ -6,6 +6,9 @@
 #include <simdjson.h>
 
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -70,23 +73,99 @@ struct Slot {
     quint32 hash = 0;
 };
 
+/// Equal short strings of one reply become one shared QString: a page of comics names the same
+/// few categories, tags, languages and dates again and again, and a page of comments the same
+/// target and the same few users. Sharing them spares an allocation and a conversion for each
+/// repeat, and the memory of every copy the records keep. Long strings (titles, descriptions,
+/// addresses) are rarely repeated and are converted directly.
+class Interner {
+public:
+    static constexpr size_t kLongest = 32; // bytes
+
+    QString get(std::string_view s)
+    {
+        if (s.size() > kLongest || s.empty())
+            return convert(s);
+        if (m_slots.empty())
+            m_slots.resize(kFirstSlots);
+        const quint32 hash = Key::hashOf(s.data(), s.size());
+        size_t mask = m_slots.size() - 1;
+        size_t at = hash & mask;
+        for (;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (!slot.data)
+                break;
+            if (slot.hash == hash && slot.size == s.size() && std::memcmp(slot.data, s.data(), s.size()) == 0)
+                return slot.value;
+        }
+        QString value = convert(s);
+        if ((m_used.size() + 1) * 2 > m_slots.size()) {
+            if (m_slots.size() >= kMostSlots)
+                return value; // a reply with this many distinct strings gains little from more
+            grow();
+            mask = m_slots.size() - 1;
+            for (at = hash & mask; m_slots[at].data; at = (at + 1) & mask) { }
+        }
+        m_slots[at] = { hash, quint32(s.size()), s.data(), value };
+        m_used.push_back(quint32(at));
+        return value;
+    }
+
+    /// Forgets the reply's strings (the records keep their copies).
+    void clear()
+    {
+        for (const quint32 at : m_used)
+            m_slots[at] = Slot {};
+        m_used.clear();
+        if (m_slots.size() > kFirstSlots) {
+            m_slots = {};
+            m_used.shrink_to_fit();
+        }
+    }
+
+    static QString convert(std::string_view s);
+
+private:
+    static constexpr size_t kFirstSlots = 512;
+    static constexpr size_t kMostSlots = 16384;
+
+    struct Slot {
+        quint32 hash = 0;
+        quint32 size = 0;
+        const char* data = nullptr; // in the parsed reply's string buffer
+        QString value;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
+        const size_t mask = m_slots.size() - 1;
+        for (quint32& at : m_used) {
+            Slot& slot = old[at];
+            size_t to = slot.hash & mask;
+            while (m_slots[to].data)
+                to = (to + 1) & mask;
+            m_slots[to] = std::move(slot);
+            at = quint32(to);
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<quint32> m_used; // the filled slots, for clearing
+};
+
 struct ThreadState {
     std::unique_ptr<simdjson::dom::parser> parser;
+    // The reply copied with the zeroed tail simdjson may read past its end; kept between replies
+    // like the parser's own buffers, instead of a fresh allocation for every parse.
+    std::unique_ptr<char[]> padded;
+    size_t paddedCapacity = 0;
+    Interner strings;
     bool busy = false;
     std::vector<Slot> slab; // key indexes of the objects being read, innermost last
 };
 
 thread_local ThreadState t_state;
-
-quint32 hashKey(const char* key, size_t length)
-{
-    quint32 h = 2166136261u; // FNV-1a
-    for (size_t i = 0; i < length; ++i) {
-        h ^= quint8(key[i]);
-        h *= 16777619u;
-    }
-    return h | 1u;
-}
 
 bool isNumberStart(char c)
 {
@@ -400,19 +479,56 @@ QString parseProblem(simdjson::error_code error, std::string_view text)
     }
 }
 
-/// The characters of a string as sent. QString::fromUtf8 drops a byte-order mark at the start,
-/// which here is a character of the value (an id or page token must come back unchanged).
-QString fromUtf8(std::string_view s)
+/// The characters of a string as sent, straight into the QString's own buffer. simdjson has
+/// checked the UTF-8 of the whole reply, so this only converts (bounds are still respected).
+/// Unlike QString::fromUtf8 it keeps a byte-order mark at the start, which here is a character
+/// of the value (an id or page token must come back unchanged).
+QString Interner::convert(std::string_view s)
 {
-    if (s.size() < 3 || s.compare(0, 3, "\xEF\xBB\xBF") != 0)
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    QString out;
-    out.reserve(qsizetype(s.size()));
-    while (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        out += QChar(0xFEFF);
-        s.remove_prefix(3);
+    if (s.empty())
+        return QString(QLatin1StringView(""));
+    QString out(qsizetype(s.size()), Qt::Uninitialized); // never fewer units than bytes
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* d = begin;
+    const auto* p = reinterpret_cast<const uchar*>(s.data());
+    const uchar* const end = p + s.size();
+    while (p < end) {
+#if defined(__SSE2__)
+        while (end - p >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 8), _mm_unpackhi_epi8(bytes, zero));
+            p += 16;
+            d += 16;
+        }
+#endif
+        while (p < end && *p < 0x80)
+            *d++ = *p++;
+        if (p == end)
+            break;
+        const uchar c = *p;
+        const ptrdiff_t left = end - p;
+        if (c < 0xE0 && left >= 2) {
+            *d++ = char16_t(((c & 0x1F) << 6) | (p[1] & 0x3F));
+            p += 2;
+        } else if (c < 0xF0 && left >= 3) {
+            *d++ = char16_t(((c & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+            p += 3;
+        } else if (left >= 4) {
+            const char32_t u = (char32_t(c & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+            *d++ = QChar::highSurrogate(u);
+            *d++ = QChar::lowSurrogate(u);
+            p += 4;
+        } else {
+            *d++ = QChar::ReplacementCharacter; // a cut sequence; simdjson lets none through
+            break;
+        }
     }
-    return out + QString::fromUtf8(s.data(), qsizetype(s.size()));
+    out.truncate(d - begin);
+    return out;
 }
 
 [[noreturn]] void failParse(const QString& problem)
@@ -429,6 +545,9 @@ struct Document::Parse {
     simdjson::dom::parser* parser = nullptr;
     QByteArray bytes; // the text parsed, for the few reads that need a number as written
     qsizetype offset = 0; // a skipped byte-order mark
+    Interner* strings = nullptr; // the thread's, unless this reply was read inside another
+
+    QString string(std::string_view s) const { return strings ? strings->get(s) : Interner::convert(s); }
 
     std::string_view text() const { return { bytes.constData() + offset, size_t(bytes.size() - offset) }; }
 
@@ -438,8 +557,13 @@ struct Document::Parse {
             return;
         ThreadState& state = t_state;
         state.busy = false;
+        state.strings.clear();
         if (state.parser->capacity() > kKeepCapacity)
             state.parser.reset();
+        if (state.paddedCapacity > kKeepCapacity) {
+            state.padded.reset();
+            state.paddedCapacity = 0;
+        }
         if (state.slab.empty() && state.slab.capacity() > kKeepCapacity / sizeof(Slot)) {
             state.slab.clear();
             state.slab.shrink_to_fit();
@@ -485,6 +609,8 @@ struct Access {
         std::memcpy(&length, at, sizeof length);
         return { reinterpret_cast<const char*>(at + sizeof length), length };
     }
+    /// The string at tape index i as a QString, shared with its equals in the reply.
+    static QString qstring(const Document* d, quint32 i) { return d->m_parse->string(string(d, i)); }
     static qint64 int64(const Document* d, quint32 i) { return std::bit_cast<qint64>(d->m_tape[i + 1]); }
     static quint64 uint64(const Document* d, quint32 i) { return d->m_tape[i + 1]; }
     static double real(const Document* d, quint32 i) { return std::bit_cast<double>(d->m_tape[i + 1]); }
@@ -535,6 +661,7 @@ Document::Document(const QByteArray& bytes)
             state.parser = std::make_unique<simdjson::dom::parser>();
         state.busy = true;
         m_parse->parser = state.parser.get();
+        m_parse->strings = &state.strings;
     }
     simdjson::dom::parser& parser = *m_parse->parser;
     if (parser.max_depth() != kParserDepth) {
@@ -543,8 +670,23 @@ Document::Document(const QByteArray& bytes)
     }
 
     const std::string_view text = m_parse->text();
+    const char* input = text.data();
+    bool copy = true;
+    if (!m_parse->own) {
+        const size_t needed = text.size() + simdjson::SIMDJSON_PADDING;
+        if (state.paddedCapacity < needed) {
+            state.padded.reset(new (std::nothrow) char[needed]);
+            state.paddedCapacity = state.padded ? needed : 0;
+        }
+        if (state.padded) {
+            std::memcpy(state.padded.get(), text.data(), text.size());
+            std::memset(state.padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+            input = state.padded.get();
+            copy = false;
+        }
+    }
     simdjson::dom::element root;
-    const simdjson::error_code error = parser.parse(text.data(), text.size(), true).get(root);
+    const simdjson::error_code error = parser.parse(input, text.size(), copy).get(root);
     if (error != simdjson::SUCCESS)
         failParse(parseProblem(error, text));
     m_tape = parser.doc.tape.get();
@@ -648,7 +790,7 @@ QString readString(Value value, const Path& path)
     const Document* d = Access::document(value);
     if (!d || Access::type(d, Access::index(value)) != kString)
         failType(path, "a string", value);
-    return fromUtf8(Access::string(d, Access::index(value)));
+    return Access::qstring(d, Access::index(value));
 }
 
 bool wholeNumber(Value value, qint64* out)
@@ -733,7 +875,7 @@ ObjectReader::ObjectReader(Value value, const Path& path)
     const quint32 end = quint32(Access::entry(d, at)) - 1;
     for (quint32 key = at + 1; key < end; key = Access::after(d, key + 1)) {
         const std::string_view name = Access::string(d, key);
-        const quint32 hash = hashKey(name.data(), name.size());
+        const quint32 hash = Key::hashOf(name.data(), name.size());
         for (quint32 s = hash & mask;; s = (s + 1) & mask) {
             Slot& slot = table[s];
             if (slot.key == 0) {
@@ -754,28 +896,30 @@ ObjectReader::~ObjectReader()
         t_state.slab.resize(m_table);
 }
 
-Value ObjectReader::find(const char* key) const
+Value ObjectReader::find(Key key) const
 {
     const Document* d = Access::document(m_object);
     const quint32 at = Access::index(m_object);
-    const std::string_view name(key);
+    const auto named = [&](quint32 k) {
+        const std::string_view name = Access::string(d, k);
+        return name.size() == key.size && std::memcmp(name.data(), key.name, key.size) == 0;
+    };
     if (m_tableSize == 0) {
         Value found;
         const quint32 end = quint32(Access::entry(d, at)) - 1;
         for (quint32 k = at + 1; k < end; k = Access::after(d, k + 1)) {
-            if (Access::string(d, k) == name)
+            if (named(k))
                 found = Access::value(d, k + 1);
         }
         return found;
     }
     const Slot* table = t_state.slab.data() + m_table;
     const quint32 mask = m_tableSize - 1;
-    const quint32 hash = hashKey(name.data(), name.size());
-    for (quint32 s = hash & mask;; s = (s + 1) & mask) {
+    for (quint32 s = key.hash & mask;; s = (s + 1) & mask) {
         const Slot& slot = table[s];
         if (slot.key == 0)
             return {};
-        if (slot.hash == hash && Access::string(d, slot.key) == name)
+        if (slot.hash == key.hash && named(slot.key))
             return Access::value(d, slot.key + 1);
     }
 }
@@ -787,7 +931,7 @@ QMap<QString, Value> ObjectReader::members() const
     QMap<QString, Value> out;
     const quint32 end = quint32(Access::entry(d, at)) - 1;
     for (quint32 k = at + 1; k < end; k = Access::after(d, k + 1)) {
-        out.insert(fromUtf8(Access::string(d, k)), Access::value(d, k + 1));
+        out.insert(Access::qstring(d, k), Access::value(d, k + 1));
     }
     return out;
 }
@@ -824,7 +968,7 @@ QJsonValue toQt(const Document* d, quint32 i)
         QJsonObject object;
         const quint32 end = quint32(Access::entry(d, i)) - 1;
         for (quint32 k = i + 1; k < end; k = Access::after(d, k + 1)) {
-            object.insert(fromUtf8(Access::string(d, k)), toQt(d, k + 1)); // last one wins
+            object.insert(Access::qstring(d, k), toQt(d, k + 1)); // last one wins
         }
         return object;
     }
@@ -835,7 +979,7 @@ QJsonValue toQt(const Document* d, quint32 i)
             array.append(toQt(d, at));
         return array;
     }
-    case kString: return fromUtf8(Access::string(d, i));
+    case kString: return Access::qstring(d, i);
     case kInt64: return QJsonValue(Access::int64(d, i));
     case kUint64: return QJsonValue(double(Access::uint64(d, i))); // as Qt keeps them
     case kDouble: {

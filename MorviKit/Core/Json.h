@@ -23,8 +23,11 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QtEndian>
 
 #include <concepts>
+#include <cstring>
+#include <string>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -120,6 +123,72 @@ private:
 /// For comparing with other readers; throws DecodingError like Document.
 QJsonValue readValue(const QByteArray& bytes);
 
+/// A member name a record asks for, with its length and hash worked out by the compiler for a
+/// literal, so a lookup neither measures nor hashes it.
+struct Key {
+    const char* name;
+    quint32 size;
+    quint32 hash;
+
+    template <size_t N>
+    consteval Key(const char (&key)[N]) // NOLINT: implicit, so records pass literals
+        : name(key)
+        , size(quint32(std::char_traits<char>::length(key)))
+        , hash(hashOf(key, size))
+    {
+    }
+
+    /// A name held in a buffer, measured and hashed when asked for.
+    template <size_t N>
+    Key(char (&key)[N]) // NOLINT
+        : name(key)
+        , size(quint32(std::strlen(key)))
+        , hash(hashOf(key, size))
+    {
+    }
+
+    /// The hash of a member name: every byte counts, eight at a time.
+    static constexpr quint32 hashOf(const char* s, size_t n)
+    {
+        quint64 h = quint64(n) * 0x9E3779B97F4A7C15ull;
+        if (n >= 8) {
+            for (size_t i = 0; i + 8 < n; i += 8)
+                h = mix(h, word(s + i, 8));
+            h = mix(h, word(s + n - 8, 8)); // the last eight, overlapping the previous word
+        } else if (n >= 4) {
+            h = mix(h, word(s, 4) | (word(s + n - 4, 4) << 32));
+        } else if (n > 0) {
+            h = mix(h, quint64(quint8(s[0])) | quint64(quint8(s[n / 2])) << 8 | quint64(quint8(s[n - 1])) << 16);
+        }
+        return quint32(h >> 32);
+    }
+
+private:
+    static constexpr quint64 mix(quint64 h, quint64 w)
+    {
+        h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
+    }
+    /// n (4 or 8) bytes as a little-endian word.
+    static constexpr quint64 word(const char* s, size_t n)
+    {
+        if (!std::is_constant_evaluated()) {
+            if (n == 8) {
+                quint64 w;
+                std::memcpy(&w, s, 8);
+                return qFromLittleEndian(w);
+            }
+            quint32 w;
+            std::memcpy(&w, s, 4);
+            return qFromLittleEndian(w);
+        }
+        quint64 w = 0;
+        for (size_t i = 0; i < n; ++i)
+            w |= quint64(quint8(s[i])) << (8 * i);
+        return w;
+    }
+};
+
 class ObjectReader;
 
 /// Reads values of types that are neither scalars, lists nor records (enumerations, lenient
@@ -150,9 +219,9 @@ public:
 
     /// Present, non-null and of the right type; anything else fails the record.
     template <typename T>
-    T required(const char* key) const
+    T required(Key key) const
     {
-        const Path child { &m_path, key };
+        const Path child { &m_path, key.name };
         const Value value = find(key);
         if (value.isMissing())
             fail(child, QStringLiteral("is missing"));
@@ -163,30 +232,30 @@ public:
 
     /// Missing or null reads as absent; a present value of the wrong type still fails.
     template <typename T>
-    std::optional<T> optional(const char* key) const
+    std::optional<T> optional(Key key) const
     {
         const Value value = find(key);
         if (value.isMissing() || value.isNull())
             return std::nullopt;
-        const Path child { &m_path, key };
+        const Path child { &m_path, key.name };
         return read<T>(value, child);
     }
 
     /// The lenient hook: missing or null takes the fallback; a wrong type still fails.
     template <typename T>
-    T valueOr(const char* key, T fallback) const
+    T valueOr(Key key, T fallback) const
     {
         std::optional<T> value = optional<T>(key);
         return value ? std::move(*value) : std::move(fallback);
     }
 
-    bool contains(const char* key) const { return !find(key).isMissing(); }
+    bool contains(Key key) const { return !find(key).isMissing(); }
 
     /// Every member by key, the last of duplicates winning; for objects keyed by data.
     QMap<QString, Value> members() const;
 
     /// The value of the member named key (ASCII), or a missing value.
-    Value find(const char* key) const;
+    Value find(Key key) const;
 
 private:
     Value m_object;

@@ -1,7 +1,6 @@
 #include "MorviKit/Engagement/EngagementTracker.h"
 
 #include <QDateTime>
-#include <QPointer>
 #include <QSet>
 #include <QUuid>
 #include <QCoroTimer>
@@ -40,18 +39,21 @@ EngagementTracker::EngagementTracker(APIClientProtocol& apiClient, std::chrono::
 
 EngagementTracker::~EngagementTracker()
 {
-    // Callers awaiting a flush must not hang on a tracker that no longer exists.
-    m_closing = true;
+    // Tickets first, so that every coroutine woken below sees the tracker gone and stops; callers
+    // awaiting a flush must not hang on a tracker that no longer exists.
+    m_lifetime.invalidate();
+    m_schedule.invalidate();
     m_sendWaiters.resumeAll(false);
 }
 
 QCoro::Task<> EngagementTracker::startSession(QString comicId, QString episodeId, qint64 totalPages)
 {
-    const QPointer<EngagementTracker> self(this);
+    const Ticket alive = m_lifetime.current();
     cancelScheduledSend();
     // The previous session's events go out first, under their own session id.
-    co_await flushPending();
-    if (!self || m_closing)
+    auto flush = flushPending();
+    const auto flushed = co_await guarded(alive, std::move(flush));
+    if (!flushed)
         co_return;
 
     m_sessionId = m_environment.newUuid();
@@ -103,15 +105,14 @@ QCoro::Task<> EngagementTracker::endSession()
 void EngagementTracker::enqueue(EngagementEvent event)
 {
     m_queue.append(std::move(event));
-    cancelScheduledSend();
-    const quint64 ticket = m_sendTicket;
+    const Ticket ticket = m_schedule.next(); // replaces the send scheduled so far
     if (m_queue.size() >= kImmediateSendCount) {
         // On the next turn of the event loop, so that every event of the report being made now
         // rides in the same batch.
         QMetaObject::invokeMethod(
             this,
             [this, ticket] {
-                if (ticket == m_sendTicket)
+                if (ticket.isCurrent())
                     sendOneBatch(ticket);
             },
             Qt::QueuedConnection);
@@ -122,7 +123,8 @@ void EngagementTracker::enqueue(EngagementEvent event)
 
 QCoro::Task<> EngagementTracker::flushPending()
 {
-    co_await sendOneBatch(kNotScheduled);
+    const Ticket alive = m_lifetime.current();
+    co_await sendOneBatch(alive);
 }
 
 void EngagementTracker::clearPending()
@@ -145,24 +147,28 @@ EngagementEvent EngagementTracker::makeEvent(EngagementEventType type, qint64 pa
         progress, timeSpentMs, clientTsMs, std::nullopt };
 }
 
-QCoro::Task<> EngagementTracker::sendAfterQuietPeriod(quint64 ticket)
+QCoro::Task<> EngagementTracker::sendAfterQuietPeriod(Ticket ticket)
 {
-    const QPointer<EngagementTracker> self(this);
-    co_await m_environment.sleep(m_flushDelay);
-    // A newer event, a session change or an explicit flush took over while this one slept.
-    if (!self || m_closing || ticket != m_sendTicket)
+    auto quiet = m_environment.sleep(m_flushDelay);
+    // A newer event, a session change or an explicit flush takes over while this one sleeps.
+    const auto slept = co_await guarded(ticket, std::move(quiet));
+    if (!slept)
         co_return;
     co_await sendOneBatch(ticket);
 }
 
-QCoro::Task<> EngagementTracker::sendOneBatch(quint64 ticket)
+QCoro::Task<bool> EngagementTracker::sendEnded()
 {
-    const QPointer<EngagementTracker> self(this);
+    co_return co_await m_sendWaiters.park();
+}
+
+QCoro::Task<> EngagementTracker::sendOneBatch(Ticket ticket)
+{
+    const Ticket alive = m_lifetime.current();
     while (m_sending) {
-        const bool open = co_await m_sendWaiters.park();
-        if (!open || !self)
-            co_return;
-        if (ticket != kNotScheduled && ticket != m_sendTicket)
+        auto ended = sendEnded();
+        const auto open = co_await guarded(ticket, std::move(ended));
+        if (!open || !*open)
             co_return;
     }
     if (m_queue.isEmpty())
@@ -175,15 +181,17 @@ QCoro::Task<> EngagementTracker::sendOneBatch(quint64 ticket)
     // twice.
     APIEndpoint endpoint = APIEndpoint::EngagementEvents { { batch } };
     try {
-        co_await m_apiClient.request<EngagementIngestResponse>(std::move(endpoint));
+        auto send = m_apiClient.request<EngagementIngestResponse>(std::move(endpoint));
+        // The outcome is the tracker's to settle even when the schedule has moved on meanwhile.
+        const auto answered = co_await guarded(alive, std::move(send));
+        if (!answered)
+            co_return;
         outcome = Outcome::Delivered;
     } catch (const APIError& error) {
         outcome = outcomeOf(error);
     } catch (...) {
         outcome = Outcome::Kept;
     }
-    if (!self || m_closing)
-        co_return;
 
     m_sending = false;
     if (outcome != Outcome::Kept) {

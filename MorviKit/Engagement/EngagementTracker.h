@@ -9,6 +9,7 @@
 // service acknowledged leaves the queue by event id; what it failed to take stays, in order, and
 // goes out again with the same ids.
 
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Core/WaitQueue.h"
 #include "MorviKit/Engagement/EngagementTrackerProtocol.h"
 #include "MorviKit/Networking/APIClientProtocol.h"
@@ -71,11 +72,13 @@ private:
 
     EngagementEvent makeEvent(EngagementEventType type, qint64 pageIndex, std::optional<double> progress,
         std::optional<qint64> timeSpentMs, qint64 clientTsMs) const;
-    void cancelScheduledSend() { ++m_sendTicket; }
-    QCoro::Task<> sendAfterQuietPeriod(quint64 ticket);
-    /// A scheduled send carries its ticket and gives up once a newer send is scheduled; a flush
-    /// asked for directly passes kNotScheduled.
-    QCoro::Task<> sendOneBatch(quint64 ticket);
+    void cancelScheduledSend() { m_schedule.invalidate(); }
+    QCoro::Task<> sendAfterQuietPeriod(Ticket ticket);
+    /// A scheduled send carries a ticket of the schedule and gives up, while it waits, once a
+    /// newer send is scheduled; a flush asked for directly carries the tracker's lifetime ticket.
+    QCoro::Task<> sendOneBatch(Ticket ticket);
+    /// Ends when the send on the network has ended (true) or the tracker goes away (false).
+    QCoro::Task<bool> sendEnded();
     static Outcome outcomeOf(const APIError& error);
 
     APIClientProtocol& m_apiClient;
@@ -86,9 +89,8 @@ private:
     bool m_sending = false;
     // Flushes waiting for the send on the network to end; told false when the tracker goes away.
     WaitQueue<bool> m_sendWaiters;
-    static constexpr quint64 kNotScheduled = 0;
-    quint64 m_sendTicket = kNotScheduled; // moves on whenever the scheduled send is cancelled or replaced
-    bool m_closing = false;
+    Generation m_lifetime; // moves on only when the tracker goes away
+    Generation m_schedule; // moves on whenever the scheduled send is cancelled or replaced
 
     QString m_sessionId; // empty: no session
     QString m_comicId;

@@ -10,11 +10,14 @@
 namespace morvi::services {
 
 /// The client travels by value into the coroutine frame, so it stays alive until the reply is
-/// in even if the service that started the call is gone by then.
+/// in even if the service that started the call is gone by then. Does what
+/// APIClientProtocol::request<P> does, in this one coroutine: a coroutine per payload type is
+/// most of what a service file costs to compile, and awaiting request<P> made it two.
 template <typename P>
 QCoro::Task<P> send(std::shared_ptr<APIClientProtocol> client, APIEndpoint endpoint)
 {
-    co_return co_await client->request<P>(std::move(endpoint));
+    const QByteArray body = co_await client->requestData(std::move(endpoint));
+    co_return decodePayload<P>(body);
 }
 
 } // namespace morvi::services

@@ -88,7 +88,7 @@ TEST(MemberLookupKey, SameAddressHoldingAnotherKeyReadsTheNewKey)
 
 TEST(MemberLookupKey, LongKeysAreFoundEveryTime)
 {
-    static const char kLong[] = "aKeyLongerThanAnyTheServiceUsesToday";
+    static constexpr char kLong[] = "aKeyLongerThanAnyTheServiceUsesToday";
     const json::Document first(R"({"aKeyLongerThanAnyTheServiceUsesToday":1,"b":2})");
     const json::Document second(R"({"a":0,"aKeyLongerThanAnyTheServiceUsesToday":3,"c":0,"d":0,"e":0})");
     const json::Path root {};
