@@ -169,8 +169,9 @@ TEST_P(LongReleaseNotesTest, TheNotesScrollAndTheButtonsStayInTheWindow)
     };
     const QRectF update = rectOf("updateButton");
     EXPECT_TRUE(window.contains(update)) << "the Update button is inside the window";
-    if (!forced)
+    if (!forced) {
         EXPECT_TRUE(window.contains(rectOf("laterButton"))) << "the Later button is inside the window";
+    }
     const QRectF title = rectOf(forced ? "requiredUpdateTitle" : "optionalUpdateTitle");
     EXPECT_TRUE(window.contains(title)) << "the header starts inside the window";
 

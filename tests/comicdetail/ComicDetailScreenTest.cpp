@@ -293,8 +293,9 @@ TEST_F(ComicDetailScreenTest, EveryDestinationIsPushedByNameThroughTheFactory)
         const QVariantMap properties = push.value("properties").toMap();
         for (auto it = c.properties.cbegin(); it != c.properties.cend(); ++it)
             EXPECT_EQ(properties.value(it.key()), it.value()) << qPrintable(it.key());
-        if (QStringLiteral("knightComics") == QLatin1String(c.name))
+        if (QStringLiteral("knightComics") == QLatin1String(c.name)) {
             EXPECT_EQ(properties.value("creator").toMap().value("username").toString(), "uploader");
+        }
         back();
     }
 

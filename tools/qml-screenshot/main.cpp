@@ -138,13 +138,13 @@ QString pushScreen(QQuickWindow* window, const AppOptions& options)
     {
         QQmlComponent component(engine, factory->url(options.push));
         QObject* screen = component.beginCreate(engine->rootContext());
+        if (screen) {
+            // Given the same properties as a push would, so the probe itself warns about nothing.
+            component.setInitialProperties(screen, properties.toVariant().toMap());
+        }
         if (screen && !qobject_cast<QQuickItem*>(screen)) {
             screen->setParent(window);
             screen->setProperty("parent", QVariant::fromValue(window->contentItem()));
-            for (const QString& assignment : options.pushProperties) {
-                const qsizetype equals = assignment.indexOf(QLatin1Char('='));
-                screen->setProperty(assignment.left(equals).toUtf8().constData(), pushPropertyValue(engine, assignment.mid(equals + 1)).toVariant());
-            }
             component.completeCreate();
             return {};
         }

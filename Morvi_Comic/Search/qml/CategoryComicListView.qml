@@ -47,7 +47,7 @@ FocusScope {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: if (root.StackView.view) root.StackView.view.pop()
-            contentItem: SymbolIcon { name: "chevron.left"; size: 20; color: MorviColors.label }
+            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "chevron.left"; size: 20; color: MorviColors.label } }
             background: Item {}
         }
         Text {
@@ -77,7 +77,7 @@ FocusScope {
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             onClicked: sortMenu.open()
-            contentItem: SymbolIcon { name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label }
+            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
             background: Item {}
             Menu {
                 id: sortMenu
