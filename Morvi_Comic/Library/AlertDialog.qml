@@ -34,13 +34,13 @@ Dialog {
         }
     }
     footer: DialogButtonBox {
-        Button {
+        MorviTextButton {
             objectName: "alertCancel"
             visible: !dialog.acknowledgeOnly
             text: qsTr("Cancel")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        MorviTextButton {
             objectName: "alertAction"
             text: dialog.actionText
             palette.buttonText: dialog.destructive ? MorviColors.error : MorviColors.accent

@@ -30,7 +30,7 @@ MorviSheet {
             anchors.top: parent.top
             showsBack: false
             title: qsTr("Move to Folder")
-            Button {
+            MorviTextButton {
                 objectName: "pickerCancel"
                 flat: true
                 text: qsTr("Cancel")

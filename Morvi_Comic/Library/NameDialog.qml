@@ -29,12 +29,12 @@ Dialog {
         onAccepted: if (dialog.canAccept) dialog.accept()
     }
     footer: DialogButtonBox {
-        Button {
+        MorviTextButton {
             objectName: "nameCancel"
             text: qsTr("Cancel")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
-        Button {
+        MorviTextButton {
             objectName: "nameSubmit"
             text: dialog.actionText
             enabled: dialog.canAccept

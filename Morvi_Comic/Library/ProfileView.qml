@@ -390,12 +390,12 @@ Item {
             }
         }
         footer: DialogButtonBox {
-            Button {
+            MorviTextButton {
                 objectName: "logoutCancel"
                 text: qsTr("Cancel")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
-            Button {
+            MorviTextButton {
                 objectName: "logoutConfirm"
                 text: qsTr("Log Out")
                 palette.buttonText: MorviColors.error

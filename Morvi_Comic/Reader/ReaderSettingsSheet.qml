@@ -36,7 +36,7 @@ MorviSheet {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            Button {
+            MorviTextButton {
                 id: done
                 objectName: "settingsDoneButton"
                 anchors.right: parent.right

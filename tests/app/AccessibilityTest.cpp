@@ -355,6 +355,15 @@ TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatCli
             pressAccessibly(shownInWindow(window(), prefix + raw), "destination");
             ASSERT_EQ(router()->selectedTabIndex(), i);
             walk(layout + QStringLiteral(" › ") + raw);
+            if (raw == QLatin1String("library")) {
+                // The library's name dialog: its buttons are pressed like any other.
+                pressAccessibly(shownInWindow(window(), QStringLiteral("newFolderButton")), "New Folder");
+                ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(shownInWindow(window(), QStringLiteral("nameCancel"))); }, kWait));
+                walk(layout + QStringLiteral(" › library › New Folder"));
+                pressAccessibly(shownInWindow(window(), QStringLiteral("nameCancel")), "Cancel");
+                EXPECT_TRUE(qml.waitFor([&] { return !shownInWindow(window(), QStringLiteral("nameCancel")); }, kWait))
+                    << "a press on Cancel closes the dialog";
+            }
         }
 
         // The profile sheet, opened and closed with presses.
