@@ -43,7 +43,20 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     title: qsTr("Move and Scale")
-    standardButtons: Dialog.Cancel | Dialog.Ok
+    // Our own buttons rather than the standard ones: their texts are in the app's language, and
+    // a screen reader's press works.
+    footer: DialogButtonBox {
+        MorviTextButton {
+            objectName: "cropCancel"
+            text: qsTr("Cancel")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+        MorviTextButton {
+            objectName: "cropChoose"
+            text: qsTr("Choose")
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
     onAccepted: {
         if (picture.paintedWidth <= 0)
             return

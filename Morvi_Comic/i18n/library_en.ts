@@ -128,6 +128,10 @@
         <translation>Back</translation>
     </message>
     <message>
+        <source>Choose</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

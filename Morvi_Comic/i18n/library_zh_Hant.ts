@@ -128,6 +128,10 @@
         <translation>返回</translation>
     </message>
     <message>
+        <source>Choose</source>
+        <translation>選取</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>好</translation>
     </message>

@@ -10,6 +10,7 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "app/ShellTestSupport.h"
 #include "fakes/FakeServices.h"
+#include "support/AccessibilityWalker.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 
@@ -236,6 +237,13 @@ TEST_F(HomeScreenTest, ACardTapSavesThenOpensTheReaderWhoseClosingReloadsTheCard
         return !alerts.isEmpty() && alerts.first()->isVisible();
     }));
     EXPECT_EQ(viewModel->continueReadingModel()->count(), 1);
+    // Its one button speaks the app's language and a screen reader's press dismisses the alert.
+    test::enableAccessibility();
+    QQuickItem* ok = findInWindow(qml.window(), QStringLiteral("deleteHistoryAlertOk"));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->property("text").toString(), QCoreApplication::translate("Morvi", "OK"));
+    ASSERT_TRUE(test::accessiblePress(ok));
+    EXPECT_TRUE(qml.waitFor([&] { return viewModel->deleteErrorMessage().isEmpty(); })) << "the press dismissed nothing";
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 

@@ -273,7 +273,15 @@ Item {
         modal: true
         visible: root.viewModel.deleteErrorMessage.length > 0
         title: qsTr("Unable to Delete History")
-        standardButtons: Dialog.Ok
+        // Our own button rather than the standard one: its text is in the app's language, and a
+        // screen reader's press works.
+        footer: DialogButtonBox {
+            MorviTextButton {
+                objectName: "deleteHistoryAlertOk"
+                text: qsTr("OK")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
         onClosed: root.viewModel.dismissDeleteError()
         Label {
             objectName: "deleteHistoryAlertMessage"
