@@ -469,7 +469,7 @@ Item {
                     id: shareMenu
                     objectName: "shareMenu"
                     y: shareButton.height
-                    MenuItem {
+                    MorviMenuItem {
                         objectName: "copyLinkItem"
                         text: qsTr("Copy Link")
                         onTriggered: root.linkFeedback.copy(root.viewModel.shareUrl())

@@ -115,12 +115,12 @@ AbstractButton {
 
     Menu {
         id: menu
-        MenuItem {
+        MorviMenuItem {
             objectName: "moveToFolder"
             text: qsTr("Move to Folder")
             onTriggered: row.moveRequested()
         }
-        MenuItem {
+        MorviMenuItem {
             objectName: "removeBookmark"
             text: qsTr("Remove Bookmark")
             palette.windowText: MorviColors.error

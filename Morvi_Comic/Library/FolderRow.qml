@@ -92,12 +92,12 @@ AbstractButton {
 
     Menu {
         id: menu
-        MenuItem {
+        MorviMenuItem {
             objectName: "folderRename"
             text: qsTr("Rename")
             onTriggered: row.renameRequested()
         }
-        MenuItem {
+        MorviMenuItem {
             objectName: "folderDelete"
             text: qsTr("Delete")
             palette.windowText: MorviColors.error

@@ -135,11 +135,11 @@ Item {
 
     Menu {
         id: menu
-        MenuItem {
+        MorviMenuItem {
             text: qsTr("Comic Detail")
             onTriggered: row.openComicDetail()
         }
-        MenuItem {
+        MorviMenuItem {
             text: qsTr("Delete History")
             palette.windowText: MorviColors.error
             onTriggered: row.deleteHistory()

@@ -237,4 +237,36 @@ Flickable {
     EXPECT_TRUE(QRectF(0, 0, 390, 300).contains(QmlTestHarness::sceneRect(last)));
 }
 
+// A menu entry is named by its text, and a screen reader's press triggers it and closes its menu.
+TEST(KitMenuItem, PressedLikeAClickAndTheMenuCloses)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(R"(import QtQuick
+import QtQuick.Controls
+import MorviUI
+Item {
+    id: root
+    property int triggers: 0
+    Menu {
+        id: menu
+        objectName: "menu"
+        MorviMenuItem { objectName: "copyLink"; text: "Copy Link"; onTriggered: root.triggers++ }
+    }
+})"),
+        { 390, 500 }));
+    morvi::test::enableAccessibility();
+    QObject* menu = qml.rootObject()->findChild<QObject*>(QStringLiteral("menu"));
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(qml.waitFor([&] { return menu->property("opened").toBool(); }));
+    QQuickItem* entry = qml.rootObject()->findChild<QQuickItem*>(QStringLiteral("copyLink"));
+    ASSERT_TRUE(entry);
+    QAccessibleInterface* element = morvi::test::accessibleOf(entry);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Copy Link"));
+    ASSERT_TRUE(morvi::test::accessiblePress(entry));
+    EXPECT_EQ(qml.rootObject()->property("triggers").toInt(), 1);
+    EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); })) << "the menu stays open";
+}
+
 } // namespace

@@ -70,7 +70,7 @@ FocusScope {
                 y: sortButton.height
                 Repeater {
                     model: root.sortable ? root.rows.sortOptions : []
-                    MenuItem {
+                    MorviMenuItem {
                         required property var modelData
                         required property int index
                         objectName: "sortOption_" + index

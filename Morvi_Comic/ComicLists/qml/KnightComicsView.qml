@@ -70,7 +70,7 @@ FocusScope {
                 y: sortButton.height
                 Repeater {
                     model: knight.sortOptions
-                    MenuItem {
+                    MorviMenuItem {
                         required property var modelData
                         required property int index
                         objectName: "sortOption_" + index

@@ -171,12 +171,12 @@ Item {
     Menu {
         id: menu
         objectName: "continueReadingMenu"
-        MenuItem {
+        MorviMenuItem {
             objectName: "comicDetailItem"
             text: qsTr("Comic Detail")
             onTriggered: root.openComicDetail()
         }
-        MenuItem {
+        MorviMenuItem {
             objectName: "deleteHistoryItem"
             text: qsTr("Delete History")
             palette.windowText: MorviColors.error

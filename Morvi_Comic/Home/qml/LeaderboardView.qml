@@ -108,7 +108,7 @@ Item {
     Menu {
         id: windowMenu
         objectName: "windowMenu"
-        MenuItem {
+        MorviMenuItem {
             objectName: "windowItem_0"
             text: qsTr(root.windowTitles[0])
             checkable: true
@@ -119,7 +119,7 @@ Item {
                 checked = Qt.binding(() => root.viewModel.window === 0)
             }
         }
-        MenuItem {
+        MorviMenuItem {
             objectName: "windowItem_1"
             text: qsTr(root.windowTitles[1])
             checkable: true
@@ -130,7 +130,7 @@ Item {
                 checked = Qt.binding(() => root.viewModel.window === 1)
             }
         }
-        MenuItem {
+        MorviMenuItem {
             objectName: "windowItem_2"
             text: qsTr(root.windowTitles[2])
             checkable: true

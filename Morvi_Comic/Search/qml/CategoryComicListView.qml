@@ -84,7 +84,7 @@ FocusScope {
                 y: sortButton.height
                 Repeater {
                     model: comics.sortOptions
-                    MenuItem {
+                    MorviMenuItem {
                         required property var modelData
                         required property int index
                         text: modelData.label
