@@ -13,6 +13,7 @@
 #include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
+#include "ReaderViewFixture.h"
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
@@ -30,41 +31,8 @@ using namespace morvi::test;
 
 namespace {
 
-class ReaderScreenTest : public ::testing::Test {
+class ReaderScreenTest : public ReaderViewFixture {
 protected:
-    void SetUp() override
-    {
-        history->getReadingHistoryCalls.failWith(APIError::notFound());
-        history->upsertReadingHistoryCalls.answer(ReadingHistoryItem {});
-        ads->fetchAdCalls.answer(std::nullopt);
-        ReaderViewModel::Dependencies dependencies;
-        dependencies.episodeId = QStringLiteral("ep-1");
-        dependencies.totalPages = 30;
-        dependencies.episodeService = episodes;
-        dependencies.adService = ads;
-        dependencies.engagementTracker = &tracker;
-        dependencies.readingProgressStore = &store;
-        dependencies.readingHistoryService = history;
-        dependencies.userDefaults = &defaults;
-        dependencies.environment = time.environment();
-        viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
-    }
-
-    static ComicPagesListData offline(ComicPagesListData batch)
-    {
-        for (ComicPage& page : batch.pages)
-            page.mediaUrl.clear();
-        return batch;
-    }
-
-    void open(const ComicPagesListData& pages, const ReaderContext& context)
-    {
-        episodes->getReaderContextCalls.answer(context);
-        auto loading = viewModel->load();
-        episodes->getComicPagesCalls.release(offline(pages));
-        await(std::move(loading));
-    }
-
     QQuickItem* loadPager()
     {
         QQuickItem* pager = qml.load(QStringLiteral("import MorviComic.Reader\nHorizontalReaderView { property int taps: 0; onTapped: taps += 1 }"),
@@ -74,16 +42,6 @@ protected:
     }
 
     int currentTab() const { return qml.rootObject()->property("currentTab").toInt(); }
-
-    std::shared_ptr<FakeEpisodeService> episodes = std::make_shared<FakeEpisodeService>();
-    std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
-    std::shared_ptr<FakeReadingHistoryService> history = std::make_shared<FakeReadingHistoryService>();
-    FakeEngagementTracker tracker;
-    InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
-    ManualTime time;
-    std::unique_ptr<ReaderViewModel> viewModel;
-    QmlTestHarness qml;
 };
 
 /// Searches QObject children, child items and popup content alike.
