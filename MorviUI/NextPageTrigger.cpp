@@ -137,6 +137,9 @@ void NextPageTrigger::evaluate()
 {
     if (!m_view || !m_enabled)
         return;
+    // A list view lays out model changes once per frame; the end is read after this change's.
+    if (m_view->metaObject()->indexOfMethod("forceLayout()") >= 0)
+        QMetaObject::invokeMethod(m_view, "forceLayout");
     const bool inView = m_view->isVisible() && viewEndInView();
     if (!inView) {
         // The end left the view: coming into view again asks again.

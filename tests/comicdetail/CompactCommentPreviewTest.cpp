@@ -13,6 +13,18 @@
 namespace morvi::test {
 namespace {
 
+/// The first item below `root` with this name, through the visual tree.
+QQuickItem* inside(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = inside(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
 {
     ComicDetailServices s;
@@ -37,11 +49,11 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
 
     QQuickItem* cell = qml.find(QStringLiteral("commentCell_m1"));
     EXPECT_TRUE(cell->property("isCompact").toBool());
-    EXPECT_EQ(qml.find(QStringLiteral("commentHandle"))->property("text").toString(), QStringLiteral("@reader"));
-    EXPECT_FALSE(qml.find(QStringLiteral("commentTime"))->property("text").toString().isEmpty());
+    EXPECT_EQ(inside(cell, QStringLiteral("commentHandle"))->property("text").toString(), QStringLiteral("@reader"));
+    EXPECT_FALSE(inside(cell, QStringLiteral("commentTime"))->property("text").toString().isEmpty());
     for (const char* hidden : { "replyButton", "replies", "repliesLabel" })
-        EXPECT_FALSE(qml.find(QString::fromLatin1(hidden))->isVisible()) << hidden;
-    QQuickItem* text = qml.find(QStringLiteral("commentText"));
+        EXPECT_FALSE(inside(cell, QString::fromLatin1(hidden))->isVisible()) << hidden;
+    QQuickItem* text = inside(cell, QStringLiteral("commentText"));
     EXPECT_EQ(text->property("lineLimit").toInt(), 3);
     EXPECT_EQ(text->property("codeLinks").toList().size(), 1);
     EXPECT_FALSE(text->property("text").toString().contains(QStringLiteral("<b>")));
@@ -54,18 +66,17 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
     EXPECT_EQ(requests.at(0).at(0).toString(), QStringLiteral("linkedComic"));
     EXPECT_EQ(requests.at(0).at(1).toMap().value(QStringLiteral("comicReference")).toString(), QStringLiteral("MC0000012"));
 
-    // The reactions are shown only: a click changes nothing, and nothing in them takes focus.
-    QQuickItem* like = qml.find(QStringLiteral("likeButton"));
-    ASSERT_TRUE(like);
+    // The reactions are shown only: the comment's own state, and no press or Tab reaches them.
+    QQuickItem* like = inside(cell, QStringLiteral("likeButton"));
+    QQuickItem* tolimo = inside(cell, QStringLiteral("tolimoButton"));
+    ASSERT_TRUE(like && tolimo);
     EXPECT_TRUE(like->property("isOn").toBool());
     EXPECT_EQ(like->property("count").toLongLong(), 3);
-    qml.click(like);
-    qml.click(qml.find(QStringLiteral("tolimoButton")));
-    EXPECT_TRUE(like->property("isOn").toBool());
-    EXPECT_EQ(like->property("count").toLongLong(), 3);
-    EXPECT_FALSE(qml.find(QStringLiteral("tolimoButton"))->property("isOn").toBool());
-    for (const char* name : { "likeButton", "tolimoButton" })
-        EXPECT_FALSE(qml.find(QString::fromLatin1(name))->activeFocusOnTab()) << name;
+    EXPECT_FALSE(tolimo->property("isOn").toBool());
+    for (QQuickItem* reaction : { like, tolimo }) {
+        EXPECT_FALSE(reaction->isEnabled());
+        EXPECT_FALSE(reaction->activeFocusOnTab());
+    }
     EXPECT_EQ(s.comments->likeCommentCalls.count() + s.comments->unlikeCommentCalls.count(), 0);
 }
 
