@@ -4,6 +4,21 @@
 
 namespace morvi {
 
+namespace {
+
+AlertAnnouncer::Sink& testSink()
+{
+    static AlertAnnouncer::Sink sink;
+    return sink;
+}
+
+} // namespace
+
+void AlertAnnouncer::setSinkForTesting(Sink sink)
+{
+    testSink() = std::move(sink);
+}
+
 AlertAnnouncer::AlertAnnouncer(QObject* parent)
     : QObject(parent)
 {
@@ -19,10 +34,15 @@ void AlertAnnouncer::setTarget(QQuickItem* target)
 
 void AlertAnnouncer::announce()
 {
-    if (!m_target || !QAccessible::isActive())
+    if (!m_target)
         return;
     QAccessibleEvent event(m_target.data(), QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+    if (testSink()) {
+        testSink()(event);
+        return;
+    }
+    if (QAccessible::isActive())
+        QAccessible::updateAccessibility(&event);
 }
 
 } // namespace morvi

@@ -11,6 +11,10 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
+
+class QAccessibleEvent;
+
 namespace morvi {
 
 class AlertAnnouncer : public QObject {
@@ -26,6 +30,11 @@ public:
 
     /// Sends the accessibility alert event for the target (nothing while no screen reader listens).
     Q_INVOKABLE void announce();
+
+    /// Tests: where alert events go instead of the platform. Offscreen there is no platform
+    /// accessibility, and Qt drops every event before any update handler could see it.
+    using Sink = std::function<void(QAccessibleEvent&)>;
+    static void setSinkForTesting(Sink sink);
 
 Q_SIGNALS:
     void targetChanged();

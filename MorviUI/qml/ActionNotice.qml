@@ -40,7 +40,8 @@ Rectangle {
 
     // Each new text is spoken and starts the time again.
     onTextChanged: {
-        if (!shown)
+        // Read the text itself: `shown` may not have followed it yet.
+        if (root.text.length === 0)
             return
         timer.restart()
         announcer.announce()
@@ -114,10 +115,13 @@ Rectangle {
             Accessible.role: Accessible.Button
             Accessible.name: text
             Accessible.onPressAction: clicked()
-            contentItem: SymbolIcon {
-                name: "xmark"
-                size: 14
-                color: MorviColors.secondaryLabel
+            contentItem: Item {
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    name: "xmark"
+                    size: 14
+                    color: MorviColors.secondaryLabel
+                }
             }
             background: Rectangle {
                 radius: 18

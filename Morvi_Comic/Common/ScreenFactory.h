@@ -55,6 +55,8 @@ struct ScreenServices {
     UserDefaults* userDefaults = nullptr;
     /// The web link a comic is shared by, from its short code or id; none: pages offer no link.
     std::function<QUrl(const QString&)> comicShareUrl;
+    /// The signed-in reader's id ("" when none), read when asked.
+    std::function<QString()> currentUserId;
 };
 
 class ScreenFactory : public QObject {
