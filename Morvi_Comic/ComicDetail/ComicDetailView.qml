@@ -479,6 +479,12 @@ Item {
         }
     }
 
+    // A reaction or bookmark change that failed.
+    ActionNotice {
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
+    }
+
     Keys.onEscapePressed: function(event) {
         if (root.canGoBack) {
             root.stack.pop()
