@@ -532,7 +532,8 @@ Item {
                 return
             const reader = component.createObject(T.Overlay.overlay, {
                 episodeId: args.episodeId,
-                totalPages: args.totalPages
+                totalPages: args.totalPages,
+                comicId: root.viewModel.comicId
             })
             if (reader && reader.closed)
                 reader.closed.connect(() => { root.selectedEpisodeId = "" })
