@@ -171,6 +171,15 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     m_imageQuality = settingFrom<ImageQuality>(m_userDefaults, imageQualityKey(), rawValue(ImageQuality::Hd));
     m_horizontalReadingDirection = settingFrom<HorizontalReadingDirection>(m_userDefaults,
         horizontalReadingDirectionKey(), rawValue(HorizontalReadingDirection::RightToLeft));
+    m_shownEpisodePageCount = episodePageCount();
+    const auto announceEpisodePageCount = [this] {
+        if (episodePageCount() == m_shownEpisodePageCount)
+            return;
+        m_shownEpisodePageCount = episodePageCount();
+        Q_EMIT episodePageCountChanged();
+    };
+    connect(this, &ReaderViewModel::pagesChanged, this, announceEpisodePageCount);
+    connect(this, &ReaderViewModel::totalPagesCountChanged, this, announceEpisodePageCount);
 }
 
 ReaderViewModel::~ReaderViewModel()
