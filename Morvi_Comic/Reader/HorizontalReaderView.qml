@@ -151,7 +151,7 @@ Item {
                     immediateTapEdge: root.viewModel.showControls ? 0 : 0.25
                     onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.pageCount)
+                    Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount)
 
                     readonly property size fitted: ReaderLayout.fittedPageSize(tab.pageWidth, tab.pageHeight, pager.width,
                                                                                Qt.size(pager.width, pager.height))

@@ -216,7 +216,7 @@ FocusScope {
                         color: "white"
                         opacity: 0.7
                     }
-                    Slider {
+                    MorviSlider {
                         id: pageSlider
                         objectName: "readerPageSlider"
                         anchors.verticalCenter: parent.verticalCenter

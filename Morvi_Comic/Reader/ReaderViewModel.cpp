@@ -220,6 +220,15 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
         connect(m_scenePhase, &ScenePhaseSource::phaseChanged, this,
             [this](ScenePhaseSource::Phase phase) { handleScenePhaseChange(readerPhase(phase)); });
     }
+    m_shownEpisodePageCount = episodePageCount();
+    const auto announceEpisodePageCount = [this] {
+        if (episodePageCount() == m_shownEpisodePageCount)
+            return;
+        m_shownEpisodePageCount = episodePageCount();
+        Q_EMIT episodePageCountChanged();
+    };
+    connect(this, &ReaderViewModel::pagesChanged, this, announceEpisodePageCount);
+    connect(this, &ReaderViewModel::totalPagesCountChanged, this, announceEpisodePageCount);
 }
 
 ReaderViewModel::~ReaderViewModel()

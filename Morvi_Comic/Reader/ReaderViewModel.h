@@ -64,6 +64,8 @@ class ReaderViewModel : public QObject {
     Q_PROPERTY(bool showSettings READ showSettings WRITE setShowSettings NOTIFY showSettingsChanged)
     Q_PROPERTY(bool isInteractingWithSlider READ isInteractingWithSlider NOTIFY isInteractingWithSliderChanged)
     Q_PROPERTY(int totalPagesCount READ totalPagesCountInt NOTIFY totalPagesCountChanged)
+    /// The "of N" of a page's name: the episode's length, never fewer than the pages loaded.
+    Q_PROPERTY(int episodePageCount READ episodePageCount NOTIFY episodePageCountChanged)
     Q_PROPERTY(morvi::AdPresentation startAd READ startAdPresentation NOTIFY startAdChanged)
     Q_PROPERTY(bool hasStartAd READ hasStartAd NOTIFY startAdChanged)
     Q_PROPERTY(morvi::AdPresentation endAd READ endAdPresentation NOTIFY endAdChanged)
@@ -162,6 +164,7 @@ public:
     void setShowSettings(bool show);
     bool isInteractingWithSlider() const { return m_isInteractingWithSlider; }
     qint64 totalPagesCount() const { return m_totalPagesCount; }
+    int episodePageCount() const { return int(std::max<qint64>(m_totalPagesCount, pageCount())); }
     const std::optional<Ad>& startAd() const { return m_startAd; }
     const std::optional<Ad>& endAd() const { return m_endAd; }
     bool hasStartAd() const { return m_startAd.has_value(); }
@@ -231,6 +234,7 @@ Q_SIGNALS:
     void showSettingsChanged();
     void isInteractingWithSliderChanged();
     void totalPagesCountChanged();
+    void episodePageCountChanged();
     void startAdChanged();
     void endAdChanged();
     void pagesNextTokenChanged();
@@ -308,6 +312,7 @@ private:
     bool m_showSettings = false;
     bool m_isInteractingWithSlider = false;
     qint64 m_totalPagesCount = 0;
+    int m_shownEpisodePageCount = 0; // the episodePageCount last announced
     std::optional<Ad> m_startAd;
     std::optional<Ad> m_endAd;
     std::optional<QString> m_pagesNextToken;

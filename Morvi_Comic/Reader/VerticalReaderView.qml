@@ -72,9 +72,28 @@ Item {
     Accessible.onPressAction: root.tapped()
     Keys.onReturnPressed: root.tapped()
     Keys.onEnterPressed: root.tapped()
-    Keys.onDownPressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.1, Math.max(flick.contentHeight - flick.height, 0))
-    Keys.onUpPressed: flick.contentY = Math.max(flick.contentY - flick.height * 0.1, 0)
-    Keys.onSpacePressed: flick.contentY = Math.min(flick.contentY + flick.height * 0.9, Math.max(flick.contentHeight - flick.height, 0))
+    // As in any long document on the desktop: arrows move a little, PageDown/PageUp and
+    // Space/Shift+Space a screen (keeping a strip of the last one in view), Home and End go to the
+    // first and the last page.
+    Keys.onPressed: (event) => {
+        switch (event.key) {
+        case Qt.Key_Down: root.scrollBy(0.1); break
+        case Qt.Key_Up: root.scrollBy(-0.1); break
+        case Qt.Key_PageDown: root.scrollBy(0.9); break
+        case Qt.Key_PageUp: root.scrollBy(-0.9); break
+        case Qt.Key_Space: root.scrollBy(event.modifiers & Qt.ShiftModifier ? -0.9 : 0.9); break
+        case Qt.Key_Home: root.scrollToPage(0); break
+        case Qt.Key_End: root.scrollToPage(root.viewModel.pageCount - 1); break
+        default: return
+        }
+        event.accepted = true
+    }
+
+    // Moves the strip by a share of the viewport's height, within its ends.
+    function scrollBy(screens) {
+        const bottom = Math.max(flick.contentHeight - flick.height, 0)
+        flick.contentY = Math.max(0, Math.min(bottom, flick.contentY + flick.height * screens))
+    }
 
     ReaderStripLayout {
         id: layout
@@ -213,7 +232,7 @@ Item {
                             width: column.width
                             height: layout.rowWidth * ReaderLayout.pageAspectRatio(row.pageWidth, row.pageHeight, layout.screenWidth)
                             Accessible.role: Accessible.Graphic
-                            Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.pageCount)
+                            Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.episodePageCount)
 
                             // Only rows near the view have a picture item at all: a far row is
                             // an empty item of its reserved height, cheap to add by the batch.
