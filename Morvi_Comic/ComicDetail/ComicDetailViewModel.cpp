@@ -2,6 +2,7 @@
 
 #include "Morvi_Comic/Common/ComicMetadata.h"
 #include "Morvi_Comic/Common/ErrorText.h"
+#include "Morvi_Comic/Common/CommentCellRules.h"
 
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 
@@ -109,20 +110,23 @@ QVariantMap comicRow(const Comic& comic)
     };
 }
 
+/// What a compact comment cell reads: the comment's own reactions, no replies.
 QVariantMap commentRow(const Comment& comment)
 {
     return {
         { QStringLiteral("commentId"), comment.id },
+        { QStringLiteral("displayName"), comment.user.displayName },
+        { QStringLiteral("handle"), handleText(comment.user.username) },
+        { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
         { QStringLiteral("content"), comment.content },
         { QStringLiteral("createdAt"), comment.createdAt },
-        { QStringLiteral("displayName"), comment.user.displayName },
-        { QStringLiteral("username"), comment.user.username },
-        { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
-        { QStringLiteral("totalLikes"), comment.totalLikes },
-        { QStringLiteral("totalReplies"), comment.totalReplies },
         { QStringLiteral("isLiked"), comment.isLiked },
+        { QStringLiteral("likeCount"), comment.totalLikes },
         { QStringLiteral("isTolimo"), comment.isTolimo },
-        { QStringLiteral("totalTolimo"), comment.totalTolimo },
+        { QStringLiteral("tolimoCount"), comment.totalTolimo },
+        { QStringLiteral("reactionBusy"), false },
+        { QStringLiteral("repliesLabel"), QString() },
+        { QStringLiteral("replies"), QVariantList() },
     };
 }
 
@@ -136,8 +140,8 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     , m_episodeModel(new RecordListModel({ "episodeId", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
     , m_similarModel(new RecordListModel({ "comicId", "title", "authors", "thumbnailUrl" }, this))
     , m_commentModel(new RecordListModel(
-          { "commentId", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies",
-              "isLiked", "isTolimo", "totalTolimo" },
+          { "commentId", "displayName", "handle", "avatarUrl", "content", "createdAt", "isLiked", "likeCount", "isTolimo",
+              "tolimoCount", "reactionBusy", "repliesLabel", "replies" },
           this))
 {
     if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService

@@ -106,7 +106,6 @@ FocusScope {
             onTolimoTapped: id => root.viewModel.tolimo(id)
             onReplyTapped: root.viewModel.replyTo(cell.index)
             onComicReferenceTapped: code => root.openComic(code)
-            Component.onCompleted: root.viewModel.rowShown(cell.index)
             // Keyboard focus inside a cell brings it into view.
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain)
         }
@@ -119,6 +118,14 @@ FocusScope {
                 visible: root.viewModel.isLoadingMore
             }
         }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: root.viewModel.count
+        hasMore: root.viewModel.hasNextPage
+        isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+        onNextPageWanted: root.viewModel.requestNextPage()
     }
 
     PullToRefresh {

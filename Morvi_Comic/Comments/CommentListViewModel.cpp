@@ -1,6 +1,6 @@
 #include "CommentListViewModel.h"
 
-#include "CommentCellRules.h"
+#include "Morvi_Comic/Common/CommentCellRules.h"
 
 #include "Morvi_Comic/Common/ErrorText.h"
 
@@ -294,9 +294,7 @@ void CommentListViewModel::settleOverrides()
         if (m_likesInFlight.contains(it.key()) || !fresh) {
             ++it; // still on its way, or not on this page: the reader's state stays
         } else if (m_tolimoTouched.contains(it.key())) {
-            it->isLiked = fresh->isLiked;
-            it->likeCount = fresh->likeCount;
-            ++it;
+            ++it; // what the reader made of it stays, the like it turned off included
         } else {
             it = m_overrides.erase(it);
         }
@@ -346,13 +344,17 @@ QCoro::Task<void> CommentListViewModel::toggleTolimo(QString commentId)
     const auto current = reaction(commentId);
     if (!current)
         co_return;
+    // Only the display changes: the reaction is never sent, and the like it turns off stays on
+    // the service (the reader asked for no unlike).
     Reaction after = *current;
     after.isTolimo = !current->isTolimo;
     after.tolimoCount = current->tolimoCount + (current->isTolimo ? -1 : 1);
+    if (after.isTolimo && current->isLiked) {
+        after.isLiked = false;
+        after.likeCount = std::max<qint64>(0, current->likeCount - 1);
+    }
     m_tolimoTouched.insert(commentId);
     setReaction(commentId, after);
-    if (after.isTolimo && after.isLiked)
-        co_await toggleLike(std::move(commentId));
 }
 
 // ---- loading and posting ----
@@ -467,7 +469,13 @@ void CommentListViewModel::reload()
 
 void CommentListViewModel::rowShown(int row)
 {
-    if (row < 0 || row != m_comments.size() - 1 || !m_nextPageToken)
+    if (row >= 0 && row == m_comments.size() - 1)
+        requestNextPage();
+}
+
+void CommentListViewModel::requestNextPage()
+{
+    if (!m_nextPageToken)
         return;
     [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
 }

@@ -131,8 +131,8 @@ public:
     QCoro::Task<void> send();
     /// Like or unlike, decided from the comment's current state; shown at once, put back on failure.
     QCoro::Task<void> toggleLike(QString commentId);
-    /// The second reaction is shown only, never sent; turning it on withdraws a like through an
-    /// unlike request, so no like disappears from the display while the service still counts it.
+    /// The second reaction is shown only and nothing is sent; turning it on turns the shown like
+    /// off (its count one lower, not below 0), as a cell does on its own.
     QCoro::Task<void> toggleTolimo(QString commentId);
 
     // ---- what the screen calls ----
@@ -140,6 +140,8 @@ public:
     Q_INVOKABLE void reload();
     /// A cell came into view: the last one asks for the next page.
     Q_INVOKABLE void rowShown(int row);
+    /// The list's end is in view (NextPageTrigger): the next page, when there is one.
+    Q_INVOKABLE void requestNextPage();
     Q_INVOKABLE void sendDraft();
     Q_INVOKABLE void like(const QString& commentId);
     Q_INVOKABLE void tolimo(const QString& commentId);
@@ -195,7 +197,9 @@ private:
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     // What the reader did, per comment id, over what the service last sent. Likes the service has
-    // confirmed give way to the next first page; the second reaction is never sent, so it stays.
+    // confirmed give way to the next first page; a comment whose second reaction the reader
+    // touched keeps all it shows, since that reaction (and the like it hid) never reached the
+    // service.
     QHash<QString, Reaction> m_overrides;
     QSet<QString> m_tolimoTouched;
     QSet<QString> m_likesInFlight;

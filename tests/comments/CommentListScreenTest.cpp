@@ -322,6 +322,15 @@ TEST_F(CommentListScreenTest, LikesShowAtOnceAndComicLinksOpenTheLinkedComic)
     comments->likeCommentCalls.release({});
     qml.settle();
 
+    // The second reaction over that like hides the like on screen and sends nothing.
+    QQuickItem* tolimo = inside(cell, QStringLiteral("tolimoButton"));
+    qml.click(tolimo);
+    EXPECT_TRUE(tolimo->property("isOn").toBool());
+    EXPECT_FALSE(like->property("isOn").toBool());
+    EXPECT_EQ(like->property("count").toLongLong(), 4);
+    EXPECT_EQ(comments->unlikeCommentCalls.count(), 0);
+    EXPECT_EQ(comments->likeCommentCalls.count(), 1);
+
     // A reply's like goes by the reply's id.
     QQuickItem* reply = inside(cell, QStringLiteral("replyCell_r1"));
     ASSERT_TRUE(reply);
