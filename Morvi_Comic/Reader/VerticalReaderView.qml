@@ -189,7 +189,10 @@ Item {
 
                 MouseArea {
                     objectName: "stripTapArea"
-                    anchors.fill: parent
+                    // The whole reader area, also below a strip shorter than the window: a tap
+                    // there is the pointer's way to the bars.
+                    width: parent.width
+                    height: Math.max(parent.height, flick.height / flick.zoom)
                     onClicked: singleTap.restart()
                     onDoubleClicked: (mouse) => {
                         singleTap.stop()
