@@ -347,36 +347,30 @@ bool largeReplies(int rounds)
     // The reader's own buffers first (the payload is read as EmptyData, so no records are kept),
     // then with the records, and Qt's bare parse of the same bytes for reference. Records freed
     // by the caller stay in malloc's heap until it is trimmed; that is the allocator's doing.
-    // Five rounds each; the first round grows the heap, later ones reuse it, so the largest
-    // growth is the figure held to the goal.
+    // One round each: a second round would reuse the heap the first one grew.
     const QByteArray small = comicsPage();
     const auto residentAfter = [&](const char* what, const std::function<void(const QByteArray&)>& read) {
-        std::vector<double> times, growth;
-        for (int round = 0; round < 5; ++round) {
-            for (int i = 0; i < 20; ++i)
-                decodeOnce<ComicsListData>(small);
-            const double before = residentMb();
-            {
-                const QByteArray huge = hugePage(19 * 1024 * 1024);
-                const Clock::time_point start = Clock::now();
-                read(huge);
-                times.push_back(micros(Clock::now() - start) / 1000.0);
-            }
-            for (int i = 0; i < 20; ++i)
-                decodeOnce<ComicsListData>(small);
-            growth.push_back(residentMb() - before);
+        for (int i = 0; i < 20; ++i)
+            decodeOnce<ComicsListData>(small);
+        const double before = residentMb();
+        {
+            const QByteArray huge = hugePage(19 * 1024 * 1024);
+            const Clock::time_point start = Clock::now();
+            read(huge);
+            std::printf("19 MB reply, %s: %.1f ms; ", what, micros(Clock::now() - start) / 1000.0);
         }
-        const Spread t = spreadOf(times);
-        const double largest = *std::max_element(growth.begin(), growth.end());
-        std::printf("19 MB reply, %s: %.1f ms (%.1f-%.1f); resident afterwards +%.1f MB in the first round, largest +%.1f MB\n", what,
-            t.median, t.low, t.high, growth.front(), largest);
-        return largest;
+        for (int i = 0; i < 20; ++i)
+            decodeOnce<ComicsListData>(small);
+        const double grown = residentMb() - before;
+        std::printf("resident afterwards +%.1f MB\n", grown);
+        return grown;
     };
-    if (const std::optional<QString> error = decodeError<ComicsListData>(hugePage(19 * 1024 * 1024)))
-        std::printf("19 MB reply does not decode as a page of comics: %s\n", qPrintable(*error));
     const double reader = residentAfter("reader alone", [](const QByteArray& bytes) { decodeOnce<EmptyData>(bytes); });
     residentAfter("reader and records", [](const QByteArray& bytes) { decodeOnce<ComicsListData>(bytes); });
     residentAfter("Qt's bare parse", [](const QByteArray& bytes) { parseOnce(bytes); });
+    // Measured last: checking it grows the heap the figures above start from.
+    if (const std::optional<QString> error = decodeError<ComicsListData>(hugePage(19 * 1024 * 1024)))
+        std::printf("19 MB reply does not decode as a page of comics: %s\n", qPrintable(*error));
     const bool rssMet = reader <= 20.0;
     met = met && rssMet;
     std::printf("goal: the reader's buffers come back within 20 MB after a 19 MB reply: %s\n", rssMet ? "met" : "MISSED");

@@ -59,10 +59,11 @@ Item {
         }
     }
 
+    // By name: Repeater.itemAt() and itemAdded give a plain Item, not the row's own type.
     function setRowNear(index, near) {
         const row = rows.itemAt(index)
         if (row)
-            row.near = near
+            row["near"] = near
     }
 
     function reportCurrentPage() {
@@ -224,7 +225,7 @@ Item {
 
                         // A row far from the view is an item of its reserved height and nothing
                         // else: no picture item, no decoded picture, no binding on the scroll.
-                        onItemAdded: (index, item) => { item.near = index >= root.nearFirst && index <= root.nearLast }
+                        onItemAdded: (index, item) => { item["near"] = index >= root.nearFirst && index <= root.nearLast }
 
                         delegate: Item {
                             id: row
