@@ -20,7 +20,8 @@ CommentListViewModel* CommentScreens::createViewModel(const QString& comicId, QO
 {
     if (!m_factory || !m_factory->services().commentService || comicId.isEmpty())
         return nullptr;
-    return new CommentListViewModel(comicId, m_factory->services().commentService, owner);
+    return new CommentListViewModel(comicId, m_factory->services().commentService, m_factory->services().currentUserId,
+        owner);
 }
 
 } // namespace morvi

@@ -32,8 +32,16 @@ Item {
     }
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]
-        enabled: root.visible && !picker.opened
+        // While the notice shows, Escape is its own.
+        enabled: root.visible && !picker.opened && !notice.shown
         onActivated: root.back()
+    }
+
+    // A move or removal that failed.
+    ActionNotice {
+        id: notice
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
     }
 
     ScreenHeader {

@@ -193,6 +193,12 @@ Item {
         }
     }
 
+    // A folder that could not be created, renamed or deleted.
+    ActionNotice {
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
+    }
+
     NameDialog {
         id: createDialog
         objectName: "createFolderDialog"

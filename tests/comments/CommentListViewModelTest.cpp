@@ -66,7 +66,7 @@ struct CommentsFixture {
 
 } // namespace
 
-TEST(CommentList, FirstLoadAsksTwentyMostUpdatedAndAFailureEndsInTheEmptyState)
+TEST(CommentList, FirstLoadAsksTwentyMostUpdatedAndAFailureEndsInTheErrorState)
 {
     CommentsFixture f;
     EXPECT_TRUE(f.vm.isLoading());
@@ -79,7 +79,10 @@ TEST(CommentList, FirstLoadAsksTwentyMostUpdatedAndAFailureEndsInTheEmptyState)
     EXPECT_EQ(f.service->listCommentsCalls.lastArguments(), firstPageArguments);
     f.service->listCommentsCalls.fail(APIError::serverError());
     EXPECT_FALSE(f.vm.isLoading());
-    EXPECT_TRUE(f.vm.showsEmptyState());
+    // A failure is no "No comments yet": the error state offers Retry.
+    EXPECT_FALSE(f.vm.showsEmptyState());
+    EXPECT_TRUE(f.vm.showsErrorState());
+    EXPECT_EQ(f.vm.loadError(), QStringLiteral("Failed to load comments."));
     EXPECT_EQ(f.vm.count(), 0);
     EXPECT_EQ(finished.count(), 1);
 

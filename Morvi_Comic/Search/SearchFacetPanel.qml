@@ -35,11 +35,11 @@ Column {
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel
             }
-            ComboBox {
+            MorviComboBox {
                 objectName: "sortPicker"
                 width: Math.min(parent.width, 280)
                 model: root.editor.sortOrderLabels
-                currentIndex: root.editor.sortOrder
+                selectedIndex: root.editor.sortOrder
                 Accessible.name: qsTr("Sort")
                 onActivated: index => root.editor.sortOrder = index
             }
@@ -61,6 +61,9 @@ Column {
             font: MorviTypography.body
             checked: root.editor.finishedOn
             Accessible.name: qsTr("Completed")
+            // As a click does; Qt's own Toggle would flip the switch without telling the filter.
+            Accessible.onToggleAction: completed.click()
+            Accessible.onPressAction: completed.click()
             onToggled: root.editor.finishedOn = checked
         }
     }
