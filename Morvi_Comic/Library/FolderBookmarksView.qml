@@ -36,13 +36,13 @@ Item {
         onActivated: root.back()
     }
 
-    ScreenHeader {
+    MorviTopBar {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         title: root.folderName
-        onBack: root.back()
+        onBackRequested: root.back()
     }
 
     // Loading: six placeholder rows.
