@@ -249,8 +249,8 @@ Item {
                         height: hero.layout.coverHeight
                         width: Math.min(parent.width - 48, height * wholeCover.aspect)
                         source: hero.wide ? hero.source : ""
-                        sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio),
-                                            Math.ceil(height * Screen.devicePixelRatio))
+                        // Decoded by its height alone: the width follows the picture's shape.
+                        sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio))
                         fillMode: MorviImageItem.PreserveAspectFit
                         radius: 12
                         Accessible.ignored: true
