@@ -115,6 +115,8 @@ Item {
             Accessible.checked: selected
             Accessible.name: displayName
             Accessible.onPressAction: selection.select(modelData.id)
+            // A screen reader offers Toggle first for a choice: it chooses as well.
+            Accessible.onToggleAction: selection.select(modelData.id)
             onClicked: selection.select(modelData.id)
             Keys.onReturnPressed: selection.select(modelData.id)
             Keys.onEnterPressed: selection.select(modelData.id)

@@ -17,8 +17,8 @@ TextField {
     echoMode: secure ? TextInput.Password : TextInput.Normal
     inputMethodHints: secure ? (Qt.ImhSensitiveData | Qt.ImhHiddenText | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
                              : (Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase)
-    // Qt never reports the name of a password field (so that no name can give its text away);
-    // the description carries the same label, and screen readers read it there.
     Accessible.name: placeholderText
-    Accessible.description: placeholderText
+    // Qt Quick names no password field; the kit's interface names it by its placeholder too, and
+    // still hides its text.
+    Component.onCompleted: if (field.secure) AccessibleAnnouncer.describePasswordField(field)
 }

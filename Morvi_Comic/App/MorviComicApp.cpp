@@ -8,7 +8,7 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
-#include "Morvi_Comic/App/ScenePhase.h"
+#include "Morvi_Comic/Common/ScenePhase.h"
 #include "Morvi_Comic/App/ThemeManager.h"
 #include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
@@ -17,8 +17,11 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QGuiApplication>
+#include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace morvi {
 
@@ -44,7 +47,9 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     m_rootViewModel = std::make_unique<RootViewModel>(*m_container, *m_themeManager, *m_localeManager,
         *m_appUpdateViewModel, *m_appContext);
     m_scenePhase = std::make_unique<ScenePhaseSource>();
-    m_screenFactory = std::make_unique<ScreenFactory>(screenServicesOf(*m_container));
+    ScreenServices screenServices = screenServicesOf(*m_container);
+    screenServices.scenePhase = m_scenePhase.get();
+    m_screenFactory = std::make_unique<ScreenFactory>(std::move(screenServices));
     registerAppScreens(*m_screenFactory);
     m_placement = std::make_unique<WindowPlacement>(*m_userDefaults,
         options.platformName.isEmpty() ? QGuiApplication::platformName() : options.platformName);
@@ -103,8 +108,12 @@ void MorviComicApp::prepareForQuit()
     if (m_quitPrepared)
         return;
     m_quitPrepared = true;
+    // One wait for everything leaving sets off: the queued reading events and the positions the
+    // open screens save on their way out.
+    const QDeadlineTimer deadline(quitGrace);
     m_scenePhase->setQuitting();
     m_rootViewModel->finishBackgroundWork(quitGrace);
+    m_scenePhase->waitForBackgroundWork(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
 }
 
 } // namespace morvi

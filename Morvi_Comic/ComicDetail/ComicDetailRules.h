@@ -25,6 +25,31 @@ inline constexpr double distantPastTimestamp = -63'113'904'000.0; // about the y
 std::optional<ReadingProgressStore::Progress> chooseReadingProgress(
     const std::optional<ReadingProgressStore::Progress>& device, const std::optional<UserState>& userState);
 
+/// The comic's two reactions. They exclude each other: giving one takes the other away.
+enum class ComicReaction { Like, Tolimo };
+/// The one request a reaction tap sends.
+enum class ReactionRequest { Like, Unlike, Tolimo, Untolimo };
+
+/// What the page shows of the two reactions.
+struct ReactionState {
+    bool isLiked = false;
+    bool isTolimo = false;
+    qint64 totalLikes = 0;
+    qint64 totalTolimo = 0;
+    bool operator==(const ReactionState&) const = default;
+};
+
+struct ReactionChange {
+    ReactionState after;
+    ReactionRequest request = ReactionRequest::Like;
+    bool operator==(const ReactionChange&) const = default;
+};
+
+/// A tap on a reaction: the state shown at once and the request sent. Taking a reaction back
+/// lowers its count; giving one raises its count and, when the other was given, takes that one
+/// away with its count, in the same single request. Counts never go below 0.
+ReactionChange toggledReaction(ComicReaction tapped, const ReactionState& before);
+
 /// The line under the cover: the first five categories that are not blank, trimmed, joined by
 /// " · ".
 QString categoryLine(const QList<QString>& categories);

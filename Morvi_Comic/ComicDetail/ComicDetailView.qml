@@ -537,6 +537,12 @@ Item {
         }
     }
 
+    // A reaction or bookmark change that failed.
+    ActionNotice {
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
+    }
+
     Keys.onEscapePressed: function(event) {
         if (root.canGoBack) {
             root.stack.pop()
@@ -584,7 +590,8 @@ Item {
                 return
             const reader = component.createObject(T.Overlay.overlay, {
                 episodeId: args.episodeId,
-                totalPages: args.totalPages
+                totalPages: args.totalPages,
+                comicId: root.viewModel.comicId
             })
             if (reader && reader.closed)
                 reader.closed.connect(() => { root.selectedEpisodeId = "" })

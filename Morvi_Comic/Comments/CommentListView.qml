@@ -6,7 +6,8 @@ import MorviComic.Common
 import MorviComic.Comments
 
 // The comments of one comic: eight placeholders until the first page, then the comments (paged as
-// the last one shows) or "No comments yet"; pull down (or F5) to refresh; a fresh first page each
+// the last one shows) or "No comments yet", or an error with Retry when the first page failed;
+// pull down (or F5) to refresh; a fresh first page each
 // time the screen shows. The bar at the bottom writes a comment, or a reply while one is chosen:
 // Enter sends, Shift+Enter starts a new line, Escape cancels the reply (or goes back). A comic
 // code in any comment opens that comic's page.
@@ -71,7 +72,6 @@ FocusScope {
             onTolimoTapped: id => root.viewModel.tolimo(id)
             onReplyTapped: root.viewModel.replyTo(cell.index)
             onComicReferenceTapped: code => root.openComic(code)
-            Component.onCompleted: root.viewModel.rowShown(cell.index)
             // Keyboard focus inside a cell brings it into view.
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain)
         }
@@ -84,6 +84,14 @@ FocusScope {
                 visible: root.viewModel.isLoadingMore
             }
         }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: root.viewModel.count
+        hasMore: root.viewModel.hasNextPage
+        isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+        onNextPageWanted: root.viewModel.requestNextPage()
     }
 
     PullToRefresh {
@@ -123,6 +131,23 @@ FocusScope {
         visible: root.viewModel.showsEmptyState
         title: QT_TR_NOOP("No comments yet")
         systemImage: "bubble.left"
+    }
+
+    ErrorStateView {
+        objectName: "commentsErrorState"
+        anchors.top: bar.bottom
+        anchors.topMargin: 60
+        width: parent.width
+        visible: root.viewModel.showsErrorState
+        message: root.viewModel.loadError
+        onRetryAction: root.viewModel.reload()
+    }
+
+    // A post or like that failed, above the input bar.
+    ActionNotice {
+        anchors.bottomMargin: bottomBar.height + 12
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
     }
 
     Column {

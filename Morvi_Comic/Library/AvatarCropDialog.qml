@@ -115,7 +115,7 @@ Dialog {
                 }
             }
         }
-        Slider {
+        MorviSlider {
             Layout.fillWidth: true
             from: 0.2
             to: 1

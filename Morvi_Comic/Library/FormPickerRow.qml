@@ -7,6 +7,8 @@ import MorviUI
 RowLayout {
     id: root
     required property string label
+    /// Names the drop-down "picker_<name>" for tests and tools, whatever the language.
+    property string name: ""
     required property var options // texts, in the order of the values they stand for
     property int currentIndex: 0
     signal chosen(int index)
@@ -26,12 +28,11 @@ RowLayout {
         elide: Text.ElideRight
     }
 
-    ComboBox {
+    MorviComboBox {
         id: box
-        objectName: "picker_" + root.label
+        objectName: "picker_" + root.name
         model: root.options
-        currentIndex: root.currentIndex
-        font: MorviTypography.body
+        selectedIndex: root.currentIndex
         implicitContentWidthPolicy: ComboBox.WidestText
         flat: true
         // The platform palette is light whatever the theme: its grey on the dark form was unreadable.

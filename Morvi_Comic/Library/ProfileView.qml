@@ -288,6 +288,7 @@ Item {
                 Layout.fillWidth: true
                 header: qsTr("Appearance")
                 FormPickerRow {
+                    name: "theme"
                     label: qsTr("Theme")
                     options: [qsTr("System"), qsTr("Light"), qsTr("Dark")]
                     currentIndex: root.themeIndex
@@ -295,6 +296,7 @@ Item {
                 }
                 Rectangle { Layout.fillWidth: true; Layout.leftMargin: 16; implicitHeight: 1; color: MorviColors.separator }
                 FormPickerRow {
+                    name: "language"
                     label: qsTr("Language")
                     // Each language by its own name.
                     options: [qsTr("System"), "English", "简体中文", "繁體中文"]
@@ -308,6 +310,7 @@ Item {
                 Layout.fillWidth: true
                 header: qsTr("Reading")
                 FormPickerRow {
+                    name: "imageQuality"
                     label: qsTr("Image Quality")
                     options: [qsTr("Standard"), qsTr("HD")]
                     currentIndex: root.viewModel.imageQuality === "hd" ? 1 : 0
@@ -400,7 +403,12 @@ Item {
                 text: qsTr("Log Out")
                 palette.buttonText: MorviColors.error
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
-                onClicked: root.viewModel.confirmLogout()
+                // The confirmation closes before the signed-in screens go: an open dialog
+                // would be torn down with them.
+                onClicked: {
+                    logoutDialog.close()
+                    root.viewModel.confirmLogout()
+                }
             }
         }
     }
@@ -409,7 +417,13 @@ Item {
         id: fileDialog
         title: qsTr("Choose Avatar")
         nameFilters: [qsTr("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")]
-        onAccepted: cropDialog.openFor(selectedFile)
+        // The view model looks at the file first: the crop dialog opens only on a picture.
+        onAccepted: root.viewModel.pickAvatar(selectedFile)
+    }
+
+    Connections {
+        target: root.viewModel
+        function onCropRequested(file) { cropDialog.openFor(file) }
     }
 
     AvatarCropDialog {

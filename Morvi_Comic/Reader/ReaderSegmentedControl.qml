@@ -31,14 +31,17 @@ Rectangle {
                 width: (root.width - 4) / Math.max(root.options.length, 1)
                 height: parent.height
                 text: option.modelData.text
-                checkable: true
-                checked: option.isSelected
+                // Not checkable as a button: a click, Space or a screen reader's Toggle would
+                // flip the button's own checked flag apart from the choice, so that two options
+                // said checked. Which one is checked is only ever the choice itself.
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: option.text
                 Accessible.checkable: true
                 Accessible.checked: option.isSelected
+                // A screen reader offers Toggle first for a radio button; both choose.
                 Accessible.onPressAction: root.chosen(option.modelData.value)
+                Accessible.onToggleAction: root.chosen(option.modelData.value)
                 Keys.onReturnPressed: root.chosen(option.modelData.value)
                 Keys.onEnterPressed: root.chosen(option.modelData.value)
                 onClicked: root.chosen(option.modelData.value)

@@ -122,7 +122,7 @@ MorviSheet {
                     size: 16
                     color: MorviColors.secondaryLabel
                 }
-                Slider {
+                MorviSlider {
                     objectName: "brightnessSlider"
                     anchors.verticalCenter: parent.verticalCenter
                     width: parent.width - 2 * (16 + 12)

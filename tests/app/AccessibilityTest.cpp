@@ -193,7 +193,40 @@ public:
     }
 
     void openRegistered(const RegisteredScreen& row, const QString& layout);
+    void walkReaderSettings(const QString& screen);
 
+    /// Signs in with the demo account from the sign-in screen, by the accessibility press.
+    void signIn()
+    {
+        QQuickItem* username = findIn(page("loginView"), QStringLiteral("usernameField"));
+        QQuickItem* password = findIn(page("loginView"), QStringLiteral("passwordField"));
+        ASSERT_TRUE(username && password);
+        qml.typeText(username, QStringLiteral("demo"));
+        qml.typeText(password, QStringLiteral("demo-password"));
+        pressAccessibly(findIn(page(), QStringLiteral("loginButton")), "Log In");
+        ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::Main; }, kWait)) << "Log In did not sign in";
+        settle();
+    }
+
+    /// Opens the profile sheet from the home destination by the accessibility press.
+    void openProfile()
+    {
+        router()->selectTabIndex(0);
+        qml.settle();
+        pressAccessibly(shownInWindow(window(), QStringLiteral("profileButton")), "Profile button");
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(shownInWindow(window(), QStringLiteral("profileDoneButton"))); }, kWait));
+    }
+
+    void resizeTo(QSize size)
+    {
+        window()->resize(size);
+        qobject_cast<QQuickItem*>(qml.rootObject())->setSize(QSizeF(size));
+        ASSERT_TRUE(qml.waitFor([&] { return router()->splitLayout() == (size.width() >= 700); }));
+    }
+
+    // Listens from before the first screen is made until after the window is gone, as a screen
+    // reader started before the app does.
+    ScreenReaderListener listener;
     StandInService service { { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
         QStringLiteral("demo:demo-password") } };
     std::unique_ptr<Shell> shell;
@@ -245,6 +278,65 @@ const QList<RegisteredScreen> kRegisteredScreens {
     { "recommendations", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
 };
 
+// The reader's settings, opened, walked and used as a screen reader does: the bars by a press on
+// the pages, the sheet by its button, the reading mode by the Toggle offered first for a choice;
+// then the vertical strip pages by keys.
+void AppAccessibility::walkReaderSettings(const QString& screen)
+{
+    QQuickItem* surface = shownInWindow(window(), QStringLiteral("readerSurface"));
+    ASSERT_TRUE(surface);
+    auto surfaceItem = [&] { return qvariant_cast<QQuickItem*>(surface->property("item")); };
+    pressAccessibly(surfaceItem(), "the pages");
+    QQuickItem* settingsButton = shownInWindow(window(), QStringLiteral("readerSettingsButton"));
+    ASSERT_TRUE(qml.waitFor([&] {
+        settingsButton = shownInWindow(window(), QStringLiteral("readerSettingsButton"));
+        return settingsButton && settingsButton->opacity() == 1;
+    }, kWait)) << "a press on the pages shows the bars";
+    pressAccessibly(settingsButton, "Settings");
+    QQuickItem* done = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(done = shownInWindow(window(), QStringLiteral("settingsDoneButton"))); }, kWait));
+    walk(screen + QStringLiteral(" › Settings"));
+
+    QQuickItem* picker = shownInWindow(window(), QStringLiteral("modePicker"));
+    ASSERT_TRUE(picker);
+    QList<QQuickItem*> options;
+    for (QQuickItem* item : findAllInWindow(window(), QString())) {
+        if (item->inherits("QQuickAbstractButton") && picker->isAncestorOf(item))
+            options.append(item);
+    }
+    ASSERT_EQ(options.size(), 2);
+    for (const int chosen : { 1, 0 }) { // Horizontal, then Vertical
+        QAccessibleInterface* option = accessibleOf(options.at(chosen));
+        ASSERT_TRUE(option && option->actionInterface());
+        const QStringList actions = option->actionInterface()->actionNames();
+        ASSERT_FALSE(actions.isEmpty());
+        // What a screen reader does first: the first action listed.
+        option->actionInterface()->doAction(actions.first());
+        settle();
+        const char* expected = chosen == 1 ? "HorizontalReaderView" : "VerticalReaderView";
+        EXPECT_TRUE(surfaceItem() && QByteArray(surfaceItem()->metaObject()->className()).startsWith(expected))
+            << qPrintable(actions.first()) << " on " << qPrintable(option->text(QAccessible::Name)) << " did not switch the reader";
+        int checked = 0;
+        for (QQuickItem* item : options)
+            checked += accessibleOf(item)->state().checked ? 1 : 0;
+        EXPECT_EQ(checked, 1) << "choices that say they are checked";
+    }
+    pressAccessibly(done, "Done");
+    ASSERT_TRUE(qml.waitFor([&] { return !shownInWindow(window(), QStringLiteral("settingsDoneButton")); }, kWait));
+
+    // PageDown moves the strip by a screen, PageUp back.
+    QQuickItem* strip = shownInWindow(window(), QStringLiteral("verticalStrip"));
+    ASSERT_TRUE(strip);
+    surfaceItem()->forceActiveFocus();
+    const qreal top = strip->property("contentY").toReal();
+    qml.keyClick(Qt::Key_PageDown);
+    settle();
+    EXPECT_GT(strip->property("contentY").toReal(), top) << "PageDown does not move the strip";
+    qml.keyClick(Qt::Key_PageUp);
+    settle();
+    EXPECT_EQ(strip->property("contentY").toReal(), top) << "PageUp does not move it back";
+}
+
 void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString& layout)
 {
     const QString name = QString::fromLatin1(row.name);
@@ -262,6 +354,8 @@ void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString
         QPointer<QObject> alive(cover);
         ASSERT_TRUE(qml.waitFor([&] { return cover->property("opened").toBool(); }, kWait));
         walk(screen);
+        if (name == QLatin1String("reader"))
+            walkReaderSettings(screen);
         // Escape closes it as its close button does.
         qml.keyClick(Qt::Key_Escape);
         if (alive && alive->property("visible").toBool())
@@ -283,6 +377,133 @@ void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString
     ASSERT_TRUE(qml.waitFor([&] { return !stack->property("busy").toBool() && stack->property("depth").toInt() == depth; }, kWait));
 }
 
+// Signing out with a screen reader listening, after the profile's drop-down lists were opened
+// and used, in both layouts: the signed-in screens are torn down without a crash and the sign-in
+// screen comes back.
+TEST_P(AppAccessibility, SigningOutWithAScreenReaderListeningAfterUsingTheProfileLists)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1024, 768) }) {
+        SCOPED_TRACE(size.width());
+        signIn();
+        resizeTo(size);
+        openProfile();
+        for (const char* name : { "picker_theme", "picker_language", "picker_imageQuality" }) {
+            QQuickItem* picker = shownInWindow(window(), QString::fromLatin1(name));
+            ASSERT_TRUE(picker) << name;
+            picker->forceActiveFocus(Qt::TabFocusReason);
+            qml.keyClick(Qt::Key_Space);
+            ASSERT_TRUE(qml.waitFor([&] { return picker->property("popup").value<QObject*>()->property("opened").toBool(); }, kWait))
+                << name << " opens its list";
+            qml.keyClick(Qt::Key_Down);
+            qml.keyClick(Qt::Key_Up);
+            qml.keyClick(Qt::Key_Return);
+            ASSERT_TRUE(qml.waitFor([&] { return !picker->property("popup").value<QObject*>()->property("visible").toBool(); }, kWait))
+                << name << " closes its list";
+        }
+        pressAccessibly(shownInWindow(window(), QStringLiteral("logoutButton")), "Log Out");
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(shownInWindow(window(), QStringLiteral("logoutConfirm"))); }, kWait));
+        pressAccessibly(shownInWindow(window(), QStringLiteral("logoutConfirm")), "Log Out in the confirmation");
+        ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::AccountFlow && page("loginView"); }, kWait));
+        settle();
+        EXPECT_FALSE(shownInWindow(window(), QStringLiteral("logoutDialog"))) << "the confirmation stays behind";
+        EXPECT_FALSE(shownInWindow(window(), QStringLiteral("profileDoneButton"))) << "the profile stays behind";
+        walk(QStringLiteral("Sign-in after signing out"));
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.size() << " faults:\n" << qPrintable(faults.join(u'\n'));
+}
+
+/// The entries of a drop-down list's open list, in order, as the accessibility tree shows them.
+QList<QQuickItem*> listEntries(QQuickItem* box)
+{
+    QList<QQuickItem*> entries;
+    auto* popup = box->property("popup").value<QObject*>();
+    auto* list = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    auto* content = list ? list->property("contentItem").value<QQuickItem*>() : nullptr;
+    if (!content)
+        return entries;
+    QList<QQuickItem*> children = content->childItems();
+    std::sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    for (QQuickItem* child : children) {
+        if (isShown(child))
+            entries.append(child);
+    }
+    return entries;
+}
+
+bool listOpen(QQuickItem* box)
+{
+    auto* popup = box->property("popup").value<QObject*>();
+    return popup && popup->property("opened").toBool();
+}
+
+// The profile's drop-down lists, as a screen reader uses them: a press opens a list; each entry is
+// a named list item with a press; the arrows announce the entry they move to; a press on an entry
+// chooses it, and the box then shows that choice, the language box too after the whole interface
+// changed language.
+TEST_P(AppAccessibility, TheProfileListsAnnounceTheirEntriesAndShowWhatWasChosen)
+{
+    signIn();
+    openProfile();
+    const auto tr = [](const char* text) { return QCoreApplication::translate("Morvi", text); };
+    for (const char* name : { "picker_theme", "picker_language", "picker_imageQuality" }) {
+        SCOPED_TRACE(name);
+        QQuickItem* box = shownInWindow(window(), QString::fromLatin1(name));
+        ASSERT_TRUE(box);
+        pressAccessibly(box, name);
+        ASSERT_TRUE(qml.waitFor([&] { return listOpen(box); }, kWait)) << "a press opens the list";
+        ASSERT_TRUE(qml.waitFor([&] { return listEntries(box).size() == box->property("count").toInt(); }, kWait))
+            << listEntries(box).size() << " entries shown of " << box->property("count").toInt();
+        const QList<QQuickItem*> entries = listEntries(box);
+        for (QQuickItem* entry : entries) {
+            QAccessibleInterface* iface = accessibleOf(entry);
+            ASSERT_TRUE(iface) << "an entry is not in the accessibility tree";
+            EXPECT_EQ(iface->role(), QAccessible::ListItem);
+            EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty());
+            EXPECT_TRUE(iface->actionInterface()
+                && iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        }
+        listener.clear();
+        const int current = box->property("currentIndex").toInt();
+        const int next = current + 1 < entries.size() ? current + 1 : current - 1;
+        qml.keyClick(next > current ? Qt::Key_Down : Qt::Key_Up);
+        qml.keyClick(next > current ? Qt::Key_Up : Qt::Key_Down);
+        EXPECT_EQ(listener.focusNames(),
+            QStringList({ accessibleOf(entries.at(next))->text(QAccessible::Name),
+                accessibleOf(entries.at(current))->text(QAccessible::Name) }))
+            << "the arrows announce each entry they move to";
+        qml.keyClick(Qt::Key_Escape);
+        ASSERT_TRUE(qml.waitFor([&] { return !listOpen(box); }, kWait));
+    }
+
+    // Chosen by pressing an entry: the choice is made and the closed box shows it.
+    auto choose = [&](const char* name, int index) {
+        QQuickItem* box = shownInWindow(window(), QString::fromLatin1(name));
+        pressAccessibly(box, name);
+        ASSERT_TRUE(qml.waitFor([&] { return listOpen(box); }, kWait));
+        pressAccessibly(listEntries(box).value(index), "entry");
+        ASSERT_TRUE(qml.waitFor([&] { return !listOpen(box); }, kWait)) << "a press on an entry closes the list";
+        settle();
+    };
+    const bool chinese = GetParam() == AppLocale::ZhHans;
+    const QList<std::tuple<AppLocale, QString>> languages { { chinese ? AppLocale::En : AppLocale::ZhHans,
+                                                               chinese ? QStringLiteral("English") : QStringLiteral("简体中文") },
+        { GetParam(), chinese ? QStringLiteral("简体中文") : QStringLiteral("English") } };
+    for (const auto& [locale, text] : languages) {
+        SCOPED_TRACE(text.toStdString());
+        choose("picker_language", int(locale));
+        EXPECT_EQ(shell->locale->locale(), locale);
+        QQuickItem* box = shownInWindow(window(), QStringLiteral("picker_language"));
+        EXPECT_EQ(box->property("displayText").toString(), text) << "the box shows the stored choice";
+        EXPECT_TRUE(accessibleOf(box)->text(QAccessible::Description).contains(text)) << "and says it";
+        EXPECT_EQ(accessibleOf(box)->text(QAccessible::Name), tr("Language"));
+        EXPECT_EQ(shownInWindow(window(), QStringLiteral("picker_theme"))->property("displayText").toString(), tr("System"))
+            << "the other boxes keep theirs";
+    }
+    choose("picker_theme", 2);
+    EXPECT_EQ(shell->theme->mode(), ThemeManager::Mode::Dark);
+    EXPECT_EQ(shownInWindow(window(), QStringLiteral("picker_theme"))->property("displayText").toString(), tr("Dark"));
+}
+
 TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatClicksDo)
 {
     // Names are in the app's language: the catalogue's text, which in Chinese is not the English.
@@ -298,11 +519,16 @@ TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatCli
         EXPECT_EQ(element->text(QAccessible::Name), translated) << name;
         EXPECT_EQ(translated != QLatin1String(english), chinese) << name;
     }
-    // A password field's label is its description (Qt hides the name of password fields).
-    QAccessibleInterface* passwordField = accessibleOf(findIn(page(), QStringLiteral("passwordField")));
+    // The password field is named like any other field, and says it is one: its text stays hidden.
+    QQuickItem* password = findIn(page(), QStringLiteral("passwordField"));
+    qml.typeText(password, QStringLiteral("secret"));
+    QAccessibleInterface* passwordField = accessibleOf(password);
     ASSERT_TRUE(passwordField);
-    EXPECT_EQ(passwordField->text(QAccessible::Description), QCoreApplication::translate("Morvi", "Password"));
+    EXPECT_EQ(passwordField->text(QAccessible::Name), QCoreApplication::translate("Morvi", "Password"));
     EXPECT_TRUE(passwordField->state().passwordEdit) << "announced as a password field, so its text is not read out";
+    EXPECT_FALSE(passwordField->text(QAccessible::Value).contains(QStringLiteral("secret")));
+    qml.keyClick(Qt::Key_A, Qt::ControlModifier);
+    qml.keyClick(Qt::Key_Backspace);
 
     // The account screens, moved through with the accessibility interface's presses.
     walk(QStringLiteral("Sign-in"));
@@ -325,7 +551,7 @@ TEST_P(AppAccessibility, EveryReachableScreenNamesItsControlsAndPressesDoWhatCli
     walk(QStringLiteral("Sign-in with an error"));
 
     // "Log In" pressed as a screen reader does signs in, as a click does.
-    QQuickItem* password = findIn(page(), QStringLiteral("passwordField"));
+    password = findIn(page(), QStringLiteral("passwordField"));
     qml.typeText(password, QString());
     qml.keyClick(Qt::Key_A, Qt::ControlModifier);
     qml.typeText(password, QStringLiteral("demo-password"));

@@ -1,6 +1,6 @@
-// The comic page's latest comments: a comic code in one opens the linked comic with its
-// normalised code, tags show as written, and the reaction counts are shown only (the comments
-// screen is where likes are sent).
+// The comic page's latest comments, as compact comment cells: name, handle and time, three lines
+// of text whose comic codes open the linked comic with their normalised code, no replies and no
+// reply button, and reactions that are shown only (the comments screen is where likes are sent).
 
 #include "ComicDetailTestData.h"
 
@@ -21,6 +21,9 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
     latest.comments[0].content = QStringLiteral("<b>see</b> mc12");
     latest.comments[0].isLiked = true;
     latest.comments[0].totalLikes = 3;
+    latest.comments[0].createdAt = QStringLiteral("2024-05-01T12:30:45.123Z");
+    latest.comments[0].totalReplies = 4;
+    latest.comments[0].latestReplies = QList<Comment> { makeComments({ QStringLiteral("r1") }, 1).comments.first() };
     s.comments->listCommentsCalls.answer(latest);
 
     QmlTestHarness qml;
@@ -29,10 +32,17 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
         { 390, 844 }, { { QStringLiteral("viewModel"), QVariant::fromValue(model) } });
     ASSERT_TRUE(page);
     model->setParent(page);
-    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("compactCommentText")) != nullptr; }));
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("commentCell_m1")) != nullptr; }));
     QSignalSpy requests(page, SIGNAL(screenRequested(QString, QVariant)));
 
-    QQuickItem* text = qml.find(QStringLiteral("compactCommentText"));
+    QQuickItem* cell = qml.find(QStringLiteral("commentCell_m1"));
+    EXPECT_TRUE(cell->property("isCompact").toBool());
+    EXPECT_EQ(qml.find(QStringLiteral("commentHandle"))->property("text").toString(), QStringLiteral("@reader"));
+    EXPECT_FALSE(qml.find(QStringLiteral("commentTime"))->property("text").toString().isEmpty());
+    for (const char* hidden : { "replyButton", "replies", "repliesLabel" })
+        EXPECT_FALSE(qml.find(QString::fromLatin1(hidden))->isVisible()) << hidden;
+    QQuickItem* text = qml.find(QStringLiteral("commentText"));
+    EXPECT_EQ(text->property("lineLimit").toInt(), 3);
     EXPECT_EQ(text->property("codeLinks").toList().size(), 1);
     EXPECT_FALSE(text->property("text").toString().contains(QStringLiteral("<b>")));
 
@@ -44,16 +54,18 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
     EXPECT_EQ(requests.at(0).at(0).toString(), QStringLiteral("linkedComic"));
     EXPECT_EQ(requests.at(0).at(1).toMap().value(QStringLiteral("comicReference")).toString(), QStringLiteral("MC0000012"));
 
-    // The counts are no controls: nothing in them takes focus or a press.
-    QQuickItem* counts = qml.find(QStringLiteral("compactCommentCounts"));
-    ASSERT_TRUE(counts);
-    QList<QQuickItem*> items { counts };
-    while (!items.isEmpty()) {
-        QQuickItem* item = items.takeFirst();
-        EXPECT_FALSE(item->activeFocusOnTab());
-        EXPECT_FALSE(item->acceptedMouseButtons());
-        items << item->childItems();
-    }
+    // The reactions are shown only: a click changes nothing, and nothing in them takes focus.
+    QQuickItem* like = qml.find(QStringLiteral("likeButton"));
+    ASSERT_TRUE(like);
+    EXPECT_TRUE(like->property("isOn").toBool());
+    EXPECT_EQ(like->property("count").toLongLong(), 3);
+    qml.click(like);
+    qml.click(qml.find(QStringLiteral("tolimoButton")));
+    EXPECT_TRUE(like->property("isOn").toBool());
+    EXPECT_EQ(like->property("count").toLongLong(), 3);
+    EXPECT_FALSE(qml.find(QStringLiteral("tolimoButton"))->property("isOn").toBool());
+    for (const char* name : { "likeButton", "tolimoButton" })
+        EXPECT_FALSE(qml.find(QString::fromLatin1(name))->activeFocusOnTab()) << name;
     EXPECT_EQ(s.comments->likeCommentCalls.count() + s.comments->unlikeCommentCalls.count(), 0);
 }
 

@@ -71,10 +71,24 @@ bool handlesEnter(const QQuickItem* item)
         || handles(keys, SIGNAL(pressed(QQuickKeyEvent*)));
 }
 
+// The drop-down list an item is an entry of: the arrows and Enter of that box move through and
+// choose its entries.
+const QQuickItem* comboBoxOf(const QQuickItem* item)
+{
+    for (const QQuickItem* up = item; up; up = up->parentItem()) {
+        if (up->inherits("QQuickPopupItem")) {
+            const QObject* popup = up->parent();
+            const QObject* owner = popup ? popup->parent() : nullptr;
+            return owner && owner->inherits("QQuickComboBox") ? static_cast<const QQuickItem*>(owner) : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 // Enter presses the control: a handler on it, on its element or on the list it is an entry of.
 bool enterPresses(const QQuickItem* input, const QQuickItem* element)
 {
-    if (handlesEnter(input) || handlesEnter(element))
+    if (handlesEnter(input) || handlesEnter(element) || comboBoxOf(input))
         return true;
     for (const QQuickItem* up = input->parentItem(); up; up = up->parentItem()) {
         if (up->inherits("QQuickItemView"))
@@ -183,6 +197,8 @@ bool keyboardReachable(const QQuickItem* input, const QQuickItem* element)
 {
     if (input->activeFocusOnTab() || (element && element->activeFocusOnTab()))
         return true;
+    if (const QQuickItem* box = comboBoxOf(input))
+        return box->activeFocusOnTab();
     for (const QQuickItem* up = input->parentItem(); up; up = up->parentItem()) {
         if (up->inherits("QQuickItemView"))
             return up->activeFocusOnTab() && up->property("keyNavigationEnabled").toBool();
@@ -285,13 +301,7 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
                                                 : QStringLiteral("not in the accessibility tree"));
             continue;
         }
-        // Qt reports no name for a password field whatever is set (so that no name gives its
-        // text away): there the description is what labels it.
-        QString label = control.name;
-        if (label.isEmpty() && attached && attached->property("passwordEdit").toBool()) {
-            if (QAccessibleInterface* iface = accessibleOf(control.element))
-                label = iface->text(QAccessible::Description).trimmed();
-        }
+        const QString label = control.name;
         if (label.isEmpty())
             fault(control.path, QStringLiteral("no accessible name"));
         else if (const QString translated = QCoreApplication::translate("Morvi", label.toUtf8().constData());
@@ -307,6 +317,14 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
         case Kind::Adjustable:
             if (control.actions.isEmpty())
                 fault(control.path, QStringLiteral("no accessibility action"));
+            // Qt's own Increase and Decrease set the value without the moved() or
+            // valueModified() that owners listen to: the screen shows a value nobody took.
+            if (control.actions.contains(QAccessibleActionInterface::increaseAction())
+                && (!handles(attached, SIGNAL(increaseAction())) || !handles(attached, SIGNAL(decreaseAction()))))
+                fault(control.path, QStringLiteral("Increase/Decrease change the value behind its owner's back "
+                                                   "(no Accessible.onIncreaseAction/onDecreaseAction)"));
+            if (control.input->inherits("QQuickComboBox") && !handles(attached, SIGNAL(pressAction())))
+                fault(control.path, QStringLiteral("a press does not open its list (no Accessible.onPressAction)"));
             break;
         case Kind::Button:
         case Kind::TapArea: {
@@ -315,6 +333,10 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
                 fault(control.path, QStringLiteral("no press action"));
             else if (!wired)
                 fault(control.path, QStringLiteral("press action does nothing (no Accessible.onPressAction)"));
+            // Qt's own Toggle flips the item's `checked` flag and nothing else: no choice is made,
+            // no toggled() reaches the owner, and a bound `checked` no longer says the truth.
+            else if (control.actions.contains(toggle) && !handles(attached, SIGNAL(toggleAction())))
+                fault(control.path, QStringLiteral("Toggle only flips the control's own checked flag (no Accessible.onToggleAction)"));
             if (control.input->isEnabled() && !keyboardReachable(control.input, control.element))
                 fault(control.path, QStringLiteral("not reachable with Tab"));
             else if (control.input->isEnabled() && !enterPresses(control.input, control.element))
@@ -344,6 +366,72 @@ QStringList shownHeadings(QQuickWindow* window)
 QStringList shownAlerts(QQuickWindow* window)
 {
     return shownWithRole(window, QAccessible::AlertMessage);
+}
+
+namespace {
+ScreenReaderListener* g_listener = nullptr;
+}
+
+ScreenReaderListener::ScreenReaderListener()
+{
+    Q_ASSERT(!g_listener);
+    g_listener = this;
+    enableAccessibility();
+    QAccessible::installUpdateHandler(&ScreenReaderListener::handle);
+}
+
+ScreenReaderListener::~ScreenReaderListener()
+{
+    QAccessible::installUpdateHandler(nullptr);
+    g_listener = nullptr;
+}
+
+void ScreenReaderListener::handle(QAccessibleEvent* event)
+{
+    if (!g_listener)
+        return;
+    Event seen;
+    seen.type = event->type();
+    seen.object = event->object();
+    // What a bridge reads of every object it hears about: enough to tell the screen reader what
+    // the object is and where it sits.
+    if (QAccessibleInterface* iface = event->accessibleInterface(); iface && iface->isValid()) {
+        seen.role = iface->role();
+        seen.name = iface->text(QAccessible::Name);
+        seen.state = iface->state();
+        if (QAccessibleInterface* parent = iface->parent(); parent && parent->isValid()) {
+            parent->role();
+            parent->indexOfChild(iface);
+            parent->childCount();
+        }
+        if (seen.type == QAccessible::Focus || seen.type == QAccessible::ObjectShow) {
+            for (int i = 0, n = iface->childCount(); i < n; ++i) {
+                if (QAccessibleInterface* child = iface->child(i); child && child->isValid())
+                    child->text(QAccessible::Name);
+            }
+        }
+    }
+    g_listener->m_events.append(seen);
+}
+
+QStringList ScreenReaderListener::focusNames() const
+{
+    QStringList names;
+    for (const Event& event : m_events) {
+        if (event.type == QAccessible::Focus)
+            names.append(event.name);
+    }
+    return names;
+}
+
+QStringList ScreenReaderListener::selectionNames() const
+{
+    QStringList names;
+    for (const Event& event : m_events) {
+        if (event.type == QAccessible::Selection || event.type == QAccessible::SelectionAdd)
+            names.append(event.name);
+    }
+    return names;
 }
 
 bool accessiblePress(QQuickItem* item)

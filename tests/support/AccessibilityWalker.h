@@ -61,6 +61,38 @@ QStringList shownHeadings(QQuickWindow* window);
 /// The names of the alerts (error rows, banners) shown now.
 QStringList shownAlerts(QQuickWindow* window);
 
+/// A screen reader's ears. While one exists, every accessibility event Qt sends reaches it, as
+/// events reach the desktop's bridge while a screen reader runs, and it reads the object of each
+/// event as that bridge does before passing it on: role, name, state, its parent and its place
+/// among the parent's children. So a test with one alive meets what a listening screen reader
+/// meets, teardown included; and it keeps what was announced.
+class ScreenReaderListener {
+public:
+    struct Event {
+        QAccessible::Event type = QAccessible::InvalidEvent;
+        QPointer<QObject> object;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QAccessible::State state;
+    };
+
+    ScreenReaderListener();
+    ~ScreenReaderListener();
+    ScreenReaderListener(const ScreenReaderListener&) = delete;
+    ScreenReaderListener& operator=(const ScreenReaderListener&) = delete;
+
+    QList<Event> events() const { return m_events; }
+    void clear() { m_events.clear(); }
+    /// The names of the objects that focus moved to, in order.
+    QStringList focusNames() const;
+    /// The names of the objects announced as newly selected, in order.
+    QStringList selectionNames() const;
+
+private:
+    static void handle(QAccessibleEvent* event);
+    QList<Event> m_events;
+};
+
 /// The item's accessibility interface, or null when the item is not in the tree.
 QAccessibleInterface* accessibleOf(QQuickItem* item);
 /// Presses the item as a screen reader does, through the press action of its accessibility

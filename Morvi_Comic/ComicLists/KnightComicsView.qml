@@ -147,7 +147,6 @@ FocusScope {
             required property int index
             required property var model
             width: list.width
-            Component.onCompleted: knight.rowAppeared(row.index)
             ComicListRow {
                 width: parent.width
                 comicId: row.model.comicId
@@ -178,6 +177,14 @@ FocusScope {
                 visible: knight.isLoadingMore
             }
         }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: knight.count
+        hasMore: knight.hasMore
+        isLoading: knight.isLoading || knight.isLoadingMore
+        onNextPageWanted: knight.loadMore()
     }
 
     PullToRefresh {

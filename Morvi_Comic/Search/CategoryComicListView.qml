@@ -89,7 +89,6 @@ FocusScope {
             required property var model
             width: list.width
             sourceComponent: isAd ? adRow : comicRow
-            Component.onCompleted: comics.rowAppeared(row.index)
 
             Component {
                 id: adRow
@@ -178,6 +177,14 @@ FocusScope {
     }
 
     // A refresh empties the list and loads page 1 with the current order; the ad stays.
+    NextPageTrigger {
+        view: list
+        count: comics.count
+        hasMore: comics.hasMore
+        isLoading: comics.isLoading || comics.isLoadingMore
+        onNextPageWanted: comics.loadMore()
+    }
+
     PullToRefresh {
         flickable: list
         busy: comics.isLoading

@@ -133,7 +133,6 @@ FocusScope {
             Keys.onEnterPressed: row.clicked()
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
             onClicked: root.choose(row.episodeId, Number(row.pagesCount))
-            Component.onCompleted: episodes.rowAppeared(row.index)
 
             background: Rectangle {
                 color: row.pressed ? MorviColors.systemGray6 : "transparent"
@@ -205,6 +204,14 @@ FocusScope {
                 visible: episodes.isLoadingMore
             }
         }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: episodes.count
+        hasMore: episodes.hasMore
+        isLoading: episodes.isLoading || episodes.isLoadingMore
+        onNextPageWanted: episodes.loadMore()
     }
 
     PullToRefresh {

@@ -15,12 +15,16 @@ MorviSheet {
 
     onAboutToShow: draft.copyFrom(root.viewModel.pendingEditor)
 
-    // A change of the pending filters made elsewhere while the sheet is open replaces the draft.
+    // A change of the pending filters made elsewhere while the sheet is open replaces the draft;
+    // facets that arrive (the pending set takes them first) only add their chips, the edits made
+    // so far stay.
     Connections {
         target: root.viewModel
-        enabled: root.opened
         function onPendingFiltersChanged() { draft.copyFrom(root.viewModel.pendingEditor) }
-        function onAvailableFacetsChanged() { draft.copyFrom(root.viewModel.pendingEditor) }
+    }
+    Connections {
+        target: root.viewModel.pendingEditor
+        function onSectionsChanged() { draft.copyFacetsFrom(root.viewModel.pendingEditor) }
     }
 
     Item {

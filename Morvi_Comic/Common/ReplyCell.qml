@@ -1,7 +1,6 @@
 import QtQuick
 import MorviUI
 import MorviComic.Common
-import MorviComic.Comments
 
 // One of a comment's latest replies inside its cell: a small avatar (the name's first character
 // while there is no picture), name and time, at most three lines of text, and its reactions.
@@ -67,7 +66,7 @@ Item {
             Text {
                 id: time
                 anchors.verticalCenter: parent.verticalCenter
-                text: Localized.revision, CommentScreens.timeText(root.reply.createdAt)
+                text: Localized.revision, Localized.commentTime(root.reply.createdAt)
                 textFormat: Text.PlainText
                 font: MorviTypography.caption2
                 color: MorviColors.secondaryLabel

@@ -1,4 +1,4 @@
-#include "CommentCellRules.h"
+#include "Morvi_Comic/Common/CommentCellRules.h"
 
 #include "Morvi_Comic/Common/DateFormats.h"
 

@@ -35,11 +35,11 @@ Column {
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel
             }
-            ComboBox {
+            MorviComboBox {
                 objectName: "sortPicker"
                 width: Math.min(parent.width, 280)
                 model: root.editor.sortOrderLabels
-                currentIndex: root.editor.sortOrder
+                selectedIndex: root.editor.sortOrder
                 Accessible.name: qsTr("Sort")
                 onActivated: index => root.editor.sortOrder = index
             }

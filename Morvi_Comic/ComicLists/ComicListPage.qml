@@ -103,7 +103,6 @@ FocusScope {
             required property var model
             width: list.width
             sourceComponent: isAd ? adRow : comicRow
-            Component.onCompleted: root.rows.rowAppeared(row.index)
 
             Component {
                 id: adRow
@@ -144,6 +143,14 @@ FocusScope {
                 visible: root.rows.isLoadingMore
             }
         }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: root.rows.count
+        hasMore: root.rows.hasMore
+        isLoading: root.rows.isLoading || root.rows.isLoadingMore
+        onNextPageWanted: root.rows.loadMore()
     }
 
     PullToRefresh {

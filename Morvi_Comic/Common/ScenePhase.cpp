@@ -1,7 +1,12 @@
-#include "Morvi_Comic/App/ScenePhase.h"
+#include "Morvi_Comic/Common/ScenePhase.h"
 
+#include <QDeadlineTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace morvi {
 
@@ -81,6 +86,34 @@ void ScenePhaseSource::update()
         return;
     m_phase = phase;
     Q_EMIT phaseChanged(phase);
+}
+
+void ScenePhaseSource::keepUntilDone(QCoro::Task<> work)
+{
+    ++*m_inFlight;
+    auto run = [](QPointer<ScenePhaseSource> source, std::shared_ptr<int> inFlight, QCoro::Task<> kept) -> QCoro::Task<> {
+        try {
+            co_await std::move(kept);
+        } catch (...) {
+            // The work reports its own failures; here it only has to end.
+        }
+        --*inFlight;
+        if (source && *inFlight == 0)
+            Q_EMIT source->backgroundWorkFinished();
+    };
+    (void)run(QPointer<ScenePhaseSource>(this), m_inFlight, std::move(work));
+}
+
+bool ScenePhaseSource::waitForBackgroundWork(std::chrono::milliseconds limit)
+{
+    const QDeadlineTimer deadline(limit);
+    while (*m_inFlight > 0 && !deadline.hasExpired()) {
+        QEventLoop loop;
+        connect(this, &ScenePhaseSource::backgroundWorkFinished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return *m_inFlight == 0;
 }
 
 } // namespace morvi

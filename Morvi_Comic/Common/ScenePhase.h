@@ -3,10 +3,18 @@
 // One source of the app's scene phase (active, inactive, background), fed by the application's
 // state, the window being minimised or closed, and the app quitting. Observers hear of a phase
 // only when it changes.
+//
+// Work started because the app leaves (a reading position on its way to the service) is kept
+// here, so that quitting can wait for it, for a bounded time, before the process ends.
 
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <memory>
 
 namespace morvi {
 
@@ -30,8 +38,15 @@ public:
     void setWindowClosing();
     void setQuitting();
 
+    /// Counts `work` as in flight until it ends, whatever became of whoever started it.
+    void keepUntilDone(QCoro::Task<> work);
+    int backgroundWorkInFlight() const { return *m_inFlight; }
+    /// Runs the event loop until no kept work is left, at most `limit`. True when none is left.
+    bool waitForBackgroundWork(std::chrono::milliseconds limit);
+
 Q_SIGNALS:
     void phaseChanged(morvi::ScenePhaseSource::Phase phase);
+    void backgroundWorkFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -45,6 +60,8 @@ private:
     bool m_quitting = false;
     Phase m_phase;
     QPointer<QWindow> m_window;
+    // Shared with the work it counts, which may end after this source is gone.
+    std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
 };
 
 } // namespace morvi

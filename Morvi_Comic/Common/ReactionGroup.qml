@@ -5,7 +5,7 @@ import MorviComic.Common
 
 // A comment's like and second reaction side by side on glass. What they show comes from the list's
 // view model (it decides each tap and puts a failed one back); a tap only asks it. `small` is the
-// reply cells' size.
+// reply cells' size; without `interactive` (the comic page's preview) they only show the counts.
 Item {
     id: root
 
@@ -15,6 +15,7 @@ Item {
     property var tolimoCount: 0
     property bool busy: false
     property bool small: false
+    property bool interactive: true
 
     signal likeTapped()
     signal tolimoTapped()
@@ -70,8 +71,8 @@ Item {
         property var count: 0
         readonly property color tint: button.isOn ? button.onColor : MorviColors.secondaryLabel
 
-        enabled: !root.busy
-        focusPolicy: Qt.StrongFocus
+        enabled: root.interactive && !root.busy
+        focusPolicy: root.interactive ? Qt.StrongFocus : Qt.NoFocus
         checkable: false
         leftPadding: root.small ? 8 : 10
         rightPadding: leftPadding
@@ -80,8 +81,8 @@ Item {
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
         implicitHeight: root.small ? implicitContentHeight + topPadding + bottomPadding : 28
 
-        Accessible.role: Accessible.Button
-        Accessible.checkable: true
+        Accessible.role: root.interactive ? Accessible.Button : Accessible.StaticText
+        Accessible.checkable: root.interactive
         Accessible.checked: button.isOn
         Accessible.description: countText.text
         Accessible.onPressAction: button.clicked()

@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
-import MorviComic.Comments
 
 // One top-level comment: avatar, name, handle and time, the text with its comic links, the
 // reactions and a reply button, then the latest replies under "View all N replies" when there are
@@ -26,6 +25,8 @@ Item {
     required property var replies
     property bool isCompact: false
     property bool canReply: true
+    /// False where the reactions are only shown (the comic page's preview).
+    property bool reactionsInteractive: true
 
     signal likeTapped(string commentId)
     signal tolimoTapped(string commentId)
@@ -83,7 +84,7 @@ Item {
                 id: time
                 objectName: "commentTime"
                 anchors.verticalCenter: parent.verticalCenter
-                text: Localized.revision, CommentScreens.timeText(root.createdAt)
+                text: Localized.revision, Localized.commentTime(root.createdAt)
                 textFormat: Text.PlainText
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel
@@ -107,6 +108,7 @@ Item {
                 isTolimo: root.isTolimo
                 tolimoCount: root.tolimoCount
                 busy: root.reactionBusy
+                interactive: root.reactionsInteractive
                 onLikeTapped: root.likeTapped(root.commentId)
                 onTolimoTapped: root.tolimoTapped(root.commentId)
             }

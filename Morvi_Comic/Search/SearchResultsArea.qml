@@ -153,11 +153,13 @@ Item {
                         }
                     }
                 }
-                // The last card in view asks for the next page; the view model guards repeats.
-                Component.onCompleted: {
-                    if (row.index === resultList.count - 1 && root.viewModel.hasNextPage)
-                        root.viewModel.requestNextPage()
-                }
+            }
+            NextPageTrigger {
+                view: resultList
+                count: root.viewModel.resultCount
+                hasMore: root.viewModel.hasNextPage
+                isLoading: root.state === SearchViewModel.Searching
+                onNextPageWanted: root.viewModel.requestNextPage()
             }
             footer: Item {
                 width: resultList.width

@@ -1,0 +1,34 @@
+#pragma once
+
+// Tells a listening screen reader what QML alone cannot: that its point of regard moved to an
+// item that does not take the keyboard focus itself. A drop-down list keeps the keys on its box
+// while the arrows move a highlight through the open list; without an announcement the reader
+// hears nothing as the highlight moves.
+//
+//     onHighlightedChanged: if (highlighted) AccessibleAnnouncer.focusMoved(entry)
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <QQuickItem>
+
+namespace morvi {
+
+class AccessibleAnnouncer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit AccessibleAnnouncer(QObject* parent = nullptr);
+
+    /// The item (shown, and in the accessibility tree) is where the reader's attention is now.
+    /// Does nothing while no screen reader listens.
+    Q_INVOKABLE void focusMoved(QQuickItem* item);
+
+    /// A password field is named by its placeholder like any other field (Qt Quick names none),
+    /// while its text stays hidden. Call as the field is completed.
+    Q_INVOKABLE void describePasswordField(QQuickItem* field);
+};
+
+} // namespace morvi

@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+
+// The kit's drop-down list, over a list of texts (`model`), for every choice the app offers in one.
+// The owner holds the choice: it binds `selectedIndex` and takes `activated(index)`; the box shows
+// the owner's choice at all times, also after its texts were replaced (a change of language rebuilds
+// them, and Qt's box falls back to the first entry then).
+//
+// For a screen reader and the keyboard: the closed box is named (`Accessible.name`, set by the owner),
+// says its choice as its value and opens by its press action, Enter or Space; in the open list the
+// highlighted entry is announced as the arrows move it, each entry is a list item that says whether
+// it is the chosen one, and a press on an entry chooses it as a click does.
+ComboBox {
+    id: box
+
+    /// The entry the owner holds as chosen.
+    property int selectedIndex: -1
+
+    currentIndex: box.selectedIndex
+    font: MorviTypography.body
+
+    // Shows the owner's choice again once the box has changed its own index (a new list of texts,
+    // or a choice the owner did not take).
+    function showSelected() {
+        if (box.currentIndex !== box.selectedIndex)
+            box.currentIndex = Qt.binding(() => box.selectedIndex)
+    }
+    onModelChanged: Qt.callLater(box.showSelected)
+    onCountChanged: Qt.callLater(box.showSelected)
+    onActivated: Qt.callLater(box.showSelected)
+
+    function toggleList() {
+        if (box.popup.visible)
+            box.popup.close()
+        else
+            box.popup.open()
+    }
+
+    Accessible.description: box.displayText
+    Accessible.onPressAction: box.toggleList()
+    Keys.onReturnPressed: (event) => {
+        // In the open list Enter takes the highlighted entry, as the box itself does.
+        event.accepted = !box.popup.visible
+        if (event.accepted)
+            box.popup.open()
+    }
+    Keys.onEnterPressed: (event) => {
+        event.accepted = !box.popup.visible
+        if (event.accepted)
+            box.popup.open()
+    }
+
+    delegate: T.ItemDelegate {
+        id: entry
+        required property int index
+        required property var modelData
+        readonly property bool chosen: box.currentIndex === entry.index
+
+        width: ListView.view ? ListView.view.width : implicitWidth
+        implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
+        implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
+        padding: 10
+        leftPadding: 12
+        rightPadding: 12
+        text: box.textRole ? entry.modelData[box.textRole] : entry.modelData
+        highlighted: box.highlightedIndex === entry.index
+        hoverEnabled: box.hoverEnabled
+        focusPolicy: Qt.NoFocus
+
+        Accessible.role: Accessible.ListItem
+        Accessible.name: entry.text
+        Accessible.selectable: true
+        Accessible.selected: entry.chosen
+        Accessible.focusable: true
+        Accessible.focused: entry.highlighted
+        // The box takes the click of its entries: it chooses, closes the list and says activated.
+        Accessible.onPressAction: entry.clicked()
+        onHighlightedChanged: if (entry.highlighted && box.popup.visible) AccessibleAnnouncer.focusMoved(entry)
+
+        contentItem: Text {
+            text: entry.text
+            textFormat: Text.PlainText
+            font: MorviTypography.styled(MorviTypography.Body, entry.chosen ? Font.DemiBold : Font.Normal)
+            color: MorviColors.label
+            elide: Text.ElideRight
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            implicitHeight: 40
+            color: entry.highlighted || entry.down ? MorviColors.systemGray5 : "transparent"
+        }
+    }
+
+    popup: T.Popup {
+        width: box.width
+        height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
+                         box.Window.height - topMargin - bottomMargin)
+        topMargin: 6
+        bottomMargin: 6
+        padding: 4
+
+        // Announces the entry the list opens on: the chosen one, already highlighted.
+        onOpened: {
+            const shown = list.itemAtIndex(box.highlightedIndex)
+            if (shown)
+                AccessibleAnnouncer.focusMoved(shown)
+        }
+
+        contentItem: ListView {
+            id: list
+            objectName: "comboBoxList"
+            clip: true
+            implicitHeight: contentHeight
+            // Entries exist only while the list is shown: nothing of an opened list stays behind
+            // (with a screen reader listening, entries kept until the box was torn down took the
+            // app down with them at sign-out).
+            model: box.popup.visible ? box.delegateModel : null
+            currentIndex: box.highlightedIndex
+            highlightRangeMode: ListView.ApplyRange
+            highlightMoveDuration: 0
+            Accessible.role: Accessible.List
+            Accessible.name: box.Accessible.name
+            T.ScrollBar.vertical: ScrollBar {}
+        }
+
+        background: Rectangle {
+            radius: 10
+            color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background
+            border.width: 1
+            border.color: MorviColors.separator
+        }
+    }
+}
