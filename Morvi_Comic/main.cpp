@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include <atomic>
@@ -71,7 +72,10 @@ int main(int argc, char* argv[])
     }
 
     if (smokeTest) {
-        QObject::connect(shell.window(), &QQuickWindow::frameSwapped, &app, [] {
+        QObject::connect(shell.window(), &QQuickWindow::frameSwapped, &app, [window = shell.window()] {
+            const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
+            std::fprintf(stdout, "window %dx%d+%d+%d on screen %dx%d+%d+%d\n", window->width(), window->height(),
+                window->x(), window->y(), screen.width(), screen.height(), screen.x(), screen.y());
             std::fputs("window-shown\n", stdout);
             std::fflush(stdout);
             QCoreApplication::quit();

@@ -8,8 +8,7 @@ ApplicationWindow {
     id: window
     required property RootViewModel viewModel
 
-    width: 1024
-    height: 720
+    // Its size and place come from WindowPlacement when the app opens it.
     minimumWidth: 320
     minimumHeight: 480
     visible: true

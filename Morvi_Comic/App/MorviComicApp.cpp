@@ -10,9 +10,13 @@
 #include "Morvi_Comic/App/RootViewModel.h"
 #include "Morvi_Comic/Common/ScenePhase.h"
 #include "Morvi_Comic/App/ThemeManager.h"
+#include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "MorviUI/MorviTypography.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -25,6 +29,11 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     : QObject(parent)
 {
     m_userDefaults = options.userDefaults ? std::move(options.userDefaults) : std::make_unique<SettingsUserDefaults>();
+    // Text that names no style (a control's label, a plain Text) is in the kit's face too, never the
+    // system sans beside it.
+    QFont face = QGuiApplication::font();
+    face.setFamilies(MorviTypography::body().families());
+    QGuiApplication::setFont(face);
 
     DependencyContainer::Overrides overrides;
     overrides.keychain = std::move(options.keychain);
@@ -42,6 +51,8 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     screenServices.scenePhase = m_scenePhase.get();
     m_screenFactory = std::make_unique<ScreenFactory>(std::move(screenServices));
     registerAppScreens(*m_screenFactory);
+    m_placement = std::make_unique<WindowPlacement>(*m_userDefaults,
+        options.platformName.isEmpty() ? QGuiApplication::platformName() : options.platformName);
     connect(m_scenePhase.get(), &ScenePhaseSource::phaseChanged, m_rootViewModel.get(), &RootViewModel::handleScenePhase);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MorviComicApp::prepareForQuit);
 }
@@ -51,6 +62,7 @@ MorviComicApp::~MorviComicApp()
     disconnect(qApp, nullptr, this, nullptr);
     // The screens first, then what they show, then the services under it.
     m_engine.reset();
+    m_placement.reset();
     m_screenFactory.reset();
     m_scenePhase.reset();
     m_rootViewModel.reset();
@@ -69,7 +81,10 @@ bool MorviComicApp::load()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_appearance->addEngine(m_engine.get());
     ScreenFactory::provide(m_engine.get(), m_screenFactory.get());
-    m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) } });
+    const QRect geometry = m_placement->initialGeometry();
+    m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) },
+        { QStringLiteral("x"), geometry.x() }, { QStringLiteral("y"), geometry.y() },
+        { QStringLiteral("width"), geometry.width() }, { QStringLiteral("height"), geometry.height() } });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
     QQuickWindow* shown = window();
     if (!shown) {
@@ -77,6 +92,7 @@ bool MorviComicApp::load()
         return false;
     }
     m_scenePhase->watchWindow(shown);
+    m_placement->watch(shown);
     return true;
 }
 

@@ -141,4 +141,19 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
     };
 }
 
+HeroLayout heroLayout(double paneWidth, double paneHeight)
+{
+    if (paneWidth < wideHeroMinimumWidth)
+        return { false, phoneHeroHeight, 0 };
+    // Under the band: the title (two lines of the title style), the category and meta rows and the
+    // action row with its padding, about 230 points; the band takes what is left, within a range
+    // where the cover stays a cover and does not outgrow the page's rhythm.
+    constexpr double belowBand = 230;
+    constexpr double smallest = 260;
+    constexpr double largest = 420;
+    constexpr double coverMargin = 24;
+    const double band = std::clamp(paneHeight - belowBand, smallest, largest);
+    return { true, band, band - 2 * coverMargin };
+}
+
 } // namespace morvi::comicdetail

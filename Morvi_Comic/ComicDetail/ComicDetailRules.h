@@ -70,4 +70,21 @@ QString shareReference(const Comic& comic);
 /// exact stored texts "horizontal", "hd" and "rightToLeft" choose the second option.
 QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& loaded, const UserDefaults& defaults);
 
+/// How the cover header is drawn in a pane of this size. A phone-sized pane keeps the tall
+/// stretching cover with the title over its foot. A wide pane shows the whole cover at its own
+/// shape on a band of its blurred colours, the title under the band, and keeps the band low enough
+/// that the Read button is on screen without scrolling.
+struct HeroLayout {
+    bool wide = false;
+    double bandHeight = 0;  // the picture's band (the whole header on a phone)
+    double coverHeight = 0; // the cover's height on the band (wide only)
+
+    friend bool operator==(const HeroLayout&, const HeroLayout&) = default;
+};
+/// Resting height of the phone's cover header.
+inline constexpr double phoneHeroHeight = 480;
+/// The narrowest pane that gets the wide header.
+inline constexpr double wideHeroMinimumWidth = 600;
+HeroLayout heroLayout(double paneWidth, double paneHeight);
+
 } // namespace morvi::comicdetail

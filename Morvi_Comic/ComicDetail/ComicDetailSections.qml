@@ -42,9 +42,7 @@ Column {
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
-                font.family: "monospace"
-                font.pixelSize: 15
-                font.weight: Font.Medium
+                font: MorviTypography.monospaced(15, Font.Medium)
                 color: MorviColors.label
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text

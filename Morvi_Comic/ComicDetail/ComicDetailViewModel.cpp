@@ -212,6 +212,13 @@ void ComicDetailViewModel::refreshReadingState()
     Q_EMIT readingProgressChanged();
 }
 
+QVariantMap ComicDetailViewModel::heroLayout(qreal paneWidth, qreal paneHeight)
+{
+    const comicdetail::HeroLayout layout = comicdetail::heroLayout(paneWidth, paneHeight);
+    return { { QStringLiteral("wide"), layout.wide }, { QStringLiteral("bandHeight"), layout.bandHeight },
+        { QStringLiteral("coverHeight"), layout.coverHeight } };
+}
+
 QVariantMap ComicDetailViewModel::readerArguments(const QString& episodeId) const
 {
     return comicdetail::readerArguments(episodeId, m_episodes, *m_dependencies.userDefaults);

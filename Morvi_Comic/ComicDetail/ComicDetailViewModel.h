@@ -189,6 +189,8 @@ public:
     Q_INVOKABLE void refreshReadingState();
     /// The reader's arguments for an episode (see comicdetail::readerArguments).
     Q_INVOKABLE QVariantMap readerArguments(const QString& episodeId) const;
+    /// The cover header's layout for a pane of this size: {wide, bandHeight, coverHeight}.
+    Q_INVOKABLE static QVariantMap heroLayout(qreal paneWidth, qreal paneHeight);
     /// The comic's short code, else its id: what the share link ends with ("" without a comic).
     Q_INVOKABLE QString shareReference() const;
     /// The share link of the comic, "" without a comic or without a link builder.

@@ -38,7 +38,7 @@ FocusScope {
         color: MorviColors.background
     }
 
-    ListTopBar {
+    MorviTopBar {
         id: bar
         width: parent.width
         title: root.title

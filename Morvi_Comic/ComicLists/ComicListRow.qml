@@ -60,8 +60,7 @@ T.AbstractButton {
                 width: parent.width
                 text: root.comicTitle
                 textFormat: Text.PlainText
-                font.pixelSize: MorviTypography.subheadline.pixelSize
-                font.weight: Font.Medium
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
                 color: MorviColors.label
                 wrapMode: Text.Wrap
                 maximumLineCount: 2

@@ -61,7 +61,7 @@ FocusScope {
         color: MorviColors.background
     }
 
-    ListTopBar {
+    MorviTopBar {
         id: bar
         width: parent.width
         title: qsTr("Episodes")
@@ -179,8 +179,7 @@ FocusScope {
                         width: parent.width
                         text: row.title
                         textFormat: Text.PlainText
-                        font.pixelSize: MorviTypography.subheadline.pixelSize
-                        font.weight: Font.Medium
+                        font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
                         color: row.isRead ? MorviColors.secondaryLabel : MorviColors.label
                         wrapMode: Text.Wrap
                         maximumLineCount: 2

@@ -38,7 +38,7 @@ FocusScope {
         color: MorviColors.background
     }
 
-    ListTopBar {
+    MorviTopBar {
         id: bar
         width: parent.width
         title: root.creator && root.creator.displayName !== undefined ? root.creator.displayName : ""
@@ -111,8 +111,7 @@ FocusScope {
                 text: root.creator && root.creator.displayName !== undefined ? root.creator.displayName : ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font.pixelSize: MorviTypography.title3.pixelSize
-                font.weight: Font.Bold
+                font: MorviTypography.styled(MorviTypography.Title3, Font.Bold)
                 color: MorviColors.label
                 Accessible.role: Accessible.Heading
                 Accessible.name: text

@@ -45,46 +45,12 @@ FocusScope {
         color: MorviColors.background
     }
 
-    Item {
+    MorviTopBar {
         id: bar
         width: parent.width
-        height: 52
-        T.AbstractButton {
-            id: back
-            objectName: "back"
-            visible: root.stack !== null && root.stack.depth > 1
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Back")
-            Accessible.onPressAction: back.clicked()
-            Keys.onReturnPressed: back.clicked()
-            onClicked: root.goBack()
-            contentItem: SymbolIcon { name: "chevron.left"; size: 20; color: MorviColors.label }
-            background: Rectangle {
-                radius: 8
-                color: "transparent"
-                border.width: back.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
-            }
-        }
-        Text {
-            objectName: "commentsTitle"
-            anchors.centerIn: parent
-            width: parent.width - 2 * 64
-            horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Comments")
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: MorviTypography.headline
-            color: MorviColors.label
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: qsTr("Comments")
+        showsBack: root.stack !== null && root.stack.depth > 1
+        onBackRequested: root.goBack()
     }
 
     ListView {

@@ -55,13 +55,13 @@ Item {
                     anchors.fill: parent
                     url: root.thumbnailUrl
                 }
-                Rectangle {
+                // Dark enough under the texts that the faintest of them stays readable on a
+                // white cover as on a black one.
+                PictureScrim {
+                    objectName: "cardScrim"
                     anchors.fill: parent
-                    gradient: Gradient {
-                        GradientStop { position: 0.0; color: "transparent" }
-                        GradientStop { position: 0.5; color: Qt.rgba(0, 0, 0, 0.18) }
-                        GradientStop { position: 1.0; color: Qt.rgba(0, 0, 0, 0.88) }
-                    }
+                    textTop: texts.y
+                    textColor: pageText.color
                 }
             }
 
@@ -101,6 +101,7 @@ Item {
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
+                        id: pageText
                         objectName: "pageText"
                         text: root.pageText
                         textFormat: Text.PlainText

@@ -104,8 +104,7 @@ Item {
                     text: qsTr("Home")
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
-                    font.pixelSize: 34
-                    font.bold: true
+                    font: MorviTypography.largeTitle
                     color: MorviColors.label
                     Accessible.role: Accessible.Heading
                     Accessible.name: text

@@ -44,13 +44,13 @@ Item {
         onDismissed: root.viewModel.dismissActionError()
     }
 
-    ScreenHeader {
+    MorviTopBar {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         title: root.folderName
-        onBack: root.back()
+        onBackRequested: root.back()
     }
 
     // Loading: six placeholder rows.

@@ -35,14 +35,14 @@ Item {
         onActivated: root.viewModel.refreshNow()
     }
 
-    ScreenHeader {
+    MorviTopBar {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         title: qsTr("Reading History")
         showsBack: root.showsBack
-        onBack: root.back()
+        onBackRequested: root.back()
 
         Button {
             objectName: "deleteAllButton"

@@ -28,46 +28,15 @@ FocusScope {
         color: MorviColors.background
     }
 
-    Item {
+    MorviTopBar {
         id: bar
         width: parent.width
-        height: 52
-        T.AbstractButton {
-            id: back
-            objectName: "back"
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Back")
-            Accessible.onPressAction: back.clicked()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: if (root.StackView.view) root.StackView.view.pop()
-            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "chevron.left"; size: 20; color: MorviColors.label } }
-            background: Item {}
-        }
-        Text {
-            anchors.centerIn: parent
-            width: parent.width - 2 * 64
-            horizontalAlignment: Text.AlignHCenter
-            text: comics.title
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: MorviTypography.headline
-            color: MorviColors.label
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: comics.title
+        onBackRequested: if (root.StackView.view) root.StackView.view.pop()
+
         T.AbstractButton {
             id: sortButton
             objectName: "sortMenuButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 44
             implicitHeight: 44
             focusPolicy: Qt.StrongFocus
@@ -78,7 +47,12 @@ FocusScope {
             Keys.onEnterPressed: clicked()
             onClicked: sortMenu.open()
             contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
-            background: Item {}
+            background: Rectangle {
+                radius: 22
+                color: "transparent"
+                border.width: sortButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
             Menu {
                 id: sortMenu
                 y: sortButton.height
@@ -168,8 +142,7 @@ FocusScope {
                                 width: parent.width
                                 text: row.model.title
                                 textFormat: Text.PlainText
-                                font.pixelSize: MorviTypography.subheadline.pixelSize
-                                font.weight: Font.Medium
+                                font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
                                 color: MorviColors.label
                                 wrapMode: Text.Wrap
                                 maximumLineCount: 2

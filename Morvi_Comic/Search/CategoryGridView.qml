@@ -61,24 +61,27 @@ Flickable {
                             source: tile.modelData.thumbnailUrl
                             fillMode: Image.PreserveAspectCrop
                         }
-                        Rectangle {
+                        PictureScrim {
                             anchors.fill: parent
-                            gradient: Gradient {
-                                GradientStop { position: 0; color: "transparent" }
-                                GradientStop { position: 1; color: Qt.rgba(0, 0, 0, 0.7) }
-                            }
+                            textTop: label.y
+                            textColor: label.color
                         }
+                        // Breaks only between words; a word too long for the tile makes the
+                        // label smaller rather than being split, and a third line is elided.
                         Text {
+                            id: label
+                            objectName: "categoryLabel"
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
                             anchors.margins: 12
                             text: tile.modelData.title
                             textFormat: Text.PlainText
-                            font.pixelSize: MorviTypography.subheadline.pixelSize
-                            font.weight: Font.DemiBold
+                            font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
+                            fontSizeMode: Text.HorizontalFit
+                            minimumPixelSize: MorviTypography.caption2.pixelSize
                             color: "white"
-                            wrapMode: Text.Wrap
+                            wrapMode: Text.WordWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
                         }

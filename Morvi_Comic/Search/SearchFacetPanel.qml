@@ -51,19 +51,14 @@ Column {
         height: completed.implicitHeight + 32
         radius: 16
         color: MorviColors.secondaryBackground
-        Switch {
+        MorviSwitch {
             id: completed
             objectName: "completedSwitch"
             x: 16
             y: 16
             width: parent.width - 32
             text: qsTr("Completed")
-            font: MorviTypography.body
             checked: root.editor.finishedOn
-            Accessible.name: qsTr("Completed")
-            // As a click does; Qt's own Toggle would flip the switch without telling the filter.
-            Accessible.onToggleAction: completed.click()
-            Accessible.onPressAction: completed.click()
             onToggled: root.editor.finishedOn = checked
         }
     }

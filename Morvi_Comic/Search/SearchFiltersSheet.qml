@@ -58,7 +58,7 @@ MorviSheet {
                 anchors.rightMargin: 16
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Apply")
-                font.bold: true
+                font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
                 onClicked: {
                     root.viewModel.applyDraft(draft)
                     root.close()

@@ -58,8 +58,7 @@ FocusScope {
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             text: root.viewModel.screenTitle
-            font.pixelSize: 34
-            font.bold: true
+            font: MorviTypography.largeTitle
             color: MorviColors.label
             Accessible.role: Accessible.Heading
             Accessible.name: text

@@ -148,7 +148,7 @@ TEST_F(CommentListScreenTest, PlaceholdersThenTheEmptyStateThenTheList)
         shimmering += child->height() > 0 ? 1 : 0;
     EXPECT_EQ(shimmering, CommentListViewModel::placeholderRows);
     EXPECT_FALSE(shown(find(QStringLiteral("commentsEmptyState"))));
-    EXPECT_EQ(find(QStringLiteral("commentsTitle"))->property("text").toString(), QStringLiteral("Comments"));
+    EXPECT_EQ(find(QStringLiteral("screenTitle"))->property("text").toString(), QStringLiteral("Comments"));
 
     comments->listCommentsCalls.release(page({}));
     qml.settle();
