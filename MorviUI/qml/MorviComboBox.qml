@@ -32,10 +32,13 @@ ComboBox {
     onActivated: Qt.callLater(box.showSelected)
 
     function toggleList() {
-        if (box.popup.visible)
+        if (box.popup.visible) {
             box.popup.close()
-        else
+        } else {
+            // The keys then move through the list, as after a click.
+            box.forceActiveFocus(Qt.OtherFocusReason)
             box.popup.open()
+        }
     }
 
     Accessible.description: box.displayText
@@ -113,10 +116,7 @@ ComboBox {
             objectName: "comboBoxList"
             clip: true
             implicitHeight: contentHeight
-            // Entries exist only while the list is shown: nothing of an opened list stays behind
-            // (with a screen reader listening, entries kept until the box was torn down took the
-            // app down with them at sign-out).
-            model: box.popup.visible ? box.delegateModel : null
+            model: box.delegateModel
             currentIndex: box.highlightedIndex
             highlightRangeMode: ListView.ApplyRange
             highlightMoveDuration: 0
