@@ -53,7 +53,7 @@ std::unique_ptr<MorviComicApp> openApp(const QString& settingsFile, const QStrin
     options.keychain = std::make_unique<InMemoryKeychainService>();
     options.userDefaults = std::make_unique<SettingsUserDefaults>(settingsFile);
     options.platformName = platform;
-    auto app = std::make_unique<MorviComicApp>(testConfiguration(), std::move(options));
+    auto app = std::make_unique<MorviComicApp>(test::testConfiguration(), std::move(options));
     if (!app->load())
         return nullptr;
     return app;
