@@ -7,6 +7,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 
+#include <algorithm>
 #include <cmath>
 
 namespace morvi {
@@ -208,6 +209,8 @@ void ImageItem::placement(QSizeF bounds, QSize imageSize, FillMode mode, QRectF*
         return;
     const qreal sx = bounds.width() / imageSize.width();
     const qreal sy = bounds.height() / imageSize.height();
+    if (mode == FitUnlessClose)
+        mode = std::max(sx, sy) / std::min(sx, sy) <= closeAspect ? PreserveAspectCrop : PreserveAspectFit;
     if (mode == PreserveAspectFit) {
         const qreal scale = std::min(sx, sy);
         const QSizeF shown(imageSize.width() * scale, imageSize.height() * scale);

@@ -37,7 +37,10 @@ class ImageItem : public QQuickItem {
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
 
 public:
-    enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop };
+    /// FitUnlessClose: cropped like PreserveAspectCrop when the picture's shape is within
+    /// `closeAspect` of the bounds' (a thin sliver goes), otherwise shown whole like
+    /// PreserveAspectFit, for art whose edges carry text (ads).
+    enum FillMode { Stretch, PreserveAspectFit, PreserveAspectCrop, FitUnlessClose };
     Q_ENUM(FillMode)
     enum Status { Null, Loading, Ready, Error };
     Q_ENUM(Status)
@@ -67,6 +70,10 @@ public:
 
     /// What is shown now (null while loading or after a failure).
     QImage image() const { return m_image; }
+
+    /// The largest ratio between a picture's aspect and its bounds' that FitUnlessClose still crops:
+    /// at most a twentieth of each edge is lost.
+    static constexpr qreal closeAspect = 1.1;
 
     /// Where a picture of `imageSize` lands inside `bounds`, and which part of it is used.
     static void placement(QSizeF bounds, QSize imageSize, FillMode mode, QRectF* target, QRectF* source);

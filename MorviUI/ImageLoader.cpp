@@ -17,6 +17,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace morvi {
 
@@ -153,6 +158,20 @@ struct ImageLoader::DecodeJob {
     }
 };
 
+// Decoded pictures are the largest allocations the app makes, hundreds of them while a long
+// episode is read, made on the decode threads and freed on the GUI thread. glibc raises its mmap
+// threshold to the size of every large block it frees, so after the first few pictures the next
+// ones come from the heap arenas, where freed pictures of other sizes leave holes that stay
+// resident: a long episode grew by tens of MB that way. A fixed threshold keeps every block of
+// 256 kB or more in its own mapping, given back to the system the moment it is freed.
+static void keepLargeBuffersOutOfTheHeap()
+{
+#if defined(__GLIBC__)
+    static std::once_flag once;
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
+#endif
+}
+
 ImageLoader::ImageLoader(QObject* parent)
     : ImageLoader(Options {}, parent)
 {
@@ -162,6 +181,7 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
 {
+    keepLargeBuffersOutOfTheHeap();
     m_memory.setMaxCost(std::max<qint64>(0, options.memoryCacheBytes));
     m_pageMemory.setMaxCost(std::max<qint64>(0, options.pageMemoryCacheBytes));
     m_decodePool.setMaxThreadCount(options.decodeThreads > 0
@@ -531,6 +551,8 @@ void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, bo
     job->waiters = std::move(waiters);
     job->bytes = bytes;
     job->stamp = ++m_stamp;
+    if (!url.isEmpty())
+        ++m_decodesStarted;
     m_decodes[key] = std::move(job);
     pumpDecodes();
 }

@@ -86,9 +86,10 @@ public:
         qint64 diskFreshSeconds = 7 * 24 * 3600; // stored pictures are used without asking again
         qint64 memoryCacheBytes = 96ll * 1024 * 1024; // decoded bytes, not file sizes
         // A budget of its own for reader pages: a long episode would otherwise fill the shared
-        // one with pages never shown again (pushing every cover out) and hold all of it. Enough
-        // for a few screens either side of the one being read; older pages come back from disk.
-        qint64 pageMemoryCacheBytes = 24ll * 1024 * 1024;
+        // one with pages never shown again (pushing every cover out) and hold all of it. The
+        // strip's rows near the view hold their own pictures; this keeps a few pages beyond them
+        // (a tall page at phone width is about 2 MB decoded); older pages come back from disk.
+        qint64 pageMemoryCacheBytes = 8ll * 1024 * 1024;
         int maxConcurrentDownloads = 6;
         qint64 maxDownloadBytes = 48ll * 1024 * 1024; // a larger body is dropped as it arrives
         int transferTimeoutMs = 30'000;
@@ -142,6 +143,9 @@ public:
     }
     QString diskCacheDirectory() const;
     int downloadsInFlight() const { return m_inFlight; }
+    /// Pictures decoded from downloaded or stored bytes since the loader was made (not those
+    /// handed over as bytes by decode()): a picture decoded twice counts twice.
+    quint64 decodesStarted() const { return m_decodesStarted; }
     int downloadsWaiting() const;
 
 private:
@@ -177,6 +181,7 @@ private:
     int m_decodesRunning = 0;
     quint64 m_stamp = 0;
     quint64 m_localDecodes = 0;
+    quint64 m_decodesStarted = 0;
     bool m_pumpScheduled = false;
 };
 

@@ -6,6 +6,9 @@
 #include <QPalette>
 #include <QQmlEngine>
 
+#include <algorithm>
+#include <cmath>
+
 namespace morvi {
 
 namespace {
@@ -159,6 +162,61 @@ bool MorviColors::eventFilter(QObject* watched, QEvent* event)
         && m_mode == ThemeMode::System)
         reevaluate();
     return QObject::eventFilter(watched, event);
+}
+
+namespace {
+
+double linear(double channel)
+{
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+} // namespace
+
+double MorviColors::luminance(const QColor& color)
+{
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) + 0.0722 * linear(color.blueF());
+}
+
+double MorviColors::contrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor MorviColors::over(const QColor& top, const QColor& below)
+{
+    const double a = top.alphaF();
+    const auto mix = [a](double t, double b) { return float(t * a + b * (1 - a)); };
+    return QColor::fromRgbF(mix(top.redF(), below.redF()), mix(top.greenF(), below.greenF()),
+                            mix(top.blueF(), below.blueF()));
+}
+
+double MorviColors::scrimOpacity(const QColor& text, const QColor& scrim)
+{
+    const auto holds = [&](double opacity) {
+        QColor layer = scrim;
+        layer.setAlphaF(float(opacity));
+        for (const QColor picture : { QColor(Qt::white), QColor(Qt::black) }) {
+            const QColor ground = over(layer, picture);
+            // A little above the goal: the screen blends in 8 bits and rounds each layer.
+            if (contrastRatio(over(text, ground), ground) < textContrast + 0.2)
+                return false;
+        }
+        return true;
+    };
+    if (!holds(1.0))
+        return 1.0;
+    // Contrast only grows with the scrim's opacity: bisect to 1/256, then round up to a step that
+    // an 8-bit alpha keeps.
+    double low = 0;
+    double high = 1;
+    while (high - low > 1.0 / 256) {
+        const double mid = (low + high) / 2;
+        (holds(mid) ? high : low) = mid;
+    }
+    return std::min(1.0, std::ceil(high * 255) / 255);
 }
 
 } // namespace morvi

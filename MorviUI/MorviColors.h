@@ -109,6 +109,19 @@ public:
     QColor glassBorder() const { return resolve(Role::GlassBorder, m_dark); }
     QColor disabledFill() const { return resolve(Role::DisabledFill, m_dark); }
 
+    /// Text over a picture keeps at least this contrast (WCAG 2's ratio for body text).
+    static constexpr double textContrast = 4.5;
+    /// WCAG 2 relative luminance of a colour, its alpha ignored.
+    static double luminance(const QColor& color);
+    /// The contrast ratio of two opaque colours, 1 to 21.
+    static double contrastRatio(const QColor& a, const QColor& b);
+    /// `top` with its alpha, painted over the opaque `below`.
+    static QColor over(const QColor& top, const QColor& below);
+    /// The least opacity of a `scrim` laid between a picture and text drawn in `text` (alpha
+    /// included) that keeps the text at textContrast over any picture, the whitest and the
+    /// blackest alike; 1 when no scrim of that colour can.
+    Q_INVOKABLE static double scrimOpacity(const QColor& text, const QColor& scrim);
+
 Q_SIGNALS:
     void themeModeChanged();
     void appearanceChanged();

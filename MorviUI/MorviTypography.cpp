@@ -67,6 +67,15 @@ QFont MorviTypography::system(qreal pixelSize, int weight)
     return font;
 }
 
+QFont MorviTypography::monospaced(qreal pixelSize, int weight)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(QFont::Weight(weight));
+    font.setStyleHint(QFont::Monospace);
+    return font;
+}
+
 QFont MorviTypography::style(Style s)
 {
     return system(defaultPixelSize(s), s == Style::Headline ? QFont::DemiBold : QFont::Normal);

@@ -59,6 +59,9 @@ public:
     Q_INVOKABLE static QFont system(qreal pixelSize, int weight = QFont::Normal);
     // A text style at another weight (e.g. caption at bold).
     Q_INVOKABLE static QFont styled(morvi::MorviTypography::Style style, int weight);
+    // The fixed-width face at size N, for codes read character by character (short codes,
+    // recovery codes).
+    Q_INVOKABLE static QFont monospaced(qreal pixelSize, int weight = QFont::Normal);
 
 private:
     explicit MorviTypography(QObject* parent = nullptr) : QObject(parent) {}

@@ -1,7 +1,8 @@
 #pragma once
 
-// The decisions behind PaginatedList: when a row coming into view asks the owner for the next
-// page, and which footers show. The list itself only lays rows and footers out.
+// The decisions behind PaginatedList: which footers show, and the load-more rule for one row
+// coming into view. The list asks for its next page through NextPageTrigger, which also asks
+// when a page lands while the end is still in view; it only lays rows and footers out.
 
 #include <QObject>
 #include <QString>

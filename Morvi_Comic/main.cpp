@@ -1,12 +1,15 @@
 #include "MorviKit/Core/AppConfiguration.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
+#include "Morvi_Comic/App/RootViewModel.h"
 
 #include <QGuiApplication>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 #include <optional>
 
@@ -57,7 +60,10 @@ int main(int argc, char* argv[])
     }
 
     // --smoke-test: quit once the first frame is on screen, so start-up can be checked headless.
+    // --first-screen: the same, once the first frame of what the root gate decided (the account
+    // screens or the main interface) is on screen: the start-up a signed-in reader waits for.
     const bool smokeTest = app.arguments().contains(QStringLiteral("--smoke-test"));
+    const bool firstScreen = app.arguments().contains(QStringLiteral("--first-screen"));
 
     morvi::MorviComicApp shell(std::move(*configuration));
     if (!shell.load()) {
@@ -66,11 +72,40 @@ int main(int argc, char* argv[])
     }
 
     if (smokeTest) {
-        QObject::connect(shell.window(), &QQuickWindow::frameSwapped, &app, [] {
+        QObject::connect(shell.window(), &QQuickWindow::frameSwapped, &app, [window = shell.window()] {
+            const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
+            std::fprintf(stdout, "window %dx%d+%d+%d on screen %dx%d+%d+%d\n", window->width(), window->height(),
+                window->x(), window->y(), screen.width(), screen.height(), screen.x(), screen.y());
             std::fputs("window-shown\n", stdout);
             std::fflush(stdout);
             QCoreApplication::quit();
         }, Qt::QueuedConnection);
+        QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
+    } else if (firstScreen) {
+        // A frame shows the gate's content once a scene synchronisation ran after the content was
+        // decided; synchronisation and the swap may run on the render thread.
+        static std::atomic<int> stage { 0 }; // 1: content decided, 2: synchronised with it, 3: shown
+        const morvi::RootViewModel* gate = &shell.rootViewModel();
+        const auto decided = [gate] {
+            if (gate->content() != morvi::RootViewModel::Content::Loading)
+                stage.store(1);
+        };
+        decided();
+        QObject::connect(gate, &morvi::RootViewModel::contentChanged, &app, decided);
+        QObject::connect(shell.window(), &QQuickWindow::afterSynchronizing, &app, [] {
+            int expected = 1;
+            stage.compare_exchange_strong(expected, 2);
+        }, Qt::DirectConnection);
+        QObject::connect(shell.window(), &QQuickWindow::frameSwapped, &app, [] {
+            int expected = 2;
+            if (!stage.compare_exchange_strong(expected, 3))
+                return;
+            QMetaObject::invokeMethod(qApp, [] {
+                std::fputs("screen-shown\n", stdout);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
     }
     return app.exec();

@@ -2,7 +2,7 @@
 // a page of 25 comics, a page of 100 comments, and the 25-comic page made awkward one way at a
 // time (escaped keys, 19-digit integers, -0, a byte-order mark, \u0000 in strings, duplicate
 // keys, nesting 60 deep). Goal: strict decode at most 0.5x the bare parse on every one.
-// Also: a 1 MB reply with 80,000 keys decodes (or fails) within 20 ms, and after a 19 MB reply
+// Also: a 1 MB reply with 80,000 keys decodes within 20 ms, and after a 19 MB reply
 // the resident size comes back within 20 MB of where it was.
 //
 // Samples are interleaved (parse, decode, parse, ... with the order alternating by round) so a
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -228,11 +229,31 @@ template <typename P>
     }
 }
 
+/// Decodes the reply as the type it is; the error when it does not decode.
+template <typename P>
+std::optional<QString> decodeError(const QByteArray& bytes)
+{
+    try {
+        const APIResponse<P> reply = decodeEnvelope<P>(bytes);
+        (void)reply;
+        return std::nullopt;
+    } catch (const DecodingError& e) {
+        return e.message();
+    }
+}
+
 struct Fixture {
     const char* name;
     QByteArray bytes;
     std::function<void(const QByteArray&)> decode;
+    std::function<std::optional<QString>(const QByteArray&)> check;
 };
+
+template <typename P>
+Fixture fixture(const char* name, QByteArray bytes)
+{
+    return { name, std::move(bytes), [](const QByteArray& b) { decodeOnce<P>(b); }, [](const QByteArray& b) { return decodeError<P>(b); } };
+}
 
 bool compareAll(const std::vector<Fixture>& fixtures, int rounds)
 {
@@ -314,14 +335,19 @@ bool largeReplies(int rounds)
     for (int r = 0; r < std::min(rounds, 21); ++r)
         qt.push_back(timeBatch(1, [&] { parseOnce(keys); }) / 1000.0);
     const Spread q = spreadOf(qt);
-    const bool keysMet = k.median <= 20.0;
+    // It is a page of comics with many unknown keys: it must decode as one, not merely fail fast.
+    const std::optional<QString> keysError = decodeError<ComicsListData>(keys);
+    const bool keysMet = k.median <= 20.0 && !keysError;
+    if (keysError)
+        std::printf("80,000 keys: does not decode as a page of comics: %s\n", qPrintable(*keysError));
     met = met && keysMet;
-    std::printf("80,000 keys, %.2f MB: decode %.2f ms (%.2f-%.2f), Qt parse %.2f ms; goal <= 20 ms: %s\n",
+    std::printf("80,000 keys, %.2f MB: decode %.2f ms (%.2f-%.2f), Qt parse %.2f ms; goal <= 20 ms and decoded: %s\n",
         double(keys.size()) / (1024.0 * 1024.0), k.median, k.low, k.high, q.median, keysMet ? "met" : "MISSED");
 
     // The reader's own buffers first (the payload is read as EmptyData, so no records are kept),
     // then with the records, and Qt's bare parse of the same bytes for reference. Records freed
     // by the caller stay in malloc's heap until it is trimmed; that is the allocator's doing.
+    // One round each: a second round would reuse the heap the first one grew.
     const QByteArray small = comicsPage();
     const auto residentAfter = [&](const char* what, const std::function<void(const QByteArray&)>& read) {
         for (int i = 0; i < 20; ++i)
@@ -342,6 +368,9 @@ bool largeReplies(int rounds)
     const double reader = residentAfter("reader alone", [](const QByteArray& bytes) { decodeOnce<EmptyData>(bytes); });
     residentAfter("reader and records", [](const QByteArray& bytes) { decodeOnce<ComicsListData>(bytes); });
     residentAfter("Qt's bare parse", [](const QByteArray& bytes) { parseOnce(bytes); });
+    // Measured last: checking it grows the heap the figures above start from.
+    if (const std::optional<QString> error = decodeError<ComicsListData>(hugePage(19 * 1024 * 1024)))
+        std::printf("19 MB reply does not decode as a page of comics: %s\n", qPrintable(*error));
     const bool rssMet = reader <= 20.0;
     met = met && rssMet;
     std::printf("goal: the reader's buffers come back within 20 MB after a 19 MB reply: %s\n", rssMet ? "met" : "MISSED");
@@ -366,33 +395,27 @@ int main(int argc, char** argv)
         else if (std::strncmp(argv[i], "--profile=", 10) == 0)
             profile = argv[i] + 10;
     }
-    const auto comics = [](const QByteArray& bytes) { decodeOnce<ComicsListData>(bytes); };
     std::vector<Fixture> all {
-        { "comics25", comicsPage(), comics },
-        { "comments100", commentsPage(), [](const QByteArray& bytes) { decodeOnce<CommentsListData>(bytes); } },
-        { "escaped-keys", escapedKeys(), comics },
-        { "19-digit-ints", longIntegers(), comics },
-        { "minus-zero", negativeZeros(), comics },
-        { "byte-order-mark", byteOrderMark(), comics },
-        { "escaped-nul", escapedNul(), comics },
-        { "duplicate-keys", duplicateKeys(), comics },
-        { "nesting-60", deepNesting(), comics },
+        fixture<ComicsListData>("comics25", comicsPage()),
+        fixture<CommentsListData>("comments100", commentsPage()),
+        fixture<ComicsListData>("escaped-keys", escapedKeys()),
+        fixture<ComicsListData>("19-digit-ints", longIntegers()),
+        fixture<ComicsListData>("minus-zero", negativeZeros()),
+        fixture<ComicsListData>("byte-order-mark", byteOrderMark()),
+        fixture<ComicsListData>("escaped-nul", escapedNul()),
+        fixture<ComicsListData>("duplicate-keys", duplicateKeys()),
+        fixture<ComicsListData>("nesting-60", deepNesting()),
     };
     std::vector<Fixture> chosen;
     for (const Fixture& f : all) {
         if (filter.isEmpty() || QByteArray(f.name).contains(filter))
             chosen.push_back(f);
     }
-    // Every fixture must decode: a benchmark of failures would flatter the reader.
+    // Every fixture must decode as the reply it is: a benchmark of failures would flatter the reader.
     for (const Fixture& f : chosen) {
-        try {
-            const APIResponse<ComicsListData> probe = decodeEnvelope<ComicsListData>(f.bytes);
-            (void)probe;
-        } catch (const DecodingError& e) {
-            if (std::strcmp(f.name, "comments100") != 0) {
-                std::printf("%s does not decode: %s\n", f.name, qPrintable(e.message()));
-                return 1;
-            }
+        if (const std::optional<QString> error = f.check(f.bytes)) {
+            std::printf("%s does not decode: %s\n", f.name, qPrintable(*error));
+            return 1;
         }
     }
     if (!profile.isEmpty()) {

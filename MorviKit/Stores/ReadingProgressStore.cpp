@@ -28,6 +28,7 @@ struct StoredProgress {
             reader.required<qint64>("pageIndex"),
             reader.required<qint64>("totalPages"),
             reader.required<double>("timestamp"),
+            reader.valueOr<bool>("pendingUpload", false),
         } };
     }
 };
@@ -54,6 +55,11 @@ QDateTime ReadingProgressStore::dateTimeFrom(double timestamp)
     return QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
 }
 
+qint64 ReadingProgressStore::epochMillisecondsFrom(double timestamp)
+{
+    return qint64(std::trunc(timestamp * 1000.0)) + kReferenceDateUnixSeconds * 1000;
+}
+
 std::optional<QByteArray> ReadingProgressStore::encode(const Progress& progress)
 {
     if (!std::isfinite(progress.timestamp))
@@ -66,6 +72,9 @@ std::optional<QByteArray> ReadingProgressStore::encode(const Progress& progress)
         .put("pageIndex", progress.pageIndex)
         .put("totalPages", progress.totalPages)
         .put("timestamp", progress.timestamp);
+    // Only when set, so an acknowledged entry is stored exactly as before.
+    if (progress.pendingUpload)
+        writer.put("pendingUpload", true);
     return json::toCompactBytes(writer.object());
 }
 
@@ -87,6 +96,19 @@ void ReadingProgressStore::save(const Progress& progress)
 {
     if (const std::optional<QByteArray> bytes = encode(progress))
         m_defaults.setValue(progressKey(progress.comicId), *bytes);
+}
+
+void ReadingProgressStore::markUploaded(const Progress& sent)
+{
+    std::optional<Progress> stored = get(sent.comicId);
+    if (!stored || !stored->pendingUpload)
+        return;
+    Progress acknowledged = sent;
+    acknowledged.pendingUpload = true;
+    if (*stored != acknowledged)
+        return; // a newer position is waiting for its own answer
+    stored->pendingUpload = false;
+    save(*stored);
 }
 
 std::optional<ReadingProgressStore::Progress> ReadingProgressStore::get(const QString& comicId) const

@@ -27,6 +27,9 @@ public:
         /// Seconds since 2001-01-01 00:00:00 UTC, with fraction: the stored dates' own number,
         /// kept as is so that a saved value loads back equal to the instant.
         double timestamp = 0;
+        /// Saved while the service had not acknowledged it (its upload failed or is on its way):
+        /// the device's entry is then the newer one, and it is sent again.
+        bool pendingUpload = false;
 
         bool operator==(const Progress&) const = default;
     };
@@ -34,6 +37,9 @@ public:
     explicit ReadingProgressStore(UserDefaults& defaults) : m_defaults(defaults) { }
 
     void save(const Progress& progress);
+    /// The service acknowledged `sent`: its entry is no longer pending, unless a newer position
+    /// has replaced it meanwhile.
+    void markUploaded(const Progress& sent);
     std::optional<Progress> get(const QString& comicId) const;
     void remove(const QString& comicId);
 
@@ -47,6 +53,8 @@ public:
     static double timestampFrom(std::chrono::system_clock::time_point time);
     static double timestampFrom(const QDateTime& time);
     static QDateTime dateTimeFrom(double timestamp); // to the millisecond
+    /// The stored number as milliseconds since 1970, truncated toward zero.
+    static qint64 epochMillisecondsFrom(double timestamp);
 
     /// The JSON of one position, or nothing when it cannot be written (a timestamp that is not
     /// a finite number has no JSON form).

@@ -43,8 +43,7 @@ Item {
             anchors.centerIn: parent
             text: GraphemeText.first(root.displayName)
             textFormat: Text.PlainText
-            font.pixelSize: Math.max(1, root.side * 0.4)
-            font.bold: true
+            font: MorviTypography.system(Math.max(1, root.side * 0.4), Font.Bold)
             color: MorviColors.accent
         }
     }

@@ -5,8 +5,10 @@ import MorviUI
 // An endlessly scrolling list that pages by token. It holds no data: the owner passes the rows
 // (`items`, any list model or array), the flags and the error text, and answers loadMore() and
 // retry(). Rows are made lazily from `content` as they near the visible area (`index`, `model`
-// and `modelData` as in any ListView delegate); each time the last row is made while there is
-// more and nothing is loading, loadMore() is emitted once. Below the rows: a spinner while
+// and `modelData` as in any ListView delegate); once the last row is in view while there is
+// more and nothing is loading, loadMore() is emitted once (NextPageTrigger: again for each page
+// that lands while the end is still in view, so a short list fills the view). Below the rows: a
+// spinner while
 // loading, then the error with its Retry button while there is an error.
 ListView {
     id: root
@@ -32,16 +34,19 @@ ListView {
         isLoading: root.isLoading
         hasMore: root.hasMore
         error: root.error
-        onLoadMoreRequested: root.loadMore()
+    }
+    NextPageTrigger {
+        view: root
+        count: rows.count
+        hasMore: root.hasMore
+        isLoading: root.isLoading
+        onNextPageWanted: root.loadMore()
     }
 
     model: DelegateModel {
         id: rows
         model: root.items
         delegate: root.content
-        // A row is made when it comes into view (again): the moment the load-more rule runs.
-        // This relies on rows being made afresh, so the view must not reuse them (reuseItems).
-        onCreatedItem: (index, object) => controller.rowAppeared(index)
     }
 
     footer: Column {

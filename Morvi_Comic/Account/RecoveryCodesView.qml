@@ -109,8 +109,7 @@ Flickable {
                             textFormat: TextEdit.PlainText
                             readOnly: true
                             selectByMouse: true
-                            font.family: "monospace"
-                            font.pixelSize: MorviTypography.body.pixelSize
+                            font: MorviTypography.monospaced(MorviTypography.body.pixelSize)
                             color: MorviColors.label
                             selectionColor: MorviColors.primary
                             selectedTextColor: "white"

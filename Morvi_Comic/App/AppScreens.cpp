@@ -1,6 +1,7 @@
 #include "Morvi_Comic/App/AppScreens.h"
 
 #include "MorviKit/Engagement/EngagementTracker.h"
+#include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/App/ComicShareLink.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
@@ -28,6 +29,8 @@ ScreenServices screenServicesOf(DependencyContainer& container)
     services.userDefaults = &container.userDefaults();
     const QUrl shareHost = container.configuration().shareHost;
     services.comicShareUrl = [shareHost](const QString& reference) { return comicShareURL(reference, shareHost); };
+    AuthManager* auth = &container.authManager();
+    services.currentUserId = [auth] { return auth->currentUserId(); };
     return services;
 }
 

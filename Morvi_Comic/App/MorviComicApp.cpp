@@ -8,13 +8,20 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
-#include "Morvi_Comic/App/ScenePhase.h"
+#include "Morvi_Comic/Common/ScenePhase.h"
 #include "Morvi_Comic/App/ThemeManager.h"
+#include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "MorviUI/MorviTypography.h"
 
 #include <QCoreApplication>
+#include <QFont>
+#include <QGuiApplication>
+#include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+
+#include <algorithm>
 
 namespace morvi {
 
@@ -22,6 +29,11 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     : QObject(parent)
 {
     m_userDefaults = options.userDefaults ? std::move(options.userDefaults) : std::make_unique<SettingsUserDefaults>();
+    // Text that names no style (a control's label, a plain Text) is in the kit's face too, never the
+    // system sans beside it.
+    QFont face = QGuiApplication::font();
+    face.setFamilies(MorviTypography::body().families());
+    QGuiApplication::setFont(face);
 
     DependencyContainer::Overrides overrides;
     overrides.keychain = std::move(options.keychain);
@@ -35,8 +47,12 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     m_rootViewModel = std::make_unique<RootViewModel>(*m_container, *m_themeManager, *m_localeManager,
         *m_appUpdateViewModel, *m_appContext);
     m_scenePhase = std::make_unique<ScenePhaseSource>();
-    m_screenFactory = std::make_unique<ScreenFactory>(screenServicesOf(*m_container));
+    ScreenServices screenServices = screenServicesOf(*m_container);
+    screenServices.scenePhase = m_scenePhase.get();
+    m_screenFactory = std::make_unique<ScreenFactory>(std::move(screenServices));
     registerAppScreens(*m_screenFactory);
+    m_placement = std::make_unique<WindowPlacement>(*m_userDefaults,
+        options.platformName.isEmpty() ? QGuiApplication::platformName() : options.platformName);
     connect(m_scenePhase.get(), &ScenePhaseSource::phaseChanged, m_rootViewModel.get(), &RootViewModel::handleScenePhase);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MorviComicApp::prepareForQuit);
 }
@@ -46,6 +62,7 @@ MorviComicApp::~MorviComicApp()
     disconnect(qApp, nullptr, this, nullptr);
     // The screens first, then what they show, then the services under it.
     m_engine.reset();
+    m_placement.reset();
     m_screenFactory.reset();
     m_scenePhase.reset();
     m_rootViewModel.reset();
@@ -64,7 +81,10 @@ bool MorviComicApp::load()
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_appearance->addEngine(m_engine.get());
     ScreenFactory::provide(m_engine.get(), m_screenFactory.get());
-    m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) } });
+    const QRect geometry = m_placement->initialGeometry();
+    m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) },
+        { QStringLiteral("x"), geometry.x() }, { QStringLiteral("y"), geometry.y() },
+        { QStringLiteral("width"), geometry.width() }, { QStringLiteral("height"), geometry.height() } });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
     QQuickWindow* shown = window();
     if (!shown) {
@@ -72,6 +92,7 @@ bool MorviComicApp::load()
         return false;
     }
     m_scenePhase->watchWindow(shown);
+    m_placement->watch(shown);
     return true;
 }
 
@@ -87,8 +108,12 @@ void MorviComicApp::prepareForQuit()
     if (m_quitPrepared)
         return;
     m_quitPrepared = true;
+    // One wait for everything leaving sets off: the queued reading events and the positions the
+    // open screens save on their way out.
+    const QDeadlineTimer deadline(quitGrace);
     m_scenePhase->setQuitting();
     m_rootViewModel->finishBackgroundWork(quitGrace);
+    m_scenePhase->waitForBackgroundWork(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
 }
 
 } // namespace morvi

@@ -28,6 +28,7 @@ class RootViewModel;
 class ScenePhaseSource;
 class ScreenFactory;
 class ThemeManager;
+class WindowPlacement;
 
 class MorviComicApp final : public QObject {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
         std::unique_ptr<KeychainServiceProtocol> keychain;
         std::unique_ptr<UserDefaults> userDefaults;
         AppUpdateViewModel::VendorId vendorId;
+        /// The platform the window's placement is decided for; empty: the one the app runs on.
+        QString platformName;
     };
 
     explicit MorviComicApp(AppConfiguration configuration, Options options = {}, QObject* parent = nullptr);
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<RootViewModel> m_rootViewModel;
     std::unique_ptr<ScenePhaseSource> m_scenePhase;
     std::unique_ptr<ScreenFactory> m_screenFactory;
+    std::unique_ptr<WindowPlacement> m_placement;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QString m_error;
     bool m_quitPrepared = false;

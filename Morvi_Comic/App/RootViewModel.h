@@ -12,7 +12,7 @@
 
 #include "MorviKit/Core/Guard.h"
 #include "Morvi_Comic/App/AppRouter.h"
-#include "Morvi_Comic/App/ScenePhase.h"
+#include "Morvi_Comic/Common/ScenePhase.h"
 
 #include <QObject>
 #include <QPointer>

@@ -26,8 +26,7 @@ Column {
                 text: modelData
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 14
-                font.weight: Font.Light
+                font: MorviTypography.system(14, Font.Light)
                 color: MorviColors.secondaryLabel
             }
         }

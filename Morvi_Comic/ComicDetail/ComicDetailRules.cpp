@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <array>
+
 
 namespace morvi::comicdetail {
 
@@ -21,6 +24,48 @@ std::optional<ReadingProgressStore::Progress> chooseReadingProgress(
     if (!device)
         return server;
     return device->timestamp > server.timestamp ? device : std::optional(server);
+}
+
+namespace {
+
+// The reaction rules, one row per tap: which reaction, whether it was given, and what follows.
+struct ReactionRule {
+    ComicReaction tapped;
+    bool wasGiven;
+    bool givenAfter;
+    qint64 countChange;
+    bool takesOtherAway; // a given other reaction goes, with one off its count
+    ReactionRequest request;
+};
+constexpr std::array<ReactionRule, 4> kReactionRules { {
+    { ComicReaction::Like, false, true, +1, true, ReactionRequest::Like },
+    { ComicReaction::Like, true, false, -1, false, ReactionRequest::Unlike },
+    { ComicReaction::Tolimo, false, true, +1, true, ReactionRequest::Tolimo },
+    { ComicReaction::Tolimo, true, false, -1, false, ReactionRequest::Untolimo },
+} };
+
+qint64 notBelowZero(qint64 value) { return std::max<qint64>(value, 0); }
+
+} // namespace
+
+ReactionChange toggledReaction(ComicReaction tapped, const ReactionState& before)
+{
+    const bool likeTapped = tapped == ComicReaction::Like;
+    const bool wasGiven = likeTapped ? before.isLiked : before.isTolimo;
+    const ReactionRule& rule = *std::find_if(kReactionRules.cbegin(), kReactionRules.cend(),
+        [&](const ReactionRule& r) { return r.tapped == tapped && r.wasGiven == wasGiven; });
+
+    ReactionState after = before;
+    (likeTapped ? after.isLiked : after.isTolimo) = rule.givenAfter;
+    (likeTapped ? after.totalLikes : after.totalTolimo) += rule.countChange;
+    bool& other = likeTapped ? after.isTolimo : after.isLiked;
+    if (rule.takesOtherAway && other) {
+        other = false;
+        (likeTapped ? after.totalTolimo : after.totalLikes) -= 1;
+    }
+    after.totalLikes = notBelowZero(after.totalLikes);
+    after.totalTolimo = notBelowZero(after.totalTolimo);
+    return { after, rule.request };
 }
 
 namespace {
@@ -94,6 +139,21 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
         { QStringLiteral("readingDirection"),
             choice("morvi_horizontal_reading_direction", "rightToLeft", "leftToRight") },
     };
+}
+
+HeroLayout heroLayout(double paneWidth, double paneHeight)
+{
+    if (paneWidth < wideHeroMinimumWidth)
+        return { false, phoneHeroHeight, 0 };
+    // Under the band: the title (two lines of the title style), the category and meta rows and the
+    // action row with its padding, about 230 points; the band takes what is left, within a range
+    // where the cover stays a cover and does not outgrow the page's rhythm.
+    constexpr double belowBand = 230;
+    constexpr double smallest = 260;
+    constexpr double largest = 420;
+    constexpr double coverMargin = 24;
+    const double band = std::clamp(paneHeight - belowBand, smallest, largest);
+    return { true, band, band - 2 * coverMargin };
 }
 
 } // namespace morvi::comicdetail

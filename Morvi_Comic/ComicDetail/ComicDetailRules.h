@@ -25,6 +25,31 @@ inline constexpr double distantPastTimestamp = -63'113'904'000.0; // about the y
 std::optional<ReadingProgressStore::Progress> chooseReadingProgress(
     const std::optional<ReadingProgressStore::Progress>& device, const std::optional<UserState>& userState);
 
+/// The comic's two reactions. They exclude each other: giving one takes the other away.
+enum class ComicReaction { Like, Tolimo };
+/// The one request a reaction tap sends.
+enum class ReactionRequest { Like, Unlike, Tolimo, Untolimo };
+
+/// What the page shows of the two reactions.
+struct ReactionState {
+    bool isLiked = false;
+    bool isTolimo = false;
+    qint64 totalLikes = 0;
+    qint64 totalTolimo = 0;
+    bool operator==(const ReactionState&) const = default;
+};
+
+struct ReactionChange {
+    ReactionState after;
+    ReactionRequest request = ReactionRequest::Like;
+    bool operator==(const ReactionChange&) const = default;
+};
+
+/// A tap on a reaction: the state shown at once and the request sent. Taking a reaction back
+/// lowers its count; giving one raises its count and, when the other was given, takes that one
+/// away with its count, in the same single request. Counts never go below 0.
+ReactionChange toggledReaction(ComicReaction tapped, const ReactionState& before);
+
 /// The line under the cover: the first five categories that are not blank, trimmed, joined by
 /// " · ".
 QString categoryLine(const QList<QString>& categories);
@@ -44,5 +69,22 @@ QString shareReference(const Comic& comic);
 /// episode with that id (0 when none is loaded), and the three reader settings, where only the
 /// exact stored texts "horizontal", "hd" and "rightToLeft" choose the second option.
 QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& loaded, const UserDefaults& defaults);
+
+/// How the cover header is drawn in a pane of this size. A phone-sized pane keeps the tall
+/// stretching cover with the title over its foot. A wide pane shows the whole cover at its own
+/// shape on a band of its blurred colours, the title under the band, and keeps the band low enough
+/// that the Read button is on screen without scrolling.
+struct HeroLayout {
+    bool wide = false;
+    double bandHeight = 0;  // the picture's band (the whole header on a phone)
+    double coverHeight = 0; // the cover's height on the band (wide only)
+
+    friend bool operator==(const HeroLayout&, const HeroLayout&) = default;
+};
+/// Resting height of the phone's cover header.
+inline constexpr double phoneHeroHeight = 480;
+/// The narrowest pane that gets the wide header.
+inline constexpr double wideHeroMinimumWidth = 600;
+HeroLayout heroLayout(double paneWidth, double paneHeight);
 
 } // namespace morvi::comicdetail

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
+import MorviComic.Common
 import MorviComic.ComicDetail
 
 // The lower half of the comic page: short code, uploader, sponsored card, episodes, similar
@@ -41,9 +42,7 @@ Column {
                 textFormat: TextEdit.PlainText
                 readOnly: true
                 selectByMouse: true
-                font.family: "monospace"
-                font.pixelSize: 15
-                font.weight: Font.Medium
+                font: MorviTypography.monospaced(15, Font.Medium)
                 color: MorviColors.label
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -171,11 +170,16 @@ Column {
                     running: parent.visible
                 }
             }
-            onContentXChanged: askForMore()
-            onCountChanged: askForMore()
-            function askForMore() {
-                if (root.viewModel.hasMoreEpisodes && contentX + width >= contentWidth - 72 - 1)
-                    root.viewModel.startLoadMoreEpisodes()
+            // The spinner coming into view asks for the next page: once per page, so after a failure
+            // once more per swipe or return to the page, not on every step of a scroll.
+            NextPageTrigger {
+                view: episodeStrip
+                orientation: Qt.Horizontal
+                reach: 72
+                count: episodeStrip.count
+                hasMore: root.viewModel.hasMoreEpisodes
+                isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMoreEpisodes
+                onNextPageWanted: root.viewModel.startLoadMoreEpisodes()
             }
         }
     }
@@ -281,19 +285,14 @@ Column {
                 "comicId": root.viewModel.hasComic && root.viewModel.hasCommentService ? root.comic.id : ""
             })
         }
+        // Compact comment cells: three lines, no replies and no reply button; their reactions
+        // are shown only (liking happens on the comments screen, whose list decides each tap).
         Repeater {
             model: root.viewModel.commentModel
-            CompactCommentRow {
-                id: commentRow
-                required displayName
-                required avatarUrl
-                required content
-                required isLiked
-                required totalLikes
-                required isTolimo
-                required totalTolimo
-                x: 16
-                width: root.width - 32
+            CommentCell {
+                width: root.width
+                isCompact: true
+                reactionsInteractive: false
                 onComicReferenceTapped: code => root.page.openComicReference(code)
             }
         }

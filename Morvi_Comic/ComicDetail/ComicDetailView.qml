@@ -186,32 +186,79 @@ Item {
             width: scroller.width
             bottomPadding: 40
 
-            // 1. The cover: it stretches when the page is pulled down and stays pinned to the top.
+            // 1. The cover. On a phone it stretches when the page is pulled down, stays pinned to
+            // the top and carries the title at its foot. On a wide pane the whole cover stands at its
+            // own shape on a band of its blurred colours, with the title under the band.
             Item {
                 id: hero
                 objectName: "coverHeader"
-                width: parent.width
-                height: root.heroHeight
+                readonly property var layout: root.viewModel.heroLayout(scroller.width, scroller.height)
+                readonly property bool wide: hero.layout.wide
+                readonly property real bandHeight: hero.layout.bandHeight
                 readonly property real pull: Math.max(-scroller.contentY, 0)
+                readonly property string source: root.comic.thumbnailUrl !== undefined ? root.comic.thumbnailUrl : ""
+                width: parent.width
+                height: hero.wide ? hero.bandHeight + title.implicitHeight + 16 + 8 : root.heroHeight
                 z: 1
 
                 Item {
+                    id: band
+                    objectName: "coverBand"
                     width: parent.width
                     y: -hero.pull
-                    height: root.heroHeight + hero.pull
+                    height: hero.bandHeight + hero.pull
                     clip: true
 
+                    // Phone: the cover filling the header.
                     MorviImage {
                         objectName: "coverImage"
                         anchors.fill: parent
-                        source: root.comic.thumbnailUrl !== undefined ? root.comic.thumbnailUrl : ""
+                        visible: !hero.wide
+                        source: hero.wide ? "" : hero.source
                         sourceSize: Qt.size(Math.ceil(hero.width * Screen.devicePixelRatio),
                                             Math.ceil(root.heroHeight * Screen.devicePixelRatio))
                         fillMode: MorviImageItem.PreserveAspectCrop
                         Accessible.ignored: true
                     }
+
+                    // Wide: the cover's colours, blurred by decoding it a few pixels across and
+                    // letting the scaling smooth them, toned towards the page.
+                    MorviImage {
+                        objectName: "coverBackdrop"
+                        anchors.fill: parent
+                        visible: hero.wide
+                        source: hero.wide ? hero.source : ""
+                        sourceSize: Qt.size(12, 12)
+                        fillMode: MorviImageItem.PreserveAspectCrop
+                        Accessible.ignored: true
+                    }
                     Rectangle {
                         anchors.fill: parent
+                        visible: hero.wide
+                        color: Qt.rgba(MorviColors.background.r, MorviColors.background.g, MorviColors.background.b, 0.45)
+                    }
+                    MorviImage {
+                        id: wholeCover
+                        objectName: "wholeCover"
+                        readonly property real aspect: wholeCover.ready && implicitHeight > 0
+                                                       ? implicitWidth / implicitHeight : 2 / 3
+                        visible: hero.wide
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: (hero.bandHeight - height) / 2
+                        height: hero.layout.coverHeight
+                        width: Math.min(parent.width - 48, height * wholeCover.aspect)
+                        source: hero.wide ? hero.source : ""
+                        // Decoded by its height alone: the width follows the picture's shape.
+                        sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio))
+                        fillMode: MorviImageItem.PreserveAspectFit
+                        radius: 12
+                        Accessible.ignored: true
+                    }
+
+                    Rectangle {
+                        anchors.fill: parent
+                        visible: !hero.wide
                         gradient: Gradient {
                             GradientStop { position: 0.0; color: "transparent" }
                             GradientStop { position: 0.33; color: "transparent" }
@@ -219,27 +266,38 @@ Item {
                             GradientStop { position: 1.0; color: MorviColors.background }
                         }
                     }
-                    Text {
-                        objectName: "comicTitle"
-                        anchors.left: parent.left
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        anchors.leftMargin: 24
-                        anchors.rightMargin: 24
-                        anchors.bottomMargin: 16
-                        text: root.comic.title !== undefined ? root.comic.title : ""
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        // Grows upward from the cover's foot with its lines; a very long title stops at three.
-                        maximumLineCount: 3
-                        elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignHCenter
-                        font.pixelSize: 28
-                        font.bold: true
-                        color: MorviColors.label
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
+                    // However light or dark the cover is where the title crosses it.
+                    PictureScrim {
+                        objectName: "titleScrim"
+                        anchors.fill: parent
+                        visible: !hero.wide
+                        textTop: title.y - band.y
+                        textColor: title.color
+                        scrimColor: MorviColors.background
+                        opaqueFoot: true
                     }
+                }
+
+                Text {
+                    id: title
+                    objectName: "comicTitle"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.leftMargin: 24
+                    anchors.rightMargin: 24
+                    anchors.bottomMargin: hero.wide ? 8 : 16
+                    text: root.comic.title !== undefined ? root.comic.title : ""
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    // Grows upward from the cover's foot with its lines; a very long title stops at three.
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
+                    color: MorviColors.label
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
                 }
             }
 
@@ -479,6 +537,12 @@ Item {
         }
     }
 
+    // A reaction or bookmark change that failed.
+    ActionNotice {
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
+    }
+
     Keys.onEscapePressed: function(event) {
         if (root.canGoBack) {
             root.stack.pop()
@@ -526,7 +590,8 @@ Item {
                 return
             const reader = component.createObject(T.Overlay.overlay, {
                 episodeId: args.episodeId,
-                totalPages: args.totalPages
+                totalPages: args.totalPages,
+                comicId: root.viewModel.comicId
             })
             if (reader && reader.closed)
                 reader.closed.connect(() => { root.selectedEpisodeId = "" })
@@ -645,7 +710,7 @@ Item {
                     visible: reaction.emoji.length > 0
                     text: reaction.emoji
                     textFormat: Text.PlainText
-                    font.pixelSize: 14
+                    font: MorviTypography.system(14)
                     // Without a colour emoji font the glyph is drawn in the text colour.
                     color: reaction.active ? "white" : MorviColors.label
                 }

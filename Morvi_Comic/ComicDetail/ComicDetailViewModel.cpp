@@ -1,6 +1,8 @@
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 
 #include "Morvi_Comic/Common/ComicMetadata.h"
+#include "Morvi_Comic/Common/ErrorText.h"
+#include "Morvi_Comic/Common/CommentCellRules.h"
 
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 
@@ -108,20 +110,23 @@ QVariantMap comicRow(const Comic& comic)
     };
 }
 
+/// What a compact comment cell reads: the comment's own reactions, no replies.
 QVariantMap commentRow(const Comment& comment)
 {
     return {
         { QStringLiteral("commentId"), comment.id },
+        { QStringLiteral("displayName"), comment.user.displayName },
+        { QStringLiteral("handle"), handleText(comment.user.username) },
+        { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
         { QStringLiteral("content"), comment.content },
         { QStringLiteral("createdAt"), comment.createdAt },
-        { QStringLiteral("displayName"), comment.user.displayName },
-        { QStringLiteral("username"), comment.user.username },
-        { QStringLiteral("avatarUrl"), comment.user.avatarUrl },
-        { QStringLiteral("totalLikes"), comment.totalLikes },
-        { QStringLiteral("totalReplies"), comment.totalReplies },
         { QStringLiteral("isLiked"), comment.isLiked },
+        { QStringLiteral("likeCount"), comment.totalLikes },
         { QStringLiteral("isTolimo"), comment.isTolimo },
-        { QStringLiteral("totalTolimo"), comment.totalTolimo },
+        { QStringLiteral("tolimoCount"), comment.totalTolimo },
+        { QStringLiteral("reactionBusy"), false },
+        { QStringLiteral("repliesLabel"), QString() },
+        { QStringLiteral("replies"), QVariantList() },
     };
 }
 
@@ -135,8 +140,8 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     , m_episodeModel(new RecordListModel({ "episodeId", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
     , m_similarModel(new RecordListModel({ "comicId", "title", "authors", "thumbnailUrl" }, this))
     , m_commentModel(new RecordListModel(
-          { "commentId", "content", "createdAt", "displayName", "username", "avatarUrl", "totalLikes", "totalReplies",
-              "isLiked", "isTolimo", "totalTolimo" },
+          { "commentId", "displayName", "handle", "avatarUrl", "content", "createdAt", "isLiked", "likeCount", "isTolimo",
+              "tolimoCount", "reactionBusy", "repliesLabel", "replies" },
           this))
 {
     if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService
@@ -205,6 +210,13 @@ void ComicDetailViewModel::refreshReadingState()
         return read.contains(row.value(QStringLiteral("episodeId")).toString());
     });
     Q_EMIT readingProgressChanged();
+}
+
+QVariantMap ComicDetailViewModel::heroLayout(qreal paneWidth, qreal paneHeight)
+{
+    const comicdetail::HeroLayout layout = comicdetail::heroLayout(paneWidth, paneHeight);
+    return { { QStringLiteral("wide"), layout.wide }, { QStringLiteral("bandHeight"), layout.bandHeight },
+        { QStringLiteral("coverHeight"), layout.coverHeight } };
 }
 
 QVariantMap ComicDetailViewModel::readerArguments(const QString& episodeId) const
@@ -385,19 +397,24 @@ void ComicDetailViewModel::writeReactions(const Reactions& values)
 
 void ComicDetailViewModel::restoreChanged(const Reactions& before, const Reactions& after)
 {
+    restoreChanged(before, before, after);
+}
+
+void ComicDetailViewModel::restoreChanged(const Reactions& values, const Reactions& before, const Reactions& after)
+{
     if (!m_userState || !m_comic)
         return;
     Reactions now = currentReactions();
-    const auto restore = [](auto& field, const auto& was, const auto& wrote) {
+    const auto restore = [](auto& field, const auto& value, const auto& was, const auto& wrote) {
         if (was != wrote)
-            field = was;
+            field = value;
     };
-    restore(now.isLiked, before.isLiked, after.isLiked);
-    restore(now.isTolimo, before.isTolimo, after.isTolimo);
-    restore(now.isBookmarked, before.isBookmarked, after.isBookmarked);
-    restore(now.totalLikes, before.totalLikes, after.totalLikes);
-    restore(now.totalTolimo, before.totalTolimo, after.totalTolimo);
-    restore(now.totalBookmarks, before.totalBookmarks, after.totalBookmarks);
+    restore(now.isLiked, values.isLiked, before.isLiked, after.isLiked);
+    restore(now.isTolimo, values.isTolimo, before.isTolimo, after.isTolimo);
+    restore(now.isBookmarked, values.isBookmarked, before.isBookmarked, after.isBookmarked);
+    restore(now.totalLikes, values.totalLikes, before.totalLikes, after.totalLikes);
+    restore(now.totalTolimo, values.totalTolimo, before.totalTolimo, after.totalTolimo);
+    restore(now.totalBookmarks, values.totalBookmarks, before.totalBookmarks, after.totalBookmarks);
     writeReactions(now);
 }
 
@@ -405,64 +422,90 @@ QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactio
 {
     auto ticket = m_lifetime.current();
     auto request = m_dependencies.requestLanes->run(m_comicId, std::move(job));
+    std::exception_ptr failure;
     try {
         auto sent = co_await morvi::guarded(ticket, std::move(request));
         if (!sent)
             co_return;
+        co_return;
     } catch (...) {
-        restoreChanged(before, after);
+        failure = std::current_exception();
     }
+    if (!isUnknownFate(failure)) {
+        restoreChanged(before, after);
+        m_actionError.set(failure);
+        co_return;
+    }
+    // The request may have taken effect (the reply was lost, or the service says it is already
+    // so): the service's own state decides, never a guess.
+    auto fetching = fetchDetail(m_dependencies.comicService, m_comicId);
+    auto detail = co_await morvi::guarded(ticket, std::move(fetching));
+    if (!detail)
+        co_return;
+    if (!*detail || !m_userState || !m_comic) {
+        restoreChanged(before, after);
+        m_actionError.set(failure);
+        co_return;
+    }
+    const UserState& held = (*detail)->userState;
+    const Comic& comic = (*detail)->comic;
+    const Reactions service { held.isLiked, held.isTolimo, held.isBookmarked, comic.totalLikes, comic.totalTolimo,
+        comic.totalBookmarks };
+    // Only what this action changed is taken from the service; the rest may be another action's.
+    restoreChanged(service, before, after);
+    const bool changedAFlag = before.isLiked != after.isLiked || before.isTolimo != after.isTolimo
+        || before.isBookmarked != after.isBookmarked;
+    const bool tookEffect = changedAFlag && (before.isLiked == after.isLiked || service.isLiked == after.isLiked)
+        && (before.isTolimo == after.isTolimo || service.isTolimo == after.isTolimo)
+        && (before.isBookmarked == after.isBookmarked || service.isBookmarked == after.isBookmarked);
+    if (!tookEffect)
+        m_actionError.set(failure);
+}
+
+QCoro::Task<void> ComicDetailViewModel::toggleReaction(comicdetail::ComicReaction tapped)
+{
+    if (!m_userState || !m_comic)
+        co_return;
+    m_actionError.clear();
+    const Reactions before = currentReactions();
+    const comicdetail::ReactionChange change = comicdetail::toggledReaction(tapped,
+        { before.isLiked, before.isTolimo, before.totalLikes, before.totalTolimo });
+    Reactions after = before;
+    after.isLiked = change.after.isLiked;
+    after.isTolimo = change.after.isTolimo;
+    after.totalLikes = change.after.totalLikes;
+    after.totalTolimo = change.after.totalTolimo;
+
+    // One request switches the reaction: the service drops the other one itself.
+    const auto service = m_dependencies.comicService;
+    const QString id = m_comicId;
+    ComicRequestLanes::Job job;
+    switch (change.request) {
+    case comicdetail::ReactionRequest::Like:
+        job = [service, id] { return discardResult(service, service->likeComic(id)); };
+        break;
+    case comicdetail::ReactionRequest::Unlike:
+        job = [service, id] { return discardResult(service, service->unlikeComic(id)); };
+        break;
+    case comicdetail::ReactionRequest::Tolimo:
+        job = [service, id] { return discardResult(service, service->tolimoComic(id)); };
+        break;
+    case comicdetail::ReactionRequest::Untolimo:
+        job = [service, id] { return discardResult(service, service->untolimoComic(id)); };
+        break;
+    }
+    writeReactions(after);
+    co_await send(std::move(job), before, currentReactions());
 }
 
 QCoro::Task<void> ComicDetailViewModel::toggleLike()
 {
-    if (!m_userState || !m_comic)
-        co_return;
-    const Reactions before = currentReactions();
-    Reactions after = before;
-    ComicRequestLanes::Job job;
-    const auto service = m_dependencies.comicService;
-    const QString id = m_comicId;
-    if (!before.isLiked) {
-        // One request switches the reaction: the service drops the tolimo itself.
-        after.isLiked = true;
-        after.isTolimo = false;
-        after.totalLikes += 1;
-        if (before.isTolimo)
-            after.totalTolimo -= 1;
-        job = [service, id] { return discardResult(service, service->likeComic(id)); };
-    } else {
-        after.isLiked = false;
-        after.totalLikes -= 1;
-        job = [service, id] { return discardResult(service, service->unlikeComic(id)); };
-    }
-    writeReactions(after);
-    co_await send(std::move(job), before, currentReactions());
+    co_await toggleReaction(comicdetail::ComicReaction::Like);
 }
 
 QCoro::Task<void> ComicDetailViewModel::toggleTolimo()
 {
-    if (!m_userState || !m_comic)
-        co_return;
-    const Reactions before = currentReactions();
-    Reactions after = before;
-    ComicRequestLanes::Job job;
-    const auto service = m_dependencies.comicService;
-    const QString id = m_comicId;
-    if (!before.isTolimo) {
-        after.isTolimo = true;
-        after.isLiked = false;
-        after.totalTolimo += 1;
-        if (before.isLiked)
-            after.totalLikes -= 1;
-        job = [service, id] { return discardResult(service, service->tolimoComic(id)); };
-    } else {
-        after.isTolimo = false;
-        after.totalTolimo -= 1;
-        job = [service, id] { return discardResult(service, service->untolimoComic(id)); };
-    }
-    writeReactions(after);
-    co_await send(std::move(job), before, currentReactions());
+    co_await toggleReaction(comicdetail::ComicReaction::Tolimo);
 }
 
 QCoro::Task<void> ComicDetailViewModel::addBookmark(QString folderId)
@@ -470,6 +513,7 @@ QCoro::Task<void> ComicDetailViewModel::addBookmark(QString folderId)
     // Without a bookmark service nothing could confirm the change, so none is shown.
     if (!m_userState || !m_comic || !m_dependencies.bookmarkService)
         co_return;
+    m_actionError.clear();
     const Reactions before = currentReactions();
     Reactions after = before;
     ComicRequestLanes::Job job;
@@ -492,6 +536,7 @@ QCoro::Task<void> ComicDetailViewModel::removeBookmark()
 {
     if (!m_userState || !m_comic || !m_dependencies.bookmarkService)
         co_return;
+    m_actionError.clear();
     const Reactions before = currentReactions();
     Reactions after = before;
     after.isBookmarked = false;

@@ -5,10 +5,12 @@
 // load fetches all five at once and shows them together; the reactions and bookmark changes show
 // at once and are taken back, field by field, when the service refuses them.
 
+#include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 #include "Morvi_Comic/ComicDetail/ComicRequestLanes.h"
 #include "Morvi_Comic/ComicDetail/RecordListModel.h"
 
 #include "MorviUI/AdPresentation.h"
+#include "Morvi_Comic/Common/ActionError.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -99,6 +101,9 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(bool hasBookmarkService READ hasBookmarkService CONSTANT)
     Q_PROPERTY(bool hasCommentService READ hasCommentService CONSTANT)
     Q_PROPERTY(bool canShare READ canShare NOTIFY comicChanged)
+    /// Why the reader's last reaction or bookmark change failed, for the kit's notice; "" when it
+    /// did not. Cleared by the next action and by dismissActionError().
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
 
 public:
     /// The user-defaults key of the episode order the full episode list keeps.
@@ -161,6 +166,8 @@ public:
     AdPresentation sponsoredAdPresentation() const;
     QVariantList bookmarkFolderList() const;
     bool hasBookmarkService() const { return m_dependencies.bookmarkService != nullptr; }
+    QString actionError() const { return m_actionError.text(); }
+    Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
 
     /// The page came on screen: loads, unless the load started with the page is still the one
@@ -182,6 +189,8 @@ public:
     Q_INVOKABLE void refreshReadingState();
     /// The reader's arguments for an episode (see comicdetail::readerArguments).
     Q_INVOKABLE QVariantMap readerArguments(const QString& episodeId) const;
+    /// The cover header's layout for a pane of this size: {wide, bandHeight, coverHeight}.
+    Q_INVOKABLE static QVariantMap heroLayout(qreal paneWidth, qreal paneHeight);
     /// The comic's short code, else its id: what the share link ends with ("" without a comic).
     Q_INVOKABLE QString shareReference() const;
     /// The share link of the comic, "" without a comic or without a link builder.
@@ -224,6 +233,7 @@ Q_SIGNALS:
     /// The episodes were replaced or extended.
     void episodesChanged();
     void readingProgressChanged();
+    void actionErrorChanged();
 
 private:
     /// The six values a reaction or bookmark action may change.
@@ -240,7 +250,11 @@ private:
     /// Puts back, from `before`, only the values this action changed (`before` differs from
     /// `after`); whatever other actions changed meanwhile stays.
     void restoreChanged(const Reactions& before, const Reactions& after);
-    /// Sends `job` in the comic's lane; on failure restores what the action changed.
+    /// Writes `values` into just the fields this action changed (`before` differs from `after`).
+    void restoreChanged(const Reactions& values, const Reactions& before, const Reactions& after);
+    QCoro::Task<void> toggleReaction(comicdetail::ComicReaction tapped);
+    /// Sends `job` in the comic's lane. A refused request puts back what the action changed and
+    /// says so; one whose fate is unknown is settled by the comic's state on the service.
     QCoro::Task<void> send(ComicRequestLanes::Job job, Reactions before, Reactions after);
 
     void setComic(std::optional<Comic> comic);
@@ -271,6 +285,7 @@ private:
     std::optional<Ad> m_sponsoredAd;
     QVariantMap m_comicData;
     bool m_loadStartedBeforeShown = false;
+    ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     const QString m_comicId;
     const ComicDetailDependencies m_dependencies;

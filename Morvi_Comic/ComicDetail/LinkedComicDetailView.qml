@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.ComicDetail
 
 // The page behind a comic link in a comment: a spinner while the code is looked up, then the
-// comic's page, built like every other; a failed lookup offers "Retry".
-Item {
+// comic's page, built like every other; a failed lookup offers "Retry". Until the comic's page
+// shows (it has its own), a back button and Escape leave the page, whatever the lookup does.
+FocusScope {
     id: root
     required property LinkedComicResolver resolver
     // Builds the comic page's view model; by default from the app's services.
@@ -15,6 +17,18 @@ Item {
     property Item stackPage: root
 
     objectName: "linkedComicDetailView"
+    focus: true
+    readonly property bool canGoBack: stack !== null && stack.depth > 1
+
+    function goBack() {
+        if (root.canGoBack)
+            root.stack.pop()
+    }
+    Keys.onEscapePressed: function(event) {
+        event.accepted = root.canGoBack && page.status === Loader.Null
+        if (event.accepted)
+            root.goBack()
+    }
 
     // Shown again (a return from a pushed page) it does not look the code up a second time.
     function appearedAgain() {
@@ -28,6 +42,37 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: MorviColors.background
+    }
+
+    // Looking up or failed: the way back of every pushed page (the comic's page has its own).
+    T.AbstractButton {
+        id: backButton
+        objectName: "backButton"
+        x: 8
+        y: 8
+        visible: root.canGoBack && page.status === Loader.Null
+        implicitWidth: 40
+        implicitHeight: 36
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: qsTr("Back")
+        Accessible.onPressAction: root.goBack()
+        Keys.onReturnPressed: root.goBack()
+        Keys.onEnterPressed: root.goBack()
+        onClicked: root.goBack()
+        background: MorviGlassBackground {
+            cornerRadius: 18
+            border.width: backButton.visualFocus ? 2 : 0.5
+            border.color: backButton.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+        }
+        contentItem: Item {
+            SymbolIcon {
+                anchors.centerIn: parent
+                name: "chevron.left"
+                size: 14
+                color: MorviColors.label
+            }
+        }
     }
 
     LoadingIndicator {
@@ -71,6 +116,7 @@ Item {
         id: page
         objectName: "linkedComicPage"
         anchors.fill: parent
+        focus: true
     }
     Connections {
         target: root.resolver
@@ -83,6 +129,8 @@ Item {
                 "stack": root.stack,
                 "stackPage": root.stackPage
             })
+            if (page.item)
+                page.item.focus = true
             // Inside a stack page the inner page leaves its appearances to this one: this is its first.
             if (root.stack && page.item)
                 page.item.viewModel.appeared()

@@ -16,19 +16,22 @@ LinkedComicResolver::~LinkedComicResolver() = default;
 
 QCoro::Task<void> LinkedComicResolver::resolve(bool force)
 {
-    if (!force && m_resolvedComicId)
+    if (!force && (m_resolvedComicId || m_isResolving))
         co_return;
     setFailed(false);
     // A retry replaces a lookup still running.
     auto ticket = m_generation.next();
+    m_isResolving = true;
     auto task = m_comicService->resolveComicId(m_comicReference);
     try {
         auto id = co_await morvi::guarded(ticket, std::move(task));
         if (!id)
             co_return;
+        m_isResolving = false;
         m_resolvedComicId = std::move(*id);
         Q_EMIT resolvedComicIdChanged();
     } catch (...) {
+        m_isResolving = false;
         setFailed(true);
     }
 }

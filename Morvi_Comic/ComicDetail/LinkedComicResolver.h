@@ -38,7 +38,8 @@ public:
     bool failedToResolve() const { return m_failedToResolve; }
 
     /// Looks the reference up; without `force` nothing happens once an id is known (coming back
-    /// to the page). A reference that is not a short code is the id itself, with no request.
+    /// to the page) or while a lookup runs (the page appearing as it is pushed), so one opening
+    /// asks once. A reference that is not a short code is the id itself, with no request.
     QCoro::Task<void> resolve(bool force);
     Q_INVOKABLE void startResolve(bool force) { (void)resolve(force); }
 
@@ -53,6 +54,7 @@ private:
     const std::shared_ptr<ComicServiceProtocol> m_comicService;
     std::optional<QString> m_resolvedComicId;
     bool m_failedToResolve = false;
+    bool m_isResolving = false;
     morvi::Generation m_generation;
 };
 

@@ -5,8 +5,8 @@ import MorviComic.Common
 import MorviComic.ComicDetail
 
 // The page of a comic link in a comment as the screen factory opens it ("linkedComic" with
-// { comicReference }).
-Item {
+// { comicReference }). A focus scope, so that keys (Escape) reach the page inside.
+FocusScope {
     id: screen
     required property string comicReference
 

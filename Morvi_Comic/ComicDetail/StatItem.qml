@@ -1,7 +1,9 @@
 import QtQuick
 import MorviUI
 
-// One statistic: a symbol, the number in compact form and a caption under it.
+// One statistic: a symbol, the number in compact form and a caption under it, centred on one
+// axis in a column at least 64 points wide, so neighbouring statistics line up whatever their
+// numbers and captions.
 Column {
     id: root
     property string icon: ""
@@ -11,13 +13,17 @@ Column {
     property color color: MorviColors.accent
 
     spacing: 4
+    width: Math.max(64, implicitWidth)
     Accessible.role: Accessible.StaticText
     Accessible.name: root.valueText + " " + root.label
 
     SymbolIcon {
+        objectName: "statIcon"
         anchors.horizontalCenter: parent.horizontalCenter
+        width: 16
+        height: 16
         name: root.icon
-        size: 12
+        size: 16
         color: root.color
     }
     Text {
@@ -29,6 +35,7 @@ Column {
         color: MorviColors.label
     }
     Text {
+        objectName: "statLabel"
         anchors.horizontalCenter: parent.horizontalCenter
         text: root.label
         textFormat: Text.PlainText

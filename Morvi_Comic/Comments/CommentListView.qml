@@ -6,7 +6,8 @@ import MorviComic.Common
 import MorviComic.Comments
 
 // The comments of one comic: eight placeholders until the first page, then the comments (paged as
-// the last one shows) or "No comments yet"; pull down (or F5) to refresh; a fresh first page each
+// the last one shows) or "No comments yet", or an error with Retry when the first page failed;
+// pull down (or F5) to refresh; a fresh first page each
 // time the screen shows. The bar at the bottom writes a comment, or a reply while one is chosen:
 // Enter sends, Shift+Enter starts a new line, Escape cancels the reply (or goes back). A comic
 // code in any comment opens that comic's page.
@@ -44,46 +45,12 @@ FocusScope {
         color: MorviColors.background
     }
 
-    Item {
+    MorviTopBar {
         id: bar
         width: parent.width
-        height: 52
-        T.AbstractButton {
-            id: back
-            objectName: "back"
-            visible: root.stack !== null && root.stack.depth > 1
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Back")
-            Accessible.onPressAction: back.clicked()
-            Keys.onReturnPressed: back.clicked()
-            onClicked: root.goBack()
-            contentItem: SymbolIcon { name: "chevron.left"; size: 20; color: MorviColors.label }
-            background: Rectangle {
-                radius: 8
-                color: "transparent"
-                border.width: back.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
-            }
-        }
-        Text {
-            objectName: "commentsTitle"
-            anchors.centerIn: parent
-            width: parent.width - 2 * 64
-            horizontalAlignment: Text.AlignHCenter
-            text: qsTr("Comments")
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: MorviTypography.headline
-            color: MorviColors.label
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: qsTr("Comments")
+        showsBack: root.stack !== null && root.stack.depth > 1
+        onBackRequested: root.goBack()
     }
 
     ListView {
@@ -105,7 +72,6 @@ FocusScope {
             onTolimoTapped: id => root.viewModel.tolimo(id)
             onReplyTapped: root.viewModel.replyTo(cell.index)
             onComicReferenceTapped: code => root.openComic(code)
-            Component.onCompleted: root.viewModel.rowShown(cell.index)
             // Keyboard focus inside a cell brings it into view.
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain)
         }
@@ -118,6 +84,14 @@ FocusScope {
                 visible: root.viewModel.isLoadingMore
             }
         }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: root.viewModel.count
+        hasMore: root.viewModel.hasNextPage
+        isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+        onNextPageWanted: root.viewModel.requestNextPage()
     }
 
     PullToRefresh {
@@ -157,6 +131,23 @@ FocusScope {
         visible: root.viewModel.showsEmptyState
         title: QT_TR_NOOP("No comments yet")
         systemImage: "bubble.left"
+    }
+
+    ErrorStateView {
+        objectName: "commentsErrorState"
+        anchors.top: bar.bottom
+        anchors.topMargin: 60
+        width: parent.width
+        visible: root.viewModel.showsErrorState
+        message: root.viewModel.loadError
+        onRetryAction: root.viewModel.reload()
+    }
+
+    // A post or like that failed, above the input bar.
+    ActionNotice {
+        anchors.bottomMargin: bottomBar.height + 12
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
     }
 
     Column {

@@ -1,6 +1,8 @@
 #include "CommentListViewModel.h"
 
-#include "CommentCellRules.h"
+#include "Morvi_Comic/Common/CommentCellRules.h"
+
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/CommentServiceProtocol.h"
@@ -33,11 +35,17 @@ const Comment* findComment(const QList<Comment>& comments, const QString& id)
 } // namespace
 
 CommentListViewModel::CommentListViewModel(QString comicId, std::shared_ptr<CommentServiceProtocol> service,
-    QObject* parent)
+    std::function<QString()> currentUserId, QObject* parent)
     : QAbstractListModel(parent)
     , m_comicId(std::move(comicId))
     , m_service(std::move(service))
+    , m_currentUserId(std::move(currentUserId))
 {
+    // The error state's text is worded when shown.
+    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this, [this] {
+        if (!m_loadError.isNull())
+            Q_EMIT displayStateChanged();
+    });
 }
 
 CommentListViewModel::~CommentListViewModel() = default;
@@ -215,6 +223,33 @@ void CommentListViewModel::setIsSending(bool value)
     Q_EMIT canSendChanged();
 }
 
+void CommentListViewModel::setLoadError(ErrorText error)
+{
+    if (m_loadError == error)
+        return;
+    m_loadError = std::move(error);
+    Q_EMIT displayStateChanged();
+}
+
+QSet<QString> CommentListViewModel::ownComments(const QString& content, const std::optional<QString>& parentId) const
+{
+    const QString me = m_currentUserId ? m_currentUserId() : QString();
+    QSet<QString> ids;
+    const auto consider = [&](const Comment& comment) {
+        if (comment.content.trimmed() == content && comment.parentId == parentId
+            && (me.isEmpty() || comment.user.id == me))
+            ids.insert(comment.id);
+    };
+    for (const Comment& comment : m_comments) {
+        consider(comment);
+        if (comment.latestReplies) {
+            for (const Comment& reply : *comment.latestReplies)
+                consider(reply);
+        }
+    }
+    return ids;
+}
+
 // ---- reactions ----
 
 std::optional<CommentListViewModel::Reaction> CommentListViewModel::listedReaction(const QString& commentId) const
@@ -259,9 +294,7 @@ void CommentListViewModel::settleOverrides()
         if (m_likesInFlight.contains(it.key()) || !fresh) {
             ++it; // still on its way, or not on this page: the reader's state stays
         } else if (m_tolimoTouched.contains(it.key())) {
-            it->isLiked = fresh->isLiked;
-            it->likeCount = fresh->likeCount;
-            ++it;
+            ++it; // what the reader made of it stays, the like it turned off included
         } else {
             it = m_overrides.erase(it);
         }
@@ -285,6 +318,7 @@ QCoro::Task<void> CommentListViewModel::toggleLike(QString commentId)
         after.isTolimo = false;
         after.tolimoCount = std::max<qint64>(0, before.tolimoCount - 1);
     }
+    m_actionError.clear();
     m_likesInFlight.insert(commentId);
     setReaction(commentId, after);
 
@@ -299,6 +333,7 @@ QCoro::Task<void> CommentListViewModel::toggleLike(QString commentId)
     } catch (const APIError&) {
         m_likesInFlight.remove(commentId);
         setReaction(commentId, before);
+        m_actionError.set(std::current_exception());
     }
 }
 
@@ -309,13 +344,17 @@ QCoro::Task<void> CommentListViewModel::toggleTolimo(QString commentId)
     const auto current = reaction(commentId);
     if (!current)
         co_return;
+    // Only the display changes: the reaction is never sent, and the like it turns off stays on
+    // the service (the reader asked for no unlike).
     Reaction after = *current;
     after.isTolimo = !current->isTolimo;
     after.tolimoCount = current->tolimoCount + (current->isTolimo ? -1 : 1);
+    if (after.isTolimo && current->isLiked) {
+        after.isLiked = false;
+        after.likeCount = std::max<qint64>(0, current->likeCount - 1);
+    }
     m_tolimoTouched.insert(commentId);
     setReaction(commentId, after);
-    if (after.isTolimo && after.isLiked)
-        co_await toggleLike(std::move(commentId));
 }
 
 // ---- loading and posting ----
@@ -335,10 +374,12 @@ QCoro::Task<void> CommentListViewModel::load()
         // The token first: the rows built for the new list ask for the next page with it.
         setNextPageToken(std::move(page->nextPageToken));
         setTotalCount(page->totalCount);
+        setLoadError({});
         replaceComments(std::move(page->comments));
         settleOverrides();
     } catch (const APIError&) {
-        // The list stays as it was; with nothing loaded the empty state shows.
+        // The comments shown stay; with none the error state offers Retry (never "No comments").
+        setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments.")));
     }
     setIsLoading(false);
 }
@@ -369,26 +410,46 @@ QCoro::Task<void> CommentListViewModel::send()
     const QString content = m_commentText.trimmed();
     if (content.isEmpty() || m_isSending)
         co_return;
+    m_actionError.clear();
     setIsSending(true);
     auto ticket = m_lifetime.current();
     const std::optional<QString> parentId = m_replyingTo ? std::optional<QString>(m_replyingTo->id) : std::nullopt;
-    bool posted = false;
+    // The reader's own comments like this one already listed: a lost reply is settled only by a
+    // new one.
+    const QSet<QString> listedBefore = ownComments(content, parentId);
+    std::exception_ptr failure;
     try {
         auto request = m_service->createComment(kTargetType, m_comicId, content, parentId);
         auto created = co_await guarded(ticket, std::move(request));
         if (!created)
             co_return;
-        posted = true;
     } catch (const APIError&) {
-        // The draft and the reply target stay, as typed, for another try.
+        failure = std::current_exception();
     }
-    if (posted) {
+    if (failure && !isUnknownFate(failure)) {
+        // The draft and the reply target stay, as typed, for another try.
+        setIsSending(false);
+        m_actionError.set(failure);
+        co_return;
+    }
+    if (!failure) {
         setCommentText({});
         setReplyingTo(std::nullopt);
-        auto reload = load();
-        auto reloaded = co_await guarded(ticket, std::move(reload));
-        if (!reloaded)
+    }
+    // Posted, or perhaps posted with the reply lost: the fresh first page shows which. A second
+    // tap must never store a second copy.
+    auto reload = load();
+    auto reloaded = co_await guarded(ticket, std::move(reload));
+    if (!reloaded)
+        co_return;
+    if (failure) {
+        if ((ownComments(content, parentId) - listedBefore).isEmpty()) {
+            setIsSending(false);
+            m_actionError.set(failure);
             co_return;
+        }
+        setCommentText({});
+        setReplyingTo(std::nullopt);
     }
     setIsSending(false);
 }
@@ -408,7 +469,13 @@ void CommentListViewModel::reload()
 
 void CommentListViewModel::rowShown(int row)
 {
-    if (row < 0 || row != m_comments.size() - 1 || !m_nextPageToken)
+    if (row >= 0 && row == m_comments.size() - 1)
+        requestNextPage();
+}
+
+void CommentListViewModel::requestNextPage()
+{
+    if (!m_nextPageToken)
         return;
     [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
 }

@@ -5,6 +5,8 @@
 // comment and latest reply, kept here per comment id so that each tap is decided from what the
 // reader last did and a failed request puts the display back.
 
+#include "Morvi_Comic/Common/ActionError.h"
+
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Comments.h"
 
@@ -16,6 +18,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,6 +44,11 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(bool showsPlaceholders READ showsPlaceholders NOTIFY displayStateChanged)
     Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY displayStateChanged)
     Q_PROPERTY(int placeholderCount READ placeholderCount CONSTANT)
+    /// A first page that failed with nothing to show: the error state with Retry.
+    Q_PROPERTY(bool showsErrorState READ showsErrorState NOTIFY displayStateChanged)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY displayStateChanged)
+    /// Why the reader's last post or like failed, for the kit's notice; "" when it did not.
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -72,7 +80,10 @@ public:
         bool operator==(const Reaction&) const = default;
     };
 
-    CommentListViewModel(QString comicId, std::shared_ptr<CommentServiceProtocol> service, QObject* parent = nullptr);
+    /// `currentUserId` names the signed-in reader: a post whose reply was lost counts as done only
+    /// when a comment of theirs with the same text and target is on the service.
+    CommentListViewModel(QString comicId, std::shared_ptr<CommentServiceProtocol> service,
+        std::function<QString()> currentUserId = {}, QObject* parent = nullptr);
     ~CommentListViewModel() override;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -99,7 +110,10 @@ public:
     QString replyBarText() const;
     QString inputPlaceholder() const;
     bool showsPlaceholders() const { return m_isLoading && m_comments.isEmpty(); }
-    bool showsEmptyState() const { return !m_isLoading && m_comments.isEmpty(); }
+    bool showsEmptyState() const { return !m_isLoading && m_comments.isEmpty() && m_loadError.isNull(); }
+    bool showsErrorState() const { return !m_isLoading && m_comments.isEmpty() && !m_loadError.isNull(); }
+    QString loadError() const { return m_loadError.text(); }
+    QString actionError() const { return m_actionError.text(); }
     int placeholderCount() const { return placeholderRows; }
 
     /// The like and reaction a cell shows for a comment or latest reply; nothing for an id that
@@ -117,8 +131,8 @@ public:
     QCoro::Task<void> send();
     /// Like or unlike, decided from the comment's current state; shown at once, put back on failure.
     QCoro::Task<void> toggleLike(QString commentId);
-    /// The second reaction is shown only, never sent; turning it on withdraws a like through an
-    /// unlike request, so no like disappears from the display while the service still counts it.
+    /// The second reaction is shown only and nothing is sent; turning it on turns the shown like
+    /// off (its count one lower, not below 0), as a cell does on its own.
     QCoro::Task<void> toggleTolimo(QString commentId);
 
     // ---- what the screen calls ----
@@ -126,11 +140,14 @@ public:
     Q_INVOKABLE void reload();
     /// A cell came into view: the last one asks for the next page.
     Q_INVOKABLE void rowShown(int row);
+    /// The list's end is in view (NextPageTrigger): the next page, when there is one.
+    Q_INVOKABLE void requestNextPage();
     Q_INVOKABLE void sendDraft();
     Q_INVOKABLE void like(const QString& commentId);
     Q_INVOKABLE void tolimo(const QString& commentId);
     Q_INVOKABLE void replyTo(int row);
     Q_INVOKABLE void cancelReply() { setReplyingTo(std::nullopt); }
+    Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
 Q_SIGNALS:
     void countChanged();
@@ -144,6 +161,7 @@ Q_SIGNALS:
     void replyingToChanged();
     void displayStateChanged();
     void loadFinished();
+    void actionErrorChanged();
 
 private:
     std::optional<Reaction> listedReaction(const QString& commentId) const;
@@ -158,6 +176,10 @@ private:
     void setNextPageToken(std::optional<QString> token);
     void setTotalCount(qint64 total);
     void setIsSending(bool value);
+    void setLoadError(ErrorText error);
+    /// Ids of the reader's comments with this text under this target (a comment, or none for the
+    /// comic) among those loaded.
+    QSet<QString> ownComments(const QString& content, const std::optional<QString>& parentId) const;
 
     QString m_comicId;
     std::shared_ptr<CommentServiceProtocol> m_service;
@@ -170,9 +192,14 @@ private:
     std::optional<Comment> m_replyingTo;
     QString m_commentText;
     bool m_isSending = false;
+    ErrorText m_loadError;
+    std::function<QString()> m_currentUserId;
+    ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     // What the reader did, per comment id, over what the service last sent. Likes the service has
-    // confirmed give way to the next first page; the second reaction is never sent, so it stays.
+    // confirmed give way to the next first page; a comment whose second reaction the reader
+    // touched keeps all it shows, since that reaction (and the like it hid) never reached the
+    // service.
     QHash<QString, Reaction> m_overrides;
     QSet<QString> m_tolimoTouched;
     QSet<QString> m_likesInFlight;

@@ -1,6 +1,5 @@
 #include "Morvi_Comic/Comments/CommentScreens.h"
 
-#include "Morvi_Comic/Comments/CommentCellRules.h"
 #include "Morvi_Comic/Comments/CommentListViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 
@@ -9,7 +8,6 @@ namespace morvi {
 CommentScreens::CommentScreens(ScreenFactory* factory, QObject* parent)
     : QObject(parent)
     , m_factory(factory)
-    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
 {
 }
 
@@ -22,12 +20,8 @@ CommentListViewModel* CommentScreens::createViewModel(const QString& comicId, QO
 {
     if (!m_factory || !m_factory->services().commentService || comicId.isEmpty())
         return nullptr;
-    return new CommentListViewModel(comicId, m_factory->services().commentService, owner);
-}
-
-QString CommentScreens::timeText(const QString& timestamp) const
-{
-    return commentTimeText(timestamp, m_clock(), QLocale());
+    return new CommentListViewModel(comicId, m_factory->services().commentService, m_factory->services().currentUserId,
+        owner);
 }
 
 } // namespace morvi

@@ -1,13 +1,18 @@
 import QtQuick
+import MorviUI
 import MorviComic.Common
 
-// A comic's chips in one line that scrolls sideways when it is wider than the row. With no chips
-// the row shows nothing and takes no space.
+// A comic's chips in one line that scrolls sideways when it is wider than the row; while more of
+// it lies beyond the trailing edge, that edge fades out, so a chip cut there reads as "scroll for
+// more" rather than as a clipped word. With no chips the row shows nothing and takes no space.
 Flickable {
     id: root
 
     // comicListMetadataBadgeItem values, e.g. Localized.badgeItems(comic.categories, comic.tags).
     property var items: []
+    // What the row is drawn on: the fade runs into it.
+    property color fadeColor: MorviColors.background
+    readonly property bool moreBeyondEnd: root.contentWidth - root.contentX - root.width > 0.5
 
     visible: root.items.length > 0
     implicitWidth: chips.implicitWidth
@@ -32,6 +37,20 @@ Flickable {
                 anchors.verticalCenter: parent.verticalCenter
                 item: modelData
             }
+        }
+    }
+
+    // Rides along with the scrolled content so it stays over the row's trailing edge.
+    Rectangle {
+        objectName: "chipRowFade"
+        visible: root.moreBeyondEnd
+        x: root.contentX + root.width - width
+        width: Math.min(32, root.width / 4)
+        height: chips.implicitHeight
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: Qt.rgba(root.fadeColor.r, root.fadeColor.g, root.fadeColor.b, 0) }
+            GradientStop { position: 1; color: root.fadeColor }
         }
     }
 }

@@ -58,6 +58,57 @@ ErrorText errorText(const std::exception_ptr& failure)
     return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The operation couldn't be completed."));
 }
 
+ErrorText actionErrorText(APIError::Kind kind)
+{
+    switch (kind) {
+    case APIError::Kind::NetworkError:
+    case APIError::Kind::TooManyRequests:
+        return errorText(kind);
+    case APIError::Kind::Unauthorized:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Your session has ended. Please sign in again."));
+    case APIError::Kind::NotFound:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "This is no longer available."));
+    case APIError::Kind::BadRequest:
+    case APIError::Kind::Conflict:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "This change was not accepted."));
+    case APIError::Kind::ServerError:
+    case APIError::Kind::DecodingError:
+    case APIError::Kind::NotModified:
+        break;
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
+}
+
+ErrorText actionErrorText(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return actionErrorText(error.kind());
+    } catch (...) {
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
+}
+
+bool isUnknownFate(APIError::Kind kind)
+{
+    return kind == APIError::Kind::NetworkError || kind == APIError::Kind::Conflict
+        || kind == APIError::Kind::NotFound;
+}
+
+bool isUnknownFate(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return isUnknownFate(error.kind());
+    } catch (...) {
+    }
+    return false;
+}
+
 LanguageChangeNotifier::LanguageChangeNotifier()
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {

@@ -51,6 +51,18 @@ inline ErrorText errorText(const APIError& error) { return errorText(error.kind(
 /// general text.
 ErrorText errorText(const std::exception_ptr& failure);
 
+/// The text of the failed-action notice: what went wrong with a write the reader made (a like, a
+/// bookmark, a folder, a comment), by the error's case. Unlike `errorText` it never speaks of
+/// sign-in credentials: a refused change is not a wrong password.
+ErrorText actionErrorText(APIError::Kind kind);
+ErrorText actionErrorText(const std::exception_ptr& failure);
+
+/// Whether a write that failed this way may have taken effect all the same: the connection gave
+/// way (after the request may have gone out) or the service says the thing is already there or
+/// already gone. Such a write is settled by asking the service, never by guessing.
+bool isUnknownFate(APIError::Kind kind);
+bool isUnknownFate(const std::exception_ptr& failure);
+
 /// The same, put into words at once (for texts built and shown in one go).
 inline QString errorMessage(APIError::Kind kind) { return errorText(kind).text(); }
 inline QString errorMessage(const APIError& error) { return errorText(error).text(); }

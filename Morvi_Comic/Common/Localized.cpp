@@ -1,5 +1,6 @@
 #include "Morvi_Comic/Common/Localized.h"
 
+#include "Morvi_Comic/Common/CommentCellRules.h"
 #include "Morvi_Comic/Common/DateFormats.h"
 #include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Common/TextFormat.h"
@@ -44,6 +45,11 @@ QString Localized::relativeTime(const QString& timestamp) const
 {
     const std::optional<QDateTime> date = iso8601::parseServiceTimestamp(timestamp);
     return date ? relativeTimeText(*date, m_clock(), QLocale()) : QString();
+}
+
+QString Localized::commentTime(const QString& timestamp) const
+{
+    return commentTimeText(timestamp, m_clock(), QLocale());
 }
 
 QString Localized::languageName(const QString& code) const

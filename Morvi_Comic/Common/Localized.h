@@ -41,6 +41,9 @@ public:
     Q_INVOKABLE QString compactNumber(double value) const;
     /// A service timestamp relative to now in the app's language; empty when it is no timestamp.
     Q_INVOKABLE QString relativeTime(const QString& timestamp) const;
+    /// A comment's timestamp relative to now in the app's language, read as comment cells read
+    /// it (see CommentCellRules.h); empty when it is no timestamp.
+    Q_INVOKABLE QString commentTime(const QString& timestamp) const;
     Q_INVOKABLE QString languageName(const QString& code) const;
     Q_INVOKABLE QStringList languageNames(const QStringList& codes) const;
     /// Chips of a comic: categories first, then tags (comicListMetadataBadgeItem values).

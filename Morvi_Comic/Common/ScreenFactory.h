@@ -37,6 +37,7 @@ class EpisodeServiceProtocol;
 class ReadingHistoryServiceProtocol;
 class ReadingProgressStore;
 class RecommendationServiceProtocol;
+class ScenePhaseSource;
 class UserDefaults;
 
 /// What every pushed screen is built with. Any of them may be absent (a test, a tool); screens
@@ -55,6 +56,11 @@ struct ScreenServices {
     UserDefaults* userDefaults = nullptr;
     /// The web link a comic is shared by, from its short code or id; none: pages offer no link.
     std::function<QUrl(const QString&)> comicShareUrl;
+    /// The signed-in reader's id ("" when none), read when asked.
+    std::function<QString()> currentUserId;
+    /// The app's scene phase: screens that keep something on the way out (the reader's
+    /// position) save when the app leaves the foreground, the window closes or the app quits.
+    ScenePhaseSource* scenePhase = nullptr;
 };
 
 class ScreenFactory : public QObject {

@@ -212,8 +212,9 @@ QCoro::Task<void> HomeViewModel::loadTask()
     setSponsoredAd(std::move(*adResult));
     // A reload of the entries started meanwhile is newer than this one; it sets the section.
     if (continueTicket.isCurrent()) {
+        // The section is never in error: a failed fetch keeps the entries already shown.
         setContinueReading(SectionState<ReadingHistoryItem>::loaded(
-            withoutLaterDeletions(historyResult->value_or(QList<ReadingHistoryItem>()), deletionsAtStart)));
+            withoutLaterDeletions(historyResult->value_or(m_continueReadingModel->items()), deletionsAtStart)));
     }
     setRail(m_recommendations, m_recommendationsSection, m_recommendationsModel,
         railState(*recommendedResult, recommendationsFailed));
@@ -255,7 +256,7 @@ QCoro::Task<void> HomeViewModel::reloadContinueReadingTask()
     if (!result)
         co_return;
     setContinueReading(SectionState<ReadingHistoryItem>::loaded(
-        withoutLaterDeletions(result->value_or(QList<ReadingHistoryItem>()), deletionsAtStart)));
+        withoutLaterDeletions(result->value_or(m_continueReadingModel->items()), deletionsAtStart)));
 }
 
 QCoro::Task<bool> HomeViewModel::deleteContinueReadingTask(QString comicId)

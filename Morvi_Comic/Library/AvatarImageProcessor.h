@@ -39,8 +39,17 @@ struct AvatarImageProcessor {
     static constexpr qint64 maxBytes = 5'242'880; // 5 MiB; a size equal to it is accepted
     /// Qt's JPEG quality is a whole number from 0 to 100.
     static constexpr int jpegQualities[] = { 90, 82, 74, 66, 58, 50 };
-    /// Avatars come from the reader's own files, but a crafted one must not exhaust memory.
+    /// Avatars come from the reader's own files, but a crafted one must not exhaust memory. A
+    /// picture decoded whole (PNG, GIF, BMP, WebP, progressive JPEG) may have at most this many
+    /// pixels.
     static constexpr qint64 maxPixels = 40'000'000;
+    /// A baseline JPEG (what phone cameras write) is decoded straight at the size the crop needs,
+    /// so a photo of any camera is taken; only a declared size beyond this is refused as absurd.
+    static constexpr qint64 maxScaledJpegPixels = 250'000'000;
+    static constexpr int maxSide = 32'767;
+    /// However small the chosen square, the decoded picture has at most this many pixels (the
+    /// square is then enlarged a little instead).
+    static constexpr qint64 maxDecodedPixels = 12'000'000;
 
     /// Encodes `image` as "png" or "jpeg" at `quality` (ignored for PNG); empty on failure.
     using Encoder = std::function<QByteArray(const QImage& image, const char* format, int quality)>;
@@ -64,6 +73,18 @@ struct AvatarImageProcessor {
 
     /// The square cut out of an upright picture of `size`.
     static QRect squareFor(QSize size, std::optional<QRectF> crop);
+
+    /// What the JPEG's marker segments say: whether the data runs to its end-of-image marker (a
+    /// file cut short decodes "successfully" with the rest grey) and whether it is progressive.
+    struct JpegShape {
+        bool whole = false;
+        bool progressive = false;
+    };
+    static JpegShape jpegShape(const QByteArray& bytes);
+
+    /// Whether `bytes` start like a picture we prepare, of a size we accept: what the crop
+    /// dialog may be opened on. Reads the header only.
+    static bool looksPreparable(const QByteArray& head);
 };
 
 } // namespace morvi

@@ -1,5 +1,7 @@
 #include "AvatarProbe.h"
 
+#include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 
 #include <QCoroTimer>
@@ -105,9 +107,43 @@ void AvatarProbe::sessionChanged()
     if (userId == m_sessionUserId)
         return;
     m_sessionUserId = userId;
-    // The picked picture belonged to the session that just ended, as does any probe for it.
+    // The picked picture belonged to the session that just ended, as does any upload or probe
+    // for it.
     m_generation.invalidate();
+    m_uploads.invalidate();
+    setUploading(false);
     m_authManager.clearAvatarPreviewData();
+}
+
+void AvatarProbe::setUploading(bool uploading)
+{
+    if (m_uploading == uploading)
+        return;
+    m_uploading = uploading;
+    Q_EMIT uploadingChanged();
+}
+
+QCoro::Task<void> AvatarProbe::upload(std::shared_ptr<UserServiceProtocol> service, QByteArray imageData,
+    QString fileName, QString mimeType, QByteArray previewData)
+{
+    if (!service)
+        co_return;
+    m_authManager.setAvatarPreviewData(previewData);
+    cancel(); // an older probe's address must not replace this picture
+    auto ticket = m_uploads.next();
+    setUploading(true);
+    try {
+        auto uploading = service->uploadAvatar(imageData, fileName, mimeType);
+        auto reply = co_await guarded(ticket, std::move(uploading));
+        if (!reply)
+            co_return; // a newer upload or another session decides
+        setUploading(false);
+        start(reply->avatarUrl);
+    } catch (const APIError&) {
+        m_authManager.clearAvatarPreviewData();
+        setUploading(false);
+        Q_EMIT uploadFailed();
+    }
 }
 
 void AvatarProbe::start(const QString& avatarUrl)

@@ -7,8 +7,10 @@
 // time with a fresh "cb" item so no cache answers, and only a 2xx reply of an image type counts.
 // The request is plain: no token, API key or cookie goes to the file server.
 //
-// One probe object lives as long as the app (the container holds it), so an avatar confirmed
-// after the profile sheet closed still reaches the session. A newer upload, a sign-out or another
+// One probe object lives as long as the app (the container holds it). It also sends the upload
+// itself, so the upload and everything after it (the probe, the new address in the session's
+// user) go on when the profile sheet closes: an avatar uploaded or confirmed after the sheet
+// closed still reaches the session. A newer upload, a sign-out or another
 // user signing in makes a running probe's result worthless; it is then dropped. Leaving the
 // session (or switching users) also clears the picked picture shown in place of the avatar.
 
@@ -23,12 +25,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
 
 namespace morvi {
 
 class AuthManager;
+class UserServiceProtocol;
 
 class AvatarProbe final : public QObject {
     Q_OBJECT
@@ -68,13 +72,23 @@ public:
     /// The probe itself; `start` runs it without waiting.
     QCoro::Task<void> run(QString avatarUrl);
 
+    /// Shows `previewData` as the signed-in user's avatar at once, uploads the picture and
+    /// probes the address the service answers. A newer upload or another session supersedes it;
+    /// a failed upload takes the preview away and says so with uploadFailed().
+    QCoro::Task<void> upload(std::shared_ptr<UserServiceProtocol> service, QByteArray imageData, QString fileName,
+        QString mimeType, QByteArray previewData);
+    bool isUploading() const { return m_uploading; }
+
 Q_SIGNALS:
     /// After each probe that was still wanted at its end: whether the avatar was confirmed.
     void finished(bool confirmed);
+    void uploadingChanged();
+    void uploadFailed();
 
 private:
     QCoro::Task<bool> checkOverNetwork(QUrl url);
     void sessionChanged();
+    void setUploading(bool uploading);
 
     AuthManager& m_authManager;
     QPointer<QNetworkAccessManager> m_network;
@@ -83,6 +97,8 @@ private:
     Clock m_clock;
     QString m_sessionUserId;
     Generation m_generation;
+    Generation m_uploads; // the latest upload
+    bool m_uploading = false;
 };
 
 } // namespace morvi

@@ -32,17 +32,25 @@ Item {
     }
     Shortcut {
         sequences: [StandardKey.Back, "Esc"]
-        enabled: root.visible && !picker.opened
+        // While the notice shows, Escape is its own.
+        enabled: root.visible && !picker.opened && !notice.shown
         onActivated: root.back()
     }
 
-    ScreenHeader {
+    // A move or removal that failed.
+    ActionNotice {
+        id: notice
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
+    }
+
+    MorviTopBar {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         title: root.folderName
-        onBack: root.back()
+        onBackRequested: root.back()
     }
 
     // Loading: six placeholder rows.
@@ -94,6 +102,14 @@ Item {
 
     ListView {
         id: list
+        // The last row in view asks for the next page (again for each page while it still shows).
+        NextPageTrigger {
+            view: list
+            count: root.viewModel.count
+            hasMore: root.viewModel.hasNextPage
+            isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+            onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
+        }
         objectName: "bookmarksList"
         anchors.left: parent.left
         anchors.right: parent.right
@@ -118,7 +134,6 @@ Item {
             required property string thumbnailUrl
             width: list.width
             sourceComponent: kind === "ad" ? adRow : bookmarkRow
-            Component.onCompleted: root.viewModel.rowShown(index)
 
             Component {
                 id: adRow

@@ -1,11 +1,15 @@
 #include "FolderBookmarksViewModel.h"
 
+#include "Morvi_Comic/Common/ErrorText.h"
+
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
 
 #include <QCoreApplication>
 #include <QSet>
+
+#include <algorithm>
 
 namespace morvi {
 
@@ -267,13 +271,24 @@ QCoro::Task<void> FolderBookmarksViewModel::loadWithAd()
 
 QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QString toFolderId)
 {
+    m_actionError.clear();
     auto ticket = m_lifetime.current();
+    std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->moveBookmark(comicId, toFolderId);
         auto done = co_await guarded(ticket, std::move(request));
         if (!done)
             co_return;
     } catch (const APIError&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        m_actionError.set(failure);
+        if (isUnknownFate(failure)) {
+            // Moved or not, the list shows where the service keeps it.
+            auto loading = load();
+            co_await guarded(ticket, std::move(loading));
+        }
         co_return;
     }
     if (!m_folderId || *m_folderId == toFolderId)
@@ -309,6 +324,8 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     }
     setBookmarks(std::move(remaining));
 
+    m_actionError.clear();
+    std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->deleteBookmark(comicId);
         auto done = co_await guarded(ticket, std::move(request));
@@ -316,7 +333,22 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
             co_return;
         co_return;
     } catch (const APIError&) {
+        failure = std::current_exception();
     }
+    if (isUnknownFate(failure)) {
+        // Perhaps removed after all: the service's first page shows whether it is still kept,
+        // and only then is the removal reported as failed.
+        auto loading = load();
+        auto loaded = co_await guarded(ticket, std::move(loading));
+        if (!loaded)
+            co_return;
+        const bool kept = m_error.has_value() || std::any_of(m_bookmarks.cbegin(), m_bookmarks.cend(),
+            [&](const Bookmark& bookmark) { return bookmark.comicId == comicId; });
+        if (kept)
+            m_actionError.set(failure);
+        co_return;
+    }
+    m_actionError.set(failure);
     // A reload since then shows the service's own list, which still holds the bookmark.
     if (!listAtStart.isCurrent())
         co_return;

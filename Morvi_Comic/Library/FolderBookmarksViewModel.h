@@ -6,7 +6,11 @@
 //
 // Moving a bookmark changes the list only after the service accepts it (and only when it leaves
 // the folder listed). Removing one is optimistic: its rows go at once, and a refused removal puts
-// back just that bookmark where it was, keeping whatever else arrived meanwhile.
+// back just that bookmark where it was, keeping whatever else arrived meanwhile. Either failure is
+// said in the notice; one whose fate is unknown (the reply lost, or the service says the bookmark
+// is already gone) is settled by the service's first page instead of a guess.
+
+#include "Morvi_Comic/Common/ActionError.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Ads.h"
@@ -41,6 +45,8 @@ class FolderBookmarksViewModel final : public QAbstractListModel {
     Q_PROPERTY(bool isAllBookmarks READ isAllBookmarks CONSTANT)
     Q_PROPERTY(bool hasAd READ hasAd NOTIFY adChanged)
     Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged)
+    /// Why the reader's last move or removal failed, for the kit's notice; "" when it did not.
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -81,6 +87,8 @@ public:
     bool hasAd() const { return m_ad.has_value(); }
     AdPresentation ad() const { return m_ad ? AdPresentation(*m_ad) : AdPresentation(); }
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
+    QString actionError() const { return m_actionError.text(); }
+    Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
     /// The rows as listed: a bookmark's id, or "ad:" and the id of the bookmark it follows.
     QStringList rowKeys() const;
@@ -109,6 +117,7 @@ Q_SIGNALS:
     void bookmarksNextTokenChanged();
     void adChanged();
     void refreshFinished();
+    void actionErrorChanged();
 
 private:
     struct Row {
@@ -138,6 +147,7 @@ private:
     std::optional<QString> m_error;
     std::optional<QString> m_nextToken;
     std::optional<Ad> m_ad;
+    ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     Generation m_lifetime;
     Generation m_loads;

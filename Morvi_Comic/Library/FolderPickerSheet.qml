@@ -23,7 +23,7 @@ MorviSheet {
     }
 
     contentItem: Item {
-        ScreenHeader {
+        MorviTopBar {
             id: header
             anchors.left: parent.left
             anchors.right: parent.right

@@ -50,6 +50,15 @@ Item {
 
     ListView {
         id: list
+        // The last row in view asks for the next page (again for each page while it still shows).
+        NextPageTrigger {
+            view: list
+            enabled: list.model !== null
+            count: root.viewModel.count
+            hasMore: root.viewModel.hasNextPage
+            isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+            onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
+        }
         objectName: "libraryList"
         anchors.fill: parent
         clip: true
@@ -172,7 +181,6 @@ Item {
                 deleteDialog.folderId = folderId
                 deleteDialog.open()
             }
-            Component.onCompleted: root.viewModel.rowShown(index)
         }
 
         footer: Item {
@@ -183,6 +191,12 @@ Item {
                 visible: root.viewModel.isLoadingMore
             }
         }
+    }
+
+    // A folder that could not be created, renamed or deleted.
+    ActionNotice {
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
     }
 
     NameDialog {

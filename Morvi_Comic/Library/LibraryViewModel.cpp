@@ -2,6 +2,8 @@
 
 #include "FolderPickerViewModel.h"
 
+#include "Morvi_Comic/Common/ErrorText.h"
+
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
 
@@ -157,9 +159,49 @@ QCoro::Task<void> LibraryViewModel::reload()
     co_await load();
 }
 
-QCoro::Task<void> LibraryViewModel::createFolder(QString name)
+const BookmarkFolder* LibraryViewModel::folderNamed(const QString& name) const
+{
+    for (const BookmarkFolder& folder : m_folders) {
+        if (!folder.isDefault && folder.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &folder;
+    }
+    return nullptr;
+}
+
+const BookmarkFolder* LibraryViewModel::folderWithId(const QString& folderId) const
+{
+    for (const BookmarkFolder& folder : m_folders) {
+        if (folder.id == folderId)
+            return &folder;
+    }
+    return nullptr;
+}
+
+QCoro::Task<bool> LibraryViewModel::reloadUntil(std::function<bool()> shows)
 {
     auto ticket = m_lifetime.current();
+    auto loading = load();
+    auto loaded = co_await guarded(ticket, std::move(loading));
+    if (!loaded || m_error)
+        co_return false;
+    while (!shows() && m_foldersNextToken) {
+        const std::optional<QString> token = m_foldersNextToken;
+        auto paging = loadMore();
+        auto paged = co_await guarded(ticket, std::move(paging));
+        if (!paged || m_foldersNextToken == token)
+            co_return paged.has_value() && shows();
+    }
+    co_return true;
+}
+
+QCoro::Task<void> LibraryViewModel::createFolder(QString name)
+{
+    m_actionError.clear();
+    auto ticket = m_lifetime.current();
+    // A name already listed that the service calls taken is the reader's duplicate, not a lost
+    // reply of their own.
+    const bool nameListed = folderNamed(name) != nullptr;
+    std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->createFolder(name);
         auto folder = co_await guarded(ticket, std::move(request));
@@ -169,19 +211,49 @@ QCoro::Task<void> LibraryViewModel::createFolder(QString name)
         m_folders.append(*folder);
         endInsertRows();
         Q_EMIT countChanged();
+        co_return;
     } catch (const APIError&) {
+        failure = std::current_exception();
     }
+    if (!isUnknownFate(failure)) {
+        m_actionError.set(failure);
+        co_return;
+    }
+    // The folder may have been made: the service's list shows it, once.
+    auto reloading = reloadUntil([this, name] { return folderNamed(name) != nullptr; });
+    auto reloaded = co_await guarded(ticket, std::move(reloading));
+    if (!reloaded)
+        co_return;
+    if (!folderNamed(name))
+        m_actionError.set(failure);
+    else if (nameListed)
+        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
 }
 
 QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
 {
+    m_actionError.clear();
     auto ticket = m_lifetime.current();
+    std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->renameFolder(folderId, name);
         auto done = co_await guarded(ticket, std::move(request));
         if (!done)
             co_return;
     } catch (const APIError&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (isUnknownFate(failure)) {
+            auto reloading = reloadUntil([this, folderId] { return folderWithId(folderId) != nullptr; });
+            auto reloaded = co_await guarded(ticket, std::move(reloading));
+            if (!reloaded)
+                co_return;
+            const BookmarkFolder* folder = folderWithId(folderId);
+            if (*reloaded && folder && folder->name == name)
+                co_return; // renamed after all
+        }
+        m_actionError.set(failure);
         co_return;
     }
     for (qsizetype row = 0; row < m_folders.size(); ++row) {
@@ -196,13 +268,27 @@ QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
 
 QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
 {
+    m_actionError.clear();
     auto ticket = m_lifetime.current();
+    std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->deleteFolder(folderId);
         auto done = co_await guarded(ticket, std::move(request));
         if (!done)
             co_return;
     } catch (const APIError&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (isUnknownFate(failure)) {
+            auto reloading = reloadUntil([this, folderId] { return folderWithId(folderId) != nullptr; });
+            auto reloaded = co_await guarded(ticket, std::move(reloading));
+            if (!reloaded)
+                co_return;
+            if (*reloaded && !folderWithId(folderId))
+                co_return; // gone after all
+        }
+        m_actionError.set(failure);
         co_return;
     }
     for (qsizetype row = m_folders.size() - 1; row >= 0; --row) {

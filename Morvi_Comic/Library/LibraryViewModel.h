@@ -1,12 +1,15 @@
 #pragma once
 
 // The reader's bookmark folders for the library tab, 25 a page. Creating, renaming and deleting a
-// folder change the list only once the service has accepted the call; a refused call changes and
-// shows nothing. A reply to a load that a newer load (a refresh, another appearance) replaced is
+// folder change the list only once the service has accepted the call; a refused call changes
+// nothing and says so in the notice. A call whose fate is unknown (the reply lost, or the service
+// says the folder already exists or is already gone) is settled by the service's folders. A reply to a load that a newer load (a refresh, another appearance) replaced is
 // dropped.
 //
 // Folder names are the reader's own text: they are shown as they are, never looked up in the
 // string catalogue.
+
+#include "Morvi_Comic/Common/ActionError.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Bookmarks.h"
@@ -16,6 +19,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,6 +37,8 @@ class LibraryViewModel final : public QAbstractListModel {
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY foldersNextTokenChanged)
+    /// Why the reader's last folder change failed, for the kit's notice; "" when it did not.
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
 
 public:
     static constexpr qint64 pageSize = 25;
@@ -55,6 +61,8 @@ public:
     const std::optional<QString>& foldersNextToken() const { return m_foldersNextToken; }
     bool hasNextPage() const { return m_foldersNextToken.has_value(); }
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
+    QString actionError() const { return m_actionError.text(); }
+    Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
     /// A folder name as the dialogs send it: spaces (every space separator) and tabs removed at
     /// both ends; line breaks are kept.
@@ -88,6 +96,7 @@ Q_SIGNALS:
     void errorChanged();
     void foldersNextTokenChanged();
     void refreshFinished();
+    void actionErrorChanged();
 
 private:
     void replaceFolders(QList<BookmarkFolder> folders);
@@ -95,6 +104,12 @@ private:
     void setLoadingMore(bool loading);
     void setError(std::optional<QString> error);
     void setNextToken(std::optional<QString> token);
+    /// After a change whose fate is unknown: the service's folders, page after page until
+    /// `shows` finds what it looks for or the pages end. False when the folders could not be had
+    /// or the model went away.
+    QCoro::Task<bool> reloadUntil(std::function<bool()> shows);
+    const BookmarkFolder* folderNamed(const QString& name) const;
+    const BookmarkFolder* folderWithId(const QString& folderId) const;
 
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     QList<BookmarkFolder> m_folders;
@@ -102,6 +117,7 @@ private:
     bool m_isLoadingMore = false;
     std::optional<QString> m_error;
     std::optional<QString> m_foldersNextToken;
+    ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     Generation m_lifetime;
     Generation m_loads;     // the latest first-page load

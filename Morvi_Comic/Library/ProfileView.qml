@@ -417,7 +417,13 @@ Item {
         id: fileDialog
         title: qsTr("Choose Avatar")
         nameFilters: [qsTr("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")]
-        onAccepted: cropDialog.openFor(selectedFile)
+        // The view model looks at the file first: the crop dialog opens only on a picture.
+        onAccepted: root.viewModel.pickAvatar(selectedFile)
+    }
+
+    Connections {
+        target: root.viewModel
+        function onCropRequested(file) { cropDialog.openFor(file) }
     }
 
     AvatarCropDialog {

@@ -10,6 +10,7 @@
 #include "MorviKit/Session/AuthManager.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace morvi {
 
@@ -37,13 +38,16 @@ ProfileViewModel::ProfileViewModel(AuthManager& authManager, std::shared_ptr<Use
     connect(&authManager, &AuthManager::stateChanged, this, &ProfileViewModel::userChanged);
     connect(&authManager, &AuthManager::currentUserChanged, this, &ProfileViewModel::userChanged);
     connect(&authManager, &AuthManager::avatarPreviewDataChanged, this, &ProfileViewModel::avatarPreviewDataChanged);
+    connect(&avatarProbe, &AvatarProbe::uploadingChanged, this, &ProfileViewModel::isUploadingAvatarChanged);
+    connect(&avatarProbe, &AvatarProbe::uploadFailed, this,
+        [this] { setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar.")); });
 }
 
-ProfileViewModel::~ProfileViewModel()
+ProfileViewModel::~ProfileViewModel() = default;
+
+bool ProfileViewModel::isUploadingAvatar() const
 {
-    // An upload whose answer nobody will hear would leave the picked picture up for good.
-    if (m_isUploadingAvatar)
-        m_authManager.clearAvatarPreviewData();
+    return m_avatarProbe.isUploading();
 }
 
 bool ProfileViewModel::isSignedIn() const { return m_authManager.isAuthenticated(); }
@@ -102,14 +106,6 @@ void ProfileViewModel::setSavingBio(bool saving)
         return;
     m_isSavingBio = saving;
     Q_EMIT isSavingBioChanged();
-}
-
-void ProfileViewModel::setUploadingAvatar(bool uploading)
-{
-    if (m_isUploadingAvatar == uploading)
-        return;
-    m_isUploadingAvatar = uploading;
-    Q_EMIT isUploadingAvatarChanged();
 }
 
 void ProfileViewModel::setImageQuality(const QString& quality)
@@ -205,24 +201,12 @@ QCoro::Task<void> ProfileViewModel::uploadAvatar(QByteArray imageData, QString f
 {
     if (!m_userService)
         co_return;
-    m_authManager.setAvatarPreviewData(previewData);
-    m_avatarProbe.cancel();
-    auto ticket = m_uploads.next(); // a newer upload decides what happens to the flag and the preview
-    setUploadingAvatar(true);
     clearEditError();
-
-    try {
-        auto uploading = m_userService->uploadAvatar(imageData, fileName, mimeType);
-        auto reply = co_await guarded(ticket, std::move(uploading));
-        if (!reply)
-            co_return;
-        m_avatarProbe.start(reply->avatarUrl);
-        setUploadingAvatar(false);
-    } catch (const APIError&) {
-        setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
-        m_authManager.clearAvatarPreviewData();
-        setUploadingAvatar(false);
-    }
+    // The app's probe sends it and sees it through: closing the sheet loses nothing. Nothing of
+    // this view model is touched after the wait.
+    auto uploading = m_avatarProbe.upload(m_userService, std::move(imageData), std::move(fileName), std::move(mimeType),
+        std::move(previewData));
+    co_await std::move(uploading);
 }
 
 QCoro::Task<void> ProfileViewModel::uploadPrepared(AvatarResult result)
@@ -263,6 +247,23 @@ void ProfileViewModel::chooseAvatar(const QUrl& file, const QRectF& crop)
     [](ProfileViewModel* self, QString path, std::optional<QRectF> chosen) -> QCoro::Task<void> {
         co_await self->prepareFileAndUpload(std::move(path), chosen);
     }(this, path, chosen);
+}
+
+void ProfileViewModel::pickAvatar(const QUrl& file)
+{
+    const QString path = file.isLocalFile() ? file.toLocalFile() : file.toString();
+    QFile picked(path);
+    // The header is all the crop dialog needs to know the picture exists; a picture cut short is
+    // refused when it is prepared.
+    constexpr qint64 headBytes = 4 * 1024 * 1024;
+    const bool preparable = picked.open(QIODevice::ReadOnly) && picked.size() <= AvatarImageProcessor::maxFileBytes
+        && AvatarImageProcessor::looksPreparable(picked.read(headBytes));
+    if (!preparable) {
+        setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
+        return;
+    }
+    clearEditError();
+    Q_EMIT cropRequested(file);
 }
 
 void ProfileViewModel::confirmLogout()

@@ -77,7 +77,8 @@ public:
     void setEditBio(const QString& text);
     int editBioCount() const { return m_editBioCount; }
     bool editBioCountIsError() const;
-    bool isUploadingAvatar() const { return m_isUploadingAvatar; }
+    /// An upload is running, this sheet's or an earlier one's: it goes on when the sheet closes.
+    bool isUploadingAvatar() const;
     bool isSavingBio() const { return m_isSavingBio; }
     QString editError() const { return m_editError.value_or(QString()); }
     bool hasEditError() const { return m_editError.has_value(); }
@@ -98,6 +99,9 @@ public:
     /// Reads the picked file, prepares it off the GUI thread and uploads it. `crop` is the square
     /// the reader chose, in fractions of the upright picture (empty: the centred square).
     Q_INVOKABLE void chooseAvatar(const QUrl& file, const QRectF& crop = QRectF());
+    /// The reader picked a file: the crop dialog is asked for (cropRequested) only when the file
+    /// is a picture that can be prepared; anything else reports "Failed to upload avatar." at once.
+    Q_INVOKABLE void pickAvatar(const QUrl& file);
     Q_INVOKABLE void confirmLogout();
 
     // The asynchronous operations, for the invokables above and for tests.
@@ -118,12 +122,12 @@ Q_SIGNALS:
     void isSavingBioChanged();
     void editErrorChanged();
     void imageQualityChanged();
+    void cropRequested(const QUrl& file);
 
 private:
     QCoro::Task<void> uploadPrepared(AvatarResult result);
     void setEditErrorValue(std::optional<QString> error);
     void setSavingBio(bool saving);
-    void setUploadingAvatar(bool uploading);
 
     AuthManager& m_authManager;
     std::shared_ptr<UserServiceProtocol> m_userService;
@@ -135,13 +139,11 @@ private:
     bool m_isEditing = false;
     QString m_editBio;
     int m_editBioCount = 0;
-    bool m_isUploadingAvatar = false;
     bool m_isSavingBio = false;
     std::optional<QString> m_editError;
     QString m_imageQuality;
 
     Generation m_generation; // the view model's lifetime
-    Generation m_uploads;    // the latest upload
 };
 
 } // namespace morvi

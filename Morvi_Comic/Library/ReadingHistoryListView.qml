@@ -35,14 +35,14 @@ Item {
         onActivated: root.viewModel.refreshNow()
     }
 
-    ScreenHeader {
+    MorviTopBar {
         id: header
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
         title: qsTr("Reading History")
         showsBack: root.showsBack
-        onBack: root.back()
+        onBackRequested: root.back()
 
         Button {
             objectName: "deleteAllButton"
@@ -61,6 +61,14 @@ Item {
 
     ListView {
         id: list
+        // The last row in view asks for the next page (again for each page while it still shows).
+        NextPageTrigger {
+            view: list
+            count: root.viewModel.count
+            hasMore: root.viewModel.hasNextPage
+            isLoading: root.viewModel.isLoadingInitialPage || root.viewModel.isLoadingMore
+            onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
+        }
         objectName: "historyList"
         anchors.left: parent.left
         anchors.right: parent.right
@@ -78,7 +86,6 @@ Item {
             onTapped: root.openReader(root.viewModel.continueReading(index))
             onOpenComicDetail: root.openComic(comicId)
             onDeleteHistory: root.viewModel.askDeleteHistory(comicId)
-            Component.onCompleted: root.viewModel.rowShown(index)
         }
 
         footer: Item {

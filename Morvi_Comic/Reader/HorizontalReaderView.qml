@@ -147,6 +147,8 @@ Item {
                     objectName: "pageZoom"
                     minScale: 1.0
                     maxScale: 4.0
+                    // The edge strips turn pages at once while the bars are hidden.
+                    immediateTapEdge: root.viewModel.showControls ? 0 : 0.25
                     onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount)

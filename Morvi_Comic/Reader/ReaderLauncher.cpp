@@ -23,35 +23,40 @@ ReaderLauncher::Services ReaderLauncher::servicesOf(const ScreenServices& servic
     result.readingProgressStore = services.progressStore;
     result.readingHistoryService = services.readingHistoryService;
     result.userDefaults = services.userDefaults;
+    result.scenePhase = services.scenePhase;
     return result;
 }
 
-ReaderViewModel* ReaderSessions::make(ScreenFactory* factory, const QString& episodeId, int totalPages)
+ReaderViewModel* ReaderSessions::make(ScreenFactory* factory, const QString& episodeId, int totalPages,
+    const QString& comicId)
 {
     if (!factory)
         return nullptr;
     const ReaderLauncher launcher(ReaderLauncher::servicesOf(factory->services()));
-    ReaderViewModel* viewModel = launcher.makeViewModel(episodeId, totalPages).release();
+    ReaderViewModel* viewModel = launcher.makeViewModel(episodeId, totalPages, comicId).release();
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
     return viewModel;
 }
 
-std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& episodeId, qint64 totalPages) const
+std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& episodeId, qint64 totalPages,
+    const QString& comicId) const
 {
     ReaderViewModel::Dependencies dependencies;
     dependencies.episodeId = episodeId;
     dependencies.totalPages = totalPages;
+    dependencies.comicId = comicId;
     dependencies.episodeService = m_services.episodeService;
     dependencies.adService = m_services.adService;
     dependencies.engagementTracker = m_services.engagementTracker;
     dependencies.readingProgressStore = m_services.readingProgressStore;
     dependencies.readingHistoryService = m_services.readingHistoryService;
     dependencies.userDefaults = m_services.userDefaults;
+    dependencies.scenePhase = m_services.scenePhase;
     dependencies.environment = m_services.environment;
     return std::make_unique<ReaderViewModel>(std::move(dependencies));
 }
 
-QObject* ReaderLauncher::open(QQuickItem* anchor, const QString& episodeId, int totalPages)
+QObject* ReaderLauncher::open(QQuickItem* anchor, const QString& episodeId, int totalPages, const QString& comicId)
 {
     QQmlEngine* engine = anchor ? qmlEngine(anchor) : nullptr;
     QQuickWindow* window = anchor ? anchor->window() : nullptr;
@@ -59,7 +64,7 @@ QObject* ReaderLauncher::open(QQuickItem* anchor, const QString& episodeId, int 
         return nullptr;
 
     QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Reader/ReaderCover.qml")));
-    std::unique_ptr<ReaderViewModel> viewModel = makeViewModel(episodeId, totalPages);
+    std::unique_ptr<ReaderViewModel> viewModel = makeViewModel(episodeId, totalPages, comicId);
     QObject* cover = component.createWithInitialProperties(
         { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) },
           { QStringLiteral("parent"), QVariant::fromValue(window->contentItem()) } },

@@ -30,6 +30,7 @@ public:
         ReadingProgressStore* readingProgressStore = nullptr;
         std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
         UserDefaults* userDefaults = nullptr;
+        ScenePhaseSource* scenePhase = nullptr;
         ReaderViewModel::Environment environment = ReaderViewModel::Environment::system();
     };
 
@@ -38,12 +39,14 @@ public:
     static Services servicesOf(const ScreenServices& services);
 
     /// The view model every opener builds: this episode, the page count the opener knows (0 when
-    /// it does not), the app's services.
-    std::unique_ptr<ReaderViewModel> makeViewModel(const QString& episodeId, qint64 totalPages) const;
+    /// it does not), whose episode it is when the opener knows, the app's services.
+    std::unique_ptr<ReaderViewModel> makeViewModel(const QString& episodeId, qint64 totalPages,
+        const QString& comicId = QString()) const;
 
     /// Opens the reader over the window of `anchor` and returns the cover; it deletes itself
     /// (with its view model) once closed. Nothing happens without a window.
-    Q_INVOKABLE QObject* open(QQuickItem* anchor, const QString& episodeId, int totalPages);
+    Q_INVOKABLE QObject* open(QQuickItem* anchor, const QString& episodeId, int totalPages,
+        const QString& comicId = QString());
 
 private:
     Services m_services;
@@ -59,7 +62,8 @@ public:
     explicit ReaderSessions(QObject* parent = nullptr) : QObject(parent) { }
 
     /// A new view model over the factory's services; it belongs to whoever holds it in QML.
-    Q_INVOKABLE morvi::ReaderViewModel* make(morvi::ScreenFactory* factory, const QString& episodeId, int totalPages);
+    Q_INVOKABLE morvi::ReaderViewModel* make(morvi::ScreenFactory* factory, const QString& episodeId, int totalPages,
+        const QString& comicId = QString());
 };
 
 } // namespace morvi

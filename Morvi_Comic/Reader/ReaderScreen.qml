@@ -15,7 +15,8 @@ ReaderCover {
 
     property string episodeId: ""
     property int totalPages: 0
-    /// Callers may say whose episode it is; the reader learns it from the episode's context.
+    /// Callers say whose episode it is when they know: the reader then keeps its position on the
+    /// device even while the episode's context cannot be fetched.
     property string comicId: ""
 
     onClosed: {
@@ -25,7 +26,7 @@ ReaderCover {
     }
 
     Component.onCompleted: {
-        root.viewModel = ReaderSessions.make(ScreenFactory, root.episodeId, root.totalPages)
+        root.viewModel = ReaderSessions.make(ScreenFactory, root.episodeId, root.totalPages, root.comicId)
         root.open()
     }
 }

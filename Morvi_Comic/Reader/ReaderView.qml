@@ -31,7 +31,6 @@ FocusScope {
     // ask for their pictures the moment the list arrives.
     property bool _opened: false
     on_ReadingChanged: if (root._reading) root._opened = true
-    readonly property int _appState: Qt.application.state
 
     focus: true
     Keys.onEscapePressed: {
@@ -39,20 +38,6 @@ FocusScope {
             settings.close()
         else
             root.back()
-    }
-
-    on_AppStateChanged: {
-        switch (Qt.application.state) {
-        case Qt.ApplicationActive:
-            root.viewModel.handleScenePhaseChange(ReaderViewModel.Active)
-            break
-        case Qt.ApplicationInactive:
-            root.viewModel.handleScenePhaseChange(ReaderViewModel.Inactive)
-            break
-        default:
-            root.viewModel.handleScenePhaseChange(ReaderViewModel.Background)
-            break
-        }
     }
 
     Connections {

@@ -5,12 +5,15 @@
 #include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+#include "Morvi_Comic/Common/DateFormats.h"
+#include "Morvi_Comic/Common/ScenePhase.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QSet>
 
 #include <coroutine>
+#include <limits>
 #include <vector>
 
 namespace morvi {
@@ -92,15 +95,54 @@ QCoro::Task<std::optional<Ad>> fetchAd(std::shared_ptr<AdServiceProtocol> servic
     co_return std::nullopt;
 }
 
-QCoro::Task<> upsertHistory(std::shared_ptr<ReadingHistoryServiceProtocol> service, QString comicId,
-    UpsertReadingHistoryPayload payload)
+// Sends a position the device holds; once the service has it, the device's entry is no longer
+// pending. The store belongs to the app and outlives every reader.
+QCoro::Task<> uploadPosition(std::shared_ptr<ReadingHistoryServiceProtocol> service, ReadingProgressStore* store,
+    ReadingProgressStore::Progress progress)
 {
+    UpsertReadingHistoryPayload payload;
+    payload.episodeId = progress.episodeId;
+    payload.episodeOrder = progress.episodeOrder;
+    payload.episodeTitle = progress.episodeTitle;
+    payload.pageIndex = progress.pageIndex;
+    payload.totalPages = progress.totalPages;
+    payload.clientTsMs = ReadingProgressStore::epochMillisecondsFrom(progress.timestamp);
     try {
-        auto task = service->upsertReadingHistory(comicId, payload);
+        auto task = service->upsertReadingHistory(progress.comicId, payload);
         (void)co_await std::move(task);
     } catch (...) {
-        // The device keeps the position; the service learns it at the next save.
+        // The device keeps the position marked as pending: the next opening sends it again.
+        co_return;
     }
+    if (store)
+        store->markUploaded(progress);
+}
+
+// The service's entry as a position, timed by when the service says it was read. Without a
+// readable time nothing shows the device's entry to be newer: the service's then counts as the
+// newest.
+ReadingProgressStore::Progress progressFrom(const ReadingHistorySummary& summary, const QString& comicId)
+{
+    ReadingProgressStore::Progress progress;
+    progress.comicId = comicId;
+    progress.episodeId = summary.episodeId;
+    progress.episodeOrder = summary.episodeOrder;
+    progress.episodeTitle = summary.episodeTitle;
+    progress.pageIndex = summary.pageIndex;
+    progress.totalPages = summary.totalPages;
+    const std::optional<QDateTime> readAt = iso8601::parseInternetDateTime(summary.lastReadAt);
+    progress.timestamp = readAt ? ReadingProgressStore::timestampFrom(*readAt) : std::numeric_limits<double>::max();
+    return progress;
+}
+
+ReaderViewModel::ScenePhase readerPhase(ScenePhaseSource::Phase phase)
+{
+    switch (phase) {
+    case ScenePhaseSource::Phase::Active: return ReaderViewModel::ScenePhase::Active;
+    case ScenePhaseSource::Phase::Inactive: return ReaderViewModel::ScenePhase::Inactive;
+    case ScenePhaseSource::Phase::Background: return ReaderViewModel::ScenePhase::Background;
+    }
+    return ReaderViewModel::ScenePhase::Inactive;
 }
 
 QCoro::Task<> saveThenFlush(QCoro::Task<> save, EngagementTrackerProtocol* tracker)
@@ -162,7 +204,9 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     , m_readingProgressStore(dependencies.readingProgressStore)
     , m_readingHistoryService(std::move(dependencies.readingHistoryService))
     , m_userDefaults(dependencies.userDefaults)
+    , m_scenePhase(dependencies.scenePhase)
     , m_environment(std::move(dependencies.environment))
+    , m_openerComicId(std::move(dependencies.comicId))
     , m_pagesModel(new ReaderPagesModel(this))
     , m_totalPagesCount(dependencies.totalPages)
     , m_episodeId(std::move(dependencies.episodeId))
@@ -171,6 +215,11 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     m_imageQuality = settingFrom<ImageQuality>(m_userDefaults, imageQualityKey(), rawValue(ImageQuality::Hd));
     m_horizontalReadingDirection = settingFrom<HorizontalReadingDirection>(m_userDefaults,
         horizontalReadingDirectionKey(), rawValue(HorizontalReadingDirection::RightToLeft));
+    // The app leaving the foreground, its window closing and the app quitting all come this way.
+    if (m_scenePhase) {
+        connect(m_scenePhase, &ScenePhaseSource::phaseChanged, this,
+            [this](ScenePhaseSource::Phase phase) { handleScenePhaseChange(readerPhase(phase)); });
+    }
     m_shownEpisodePageCount = episodePageCount();
     const auto announceEpisodePageCount = [this] {
         if (episodePageCount() == m_shownEpisodePageCount)
@@ -353,7 +402,11 @@ void ReaderViewModel::setEpisodeId(const QString& id)
 
 QCoro::Task<> ReaderViewModel::load()
 {
+    if (m_closed)
+        co_return;
     auto ticket = m_generation.next();
+    m_isRefetchingContext = false;
+    m_positionAwaitingContext.reset();
     setIsLoading(true);
     setError(std::nullopt);
     // What the superseded load had started (a batch, a resume) will never finish here.
@@ -445,9 +498,17 @@ QCoro::Task<std::optional<ReadingProgressStore::Progress>> ReaderViewModel::reso
     auto ticket = m_generation.current();
     const QString comicId = context.currentEpisode.comicId;
     const QString episodeId = m_episodeId;
+    const std::optional<ReadingProgressStore::Progress> device =
+        m_readingProgressStore ? m_readingProgressStore->get(comicId) : std::nullopt;
+    // A position the service never acknowledged goes to it again, whichever episode it names.
+    if (device && device->pendingUpload && m_readingHistoryService)
+        (void)uploadPosition(m_readingHistoryService, m_readingProgressStore, *device);
+
+    const auto ofThisEpisode = [&](const std::optional<ReadingProgressStore::Progress>& progress) {
+        return progress && progress->episodeId == episodeId ? progress : std::nullopt;
+    };
 
     if (m_readingHistoryService) {
-        bool failed = false;
         std::optional<ReadingHistorySummary> summary;
         try {
             auto task = m_readingHistoryService->getReadingHistory(comicId);
@@ -456,30 +517,18 @@ QCoro::Task<std::optional<ReadingProgressStore::Progress>> ReaderViewModel::reso
                 co_return std::nullopt;
             summary = std::move(*result);
         } catch (...) {
-            failed = true;
         }
-        if (!failed) {
-            // The service's word on this comic is final: another episode there means no resume.
-            if (summary->episodeId != episodeId)
-                co_return std::nullopt;
-            ReadingProgressStore::Progress progress;
-            progress.comicId = comicId;
-            progress.episodeId = summary->episodeId;
-            progress.episodeOrder = summary->episodeOrder;
-            progress.episodeTitle = summary->episodeTitle;
-            progress.pageIndex = summary->pageIndex;
-            progress.totalPages = summary->totalPages;
-            progress.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
-            co_return progress;
+        if (summary) {
+            ReadingProgressStore::Progress atService = progressFrom(*summary, comicId);
+            // The newer entry decides: the device's when the service never acknowledged it or it
+            // was saved after the service's; where both agree, the service's.
+            if (device && (device->pendingUpload || device->timestamp > atService.timestamp))
+                co_return ofThisEpisode(device);
+            atService.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
+            co_return ofThisEpisode(atService);
         }
     }
-
-    if (!m_readingProgressStore)
-        co_return std::nullopt;
-    std::optional<ReadingProgressStore::Progress> stored = m_readingProgressStore->get(comicId);
-    if (stored && stored->episodeId == episodeId)
-        co_return stored;
-    co_return std::nullopt;
+    co_return ofThisEpisode(device);
 }
 
 void ReaderViewModel::applyResume(const std::optional<ReadingProgressStore::Progress>& progress)
@@ -522,6 +571,8 @@ QCoro::Task<> ReaderViewModel::settleResume(qint64 target, bool loadsBatches)
 
 void ReaderViewModel::didViewPage(qint64 index)
 {
+    if (m_closed)
+        return;
     const qint64 loaded = pages().size();
     if (index < 0 || index >= loaded)
         return;
@@ -536,6 +587,8 @@ void ReaderViewModel::didViewPage(qint64 index)
 
     if (index > previousHighest && ((index + 1) % 3 == 0 || index == loaded - 1))
         (void)saveProgress(index);
+    // Pages without their context: each turn asks for it again until it arrives.
+    refetchContextIfMissing();
 
     if (index >= loaded - kPrefetchDistance && m_pagesNextToken)
         (void)loadMorePages(*m_pagesNextToken);
@@ -616,15 +669,23 @@ QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)
 
 QCoro::Task<> ReaderViewModel::saveProgress(std::optional<qint64> pageIndex)
 {
-    // Never while an episode opens, and never under an episode the context does not describe
-    // (after a failed switch the context still belongs to the episode left).
-    if (!m_readerContext || m_isLoading || m_contextEpisodeId != m_episodeId)
+    // Never for a closed reader or while an episode opens (no page of it has been shown).
+    if (m_closed || m_isLoading)
+        return nothing();
+    const qint64 index = pageIndex.value_or(m_currentPageIndex);
+    if (!m_readerContext) {
+        // The pages show without their context: the device keeps the position meanwhile.
+        if (m_contextEpisodeId == m_episodeId && !pages().isEmpty())
+            keepPositionWithoutContext(index);
+        return nothing();
+    }
+    // Never under an episode the context does not describe (after a failed switch the context
+    // still belongs to the episode left).
+    if (m_contextEpisodeId != m_episodeId)
         return nothing();
 
-    const qint64 index = pageIndex.value_or(m_currentPageIndex);
     const qint64 clamped = std::min(std::max(m_totalPagesCount - 1, qint64(0)), std::max(index, qint64(0)));
     const Episode& episode = m_readerContext->currentEpisode;
-    const auto now = m_environment.now();
 
     ReadingProgressStore::Progress progress;
     progress.comicId = episode.comicId;
@@ -633,39 +694,113 @@ QCoro::Task<> ReaderViewModel::saveProgress(std::optional<qint64> pageIndex)
     progress.episodeTitle = episode.title;
     progress.pageIndex = clamped;
     progress.totalPages = m_totalPagesCount;
-    progress.timestamp = ReadingProgressStore::timestampFrom(now);
+    progress.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
+    progress.pendingUpload = m_readingHistoryService != nullptr;
     if (m_readingProgressStore) {
         m_readingProgressStore->save(progress);
         m_readingProgressStore->markEpisodeRead(progress.comicId, progress.episodeId);
     }
     if (!m_readingHistoryService)
         return nothing();
+    return uploadPosition(m_readingHistoryService, m_readingProgressStore, std::move(progress));
+}
 
-    UpsertReadingHistoryPayload payload;
-    payload.episodeId = progress.episodeId;
-    payload.episodeOrder = progress.episodeOrder;
-    payload.episodeTitle = progress.episodeTitle;
-    payload.pageIndex = progress.pageIndex;
-    payload.totalPages = progress.totalPages;
-    payload.clientTsMs = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    return upsertHistory(m_readingHistoryService, progress.comicId, std::move(payload));
+void ReaderViewModel::keepPositionWithoutContext(qint64 index)
+{
+    m_positionAwaitingContext = index;
+    if (!m_readingProgressStore || m_openerComicId.isEmpty())
+        return; // whose episode this is is not known yet: the context will tell
+    // Clamped by what is known of the episode's length: the opener's count or the pages loaded.
+    const qint64 known = std::max(m_totalPagesCount, qint64(pages().size()));
+    ReadingProgressStore::Progress progress;
+    progress.comicId = m_openerComicId;
+    progress.episodeId = m_episodeId;
+    // Until the context arrives, the episode's order and title are what the device knew of it.
+    if (const auto stored = m_readingProgressStore->get(m_openerComicId); stored && stored->episodeId == m_episodeId) {
+        progress.episodeOrder = stored->episodeOrder;
+        progress.episodeTitle = stored->episodeTitle;
+    }
+    progress.pageIndex = std::min(std::max(known - 1, qint64(0)), std::max(index, qint64(0)));
+    progress.totalPages = m_totalPagesCount;
+    progress.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
+    progress.pendingUpload = m_readingHistoryService != nullptr;
+    m_readingProgressStore->save(progress);
+}
+
+void ReaderViewModel::refetchContextIfMissing()
+{
+    if (m_closed || m_isLoading || m_readerContext || m_isRefetchingContext || m_contextEpisodeId != m_episodeId
+        || pages().isEmpty())
+        return;
+    (void)refetchContext();
+}
+
+QCoro::Task<> ReaderViewModel::refetchContext()
+{
+    auto ticket = m_generation.current();
+    m_isRefetchingContext = true;
+    const QString episodeId = m_episodeId;
+    auto fetching = fetchContext(m_episodeService, episodeId);
+    auto result = co_await guarded(ticket, std::move(fetching));
+    if (!result)
+        co_return; // a new load, or the reader closed
+    m_isRefetchingContext = false;
+    if (!*result || m_readerContext || m_episodeId != episodeId)
+        co_return; // the next page turn asks again
+    adoptLateContext(std::move(**result));
+}
+
+// The context arrives after the pages: the reader is already reading, so nothing jumps; the
+// episode is marked read, reporting starts, and a position kept meanwhile reaches the service.
+void ReaderViewModel::adoptLateContext(ReaderContext context)
+{
+    m_readerContext = std::move(context);
+    m_contextEpisodeId = m_episodeId;
+    Q_EMIT readerContextChanged();
+    if (m_readerContext->currentEpisode.pagesCount != m_totalPagesCount)
+        setTotalPagesCount(m_readerContext->currentEpisode.pagesCount);
+    if (m_readingProgressStore)
+        m_readingProgressStore->markEpisodeRead(m_readerContext->currentEpisode.comicId, m_episodeId);
+    beginTrackerSession();
+    if (const std::optional<qint64> kept = std::exchange(m_positionAwaitingContext, std::nullopt))
+        (void)saveProgress(*kept);
 }
 
 // ---- leaving ----
 
 void ReaderViewModel::handleScenePhaseChange(ScenePhase phase)
 {
-    if (phase == ScenePhase::Background || phase == ScenePhase::Inactive)
-        (void)saveProgress();
+    if (phase != ScenePhase::Background && phase != ScenePhase::Inactive)
+        return;
+    auto save = saveProgress();
+    // Quitting waits for it (within its bound), so the service hears of the last page too.
+    if (m_scenePhase)
+        m_scenePhase->keepUntilDone(std::move(save));
 }
 
 void ReaderViewModel::handleDisappear()
 {
-    if (m_hasPreparedForDismiss)
+    if (m_closed)
         return;
-    (void)saveProgress();
-    if (m_engagementTracker)
-        (void)m_engagementTracker->endSession();
+    if (!m_hasPreparedForDismiss) {
+        (void)saveProgress();
+        if (m_engagementTracker)
+            (void)m_engagementTracker->endSession();
+    }
+    close();
+}
+
+// The screen is gone: a load still on its way marks nothing read, opens no tracker session and
+// saves no page that was never shown; nothing new starts.
+void ReaderViewModel::close()
+{
+    m_closed = true;
+    m_generation.invalidate();
+    m_lifetime.invalidate();
+    cancelControlsAutoHide();
+    if (m_scenePhase)
+        disconnect(m_scenePhase, nullptr, this, nullptr);
+    m_scenePhase = nullptr;
 }
 
 QCoro::Task<> ReaderViewModel::prepareForDismiss()

@@ -19,6 +19,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -33,6 +34,7 @@ class AdServiceProtocol;
 class EngagementTrackerProtocol;
 class EpisodeServiceProtocol;
 class ReadingHistoryServiceProtocol;
+class ScenePhaseSource;
 class UserDefaults;
 
 class ReaderViewModel : public QObject {
@@ -116,12 +118,17 @@ public:
     struct Dependencies {
         QString episodeId;
         qint64 totalPages = 0;
+        /// Whose episode it is, when the opener knows: the position is kept on the device even
+        /// while the episode's context cannot be fetched. Empty: learnt from the context only.
+        QString comicId;
         std::shared_ptr<EpisodeServiceProtocol> episodeService;
         std::shared_ptr<AdServiceProtocol> adService;
         EngagementTrackerProtocol* engagementTracker = nullptr; // absent: nothing is reported
         ReadingProgressStore* readingProgressStore = nullptr;
         std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService; // absent: the device alone
         UserDefaults* userDefaults = nullptr;
+        /// The app's scene phase; absent: only handleScenePhaseChange() calls reach the reader.
+        ScenePhaseSource* scenePhase = nullptr;
         Environment environment = Environment::system();
     };
 
@@ -172,6 +179,8 @@ public:
     QString episodeId() const { return m_episodeId; }
     /// An auto-hide of the bars is waiting.
     bool hasPendingAutoHide() const { return m_controlsTimerPending; }
+    /// The screen went away: nothing started before ends in a change, nothing new starts.
+    bool isClosed() const { return m_closed; }
 
     // ---- opening ----
     /// Opens the episode named by episodeId(). Never fails: a failure ends in error().
@@ -260,6 +269,11 @@ private:
     void writeSetting(const QString& key, const QString& value);
 
     void beginTrackerSession();
+    void keepPositionWithoutContext(qint64 index);
+    void refetchContextIfMissing();
+    QCoro::Task<> refetchContext();
+    void adoptLateContext(ReaderContext context);
+    void close();
     void reportPage(qint64 index);
     QCoro::Task<> settleResume(qint64 target, bool loadsBatches);
     /// Loads batches until `index` is loaded, no token is left or a batch adds nothing. False
@@ -278,7 +292,9 @@ private:
     ReadingProgressStore* m_readingProgressStore;
     std::shared_ptr<ReadingHistoryServiceProtocol> m_readingHistoryService;
     UserDefaults* m_userDefaults;
+    QPointer<ScenePhaseSource> m_scenePhase;
     Environment m_environment;
+    QString m_openerComicId;
 
     // Observed state.
     ReaderPagesModel* m_pagesModel; // a child
@@ -307,6 +323,10 @@ private:
     QString m_episodeId;
 
     bool m_isSwitchingEpisode = false;
+    bool m_closed = false;
+    bool m_isRefetchingContext = false;
+    // A position was kept while the context was missing; the service hears of it once it arrives.
+    std::optional<qint64> m_positionAwaitingContext;
     bool m_controlsTimerPending = false;
     std::shared_ptr<TrackerSession> m_trackerSession;
 

@@ -39,8 +39,31 @@ Item {
     function updateNearRows() {
         const top = flick.contentY / flick.zoom
         const visible = flick.height / flick.zoom
-        root._nearFirst = Math.max(0, layout.rowAt(top - visible * root.keepMargin))
-        root._nearLast = layout.rowAt(top + visible * (1 + root.keepMargin))
+        const first = Math.max(0, layout.rowAt(top - visible * root.keepMargin))
+        const last = layout.rowAt(top + visible * (1 + root.keepMargin))
+        if (first === root._nearFirst && last === root._nearLast)
+            return
+        // Only the rows that enter or leave the window are touched: a long episode has a
+        // thousand rows, and a binding on each would run on every step of a scroll.
+        const wasFirst = root._nearFirst
+        const wasLast = root._nearLast
+        root._nearFirst = first
+        root._nearLast = last
+        for (let i = wasFirst; i <= wasLast; ++i) {
+            if (i < first || i > last)
+                root.setRowNear(i, false)
+        }
+        for (let i = first; i <= last; ++i) {
+            if (i < wasFirst || i > wasLast)
+                root.setRowNear(i, true)
+        }
+    }
+
+    // By name: Repeater.itemAt() and itemAdded give a plain Item, not the row's own type.
+    function setRowNear(index, near) {
+        const row = rows.itemAt(index)
+        if (row)
+            row["near"] = near
     }
 
     function reportCurrentPage() {
@@ -186,7 +209,10 @@ Item {
 
                 MouseArea {
                     objectName: "stripTapArea"
-                    anchors.fill: parent
+                    // The whole reader area, also below a strip shorter than the window: a tap
+                    // there is the pointer's way to the bars.
+                    width: parent.width
+                    height: Math.max(parent.height, flick.height / flick.zoom)
                     onClicked: singleTap.restart()
                     onDoubleClicked: (mouse) => {
                         singleTap.stop()
@@ -216,14 +242,18 @@ Item {
                         objectName: "pageRows"
                         model: root.viewModel.pagesModel
 
+                        // A row far from the view is an item of its reserved height and nothing
+                        // else: no picture item, no decoded picture, no binding on the scroll.
+                        onItemAdded: (index, item) => { item["near"] = index >= root.nearFirst && index <= root.nearLast }
+
                         delegate: Item {
                             id: row
                             required property int index
-                            required property string pageId
                             required property string mediaUrl
                             required property real pageWidth
                             required property real pageHeight
-                            readonly property bool near: row.index >= root.nearFirst && row.index <= root.nearLast
+                            // Set by the strip as the row enters or leaves the rows near the view.
+                            property bool near: false
 
                             objectName: "pageRow"
                             width: column.width
@@ -231,14 +261,13 @@ Item {
                             Accessible.role: Accessible.Graphic
                             Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.episodePageCount)
 
-                            // Only rows near the view have a picture item at all: a far row is
-                            // an empty item of its reserved height, cheap to add by the batch.
                             Loader {
                                 objectName: "pagePicture"
-                                anchors.fill: parent
                                 active: row.near
                                 sourceComponent: MorviImage {
                                     objectName: "pageImage"
+                                    width: row.width
+                                    height: row.height
                                     source: row.mediaUrl
                                     fillMode: MorviImageItem.PreserveAspectFit
                                     memoryPool: MorviImageItem.PageMemory

@@ -5,7 +5,9 @@ import MorviComic.Reader
 // smallest zoom the content fills the view exactly and does not scroll (so a pager around it keeps
 // its swipes); zoomed in, it pans. A double tap zooms to min(maxScale, 2.5) around the tapped
 // point, or back out. A single tap that is not part of a double tap is passed on as tapped(x, y),
-// in the view's own coordinates.
+// in the view's own coordinates. Taps within `immediateTapEdge` (a fraction of the width) of the
+// left or right edge are passed on at once and never make a double tap: a pager turns its pages
+// there, and a reader tapping twice quickly means two pages, not a zoom.
 Flickable {
     id: root
 
@@ -15,6 +17,7 @@ Flickable {
     default property alias content: zoomed.data
     // Milliseconds a first tap waits for a second one before it counts as a single tap.
     property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval
+    property real immediateTapEdge: 0
 
     signal tapped(real x, real y)
     property point _tapAt
@@ -35,6 +38,11 @@ Flickable {
         root.contentX = rect.x * scale
         root.contentY = rect.y * scale
         root.returnToBounds()
+    }
+
+    function isImmediateTap(point) {
+        return root.immediateTapEdge > 0
+            && (point.x < root.width * root.immediateTapEdge || point.x > root.width * (1 - root.immediateTapEdge))
     }
 
     function toggleZoom(point) {
@@ -83,12 +91,21 @@ Flickable {
                 anchors.fill: parent
                 z: -1
                 onClicked: (mouse) => {
-                    root._tapAt = root.mapFromItem(this, mouse.x, mouse.y)
+                    const at = root.mapFromItem(this, mouse.x, mouse.y)
+                    if (root.isImmediateTap(at)) {
+                        root.tapped(at.x, at.y)
+                        return
+                    }
+                    root._tapAt = at
                     singleTap.restart()
                 }
                 onDoubleClicked: (mouse) => {
                     singleTap.stop()
-                    root.toggleZoom(Qt.point(mouse.x, mouse.y))
+                    const at = root.mapFromItem(this, mouse.x, mouse.y)
+                    if (root.isImmediateTap(at))
+                        root.tapped(at.x, at.y)
+                    else
+                        root.toggleZoom(Qt.point(mouse.x, mouse.y))
                 }
             }
         }

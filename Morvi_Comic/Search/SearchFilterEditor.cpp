@@ -201,4 +201,10 @@ void SearchFilterEditor::copyFrom(SearchFilterEditor* other)
         m_languageName = other->m_languageName;
 }
 
+void SearchFilterEditor::copyFacetsFrom(SearchFilterEditor* other)
+{
+    if (other && other != this)
+        setFacets(other->facets());
+}
+
 } // namespace morvi

@@ -63,6 +63,8 @@ public:
     Q_INVOKABLE void clearKeepingSortOrder();
     /// Takes over another editor's filters and facets (the sheet's draft from the pending set).
     Q_INVOKABLE void copyFrom(morvi::SearchFilterEditor* other);
+    /// Takes over only the other editor's facets: buckets that arrive keep what was edited here.
+    Q_INVOKABLE void copyFacetsFrom(morvi::SearchFilterEditor* other);
 
 Q_SIGNALS:
     void filtersChanged();

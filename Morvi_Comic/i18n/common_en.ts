@@ -71,5 +71,29 @@
         <source>Refresh</source>
         <translation>Refresh</translation>
     </message>
+    <message>
+        <source>Your session has ended. Please sign in again.</source>
+        <translation>Your session has ended. Please sign in again.</translation>
+    </message>
+    <message>
+        <source>This is no longer available.</source>
+        <translation>This is no longer available.</translation>
+    </message>
+    <message>
+        <source>This change was not accepted.</source>
+        <translation>This change was not accepted.</translation>
+    </message>
+    <message>
+        <source>A folder with this name already exists.</source>
+        <translation>A folder with this name already exists.</translation>
+    </message>
+    <message>
+        <source>Failed to load comments.</source>
+        <translation>Failed to load comments.</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>Dismiss</translation>
+    </message>
 </context>
 </TS>

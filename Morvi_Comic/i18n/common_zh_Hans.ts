@@ -71,5 +71,29 @@
         <source>Refresh</source>
         <translation>刷新</translation>
     </message>
+    <message>
+        <source>Your session has ended. Please sign in again.</source>
+        <translation>会话已结束，请重新登录。</translation>
+    </message>
+    <message>
+        <source>This is no longer available.</source>
+        <translation>此内容已不可用。</translation>
+    </message>
+    <message>
+        <source>This change was not accepted.</source>
+        <translation>此更改未被接受。</translation>
+    </message>
+    <message>
+        <source>A folder with this name already exists.</source>
+        <translation>已存在同名收藏夹。</translation>
+    </message>
+    <message>
+        <source>Failed to load comments.</source>
+        <translation>加载评论失败。</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>关闭</translation>
+    </message>
 </context>
 </TS>

@@ -71,5 +71,29 @@
         <source>Refresh</source>
         <translation>重新整理</translation>
     </message>
+    <message>
+        <source>Your session has ended. Please sign in again.</source>
+        <translation>工作階段已結束，請重新登入。</translation>
+    </message>
+    <message>
+        <source>This is no longer available.</source>
+        <translation>此內容已無法使用。</translation>
+    </message>
+    <message>
+        <source>This change was not accepted.</source>
+        <translation>此變更未被接受。</translation>
+    </message>
+    <message>
+        <source>A folder with this name already exists.</source>
+        <translation>已有同名收藏夾。</translation>
+    </message>
+    <message>
+        <source>Failed to load comments.</source>
+        <translation>載入評論失敗。</translation>
+    </message>
+    <message>
+        <source>Dismiss</source>
+        <translation>關閉</translation>
+    </message>
 </context>
 </TS>

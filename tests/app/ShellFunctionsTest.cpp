@@ -1,7 +1,7 @@
 // The shell's small pure pieces: the share link and the scene phase's inputs.
 
 #include "Morvi_Comic/App/ComicShareLink.h"
-#include "Morvi_Comic/App/ScenePhase.h"
+#include "Morvi_Comic/Common/ScenePhase.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

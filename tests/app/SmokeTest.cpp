@@ -55,6 +55,22 @@ TEST(AppSmoke, AMissingSettingStopsStartUpNamingIt)
     EXPECT_FALSE(out.contains("window-shown"));
 }
 
+TEST(AppSmoke, OnVncTheWindowIsTheWholeScreen)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    QProcessEnvironment env = appEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=1280x800:port=%1").arg(port));
+    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
+    QByteArray out, err;
+    ASSERT_EQ(runApp(env, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.contains("window 1280x800+0+0 on screen 1280x800+0+0"))
+        << "no black bands around the window: " << out.constData();
+}
+
 /// The local addresses (as /proc/net/tcp writes them, e.g. "0100007F") listening on `port`.
 QStringList listeningAddresses(quint16 port)
 {

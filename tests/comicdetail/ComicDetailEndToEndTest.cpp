@@ -86,7 +86,10 @@ TEST_P(ComicDetailEndToEnd, OpenLikeBookmarkReadAndSeeTheReadMark)
     vm->setParent(page);
     ASSERT_TRUE(qml.waitFor([&] { return !vm->isLoading(); }, kWait));
     ASSERT_TRUE(vm->hasComic()) << qPrintable(vm->errorText());
-    qml.waitFor([&] { return qml.find("coverImage")->property("ready").toBool(); }, 3000);
+    // The phone's stretching cover, or the wide pane's whole cover.
+    qml.waitFor([&] {
+        return qml.find("coverImage")->property("ready").toBool() || qml.find("wholeCover")->property("ready").toBool();
+    }, 3000);
     qml.settle();
     keepPicture(QStringLiteral("comic-") + tag);
     ASSERT_FALSE(vm->episodes().isEmpty());

@@ -14,6 +14,8 @@
 #include "MorviKit/Services/ComicService.h"
 #include "MorviUI/BookmarkFolderSelection.h"
 #include "fakes/RecordingAPIClient.h"
+#include "support/FakeHttpServer.h"
+#include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 
 #include <QJSValue>
@@ -345,6 +347,81 @@ TEST_F(ComicDetailScreenTest, EveryDestinationIsPushedByNameThroughTheFactory)
 }
 
 // ---- the page's rules ----
+
+TEST(ComicDetailRules, HeroLayout)
+{
+    using comicdetail::HeroLayout;
+    const struct {
+        const char* name;
+        double width, height;
+        HeroLayout expected;
+    } cases[] = {
+        { "phone: the tall stretching cover", 390, 844, { false, 480, 0 } },
+        { "a narrow pane of a wide window is still a phone's", 599, 900, { false, 480, 0 } },
+        { "wide and tall: the band at its largest", 880, 820, { true, 420, 372 } },
+        { "wide and low: the band shrinks so the Read button stays on screen", 900, 560, { true, 330, 282 } },
+        { "very low: never below the smallest band", 900, 400, { true, 260, 212 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(comicdetail::heroLayout(c.width, c.height), c.expected) << c.name;
+}
+
+TEST_F(ComicDetailScreenTest, AWidePaneShowsTheWholeCoverAndTheReadButtonWithoutScrolling)
+{
+    FakeHttpServer images;
+    images.setFallback({ 200, flatJpeg(Qt::darkCyan, { 480, 720 }), { { "Content-Type", "image/jpeg" } } });
+    ComicDetailData detail = fullDetail();
+    detail.comic.thumbnailUrl = images.baseUrl().toString() + QStringLiteral("/covers/c-1.jpg");
+    for (const QSize size : { QSize(880, 820), QSize(900, 560) }) {
+        SCOPED_TRACE(size.width());
+        s.answerLoad(detail, makeEpisodePage({ "e1" }));
+        s.ads->fetchAdCalls.answer(std::nullopt);
+        s.comments->listCommentsCalls.answer(makeComments({}, 0));
+        loadPage(size);
+        qml.settle();
+        ASSERT_TRUE(shown(qml.find("comicDetailContent")));
+        QQuickItem* cover = qml.find("wholeCover");
+        ASSERT_TRUE(shown(cover));
+        EXPECT_FALSE(shown(qml.find("coverImage")));
+        ASSERT_TRUE(qml.waitFor([&] { return cover->property("ready").toBool(); }));
+        qml.settle();
+        EXPECT_NEAR(cover->width() / cover->height(), 480.0 / 720, 0.01) << "the cover keeps its shape";
+        const QRectF band = QmlTestHarness::sceneRect(qml.find("coverBand"));
+        const QRectF title = QmlTestHarness::sceneRect(qml.find("comicTitle"));
+        EXPECT_GE(title.top(), band.bottom()) << "the title is under the cover, not over its lettering";
+        const QRectF read = QmlTestHarness::sceneRect(qml.find("readButton"));
+        EXPECT_LE(read.bottom(), size.height()) << "the Read button is above the fold";
+    }
+}
+
+TEST_F(ComicDetailScreenTest, ThePhoneTitleKeepsFourAndAHalfToOneOverAWhiteAndABlackCover)
+{
+    const MorviColors::ThemeMode before = MorviColors::instance()->themeMode();
+    for (const bool dark : { false, true }) {
+        MorviColors::instance()->setThemeMode(dark ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+        for (const QColor picture : { QColor(Qt::white), QColor(Qt::black) }) {
+            SCOPED_TRACE(std::string(dark ? "dark, " : "light, ") + (picture == Qt::white ? "white" : "black"));
+            FakeHttpServer images;
+            images.setFallback({ 200, flatJpeg(picture), { { "Content-Type", "image/jpeg" } } });
+            ComicDetailData detail = fullDetail();
+            // Two lines: the upper one reaches furthest into the picture.
+            detail.comic.title = QStringLiteral("The Lighthouse Keeper of the Northern Isles");
+            detail.comic.thumbnailUrl = images.baseUrl().toString() + QStringLiteral("/covers/c-1.jpg");
+            s.answerLoad(detail, makeEpisodePage({ "e1" }));
+            s.ads->fetchAdCalls.answer(std::nullopt);
+            s.comments->listCommentsCalls.answer(makeComments({}, 0));
+            loadPage({ 390, 844 });
+            qml.settle();
+            QQuickItem* cover = qml.find("coverImage");
+            ASSERT_TRUE(qml.waitFor([&] { return cover->property("ready").toBool(); }));
+            QQuickItem* title = qml.find("comicTitle");
+            ASSERT_GT(title->property("lineCount").toInt(), 1);
+            qml.settle();
+            EXPECT_GE(worstTextContrast(qml.window(), { title }), 4.5);
+        }
+    }
+    MorviColors::instance()->setThemeMode(before);
+}
 
 TEST(ComicDetailRules, ShareReferenceIsTheNormalisedCodeElseTheId)
 {

@@ -1,6 +1,6 @@
-// The comic page's latest comments: a comic code in one opens the linked comic with its
-// normalised code, tags show as written, and the reaction counts are shown only (the comments
-// screen is where likes are sent).
+// The comic page's latest comments, as compact comment cells: name, handle and time, three lines
+// of text whose comic codes open the linked comic with their normalised code, no replies and no
+// reply button, and reactions that are shown only (the comments screen is where likes are sent).
 
 #include "ComicDetailTestData.h"
 
@@ -13,6 +13,18 @@
 namespace morvi::test {
 namespace {
 
+/// The first item below `root` with this name, through the visual tree.
+QQuickItem* inside(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = inside(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
 {
     ComicDetailServices s;
@@ -21,6 +33,9 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
     latest.comments[0].content = QStringLiteral("<b>see</b> mc12");
     latest.comments[0].isLiked = true;
     latest.comments[0].totalLikes = 3;
+    latest.comments[0].createdAt = QStringLiteral("2024-05-01T12:30:45.123Z");
+    latest.comments[0].totalReplies = 4;
+    latest.comments[0].latestReplies = QList<Comment> { makeComments({ QStringLiteral("r1") }, 1).comments.first() };
     s.comments->listCommentsCalls.answer(latest);
 
     QmlTestHarness qml;
@@ -29,10 +44,17 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
         { 390, 844 }, { { QStringLiteral("viewModel"), QVariant::fromValue(model) } });
     ASSERT_TRUE(page);
     model->setParent(page);
-    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("compactCommentText")) != nullptr; }));
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("commentCell_m1")) != nullptr; }));
     QSignalSpy requests(page, SIGNAL(screenRequested(QString, QVariant)));
 
-    QQuickItem* text = qml.find(QStringLiteral("compactCommentText"));
+    QQuickItem* cell = qml.find(QStringLiteral("commentCell_m1"));
+    EXPECT_TRUE(cell->property("isCompact").toBool());
+    EXPECT_EQ(inside(cell, QStringLiteral("commentHandle"))->property("text").toString(), QStringLiteral("@reader"));
+    EXPECT_FALSE(inside(cell, QStringLiteral("commentTime"))->property("text").toString().isEmpty());
+    for (const char* hidden : { "replyButton", "replies", "repliesLabel" })
+        EXPECT_FALSE(inside(cell, QString::fromLatin1(hidden))->isVisible()) << hidden;
+    QQuickItem* text = inside(cell, QStringLiteral("commentText"));
+    EXPECT_EQ(text->property("lineLimit").toInt(), 3);
     EXPECT_EQ(text->property("codeLinks").toList().size(), 1);
     EXPECT_FALSE(text->property("text").toString().contains(QStringLiteral("<b>")));
 
@@ -44,15 +66,16 @@ TEST(CompactCommentPreview, ACodeInALatestCommentOpensTheLinkedComic)
     EXPECT_EQ(requests.at(0).at(0).toString(), QStringLiteral("linkedComic"));
     EXPECT_EQ(requests.at(0).at(1).toMap().value(QStringLiteral("comicReference")).toString(), QStringLiteral("MC0000012"));
 
-    // The counts are no controls: nothing in them takes focus or a press.
-    QQuickItem* counts = qml.find(QStringLiteral("compactCommentCounts"));
-    ASSERT_TRUE(counts);
-    QList<QQuickItem*> items { counts };
-    while (!items.isEmpty()) {
-        QQuickItem* item = items.takeFirst();
-        EXPECT_FALSE(item->activeFocusOnTab());
-        EXPECT_FALSE(item->acceptedMouseButtons());
-        items << item->childItems();
+    // The reactions are shown only: the comment's own state, and no press or Tab reaches them.
+    QQuickItem* like = inside(cell, QStringLiteral("likeButton"));
+    QQuickItem* tolimo = inside(cell, QStringLiteral("tolimoButton"));
+    ASSERT_TRUE(like && tolimo);
+    EXPECT_TRUE(like->property("isOn").toBool());
+    EXPECT_EQ(like->property("count").toLongLong(), 3);
+    EXPECT_FALSE(tolimo->property("isOn").toBool());
+    for (QQuickItem* reaction : { like, tolimo }) {
+        EXPECT_FALSE(reaction->isEnabled());
+        EXPECT_FALSE(reaction->activeFocusOnTab());
     }
     EXPECT_EQ(s.comments->likeCommentCalls.count() + s.comments->unlikeCommentCalls.count(), 0);
 }

@@ -134,7 +134,7 @@ TEST_F(ComicListsScreens, LatestUpdatesLoadsWhenShownAndOpensAComic)
     comics->listComicsCalls.release(comicPage(20));
     qml.settle();
     EXPECT_FALSE(qml.find(QStringLiteral("overlaySpinner"))->isVisible());
-    EXPECT_EQ(qml.find(QStringLiteral("listTitle"))->property("text").toString(), QStringLiteral("Latest Updates"));
+    EXPECT_EQ(qml.find(QStringLiteral("screenTitle"))->property("text").toString(), QStringLiteral("Latest Updates"));
     QQuickItem* first = qml.find(QStringLiteral("comic_c0"));
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->findChild<QQuickItem*>(QStringLiteral("topSeparator"))->isVisible());
@@ -158,7 +158,7 @@ TEST_F(ComicListsScreens, RecommendationsAreTitledForYou)
     page.comics = { comic(1) };
     recommendations->getHomeRecommendationsCalls.release(page);
     qml.settle();
-    EXPECT_EQ(qml.find(QStringLiteral("listTitle"))->property("text").toString(), QStringLiteral("For You"));
+    EXPECT_EQ(qml.find(QStringLiteral("screenTitle"))->property("text").toString(), QStringLiteral("For You"));
     QQuickItem* row = qml.find(QStringLiteral("comic_c1"));
     ASSERT_TRUE(row);
     QAccessible::setActive(true);
@@ -185,7 +185,7 @@ TEST_F(ComicListsScreens, TheCallersListHandsTheTapBack)
             "comics": [{ "comicId": "s1", "title": "One", "authors": ["Ann"], "thumbnailUrl": "", "createdAt": "2024-05-01T20:00:00.000" },
                        { "comicId": "s2", "title": "Two", "authors": [], "thumbnailUrl": "" }],
             "onSelect": function(id) { stack.chosen = stack.chosen.concat([id]) } })"));
-    EXPECT_EQ(qml.find(QStringLiteral("listTitle"))->property("text").toString(), QStringLiteral("Similar Comics"));
+    EXPECT_EQ(qml.find(QStringLiteral("screenTitle"))->property("text").toString(), QStringLiteral("Similar Comics"));
     EXPECT_FALSE(qml.find(QStringLiteral("overlaySpinner"))->isVisible());
     QQuickItem* second = qml.find(QStringLiteral("comic_s2"));
     ASSERT_TRUE(second);
@@ -204,7 +204,7 @@ TEST_F(ComicListsScreens, TheFilteredListShowsTheNameAsTypedAndSortsFromItsMenu)
     EXPECT_EQ(std::get<6>(comics->listComicsCalls.arguments(0)), name);
     comics->listComicsCalls.release(comicPage(3));
     qml.settle();
-    QQuickItem* title = qml.find(QStringLiteral("listTitle"));
+    QQuickItem* title = qml.find(QStringLiteral("screenTitle"));
     EXPECT_EQ(title->property("text").toString(), name);
     EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_FALSE(qml.find(QStringLiteral("comic_c0"))->findChild<QQuickItem*>(QStringLiteral("dateLine"))->isVisible());
@@ -270,7 +270,7 @@ TEST_F(ComicListsScreens, TheUploaderHeaderCollapsesAsTheListScrolls)
     comics->listComicsCalls.release(comicPage(20, QStringLiteral("t2")));
     qml.settle();
     QQuickItem* header = qml.find(QStringLiteral("knightHeader"));
-    QQuickItem* title = qml.find(QStringLiteral("listTitle"));
+    QQuickItem* title = qml.find(QStringLiteral("screenTitle"));
     EXPECT_DOUBLE_EQ(header->height(), 180);
     EXPECT_DOUBLE_EQ(title->opacity(), 0);
 

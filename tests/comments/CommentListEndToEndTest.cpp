@@ -5,6 +5,10 @@
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
+#include "support/StandInSession.h"
+
+#include "MorviKit/Services/ComicService.h"
+#include "MorviKit/Services/CommentService.h"
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
@@ -169,4 +173,150 @@ TEST(CommentListEndToEnd, TheScreenPostsRepliesAndLikesAgainstTheService)
     EXPECT_TRUE(reloaded->isLiked);
     EXPECT_EQ(reloaded->totalLikes, before + 1);
     EXPECT_TRUE(inside(cellOf(words), QStringLiteral("likeButton"))->property("isOn").toBool());
+}
+
+// ---- failures against the stand-in ----
+
+namespace {
+
+struct CommentsOverProxy {
+    StandInSession s;
+    std::shared_ptr<CommentService> comments;
+    QString comicId;
+
+    CommentsOverProxy()
+    {
+        if (!s.isReady())
+            return;
+        comments = std::make_shared<CommentService>(s.client);
+        ComicService catalogue(s.client);
+        auto listing = catalogue.listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        const ComicsListData list = await(std::move(listing));
+        if (!list.comics.isEmpty())
+            comicId = list.comics.first().id;
+    }
+
+    std::unique_ptr<CommentListViewModel> screen()
+    {
+        StandInSession* session = &s;
+        return std::make_unique<CommentListViewModel>(comicId, comments, [session] { return session->userId(); });
+    }
+};
+
+qsizetype countWithContent(const CommentListViewModel& vm, const QString& content)
+{
+    qsizetype count = 0;
+    for (const Comment& comment : vm.comments()) {
+        count += comment.content == content ? 1 : 0;
+        for (const Comment& reply : comment.latestReplies.value_or(QList<Comment>()))
+            count += reply.content == content ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(CommentListFailures, APostWhoseReplyIsLostIsShownOnceAndNotSentAgain)
+{
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    auto vm = app.screen();
+    await(vm->load());
+
+    for (const bool asReply : { false, true }) {
+        SCOPED_TRACE(asReply ? "reply" : "comment");
+        const QString words = asReply ? QStringLiteral("lost reply, kept once") : QStringLiteral("lost answer, kept once");
+        if (asReply)
+            vm->replyTo(0);
+        app.s.proxy.dropAfterForwarding("POST", "/comments");
+        vm->setCommentText(words + QStringLiteral("  "));
+        await(vm->send());
+        EXPECT_EQ(app.s.proxy.dropped(), asReply ? 2 : 1);
+        // The service has it: the draft is done, the list shows it once, nothing said.
+        EXPECT_EQ(vm->commentText(), QString());
+        EXPECT_FALSE(vm->replyingTo());
+        EXPECT_FALSE(vm->isSending());
+        EXPECT_TRUE(vm->actionError().isEmpty()) << qPrintable(vm->actionError());
+        EXPECT_EQ(countWithContent(*vm, words), 1);
+    }
+    EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 2);
+}
+
+TEST(CommentListFailures, AFailedPostKeepsTheDraftAndSaysSo)
+{
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    auto vm = app.screen();
+    await(vm->load());
+    const QList<std::pair<int, QString>> faults {
+        { 500, QStringLiteral("Something went wrong. Please try again.") },
+        { 429, QStringLiteral("Too many attempts. Please try again later.") },
+        { 400, QStringLiteral("This change was not accepted.") },
+    };
+    for (const auto& [status, text] : faults) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(app.s.service.injectFault(QStringLiteral("createComment"), status));
+        vm->setCommentText(QStringLiteral("not stored"));
+        await(vm->send());
+        EXPECT_EQ(vm->commentText(), QStringLiteral("not stored"));
+        EXPECT_FALSE(vm->isSending());
+        EXPECT_EQ(vm->actionError(), text);
+        EXPECT_EQ(countWithContent(*vm, QStringLiteral("not stored")), 0);
+    }
+    // The next try clears the notice, and succeeds.
+    await(vm->send());
+    EXPECT_TRUE(vm->actionError().isEmpty());
+    EXPECT_EQ(countWithContent(*vm, QStringLiteral("not stored")), 1);
+
+    // A like the service refuses goes back and says so too.
+    const QString id = vm->comments().first().id;
+    const auto before = vm->reaction(id);
+    ASSERT_TRUE(app.s.service.injectFault(QStringLiteral("likeComment"), 500));
+    await(vm->toggleLike(id));
+    EXPECT_EQ(vm->reaction(id), before);
+    EXPECT_EQ(vm->actionError(), QStringLiteral("Something went wrong. Please try again."));
+    vm->dismissActionError();
+    EXPECT_TRUE(vm->actionError().isEmpty());
+}
+
+TEST(CommentListFailures, AFailedLoadShowsAnErrorWithRetryNeverNoCommentsAndARefreshKeepsWhatIsShown)
+{
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    StandInService::Fault html;
+    html.status = 200;
+    html.body = QStringLiteral("html");
+    StandInService::Fault cut;
+    cut.status = 200;
+    cut.body = QStringLiteral("malformedJson");
+    const QList<std::pair<const char*, StandInService::Fault>> faults {
+        { "500", [] { StandInService::Fault f; f.status = 500; return f; }() },
+        { "403", [] { StandInService::Fault f; f.status = 403; return f; }() },
+        { "429", [] { StandInService::Fault f; f.status = 429; return f; }() },
+        { "html", html },
+        { "malformed", cut },
+    };
+    for (const auto& [name, fault] : faults) {
+        SCOPED_TRACE(name);
+        auto vm = app.screen();
+        ASSERT_TRUE(app.s.service.injectFault(QStringLiteral("listComments"), fault));
+        await(vm->load());
+        EXPECT_TRUE(vm->showsErrorState());
+        EXPECT_FALSE(vm->showsEmptyState());
+        EXPECT_EQ(vm->loadError(), QStringLiteral("Failed to load comments."));
+        // Retry loads.
+        await(vm->load());
+        EXPECT_FALSE(vm->showsErrorState());
+    }
+
+    auto vm = app.screen();
+    auto posting = app.comments->createComment(QStringLiteral("comic"), app.comicId, QStringLiteral("shown"), std::nullopt);
+    await(std::move(posting));
+    await(vm->load());
+    ASSERT_GT(vm->count(), 0);
+    const int shown = vm->count();
+    ASSERT_TRUE(app.s.service.injectFault(QStringLiteral("listComments"), 500));
+    await(vm->load());
+    EXPECT_EQ(vm->count(), shown);
+    EXPECT_FALSE(vm->showsErrorState());
 }

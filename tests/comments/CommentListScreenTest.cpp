@@ -7,11 +7,16 @@
 #include "Morvi_Comic/Comments/CommentListViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "fakes/FakeServices.h"
+#include "support/AccessibilityWalker.h"
 #include "support/QmlTestHarness.h"
+#include "Morvi_Comic/App/AppTranslator.h"
+#include "MorviUI/AlertAnnouncer.h"
 
 #include "MorviKit/Networking/APIError.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 #include <QQuickItem>
@@ -143,7 +148,7 @@ TEST_F(CommentListScreenTest, PlaceholdersThenTheEmptyStateThenTheList)
         shimmering += child->height() > 0 ? 1 : 0;
     EXPECT_EQ(shimmering, CommentListViewModel::placeholderRows);
     EXPECT_FALSE(shown(find(QStringLiteral("commentsEmptyState"))));
-    EXPECT_EQ(find(QStringLiteral("commentsTitle"))->property("text").toString(), QStringLiteral("Comments"));
+    EXPECT_EQ(find(QStringLiteral("screenTitle"))->property("text").toString(), QStringLiteral("Comments"));
 
     comments->listCommentsCalls.release(page({}));
     qml.settle();
@@ -286,8 +291,12 @@ TEST_F(CommentListScreenTest, ReplyBarSendButtonAndTheFieldsKeys)
     EXPECT_EQ(field()->property("text").toString(), QStringLiteral(" again "));
     EXPECT_TRUE(send->isEnabled());
 
-    // Escape without a reply target goes back.
+    // Escape without a reply target first dismisses the failure's notice, then goes back.
+    EXPECT_TRUE(shown(find(QStringLiteral("actionNotice"))));
     field()->forceActiveFocus();
+    qml.keyClick(Qt::Key_Escape);
+    EXPECT_FALSE(shown(find(QStringLiteral("actionNotice"))));
+    EXPECT_EQ(stack->property("depth").toInt(), 2);
     qml.keyClick(Qt::Key_Escape);
     EXPECT_TRUE(qml.waitFor([&] { return stack->property("depth").toInt() == 1; }));
 }
@@ -312,6 +321,15 @@ TEST_F(CommentListScreenTest, LikesShowAtOnceAndComicLinksOpenTheLinkedComic)
     EXPECT_TRUE(like->property("isOn").toBool());
     comments->likeCommentCalls.release({});
     qml.settle();
+
+    // The second reaction over that like hides the like on screen and sends nothing.
+    QQuickItem* tolimo = inside(cell, QStringLiteral("tolimoButton"));
+    qml.click(tolimo);
+    EXPECT_TRUE(tolimo->property("isOn").toBool());
+    EXPECT_FALSE(like->property("isOn").toBool());
+    EXPECT_EQ(like->property("count").toLongLong(), 4);
+    EXPECT_EQ(comments->unlikeCommentCalls.count(), 0);
+    EXPECT_EQ(comments->likeCommentCalls.count(), 1);
 
     // A reply's like goes by the reply's id.
     QQuickItem* reply = inside(cell, QStringLiteral("replyCell_r1"));
@@ -356,6 +374,72 @@ TEST_F(CommentListScreenTest, LikesShowAtOnceAndComicLinksOpenTheLinkedComic)
     QMetaObject::invokeMethod(replyText, "linkActivated", Q_ARG(QString, QStringLiteral("morvi-comic://comic/MC00000%31%32")));
     ASSERT_TRUE(qml.waitFor([&] { return topPage() && topPage()->objectName() == QStringLiteral("linkedPage") && !stack->property("busy").toBool(); }));
     EXPECT_EQ(topPage()->property("comicReference").toString(), QStringLiteral("MC0000012"));
+}
+
+/// The alerts a screen reader was told of, by the object that raised them.
+QList<QObject*>& alertsRaised()
+{
+    static QList<QObject*> alerts;
+    return alerts;
+}
+
+TEST_F(CommentListScreenTest, AFailedPostShowsTheNoticeAsAnAlertAndEscapeDismissesItInEnglishAndChinese)
+{
+    enableAccessibility();
+    // What the screen reader would be told (offscreen, Qt itself drops accessibility events).
+    AlertAnnouncer::setSinkForTesting([](QAccessibleEvent& event) {
+        if (event.type() == QAccessible::Alert)
+            alertsRaised().append(event.object());
+    });
+    const auto restoreSink = qScopeGuard([&] {
+        AlertAnnouncer::setSinkForTesting({});
+        alertsRaised().clear();
+    });
+    open();
+    comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")) }));
+    qml.settle();
+    auto* viewModel = find(QStringLiteral("commentListView"))->property("viewModel").value<CommentListViewModel*>();
+    ASSERT_TRUE(viewModel);
+
+    const struct {
+        const char* language;
+        QString text;
+    } languages[] = {
+        { "en", QStringLiteral("Network error. Please check your connection.") },
+        { "zh_Hans", QString::fromUtf8("网络错误，请检查网络连接。") },
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        AppTranslator translator;
+        ASSERT_TRUE(translator.loadLanguage(QString::fromLatin1(language.language)));
+        QCoreApplication::installTranslator(&translator);
+        const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        alertsRaised().clear();
+
+        qml.typeText(field(), QStringLiteral("not sent"));
+        qml.keyClick(Qt::Key_Return);
+        ASSERT_EQ(comments->createCommentCalls.pendingCount(), 1);
+        // The connection dropped: the first page is asked again, and the post is not on it.
+        comments->createCommentCalls.fail(APIError::networkError(QStringLiteral("The connection was reset")));
+        ASSERT_TRUE(qml.waitFor([&] { return comments->listCommentsCalls.pendingCount() == 1; }));
+        comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")) }));
+        qml.settle();
+
+        QQuickItem* notice = find(QStringLiteral("actionNotice"));
+        ASSERT_TRUE(shown(notice));
+        EXPECT_EQ(find(QStringLiteral("actionNoticeText"))->property("text").toString(), language.text);
+        EXPECT_TRUE(alertsRaised().contains(notice));
+        EXPECT_TRUE(shownAlerts(qml.window()).contains(language.text));
+        EXPECT_EQ(viewModel->commentText(), QStringLiteral("not sent")); // the draft stays
+
+        // Escape dismisses the notice only: the screen stays.
+        qml.keyClick(Qt::Key_Escape);
+        EXPECT_FALSE(shown(notice));
+        EXPECT_TRUE(viewModel->actionError().isEmpty());
+        EXPECT_EQ(stack->property("depth").toInt(), 2);
+        EXPECT_TRUE(shown(find(QStringLiteral("commentListView"))));
+        viewModel->setCommentText(QString());
+    }
 }
 
 TEST_F(CommentListScreenTest, WithoutACommentServiceThePageIsEmpty)

@@ -66,7 +66,7 @@ struct CommentsFixture {
 
 } // namespace
 
-TEST(CommentList, FirstLoadAsksTwentyMostUpdatedAndAFailureEndsInTheEmptyState)
+TEST(CommentList, FirstLoadAsksTwentyMostUpdatedAndAFailureEndsInTheErrorState)
 {
     CommentsFixture f;
     EXPECT_TRUE(f.vm.isLoading());
@@ -79,7 +79,10 @@ TEST(CommentList, FirstLoadAsksTwentyMostUpdatedAndAFailureEndsInTheEmptyState)
     EXPECT_EQ(f.service->listCommentsCalls.lastArguments(), firstPageArguments);
     f.service->listCommentsCalls.fail(APIError::serverError());
     EXPECT_FALSE(f.vm.isLoading());
-    EXPECT_TRUE(f.vm.showsEmptyState());
+    // A failure is no "No comments yet": the error state offers Retry.
+    EXPECT_FALSE(f.vm.showsEmptyState());
+    EXPECT_TRUE(f.vm.showsErrorState());
+    EXPECT_EQ(f.vm.loadError(), QStringLiteral("Failed to load comments."));
     EXPECT_EQ(f.vm.count(), 0);
     EXPECT_EQ(finished.count(), 1);
 
@@ -254,35 +257,38 @@ TEST(CommentList, LikesAreDecidedFromTheModelsStateAndRolledBackOnFailure)
     EXPECT_EQ(f.service->likeCommentCalls.count() + f.service->unlikeCommentCalls.count(), 3);
 }
 
-TEST(CommentList, TheSecondReactionIsShownOnlyAndWithdrawsALikeThroughUnlike)
+TEST(CommentList, TheSecondReactionIsShownOnlyAndSendsNothing)
 {
     CommentsFixture f;
-    f.loadFirst(page({ comment(QStringLiteral("a"), true, 4, false, 1), comment(QStringLiteral("b"), false, 0, false, 0) }));
+    f.loadFirst(page({ comment(QStringLiteral("a"), true, 4, false, 1), comment(QStringLiteral("b"), false, 0, false, 0),
+        comment(QStringLiteral("c"), true, 0, false, 0) }));
+    const auto sent = [&] { return f.service->likeCommentCalls.count() + f.service->unlikeCommentCalls.count(); };
 
     f.vm.tolimo(QStringLiteral("b"));
     EXPECT_EQ(f.vm.reaction(QStringLiteral("b")), (Reaction { false, 0, true, 1 }));
     f.vm.tolimo(QStringLiteral("b"));
     EXPECT_EQ(f.vm.reaction(QStringLiteral("b")), (Reaction { false, 0, false, 0 }));
-    EXPECT_EQ(f.service->unlikeCommentCalls.count() + f.service->likeCommentCalls.count(), 0);
 
+    // Turned on over a like, it hides the like here only (its count one lower, never below 0):
+    // the service keeps the like, and hears nothing.
     f.vm.tolimo(QStringLiteral("a"));
     EXPECT_EQ(f.vm.reaction(QStringLiteral("a")), (Reaction { false, 3, true, 2 }));
-    ASSERT_EQ(f.service->unlikeCommentCalls.count(), 1);
-    f.service->unlikeCommentCalls.fail(APIError::serverError());
-    // The like was not withdrawn, so it shows again.
-    EXPECT_EQ(f.vm.reaction(QStringLiteral("a")), (Reaction { true, 4, true, 2 }));
+    f.vm.tolimo(QStringLiteral("c"));
+    EXPECT_EQ(f.vm.reaction(QStringLiteral("c")), (Reaction { false, 0, true, 1 }));
+    EXPECT_EQ(sent(), 0);
 
-    // Liking turns the shown reaction off; the next first page brings the service's likes and
-    // keeps the reaction, which the service never hears of.
-    f.vm.like(QStringLiteral("b"));
-    f.vm.tolimo(QStringLiteral("a")); // off
-    f.vm.tolimo(QStringLiteral("a")); // on again: the like goes
-    EXPECT_EQ(f.vm.reaction(QStringLiteral("a")), (Reaction { false, 3, true, 2 }));
-    f.service->unlikeCommentCalls.release({});
+    // The next first page brings the service's values, the like the reaction hid among them; what
+    // the reader made of a comment stays, so like and reaction never show together.
     f.vm.reload();
-    f.service->listCommentsCalls.release(
-        page({ comment(QStringLiteral("a"), false, 9, false, 1), comment(QStringLiteral("b"), false, 0, false, 0) }));
-    EXPECT_EQ(f.vm.reaction(QStringLiteral("a")), (Reaction { false, 9, true, 2 }));
-    EXPECT_EQ(f.vm.reaction(QStringLiteral("b")), (Reaction { true, 1, false, 0 })); // still on its way
+    f.service->listCommentsCalls.release(page({ comment(QStringLiteral("a"), true, 9, false, 1),
+        comment(QStringLiteral("b"), false, 0, false, 0), comment(QStringLiteral("c"), true, 1, false, 0) }));
+    EXPECT_EQ(f.vm.reaction(QStringLiteral("a")), (Reaction { false, 3, true, 2 }));
+    EXPECT_EQ(f.vm.reaction(QStringLiteral("c")), (Reaction { false, 0, true, 1 }));
+
+    // A like tap is decided from what is shown: a like, which turns the reaction off.
+    f.vm.like(QStringLiteral("a"));
+    EXPECT_EQ(f.service->likeCommentCalls.lastArguments(), std::tuple(QStringLiteral("a")));
+    EXPECT_EQ(f.vm.reaction(QStringLiteral("a")), (Reaction { true, 4, false, 1 }));
     f.service->likeCommentCalls.release({});
+    EXPECT_EQ(sent(), 1);
 }

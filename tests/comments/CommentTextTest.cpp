@@ -1,4 +1,4 @@
-#include "Morvi_Comic/Comments/CommentCellRules.h"
+#include "Morvi_Comic/Common/CommentCellRules.h"
 #include "Morvi_Comic/Common/CommentText.h"
 
 #include <QRegularExpression>

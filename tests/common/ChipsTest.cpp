@@ -4,7 +4,10 @@
 
 #include "support/QmlTestHarness.h"
 
+#include <QCoreApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QWheelEvent>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -136,3 +139,52 @@ TEST(ChipLayouts, ARowOfChipsInOrderOrNothingAndAFlowThatWraps)
 
 } // namespace
 } // namespace morvi
+
+// A row wider than its room fades its trailing edge until it is scrolled to its end; a row that
+// fits shows no fade.
+TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
+{
+    test::QmlTestHarness qml;
+    QQuickItem* root = qml.load(QStringLiteral(R"(
+        import QtQuick
+        import MorviComic.Common
+        Column {
+            width: 300
+            ComicListMetadataBadgeRow { objectName: "fits"; width: 300; items: Localized.badgeItems(["Action"], ["cats"]) }
+            ComicListMetadataBadgeRow {
+                objectName: "long"
+                width: 300
+                items: Localized.badgeItems(["Action", "Post-war drama", "Baseball"], ["slice of life", "school", "sports"])
+            }
+        })"));
+    ASSERT_TRUE(root);
+    qml.settle();
+    const auto fadeOf = [](QQuickItem* row) {
+        for (QQuickItem* item : row->findChildren<QQuickItem*>())
+            if (item->objectName() == QLatin1String("chipRowFade"))
+                return item;
+        return static_cast<QQuickItem*>(nullptr);
+    };
+    QQuickItem* fits = qml.find(QStringLiteral("fits"));
+    ASSERT_TRUE(fadeOf(fits));
+    EXPECT_FALSE(fadeOf(fits)->isVisible());
+
+    QQuickItem* row = qml.find(QStringLiteral("long"));
+    QQuickItem* fade = fadeOf(row);
+    ASSERT_TRUE(fade);
+    ASSERT_GT(row->property("contentWidth").toReal(), 300);
+    EXPECT_TRUE(fade->isVisible());
+    const QRectF rowBox = test::QmlTestHarness::sceneRect(row);
+    EXPECT_DOUBLE_EQ(test::QmlTestHarness::sceneRect(fade).right(), rowBox.right()) << "over the trailing edge";
+
+    // The reader scrolls the row sideways to its end (a trackpad's horizontal wheel).
+    const auto scrollOnce = [&] {
+        const QPointF at = rowBox.center();
+        QWheelEvent wheel(at, qml.window()->mapToGlobal(at), QPoint(-60, 0), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(qml.window(), &wheel);
+        return !fade->isVisible();
+    };
+    EXPECT_TRUE(qml.waitFor(scrollOnce)) << "nothing more to scroll to";
+    EXPECT_GT(row->property("contentX").toReal(), 0);
+}

@@ -70,6 +70,28 @@ protected:
         qml.settle();
     }
 
+    /// Reads the comic's first episode as the reader does: the position on the device and the
+    /// history on the service.
+    void recordReading(const QString& comicId)
+    {
+        DependencyContainer& container = *shell->container;
+        auto episodesTask = container.episodeService()->listEpisodes(comicId, 1, std::nullopt, std::nullopt);
+        const EpisodesListData episodes = await(std::move(episodesTask));
+        ASSERT_FALSE(episodes.episodes.isEmpty());
+        const Episode& episode = episodes.episodes.first();
+        ReadingProgressStore::Progress progress { comicId, episode.id, 1, episode.title, 2, 8,
+            ReadingProgressStore::timestampFrom(QDateTime::currentDateTimeUtc()) };
+        container.readingProgressStore().save(progress);
+        UpsertReadingHistoryPayload payload;
+        payload.episodeId = episode.id;
+        payload.episodeOrder = 1;
+        payload.episodeTitle = episode.title;
+        payload.pageIndex = 2;
+        payload.totalPages = 8;
+        auto upsert = container.readingHistoryService()->upsertReadingHistory(comicId, payload);
+        await(std::move(upsert));
+    }
+
     StandInService service { { QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") } };
     std::unique_ptr<Shell> shell;
     std::unique_ptr<ScreenFactory> factory;
@@ -119,24 +141,8 @@ TEST_F(HomeEndToEndTest, AnEpisodeReadShowsFirstInHistoryAndHomeAndDeletingItRem
     ASSERT_GE(list.comics.size(), 2);
     // Read as the reader does: the position on the device and the history on the service; the
     // first comic last, so it is the newest.
-    for (int i = 1; i >= 0; --i) {
-        const QString comicId = list.comics.at(i).id;
-        auto episodesTask = container.episodeService()->listEpisodes(comicId, 1, std::nullopt, std::nullopt);
-        const EpisodesListData episodes = await(std::move(episodesTask));
-        ASSERT_FALSE(episodes.episodes.isEmpty());
-        const Episode& episode = episodes.episodes.first();
-        ReadingProgressStore::Progress progress { comicId, episode.id, 1, episode.title, 2, 8,
-            ReadingProgressStore::timestampFrom(QDateTime::currentDateTimeUtc()) };
-        container.readingProgressStore().save(progress);
-        UpsertReadingHistoryPayload payload;
-        payload.episodeId = episode.id;
-        payload.episodeOrder = 1;
-        payload.episodeTitle = episode.title;
-        payload.pageIndex = 2;
-        payload.totalPages = 8;
-        auto upsert = container.readingHistoryService()->upsertReadingHistory(comicId, payload);
-        await(std::move(upsert));
-    }
+    for (int i = 1; i >= 0; --i)
+        recordReading(list.comics.at(i).id);
     const QString newest = list.comics.at(0).id;
 
     show({ 390, 844 });
@@ -174,6 +180,29 @@ TEST_F(HomeEndToEndTest, AnEpisodeReadShowsFirstInHistoryAndHomeAndDeletingItRem
     }, 10000));
     EXPECT_EQ(home->continueReading().items.first().comicId, list.comics.at(1).id);
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+TEST_F(HomeEndToEndTest, APullToRefreshWhileTheHistoryFailsKeepsTheContinueReadingEntries)
+{
+    DependencyContainer& container = *shell->container;
+    auto comicsTask = container.comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+    const ComicsListData list = await(std::move(comicsTask));
+    ASSERT_FALSE(list.comics.isEmpty());
+    recordReading(list.comics.first().id);
+
+    HomeViewModel* home = router->homeViewModel();
+    await(home->loadTask());
+    ASSERT_EQ(home->continueReading().items.size(), 1);
+
+    for (const int status : { 500, 429 }) {
+        SCOPED_TRACE(status);
+        ASSERT_TRUE(service.injectFault(QStringLiteral("readingHistories"), status));
+        await(home->refreshTask());
+        ASSERT_TRUE(home->continueReading().isLoaded());
+        ASSERT_EQ(home->continueReading().items.size(), 1);
+        EXPECT_EQ(home->continueReading().items.first().comicId, list.comics.first().id);
+        EXPECT_EQ(home->continueReadingModel()->rowCount(), 1);
+    }
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "fakes/FakeServices.h"
 #include "support/AccessibilityWalker.h"
 #include "support/Await.h"
+#include "support/FakeHttpServer.h"
+#include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 
 #include <QFile>
@@ -341,6 +343,31 @@ TEST(LeaderboardScreen, FourStatesRankColumnAndAppearanceWithRowsSendsNothing)
     }
     EXPECT_EQ(qml.find(QStringLiteral("windowLabel"))->property("text").toString(), QStringLiteral("Last 7 Days"));
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+} // namespace
+
+namespace {
+
+// The continue-reading card's texts stay readable on the whitest and on the blackest cover, in
+// both themes.
+TEST(ContinueReadingCardScrim, TextKeepsFourAndAHalfToOneOnAWhiteAndABlackCover)
+{
+    for (const QColor cover : { QColor(Qt::white), QColor(Qt::black) }) {
+        FakeHttpServer images;
+        images.setFallback({ 200, flatJpeg(cover), { { "Content-Type", "image/jpeg" } } });
+        QmlTestHarness qml;
+        const QString url = images.baseUrl().toString() + QStringLiteral("/covers/c1.jpg");
+        QQuickItem* card = qml.load(QStringLiteral("import MorviComic.Home\nContinueReadingFeaturedCard {}"), { 300, 188 },
+            { { "title", QStringLiteral("Lighthouse") }, { "thumbnailUrl", url }, { "episodeOrder", 3 },
+                { "pageNumber", 1 }, { "totalPages", 29 }, { "fraction", 0.1 } });
+        ASSERT_TRUE(card);
+        ASSERT_TRUE(qml.waitFor([&] { return qAbs(qml.grab().pixelColor(150, 4).lightness() - cover.lightness()) < 8; }))
+            << "the cover shows";
+        const double contrast = worstTextContrast(qml.window(),
+            { qml.find(QStringLiteral("cardTitle")), qml.find(QStringLiteral("continueText")), qml.find(QStringLiteral("pageText")) });
+        EXPECT_GE(contrast, 4.5) << "on a " << (cover == Qt::white ? "white" : "black") << " cover";
+    }
 }
 
 } // namespace

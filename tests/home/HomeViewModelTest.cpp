@@ -208,7 +208,7 @@ TEST_F(HomeViewModelTest, LoadAsksForAllFiveAtOnceAndShowsNothingUntilTheLastAns
     EXPECT_TRUE(viewModel->hasSponsoredAd());
 }
 
-TEST_F(HomeViewModelTest, EachPartFailsOnItsOwnAndAFailureAfterASuccessEmptiesOrClears)
+TEST_F(HomeViewModelTest, EachPartFailsOnItsOwnAndAFailureAfterASuccessKeepsTheEntriesButClearsTheRest)
 {
     answerAll({ entry("a", "a1") }, comics(2), comics(2), comics(2), ad(QStringLiteral("ad1")));
     await(viewModel->loadTask());
@@ -218,8 +218,9 @@ TEST_F(HomeViewModelTest, EachPartFailsOnItsOwnAndAFailureAfterASuccessEmptiesOr
     failAll();
     QSignalSpy adChanged(viewModel.get(), &HomeViewModel::sponsoredAdChanged);
     await(viewModel->loadTask());
-    // Continue reading never fails: it is loaded and empty (the section hides).
-    EXPECT_EQ(viewModel->continueReading(), SectionState<ReadingHistoryItem>::loaded({}));
+    // Continue reading is never in error, and a passing failure keeps the entries it showed.
+    ASSERT_TRUE(viewModel->continueReading().isLoaded());
+    EXPECT_EQ(episodeIds(viewModel->continueReading().items), QStringList { "a1" });
     EXPECT_FALSE(viewModel->continueReadingSection()->isError());
     const struct {
         const SectionState<Comic>& state;
@@ -314,7 +315,7 @@ TEST_F(HomeViewModelTest, ReloadingContinueReadingTouchesNothingElse)
 
     historyService->listReadingHistoriesCalls.failWith(APIError::serverError(500));
     await(viewModel->reloadContinueReadingTask());
-    EXPECT_EQ(viewModel->continueReading(), SectionState<ReadingHistoryItem>::loaded({}));
+    EXPECT_EQ(episodeIds(viewModel->continueReading().items), (QStringList { "b2", "a1" }));
     EXPECT_EQ(recommendationService->getHomeRecommendationsCalls.count(), recommendationCalls);
     EXPECT_EQ(viewModel->recommendations().items.size(), 2);
     EXPECT_TRUE(viewModel->sponsoredAd());

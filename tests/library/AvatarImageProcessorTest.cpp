@@ -3,12 +3,15 @@
 #include "support/Await.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 using namespace morvi;
 
@@ -212,6 +215,104 @@ TEST(AvatarPreparation, UnreadableOrOversizedInputIsRejectedBeforeDecoding)
     const char crcBytes[] = { char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc) };
     header.replace(29, 4, QByteArray(crcBytes, 4));
     EXPECT_EQ(std::get<AvatarImageProcessorError>(AvatarImageProcessor::process(header)),
+        AvatarImageProcessorError::TooLarge);
+}
+
+// A photo cut short in transfer: the decoder would call it a success and fill the rest with grey.
+// A whole JPEG followed by a camera's own trailer is still a whole JPEG.
+TEST(AvatarPreparation, AJpegCutShortIsRefusedAndOneWithATrailerIsTaken)
+{
+    const QByteArray whole = encode(bands(600, 400), "jpeg", 90);
+    ASSERT_TRUE(AvatarImageProcessor::jpegShape(whole).whole);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool prepared;
+    };
+    const Case cases[] = {
+        { "cut at 60%", whole.left(whole.size() * 6 / 10), false },
+        { "cut two bytes short", whole.left(whole.size() - 2), false },
+        { "header only", whole.left(200), false },
+        { "whole", whole, true },
+        { "whole with a trailer", whole + QByteArray("SEFHtrailer\xFF\xD8\x00\x01", 15), true },
+    };
+    for (const Case& c : cases) {
+        const AvatarResult result = AvatarImageProcessor::process(c.bytes);
+        EXPECT_EQ(std::holds_alternative<AvatarUploadPayload>(result), c.prepared) << c.name;
+        if (!c.prepared) {
+            EXPECT_EQ(std::get<AvatarImageProcessorError>(result), AvatarImageProcessorError::Unreadable) << c.name;
+        }
+    }
+}
+
+namespace {
+
+// The process's peak resident memory (VmHWM) and current one (VmRSS), in bytes.
+qint64 statusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// Starts a new peak at the current resident size (Linux's clear_refs, value 5).
+bool resetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+} // namespace
+
+// A 50-megapixel phone photo (8160 x 6120) is prepared, decoded at the size its square needs:
+// the preparation's peak memory stays far below the 200 MB the whole picture would take. A JPEG
+// whose header claims an absurd size is still refused before anything is decoded.
+TEST(AvatarPreparation, ALargePhonePhotoIsPreparedInBoundedMemoryAndAbsurdSizesAreRefused)
+{
+    QByteArray photo;
+    {
+        QImage large = bands(8160, 6120);
+        photo = encode(large, "jpeg", 85);
+    }
+    ASSERT_FALSE(photo.isEmpty());
+    ASSERT_FALSE(AvatarImageProcessor::jpegShape(photo).progressive);
+
+    struct Case {
+        const char* name;
+        std::optional<QRectF> crop;
+    };
+    // The centred square, and the smallest square the crop dialog offers (a fifth of the side).
+    const Case cases[] = {
+        { "centred square", std::nullopt },
+        { "smallest square", QRectF(0.4, 0.4, 0.2 * 6120 / 8160, 0.2) },
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(resetPeakMemory()) << "the peak of resident memory cannot be reset here";
+        const qint64 before = statusBytes("VmRSS:");
+        const AvatarResult result = AvatarImageProcessor::process(photo, c.crop);
+        const qint64 peak = statusBytes("VmHWM:");
+        ASSERT_GT(before, 0);
+        ASSERT_TRUE(std::holds_alternative<AvatarUploadPayload>(result)) << c.name;
+        const QImage avatar = decode(payloadOf(result).data);
+        EXPECT_EQ(avatar.size(), QSize(512, 512)) << c.name;
+        EXPECT_TRUE(near(avatar.pixel(256, 256), Qt::green)) << c.name;
+        const qint64 growth = peak - before;
+        std::printf("[ measured ] %s: peak memory %.1f MB above the %.1f MB before\n", c.name, growth / 1048576.0,
+            before / 1048576.0);
+        EXPECT_LT(growth, 96LL * 1024 * 1024) << c.name;
+    }
+
+    // The same photo's header claiming 30000 x 30000 pixels.
+    QByteArray absurd = encode(bands(64, 48), "jpeg", 85);
+    const qsizetype sof = absurd.indexOf(QByteArray::fromHex("FFC0"));
+    ASSERT_GT(sof, 0);
+    absurd.replace(sof + 5, 4, QByteArray::fromHex("75307530"));
+    EXPECT_EQ(std::get<AvatarImageProcessorError>(AvatarImageProcessor::process(absurd)),
         AvatarImageProcessorError::TooLarge);
 }
 

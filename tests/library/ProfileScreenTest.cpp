@@ -16,6 +16,7 @@
 #include "MorviKit/Services/UserServiceProtocol.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QPainter>
@@ -136,4 +137,60 @@ TEST(ProfileEndToEnd, UploadedAvatarAppearsAfterTheProbe)
     auto fetching = container.userService()->getCurrentUser();
     const User fresh = await(std::move(fetching));
     EXPECT_EQ(QUrl(fresh.avatarUrl).path(), avatar.path());
+}
+
+// The sheet closes while the upload is on its way: the service stores the picture, and the app
+// still shows it, from the picked bytes until the probe confirms the served address.
+TEST(ProfileEndToEnd, ClosingTheSheetDuringTheUploadKeepsTheNewAvatar)
+{
+    StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ASSERT_TRUE(service.setAvatarDelay(0));
+
+    AppConfiguration configuration;
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.keychainService = QStringLiteral("morvi.library-tests");
+    configuration.adHost = service.adHost();
+    configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
+    InMemoryUserDefaults defaults;
+    DependencyContainer::Overrides overrides;
+    overrides.keychain = std::make_unique<InMemoryKeychainService>();
+    DependencyContainer container(configuration, defaults, std::move(overrides));
+    AuthManager& auth = container.authManager();
+    await(auth.login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+    ASSERT_TRUE(auth.isAuthenticated());
+    const QString oldAvatar = auth.currentUserAvatarUrl();
+    AvatarProbe& probe = container.avatarProbe();
+    QList<bool> outcomes;
+    QObject::connect(&probe, &AvatarProbe::finished, [&](bool confirmed) { outcomes.append(confirmed); });
+
+    // The service takes its time to answer the upload.
+    StandInService::Fault slow;
+    slow.delayMs = 1500;
+    ASSERT_TRUE(service.injectFault(QStringLiteral("uploadAvatar"), slow));
+    auto sheet = std::make_unique<ProfileViewModel>(auth, container.userService(), defaults, probe);
+    auto preparing = sheet->prepareAndUpload(pngOf({ 900, 600 }, Qt::darkCyan), std::nullopt);
+    const QDeadlineTimer sent(10000);
+    while (service.requestCount(QStringLiteral("uploadAvatar")) == 0 && !sent.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(service.requestCount(QStringLiteral("uploadAvatar")), 1);
+    ASSERT_TRUE(sheet->isUploadingAvatar()) << "the answer is still on its way";
+    const QByteArray picked = auth.avatarPreviewBytes();
+    ASSERT_FALSE(picked.isEmpty());
+
+    sheet.reset(); // the sheet closes
+    EXPECT_EQ(auth.avatarPreviewBytes(), picked) << "the picked picture stays up while the upload runs";
+
+    const QDeadlineTimer deadline(15000);
+    while (outcomes.isEmpty() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(outcomes, QList<bool> { true });
+    EXPECT_NE(auth.currentUserAvatarUrl(), oldAvatar);
+    EXPECT_FALSE(auth.hasAvatarPreview());
+    EXPECT_FALSE(probe.isUploading());
+    auto fetching = container.userService()->getCurrentUser();
+    const User fresh = await(std::move(fetching));
+    EXPECT_EQ(QUrl(fresh.avatarUrl).path(), QUrl(auth.currentUserAvatarUrl()).path());
 }

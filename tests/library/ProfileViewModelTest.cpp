@@ -8,7 +8,11 @@
 
 #include "MorviKit/Networking/APIError.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
 #include <QNetworkAccessManager>
+#include <QTemporaryDir>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSignalSpy>
@@ -362,16 +366,72 @@ TEST(AvatarUpload, ProbeOutlivesTheSheetButNotTheSession)
     }
 }
 
+QByteArray jpegOf(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 90);
+    return out;
+}
+
 TEST(AvatarUpload, UnpreparablePictureReportsAndSendsNothing)
 {
-    ProfileFixture f;
-    f.vm->startEditing();
-    await(f.vm->prepareAndUpload(QByteArray("definitely not a picture"), std::nullopt));
-    EXPECT_EQ(f.vm->editError(), QStringLiteral("Failed to upload avatar."));
-    EXPECT_EQ(f.users->uploadAvatarCalls.count(), 0);
-    EXPECT_FALSE(f.hasPreview());
-    EXPECT_FALSE(f.vm->isUploadingAvatar());
-    EXPECT_TRUE(f.vm->isEditing());
+    const QByteArray jpeg = jpegOf({ 600, 400 });
+    const std::pair<const char*, QByteArray> cases[] = {
+        { "not a picture", QByteArray("definitely not a picture") },
+        { "zero bytes", QByteArray() },
+        { "JPEG cut short", jpeg.left(jpeg.size() / 2) },
+    };
+    for (const auto& [name, bytes] : cases) {
+        ProfileFixture f;
+        f.vm->startEditing();
+        await(f.vm->prepareAndUpload(bytes, std::nullopt));
+        EXPECT_EQ(f.vm->editError(), QStringLiteral("Failed to upload avatar.")) << name;
+        EXPECT_EQ(f.users->uploadAvatarCalls.count(), 0) << name;
+        EXPECT_FALSE(f.hasPreview()) << name;
+        EXPECT_FALSE(f.vm->isUploadingAvatar()) << name;
+        EXPECT_TRUE(f.vm->isEditing()) << name;
+    }
+}
+
+// A picked file the crop dialog could show nothing of never opens it: the failure text shows at
+// once. A picture opens it.
+TEST(AvatarUpload, OnlyAPictureOpensTheCropDialog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    struct Case {
+        const char* name;
+        QUrl file;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "zero bytes", write(QStringLiteral("empty.jpg"), QByteArray()), false },
+        { "text renamed .jpg", write(QStringLiteral("notes.jpg"), QByteArray("shopping list\nmilk\n")), false },
+        { "missing file", QUrl::fromLocalFile(dir.filePath(QStringLiteral("gone.jpg"))), false },
+        { "a photo", write(QStringLiteral("photo.jpg"), jpegOf({ 640, 480 })), true },
+    };
+    for (const Case& c : cases) {
+        ProfileFixture f;
+        f.vm->startEditing();
+        QSignalSpy crop(f.vm.get(), &ProfileViewModel::cropRequested);
+        f.vm->pickAvatar(c.file);
+        EXPECT_EQ(crop.count(), c.opens ? 1 : 0) << c.name;
+        EXPECT_EQ(f.vm->hasEditError(), !c.opens) << c.name;
+        if (!c.opens) {
+            EXPECT_EQ(f.vm->editError(), QStringLiteral("Failed to upload avatar.")) << c.name;
+        }
+        EXPECT_EQ(f.users->uploadAvatarCalls.count(), 0) << c.name;
+    }
 }
 
 // The real attempt, over loopback HTTP: no token, API key or cookie, and no cached copy.

@@ -135,6 +135,52 @@ TEST_F(ReaderScreenTest, EdgeStripsFollowTheDirectionAndAreInertWhileTheBarsShow
     ASSERT_TRUE(qml.waitFor([&] { return currentTab() == 1; }));
 }
 
+// Real clicks on the window: an edge tap turns at once (no wait for a second tap), two quick taps
+// on an edge turn two pages and never zoom; a double tap in the middle still zooms.
+TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
+{
+    open(makeBatch(0, 6), makeContext(QStringLiteral("ep-1"), 6));
+    QQuickItem* pager = loadPager();
+    ASSERT_TRUE(pager);
+    QQuickWindow* window = qml.window();
+    const auto zoomOfCurrentPage = [&]() -> qreal {
+        // The page whose centre is in the window.
+        QList<QQuickItem*> queue { window->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            queue.append(item->childItems());
+            if (item->objectName() != QLatin1String("pageZoom") || !item->isVisible())
+                continue;
+            const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+            if (centre.x() > 0 && centre.x() < window->width())
+                return item->property("zoom").toReal();
+        }
+        return -1;
+    };
+
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(390, 400));
+    QCoreApplication::processEvents(); // no time passes: nothing waits for a second tap
+    EXPECT_EQ(currentTab(), 1);
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(390, 400));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentTab(), 3) << "two quick taps on the edge are two turns";
+    qml.settle();
+    EXPECT_EQ(zoomOfCurrentPage(), 1.0);
+    EXPECT_EQ(viewModel->currentPageIndex(), 3);
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(10, 400)); // the left edge goes back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(currentTab(), 1);
+    qml.settle();
+
+    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(200, 400)); // the middle: zoom
+    qml.settle();
+    EXPECT_EQ(currentTab(), 1);
+    EXPECT_DOUBLE_EQ(zoomOfCurrentPage(), 2.5);
+    EXPECT_EQ(pager->property("taps").toInt(), 0);
+}
+
 TEST_F(ReaderScreenTest, PagerWaitsForARequestedPageAndReopensOnTheCurrentPage)
 {
     open(makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 60));

@@ -1,6 +1,8 @@
 // The reader's view model over the real services against the local stand-in: read an episode,
 // leave, and the service and the device agree on where the reader stopped; every engagement
-// event of the episode reaches the service exactly once.
+// event of the episode reaches the service exactly once. With faults injected: a position the
+// service never got is the one resumed and is sent again; pages without their context still keep
+// the position; a reader closed while it loads changes nothing.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -8,6 +10,7 @@
 #include "MorviKit/Services/AdService.h"
 #include "MorviKit/Services/ComicService.h"
 #include "MorviKit/Services/EpisodeService.h"
+#include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
@@ -143,6 +146,192 @@ TEST(ReaderAgainstStandIn, ReadThirtyPagesAndLeaveThenServiceAndDeviceAgree)
         EXPECT_EQ(it.value(), 1) << "event " << qPrintable(it.key()) << " was sent more than once";
     EXPECT_EQ(startedEvents, 1);
     EXPECT_EQ(tracker.pendingEventCount(), 0);
+}
+
+// The real services of one signed-in reader against a fresh stand-in, and an episode of at least
+// `minimumPages` pages.
+struct StandInReader {
+    StandInService service { { QStringLiteral("--demo-user"), QStringLiteral("reader:password123") } };
+    QNetworkAccessManager network;
+    StaticTokens tokens;
+    std::shared_ptr<APIClient> client;
+    std::shared_ptr<EpisodeService> episodes;
+    std::shared_ptr<ReadingHistoryService> history;
+    std::shared_ptr<AdService> ads;
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store { defaults };
+    FakeEngagementTracker tracker;
+    ManualTime time;
+    Episode episode;
+
+    bool start(qint64 minimumPages)
+    {
+        if (!service.isRunning())
+            return false;
+        const auto session = service.issueTokens(QStringLiteral("reader"));
+        if (!session)
+            return false;
+        tokens.token = session->accessToken;
+        client = std::make_shared<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &network, &tokens);
+        episodes = std::make_shared<EpisodeService>(client);
+        history = std::make_shared<ReadingHistoryService>(client);
+        ads = std::make_shared<AdService>(service.adHost(), &network);
+        ComicService comics(client);
+        ComicServiceProtocol& catalogue = comics;
+        const ComicsListData list = await(catalogue.listComics(20, std::nullopt, std::nullopt, std::nullopt));
+        for (const Comic& comic : list.comics) {
+            const EpisodesListData found = await(episodes->listEpisodes(comic.id, 50, std::nullopt, std::nullopt));
+            for (const Episode& candidate : found.episodes) {
+                if (candidate.pagesCount >= minimumPages) {
+                    episode = candidate;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<ReaderViewModel> reader(bool openerKnowsTheComic = true)
+    {
+        ReaderViewModel::Dependencies dependencies;
+        dependencies.episodeId = episode.id;
+        dependencies.totalPages = episode.pagesCount;
+        dependencies.comicId = openerKnowsTheComic ? episode.comicId : QString();
+        dependencies.episodeService = episodes;
+        dependencies.adService = ads;
+        dependencies.engagementTracker = &tracker;
+        dependencies.readingProgressStore = &store;
+        dependencies.readingHistoryService = history;
+        dependencies.userDefaults = &defaults;
+        dependencies.environment = time.environment();
+        return std::make_unique<ReaderViewModel>(std::move(dependencies));
+    }
+
+    void read(ReaderViewModel& viewModel, int from, int to)
+    {
+        for (int page = from; page <= to; ++page) {
+            time.advance(std::chrono::seconds(1)); // each save carries a later time than the one before
+            viewModel.didViewPage(page);
+        }
+    }
+
+    /// The page the service holds for the episode's comic, -1 for none.
+    qint64 pageAtService()
+    {
+        try {
+            const ReadingHistorySummary summary = await(history->getReadingHistory(episode.comicId));
+            return summary.episodeId == episode.id ? summary.pageIndex : -1;
+        } catch (const APIError&) {
+            return -1;
+        }
+    }
+};
+
+TEST(ReaderAgainstStandIn, APositionTheServiceNeverGotIsResumedAndSentAgainOtherwiseTheServicesWins)
+{
+    StandInReader f;
+    ASSERT_TRUE(f.start(12)) << qPrintable(f.service.errorString());
+
+    auto first = f.reader();
+    await(first->load());
+    ASSERT_EQ(first->currentPageIndex(), 0);
+    f.read(*first, 0, 2);
+    ASSERT_TRUE(waitUntil([&] { return f.pageAtService() == 2; }));
+
+    // The service stops taking positions: the device goes on to page 8, the service stays at 2.
+    ASSERT_TRUE(f.service.injectFault(QStringLiteral("upsertReadingHistory"), 500, 100));
+    f.read(*first, 3, 8);
+    await(first->prepareForDismiss());
+    first.reset();
+    ASSERT_TRUE(f.store.get(f.episode.comicId));
+    EXPECT_EQ(f.store.get(f.episode.comicId)->pageIndex, 8);
+    EXPECT_TRUE(f.store.get(f.episode.comicId)->pendingUpload);
+    EXPECT_EQ(f.pageAtService(), 2);
+
+    // Reopened once the service is back: page 8 is where reading resumes, and the service hears
+    // of it, once.
+    ASSERT_TRUE(f.service.clearFaults());
+    ASSERT_TRUE(f.service.resetCounters());
+    auto second = f.reader();
+    await(second->load());
+    EXPECT_EQ(second->currentPageIndex(), 8);
+    EXPECT_TRUE(second->isResuming());
+    ASSERT_TRUE(waitUntil([&] { return f.pageAtService() == 8; })) << "the service holds " << f.pageAtService();
+    EXPECT_EQ(f.service.requestCount(QStringLiteral("upsertReadingHistory")), 1);
+    EXPECT_FALSE(f.store.get(f.episode.comicId)->pendingUpload);
+    f.time.advance(std::chrono::seconds(1)); // the resume settles
+    second.reset();
+
+    // Where both agree that the service's entry is the newer (another device read on to page 10
+    // since), the service's wins.
+    UpsertReadingHistoryPayload elsewhere;
+    elsewhere.episodeId = f.episode.id;
+    elsewhere.episodeOrder = f.episode.order;
+    elsewhere.episodeTitle = f.episode.title;
+    elsewhere.pageIndex = 10;
+    elsewhere.totalPages = f.episode.pagesCount;
+    elsewhere.clientTsMs = ReadingProgressStore::epochMillisecondsFrom(f.store.get(f.episode.comicId)->timestamp) + 60'000;
+    (void)await(f.history->upsertReadingHistory(f.episode.comicId, elsewhere));
+    auto third = f.reader();
+    await(third->load());
+    EXPECT_EQ(third->currentPageIndex(), 10);
+}
+
+TEST(ReaderAgainstStandIn, PagesWithoutTheirContextKeepThePositionOnTheDeviceUntilTheServiceCanLearnIt)
+{
+    StandInReader f;
+    ASSERT_TRUE(f.start(8)) << qPrintable(f.service.errorString());
+    ASSERT_TRUE(f.service.injectFault(QStringLiteral("episodeReaderContext"), 500, 1000));
+
+    auto viewModel = f.reader();
+    await(viewModel->load());
+    ASSERT_FALSE(viewModel->hasError());
+    ASSERT_FALSE(viewModel->hasReaderContext());
+    ASSERT_GE(viewModel->pageCount(), 8);
+    f.read(*viewModel, 0, 2);
+    // Every turn asked for the context again; none of them could send a position.
+    EXPECT_GE(f.service.requestCount(QStringLiteral("episodeReaderContext")), 2);
+    const auto kept = f.store.get(f.episode.comicId);
+    ASSERT_TRUE(kept) << "the device keeps the position while the context is missing";
+    EXPECT_EQ(kept->episodeId, f.episode.id);
+    EXPECT_EQ(kept->pageIndex, 2);
+    EXPECT_TRUE(kept->pendingUpload);
+    EXPECT_EQ(f.service.requestCount(QStringLiteral("upsertReadingHistory")), 0);
+
+    // The context comes back at a later turn: the reader carries on where it is and the service
+    // learns the kept position.
+    ASSERT_TRUE(f.service.clearFaults());
+    f.read(*viewModel, 3, 3);
+    ASSERT_TRUE(waitUntil([&] { return viewModel->hasReaderContext() && f.pageAtService() == 2; }));
+    EXPECT_EQ(viewModel->currentPageIndex(), 3);
+    EXPECT_TRUE(f.store.isEpisodeRead(f.episode.comicId, f.episode.id));
+    EXPECT_FALSE(f.store.get(f.episode.comicId)->pendingUpload);
+    f.read(*viewModel, 4, 5);
+    EXPECT_TRUE(waitUntil([&] { return f.pageAtService() == 5; }));
+}
+
+TEST(ReaderAgainstStandIn, AReaderClosedWhileItLoadsMarksNothingStartsNoSessionAndSavesNothing)
+{
+    StandInReader f;
+    ASSERT_TRUE(f.start(3)) << qPrintable(f.service.errorString());
+    StandInService::Fault slow;
+    slow.delayMs = 300;
+    ASSERT_TRUE(f.service.injectFault(QStringLiteral("comicPages"), slow));
+
+    auto viewModel = f.reader();
+    auto loading = viewModel->load();
+    viewModel->handleDisappear(); // the screen closes before the pages arrive
+    viewModel->handleScenePhaseChange(ReaderViewModel::ScenePhase::Background);
+    await(std::move(loading));
+    ASSERT_TRUE(waitUntil([&] { return f.service.requestCount(QStringLiteral("comicPages")) == 1; }));
+    viewModel->didViewPage(0);
+
+    EXPECT_TRUE(viewModel->isClosed());
+    EXPECT_FALSE(f.store.isEpisodeRead(f.episode.comicId, f.episode.id));
+    EXPECT_FALSE(f.store.get(f.episode.comicId));
+    EXPECT_EQ(f.tracker.startSessionCalls.count(), 0);
+    EXPECT_EQ(f.tracker.trackPageViewedCalls.count(), 0);
+    EXPECT_EQ(f.service.requestCount(QStringLiteral("upsertReadingHistory")), 0);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "support/QmlTestHarness.h"
 
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -185,6 +187,28 @@ TEST_F(ReaderViewsTest, TheBannerPlaysVideosAndShowsPictures)
         EXPECT_EQ(qml.find(QStringLiteral("adPicture")) != nullptr, !c.video);
         EXPECT_TRUE(qml.find(QStringLiteral("readerAdBadge")));
     }
+}
+
+// A strip shorter than the window (one wide page): a real click on the black area below it shows
+// the bars, and another hides them.
+TEST_F(ReaderViewsTest, ATapBelowAShortStripTogglesTheBars)
+{
+    ComicPagesListData wide = makeBatch(0, 1);
+    wide.pages[0].width = 1600;
+    wide.pages[0].height = 800;
+    open(wide, makeContext(QStringLiteral("ep-1"), 1));
+    QQuickItem* screen = qml.load(QStringLiteral("import MorviComic.Reader\nReaderView { loadOnAppear: false }"), { 390, 844 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(screen);
+    qml.settle();
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    ASSERT_LT(flick->property("contentHeight").toReal(), 700) << "the strip ends well above the bottom";
+    ASSERT_FALSE(viewModel->showControls());
+
+    QTest::mouseClick(qml.window(), Qt::LeftButton, {}, QPoint(195, 700));
+    ASSERT_TRUE(qml.waitFor([&] { return viewModel->showControls(); }));
+    QTest::mouseClick(qml.window(), Qt::LeftButton, {}, QPoint(195, 700));
+    EXPECT_TRUE(qml.waitFor([&] { return !viewModel->showControls(); }));
 }
 
 TEST_F(ReaderViewsTest, ZoomablePageDoubleTapsInAndOut)

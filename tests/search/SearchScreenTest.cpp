@@ -7,8 +7,10 @@
 #include "fakes/FakeServices.h"
 #include "support/QmlTestHarness.h"
 
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextOption>
 
 #include <gtest/gtest.h>
 
@@ -185,4 +187,45 @@ TEST_F(SearchScreenTest, WideWindowPutsThePendingFiltersBesideTheResults)
     qml.click(apply);
     qml.settle();
     EXPECT_EQ(search->searchCalls.count(), 2);
+}
+
+// A category's name is never split inside a word: a word too long for its tile makes the label
+// smaller, and what still does not fit in two lines is elided.
+TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
+{
+    const QStringList names { QStringLiteral("Adventure"), QStringLiteral("Psychological"),
+        QStringLiteral("Post-apocalyptic Science Fiction Adventure"), QStringLiteral("超能力战斗"),
+        QStringLiteral("Slice of Life") };
+    for (const int columns : { 3, 2 }) {
+        SCOPED_TRACE(columns);
+        auto categories = std::make_shared<FakeCategoryService>();
+        CategoriesListData page;
+        for (int i = 0; i < names.size(); ++i)
+            page.categories.append(Category { QStringLiteral("k%1").arg(i), names.at(i), {}, {}, {}, {} });
+        categories->listCategoriesCalls.answer(page);
+        CategoryGridModel grid { categories };
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Search\nCategoryGridView {}"),
+            columns == 3 ? QSize(390, 844) : QSize(560, 800),
+            { { QStringLiteral("grid"), QVariant::fromValue(&grid) }, { QStringLiteral("columns"), columns } }));
+        grid.appeared();
+        ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k4")) != nullptr; }));
+        qml.settle();
+        for (int i = 0; i < names.size(); ++i) {
+            QQuickItem* tile = qml.find(QStringLiteral("category_k%1").arg(i));
+            QQuickItem* label = nullptr;
+            for (QQuickItem* item : tile->findChildren<QQuickItem*>())
+                if (item->objectName() == QLatin1String("categoryLabel"))
+                    label = item;
+            ASSERT_TRUE(label) << names.at(i).toStdString();
+            EXPECT_EQ(label->property("wrapMode").toInt(), int(QTextOption::WordWrap));
+            QFont shown = label->property("font").value<QFont>();
+            shown.setPixelSize(label->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt());
+            const QFontMetricsF metrics(shown);
+            for (const QString& word : names.at(i).split(QLatin1Char(' ')))
+                EXPECT_LE(metrics.horizontalAdvance(word), label->width() + 0.5)
+                    << word.toStdString() << " fits its tile whole at " << shown.pixelSize() << " px";
+            EXPECT_LE(label->property("lineCount").toInt(), 2);
+        }
+    }
 }

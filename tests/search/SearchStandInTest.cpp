@@ -1,5 +1,6 @@
 // Search and category browsing against the local stand-in over loopback: the query reaches the
-// service exactly as typed (trimmed), facets follow, and a category's comics page to the end.
+// service exactly as typed (trimmed), facets follow, a category's comics page to the end, and the
+// filters sheet keeps its edits when the facets arrive while it is open.
 
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
@@ -13,9 +14,12 @@
 #include "MorviKit/Services/ComicService.h"
 #include "MorviKit/Services/SearchService.h"
 #include "support/Await.h"
+#include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
 #include <QNetworkAccessManager>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -91,4 +95,88 @@ TEST_F(SearchAgainstStandIn, ACategoryPagesToTheEnd)
     const QUrlQuery query(QUrl::fromEncoded(first.target).query(QUrl::FullyEncoded));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("pageSize")), QStringLiteral("20"));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("sort")), QStringLiteral("updated"));
+}
+
+TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
+{
+    // The facets take a second; the reader opens the sheet and edits before they come.
+    test::StandInService::Fault slow;
+    slow.delayMs = 1000;
+    ASSERT_TRUE(service.injectFault(QStringLiteral("searchFilters"), slow));
+    SearchViewModel model(std::make_shared<SearchService>(client));
+    CategoryGridModel grid(std::make_shared<CategoryService>(client));
+    test::QmlTestHarness qml;
+    QQuickItem* stack = qml.load(QStringLiteral(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import MorviComic.Search
+        StackView {
+            id: stack
+            focus: true
+            property SearchViewModel searchModel
+            property CategoryGridModel grid
+            initialItem: SearchView { viewModel: stack.searchModel; categoryGrid: stack.grid }
+        })"),
+        { 390, 844 }, { { QStringLiteral("searchModel"), QVariant::fromValue(&model) }, { QStringLiteral("grid"), QVariant::fromValue(&grid) } });
+    ASSERT_TRUE(stack);
+    const auto inWindow = [&](const QString& name) -> QQuickItem* {
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName() == name && item->isVisible())
+                return item;
+            queue << item->childItems();
+        }
+        return nullptr;
+    };
+    const auto firstChip = [&]() -> QQuickItem* {
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName().startsWith(QStringLiteral("sheet_chip_")) && item->isVisible())
+                return item;
+            queue << item->childItems();
+        }
+        return nullptr;
+    };
+
+    qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("a"));
+    qml.keyClick(Qt::Key_Return);
+    ASSERT_TRUE(qml.waitFor([&] { return model.resultsState() == SearchViewModel::ResultsState::Results; }));
+    ASSERT_TRUE(model.isFetchingFacets());
+    qml.click(qml.find(QStringLiteral("filterButton")));
+    // The sheet slides in: wait until its switch is inside the window.
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* completed = inWindow(QStringLiteral("completedSwitch"));
+        return completed && test::QmlTestHarness::sceneRect(completed).bottom() < 844
+            && test::QmlTestHarness::sceneRect(inWindow(QStringLiteral("filtersApply"))).top() >= 0;
+    }, 5000));
+    qml.settle();
+    EXPECT_EQ(firstChip(), nullptr) << "no facets yet";
+
+    // Edit the sort and the switch before the facets land.
+    qml.click(inWindow(QStringLiteral("completedSwitch")));
+    inWindow(QStringLiteral("sortPicker"))->forceActiveFocus();
+    qml.keyClick(Qt::Key_Down);
+    ASSERT_TRUE(inWindow(QStringLiteral("completedSwitch"))->property("checked").toBool());
+    ASSERT_EQ(inWindow(QStringLiteral("sortPicker"))->property("currentIndex").toInt(), 1);
+
+    // The facets land: their chips show, and the edits stay.
+    ASSERT_TRUE(qml.waitFor([&] { return !model.isFetchingFacets() && firstChip() != nullptr; }, 10000));
+    qml.settle();
+    EXPECT_TRUE(inWindow(QStringLiteral("completedSwitch"))->property("checked").toBool());
+    EXPECT_EQ(inWindow(QStringLiteral("sortPicker"))->property("currentIndex").toInt(), 1);
+    qml.click(firstChip());
+
+    // Apply sends all three.
+    qml.click(inWindow(QStringLiteral("filtersApply")));
+    ASSERT_TRUE(qml.waitFor([&] { return model.resultsState() != SearchViewModel::ResultsState::Searching; }, 10000));
+    EXPECT_EQ(model.appliedFilters().finished, std::optional<bool>(true));
+    EXPECT_EQ(model.appliedFilters().sortOrder, SearchSortOrder::latest);
+    const SearchFilters& applied = model.appliedFilters();
+    EXPECT_EQ(applied.categories.size() + applied.tags.size() + applied.translationTeams.size() + applied.languages.size(), 1);
+    const auto searches = service.lastRequests(1, QStringLiteral("search"));
+    ASSERT_EQ(searches.size(), 1);
+    const QUrlQuery query(QUrl::fromEncoded(searches.last().target).query(QUrl::FullyEncoded));
+    EXPECT_FALSE(query.queryItemValue(QStringLiteral("finished")).isEmpty()) << searches.last().target.toStdString();
 }

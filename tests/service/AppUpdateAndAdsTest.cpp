@@ -95,7 +95,14 @@ TEST(ServiceAds, EveryZoneAnswersWithoutCredentialsOnItsOwnHost)
     EXPECT_NE(service.adHost().port(), service.baseUrl().port());
     EXPECT_EQ(service.adHost().host(), QStringLiteral("127.0.0.1"));
 
-    for (const char* zone : { "zone_41", "zone_42", "zone_43", "zone_47", "zone_48" }) {
+    // The art has the shape of the slot its zone is shown in: a comic card's 120 × 170 cover (the
+    // home and comic page rails, list rows) or the reader's 320 × 250 card.
+    const struct {
+        const char* zone;
+        double slotAspect;
+    } slots[] = { { "zone_41", 120.0 / 170 }, { "zone_42", 120.0 / 170 }, { "zone_43", 120.0 / 170 },
+        { "zone_47", 320.0 / 250 }, { "zone_48", 320.0 / 250 } };
+    for (const auto& [zone, slotAspect] : slots) {
         SCOPED_TRACE(zone);
         const QJsonArray zones = zonesOf(http, QByteArray("?z=") + zone).value(QStringLiteral("zones")).toArray();
         ASSERT_EQ(zones.size(), 1);
@@ -109,7 +116,9 @@ TEST(ServiceAds, EveryZoneAnswersWithoutCredentialsOnItsOwnHost)
         ASSERT_EQ(media.status, 200);
         EXPECT_TRUE(media.contentType.startsWith("image/") || media.contentType == "video/mp4") << media.contentType.constData();
         if (media.contentType == "image/jpeg") {
-            EXPECT_FALSE(QImage::fromData(media.body, "JPEG").isNull());
+            const QImage art = QImage::fromData(media.body, "JPEG");
+            ASSERT_FALSE(art.isNull());
+            EXPECT_NEAR(double(art.width()) / art.height(), slotAspect, 0.02);
         }
     }
     EXPECT_TRUE(zonesOf(http, "?z=zone_99").value(QStringLiteral("zones")).toArray().isEmpty());

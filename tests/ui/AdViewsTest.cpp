@@ -1,4 +1,5 @@
 #include "MorviUI/AdPresentation.h"
+#include "MorviUI/ImageItem.h"
 #include "MorviUI/UrlOpener.h"
 #include "support/QmlTestHarness.h"
 
@@ -397,3 +398,40 @@ TEST(LoopingVideoViewTest, LoadsOnlyWebAddresses)
 }
 
 } // namespace
+
+// ---- Ad art is never cut where its shape differs from the frame's: its headline runs to its edges.
+
+TEST(AdArtPlacementTest, CropsOnlyArtOfNearlyTheFramesShape)
+{
+    using morvi::ImageItem;
+    struct Case {
+        const char* name;
+        QSize art;
+        QRectF target; // where the art lands in the 120 × 170 card frame
+        QRectF source; // the part of the art shown
+    } cases[] = {
+        { "portrait art of the card's shape fills it", { 480, 680 }, { 0, 0, 120, 170 }, { 0, 0, 480, 680 } },
+        { "slightly narrower art loses a sliver at the top and bottom", { 460, 680 }, { 0, 0, 120, 170 },
+            { 0, (680 - 460 * 170.0 / 120) / 2, 460, 460 * 170.0 / 120 } },
+        { "landscape art is shown whole, centred", { 720, 405 }, { 0, (170 - 67.5) / 2, 120, 67.5 }, { 0, 0, 720, 405 } },
+        { "square art is shown whole", { 500, 500 }, { 0, 25, 120, 120 }, { 0, 0, 500, 500 } },
+    };
+    for (const Case& c : cases) {
+        QRectF target, source;
+        ImageItem::placement({ 120, 170 }, c.art, ImageItem::FitUnlessClose, &target, &source);
+        EXPECT_EQ(target, c.target) << c.name;
+        EXPECT_EQ(source, c.source) << c.name;
+    }
+}
+
+TEST(AdArtPlacementTest, EveryAdViewDrawsItsArtWithoutCuttingIt)
+{
+    for (const char* view : { "import MorviUI\nAdCard {}", "import MorviUI\nAdListRow { width: 390 }" }) {
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QString::fromUtf8(view), { 390, 300 },
+            adProperties(QStringLiteral("A"), QStringLiteral("https://a.example/"), QStringLiteral("https://cdn.example.com/a.jpg"))));
+        QQuickItem* picture = qml.find(QStringLiteral("adPicture"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->property("fillMode").toInt(), int(morvi::ImageItem::FitUnlessClose)) << view;
+    }
+}

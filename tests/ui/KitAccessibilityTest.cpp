@@ -128,6 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         KitControl { "AdListRow",
             "AdListRow { objectName: \"control\"; width: 360; ad: AdFactory.make(\"Read now\", \"https://ads.example.com/x\", \"\") }",
             "control", "Read now", true },
+        KitControl { "Switch",
+            "MorviSwitch { objectName: \"control\"; width: 300; text: \"Completed\"; onToggled: root.clicks++ }",
+            "control", "Completed", true },
+        KitControl { "TopBarBack",
+            "MorviTopBar { width: 390; title: \"Reading History\"; onBackRequested: root.clicks++ }",
+            "backButton", "Back", true },
         KitControl { "FolderSheetClose",
             "BookmarkFolderSheet { anchors.fill: parent; folders: [{ id: \"f1\", name: \"Later\", isDefault: true }]; onCancel: root.clicks++ }",
             "closeButton", "Close", true },
@@ -270,3 +276,31 @@ Item {
 }
 
 } // namespace
+
+// The kit switch tells a screen reader what it is and whether it is on, and every way of flipping
+// it (click, the reader's press, Space) changes both its state and what it reports.
+TEST(KitSwitch, ReportsACheckBoxWithItsStateThroughEveryFlip)
+{
+    morvi::test::enableAccessibility();
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nItem { MorviSwitch { objectName: \"control\"; "
+                                        "width: 300; text: \"Completed\" } }"),
+        { 390, 200 }));
+    QQuickItem* control = qml.find(QStringLiteral("control"));
+    ASSERT_TRUE(control);
+    QAccessibleInterface* element = morvi::test::accessibleOf(control);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->role(), QAccessible::CheckBox);
+    EXPECT_TRUE(element->state().checkable);
+    EXPECT_FALSE(element->state().checked);
+
+    qml.click(control);
+    EXPECT_TRUE(control->property("checked").toBool());
+    EXPECT_TRUE(element->state().checked);
+    ASSERT_TRUE(morvi::test::accessiblePress(control));
+    EXPECT_FALSE(control->property("checked").toBool()) << "one press, one flip";
+    EXPECT_FALSE(element->state().checked);
+    control->forceActiveFocus();
+    qml.keyClick(Qt::Key_Space);
+    EXPECT_TRUE(element->state().checked);
+}

@@ -188,6 +188,9 @@ TEST(ThemeContrast, EveryControlAndIconKeepsThreeToOneInBothThemes)
         {"codes and reset success icons", ink(Role::Success), ink(Role::Background)},
         {"secondary icons", ink(Role::SecondaryLabel), ink(Role::Background)},
         {"icons on glass", ink(Role::Label), ink(Role::GlassFill)},
+        {"a switch that is off: its outline and knob on a card", ink(Role::SecondaryLabel), ink(Role::SecondaryBackground)},
+        {"a switch that is on: its track on a card", ink(Role::Accent), ink(Role::SecondaryBackground)},
+        {"a switch that is on: its knob on the track", ink(Role::OnAccent), ink(Role::Accent)},
     };
     for (const bool dark : {false, true}) {
         for (const Pair& p : pairs) {
@@ -198,6 +201,42 @@ TEST(ThemeContrast, EveryControlAndIconKeepsThreeToOneInBothThemes)
                                               << " on " << p.background.name << ")";
         }
     }
+}
+
+// ---- Text over pictures: the scrim's opacity keeps 4.5:1 over the whitest and the blackest picture.
+
+TEST(ThemeContrast, TheScrimIsTheLeastShadeThatKeepsTextReadableOverAnyPicture)
+{
+    const struct {
+        const char* where;
+        QColor text;
+        QColor scrim;
+    } cases[] = {
+        {"white text on a black shade (cards)", Qt::white, Qt::black},
+        {"faded white text (a card's captions)", QColor::fromRgbF(1, 1, 1, 0.84f), Qt::black},
+        {"the light page's label on its own background (comic title)", MorviColors::resolve(MorviColors::Role::Label, false),
+         MorviColors::resolve(MorviColors::Role::Background, false)},
+        {"the dark page's label on its own background", MorviColors::resolve(MorviColors::Role::Label, true),
+         MorviColors::resolve(MorviColors::Role::Background, true)},
+    };
+    for (const auto& c : cases) {
+        const double opacity = MorviColors::scrimOpacity(c.text, c.scrim);
+        ASSERT_GT(opacity, 0) << c.where;
+        ASSERT_LT(opacity, 1) << c.where;
+        const auto worst = [&](double alpha) {
+            QColor layer = c.scrim;
+            layer.setAlphaF(float(alpha));
+            double least = 21;
+            for (const QColor picture : {QColor(Qt::white), QColor(Qt::black)}) {
+                const QColor ground = MorviColors::over(layer, picture);
+                least = std::min(least, MorviColors::contrastRatio(MorviColors::over(c.text, ground), ground));
+            }
+            return least;
+        };
+        EXPECT_GE(worst(opacity), 4.5) << c.where;
+        EXPECT_LT(worst(opacity - 0.05), 4.5 + 0.2) << c.where << ": a lighter shade would do";
+    }
+    EXPECT_EQ(MorviColors::scrimOpacity(Qt::black, Qt::black), 1.0) << "no shade of the text's own colour helps";
 }
 
 struct FontCase {

@@ -11,11 +11,11 @@
 namespace {
 
 const AdCreative kCreatives[] = {
-    {"zone_41", "Spring reading festival: 3 new series every week", "home", false},
-    {"zone_42", "Like this one? Try the Morvi Originals", "comic", false},
-    {"zone_43", "Morvi Plus: read ad-free on every device", "lists", false},
-    {"zone_47", "Before you read: the Morvi Originals trailer", "reader-start", true},
-    {"zone_48", "Finished? The next chapter is already out", "reader-end", false},
+    {"zone_41", "Spring reading festival: 3 new series every week", "home", false, 480, 680},
+    {"zone_42", "Like this one? Try the Morvi Originals", "comic", false, 480, 680},
+    {"zone_43", "Morvi Plus: read ad-free on every device", "lists", false, 480, 680},
+    {"zone_47", "Before you read: the Morvi Originals trailer", "reader-start", true, 640, 500},
+    {"zone_48", "Finished? The next chapter is already out", "reader-end", false, 640, 500},
 };
 
 } // namespace
@@ -30,7 +30,7 @@ const AdCreative* adCreative(const QString& zone)
 
 AdMedia::AdMedia(QString dir)
     : m_dir(std::move(dir))
-    , m_file(m_dir + QStringLiteral("/ad-video.mp4"))
+    , m_file(m_dir + QStringLiteral("/ad-video-v2.mp4"))
     , m_partial(m_file + QStringLiteral(".part.mp4"))
 {
 }
@@ -49,7 +49,7 @@ AdMedia::~AdMedia()
 static QString sharedCopy()
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return base.isEmpty() ? QString() : base + QStringLiteral("/morvi-service/ad-video-v1.mp4");
+    return base.isEmpty() ? QString() : base + QStringLiteral("/morvi-service/ad-video-v2.mp4");
 }
 
 void AdMedia::start()
@@ -112,7 +112,7 @@ void AdMedia::runNext()
     QFile::remove(m_partial);
     m_process->start(m_ffmpeg, {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-nostdin"),
                                 QStringLiteral("-y"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                                QStringLiteral("testsrc2=size=320x180:rate=15:duration=1.5"), QStringLiteral("-c:v"), encoder,
+                                QStringLiteral("testsrc2=size=320x250:rate=15:duration=1.5"), QStringLiteral("-c:v"), encoder,
                                 QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-movflags"), QStringLiteral("+faststart"),
                                 QStringLiteral("-f"), QStringLiteral("mp4"), m_partial});
 }

@@ -17,6 +17,10 @@ struct AdCreative
     const char* title;
     const char* campaign;
     bool video; // a video when one could be made, else the picture
+    // The picture's size: the shape of the slot the zone is shown in (a comic card's portrait
+    // cover for the rails and list rows, the reader's 320 × 250 card), so nothing of it is cut.
+    int artWidth;
+    int artHeight;
 };
 
 const AdCreative* adCreative(const QString& zone);

@@ -5,6 +5,8 @@
 #include "Catalogue.h"
 #include "Store.h"
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -87,7 +89,8 @@ void paintCard(QPainter& p, const ImageSpec& s)
     gradient.setColorAt(1, QColor::fromHsv(s.hue, 230, 110));
     p.fillRect(0, 0, s.width, s.height, gradient);
     const int margin = s.width / 16;
-    const int big = s.kind == ImageSpec::Kind::Cover ? s.width / 9 : s.height / 6;
+    // Lettering scales with the short side, so a tall card's headline wraps instead of running off.
+    const int big = s.kind == ImageSpec::Kind::Cover ? s.width / 9 : std::min(s.height / 6, s.width / 9);
     drawCentered(p, QRect(margin, margin, s.width - 2 * margin, s.height / 2), s.title, big, true, Qt::white);
     drawCentered(p, QRect(margin, s.height / 2, s.width - 2 * margin, s.height / 4), s.subtitle, big * 2 / 3, true, Qt::white);
     drawCentered(p, QRect(margin, s.height * 3 / 4, s.width - 2 * margin, s.height / 4 - margin), s.caption, big / 2, false,
@@ -166,7 +169,7 @@ std::optional<ImageSpec> ImageStore::describe(const QString& path)
         const AdCreative* creative = adCreative(id);
         if (!creative)
             return std::nullopt;
-        return ImageSpec{ImageSpec::Kind::Category, 720, 405, int(qHash(id, 0) % 360), QString::fromUtf8(creative->title),
+        return ImageSpec{ImageSpec::Kind::Category, creative->artWidth, creative->artHeight, int(qHash(id, 0) % 360), QString::fromUtf8(creative->title),
                          QStringLiteral("Sponsored"), id, {}};
     }
 

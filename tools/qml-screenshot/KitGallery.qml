@@ -174,6 +174,26 @@ Rectangle {
                 message: "The network connection was lost."
             }
 
+            SectionTitle { text: "Failed-action notice" }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                ActionNotice {
+                    anchors.bottomMargin: 8
+                    duration: 1000000
+                    text: "Network error. Please check your connection."
+                }
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 72
+                ActionNotice {
+                    anchors.bottomMargin: 8
+                    duration: 1000000
+                    text: "网络错误，请检查网络连接。"
+                }
+            }
+
             SectionTitle { text: "Shimmer" }
             ShimmerPlaceholder { Layout.fillWidth: true; Layout.preferredHeight: 20 }
             ShimmerPlaceholder { Layout.preferredWidth: 200; Layout.preferredHeight: 14 }

@@ -1,0 +1,134 @@
+import QtQuick
+import QtQuick.Templates as T
+import MorviUI
+
+// The one way a screen says that an action of the reader failed (a like, a bookmark, a folder, a
+// comment): a short notice at the bottom of the screen. The text comes from the view model
+// (`actionError`), already in the app's language; the notice shows while it is not empty, is
+// announced to screen readers as an alert, and asks to be dismissed by itself after a few
+// seconds, by Escape or by its close button. The screen then clears the view model's text:
+//
+//     ActionNotice {
+//         text: viewModel.actionError
+//         onDismissed: viewModel.dismissActionError()
+//     }
+Rectangle {
+    id: root
+    objectName: "actionNotice"
+
+    property string text: ""
+    /// How long the notice stays by itself, in milliseconds.
+    property int duration: 5000
+    signal dismissed()
+
+    readonly property bool shown: text.length > 0
+
+    anchors.horizontalCenter: parent.horizontalCenter
+    anchors.bottom: parent.bottom
+    anchors.bottomMargin: 24
+    width: Math.min(parent.width - 32, 560)
+    implicitHeight: Math.max(52, row.implicitHeight + 24)
+    z: 1000
+    visible: shown
+    radius: 14
+    color: MorviColors.secondaryBackground
+    border.width: 1
+    border.color: MorviColors.separator
+
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: root.text
+
+    // Each new text is spoken and starts the time again.
+    onTextChanged: {
+        // Read the text itself: `shown` may not have followed it yet.
+        if (root.text.length === 0)
+            return
+        timer.restart()
+        announcer.announce()
+    }
+
+    AlertAnnouncer {
+        id: announcer
+        target: root
+    }
+
+    Timer {
+        id: timer
+        interval: root.duration
+        running: root.shown
+        onTriggered: root.dismissed()
+    }
+
+    Shortcut {
+        sequence: "Esc"
+        // Only the notice of the page on screen (a page under another keeps its own hidden).
+        enabled: root.shown && root.visible
+        onActivated: root.dismissed()
+    }
+
+    // Taps on the notice stay on it rather than reaching what lies under it.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+    }
+
+    Row {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 16
+        anchors.rightMargin: 8
+        spacing: 12
+
+        SymbolIcon {
+            id: icon
+            anchors.verticalCenter: parent.verticalCenter
+            name: "exclamationmark.circle.fill"
+            size: 20
+            color: MorviColors.error
+        }
+        Text {
+            id: message
+            objectName: "actionNoticeText"
+            anchors.verticalCenter: parent.verticalCenter
+            width: row.width - icon.width - closeButton.width - 2 * row.spacing
+            text: root.text
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            maximumLineCount: 3
+            elide: Text.ElideRight
+            font: MorviTypography.subheadline
+            color: MorviColors.label
+        }
+        T.AbstractButton {
+            id: closeButton
+            objectName: "actionNoticeClose"
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 36
+            implicitHeight: 36
+            focusPolicy: Qt.StrongFocus
+            text: qsTr("Dismiss")
+            onClicked: root.dismissed()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            Accessible.onPressAction: clicked()
+            contentItem: Item {
+                SymbolIcon {
+                    anchors.centerIn: parent
+                    name: "xmark"
+                    size: 14
+                    color: MorviColors.secondaryLabel
+                }
+            }
+            background: Rectangle {
+                radius: 18
+                color: closeButton.down ? MorviColors.systemGray5 : "transparent"
+                border.width: closeButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+        }
+    }
+}

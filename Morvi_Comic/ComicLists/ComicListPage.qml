@@ -1,0 +1,169 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+
+// The body every comic list of this area shares: the top bar (with the sort menu when the list
+// has one), one row per comic with the sponsored row after every 20th, a spinner row while a
+// next page loads, pull to refresh (or F5) and the centred spinner while a first page with no
+// rows to show is on its way. No empty or error view: a failed list is an empty list.
+FocusScope {
+    id: root
+
+    /// The list's model (a ComicRowsModel).
+    required property QtObject rows
+    property string title: ""
+    property bool sortable: false
+    property bool refreshable: true
+    property bool overlaySpinner: true
+    readonly property ListView listView: list
+
+    signal comicChosen(string comicId)
+
+    Keys.onEscapePressed: (event) => { root.goBack(); event.accepted = true }
+
+    function goBack() {
+        if (root.StackView.view && root.StackView.view.depth > 1)
+            root.StackView.view.pop()
+    }
+
+    ScreenAppearance {
+        screen: root
+        onAppeared: root.rows.appeared()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    MorviTopBar {
+        id: bar
+        width: parent.width
+        title: root.title
+        onBackRequested: root.goBack()
+
+        T.AbstractButton {
+            id: sortButton
+            objectName: "sortMenuButton"
+            visible: root.sortable
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: qsTr("Sort")
+            Accessible.onPressAction: sortButton.clicked()
+            Keys.onReturnPressed: sortButton.clicked()
+            Keys.onEnterPressed: sortButton.clicked()
+            onClicked: sortMenu.open()
+            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
+            background: Rectangle {
+                radius: 8
+                color: "transparent"
+                border.width: sortButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+            Menu {
+                id: sortMenu
+                objectName: "sortMenu"
+                y: sortButton.height
+                Repeater {
+                    model: root.sortable ? root.rows.sortOptions : []
+                    MorviMenuItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "sortOption_" + index
+                        text: modelData.label
+                        checkable: true
+                        checked: modelData.checked
+                        onTriggered: root.rows.setSortIndex(index)
+                    }
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "comicList"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        focus: true
+        model: root.rows
+        keyNavigationEnabled: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: Loader {
+            id: row
+            required property int index
+            required property bool isAd
+            required property var model
+            width: list.width
+            sourceComponent: isAd ? adRow : comicRow
+
+            Component {
+                id: adRow
+                Item {
+                    objectName: "adRow"
+                    implicitHeight: ad.implicitHeight + 16
+                    AdListRow {
+                        id: ad
+                        x: 16
+                        y: 8
+                        width: parent.width - 32
+                        ad: root.rows.ad
+                    }
+                }
+            }
+            Component {
+                id: comicRow
+                ComicListRow {
+                    comicId: row.model.comicId
+                    comicTitle: row.model.title
+                    authorsText: row.model.authorsText
+                    thumbnailUrl: row.model.thumbnailUrl
+                    categories: row.model.categories
+                    tags: row.model.tags
+                    dateLine: row.model.dateLine
+                    showsTopSeparator: row.index > 0
+                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
+                    onClicked: root.comicChosen(row.model.comicId)
+                }
+            }
+        }
+        footer: Item {
+            width: list.width
+            height: root.rows.isLoadingMore ? 56 : 0
+            LoadingIndicator {
+                objectName: "loadingMoreRow"
+                anchors.centerIn: parent
+                visible: root.rows.isLoadingMore
+            }
+        }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: root.rows.count
+        hasMore: root.rows.hasMore
+        isLoading: root.rows.isLoading || root.rows.isLoadingMore
+        onNextPageWanted: root.rows.loadMore()
+    }
+
+    PullToRefresh {
+        flickable: list
+        enabled: root.refreshable
+        visible: root.refreshable
+        busy: root.rows.isLoading
+        onRefresh: root.rows.pullToRefresh()
+    }
+
+    LoadingIndicator {
+        objectName: "overlaySpinner"
+        anchors.centerIn: list
+        visible: root.overlaySpinner && root.rows.isLoading && root.rows.itemCount === 0
+    }
+}

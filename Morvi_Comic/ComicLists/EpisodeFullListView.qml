@@ -1,0 +1,228 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+import MorviComic.ComicLists
+
+// All episodes of one comic ({ comicId, onSelect(episodeId) }), 25 at a time, in the stored
+// order; the arrow flips it. Read episodes carry a green check and a dimmed title. The first
+// page reloads each time the list comes into view (coming back from the reader shows the new
+// marks and keeps nothing stale). Without onSelect a tap opens the reader itself.
+FocusScope {
+    id: root
+    objectName: "episodeFullList"
+    property string comicId: ""
+    property var onSelect: null
+
+    Keys.onEscapePressed: (event) => { root.goBack(); event.accepted = true }
+
+    function goBack() {
+        if (root.StackView.view && root.StackView.view.depth > 1)
+            root.StackView.view.pop()
+    }
+
+    function choose(episodeId, pagesCount) {
+        if (typeof root.onSelect === "function") {
+            root.onSelect(episodeId)
+            return
+        }
+        if (!ScreenFactory.has("reader"))
+            return
+        const component = Qt.createComponent(ScreenFactory.url("reader"))
+        if (component.status !== Component.Ready)
+            return
+        const cover = component.createObject(Overlay.overlay, {
+            episodeId: episodeId,
+            totalPages: pagesCount,
+            comicId: root.comicId
+        })
+        if (!cover)
+            return
+        if (cover.closed)
+            cover.closed.connect(() => { cover.destroy(); episodes.appeared() })
+        if (cover.open)
+            cover.open()
+    }
+
+    EpisodeFullListModel {
+        id: episodes
+        screenFactory: ScreenFactory
+        comicId: root.comicId
+    }
+
+    ScreenAppearance {
+        screen: root
+        onAppeared: episodes.appeared()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    MorviTopBar {
+        id: bar
+        width: parent.width
+        title: qsTr("Episodes")
+        onBackRequested: root.goBack()
+
+        T.AbstractButton {
+            id: sortButton
+            objectName: "sortOrderButton"
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: episodes.descending ? qsTr("Newest first") : qsTr("Oldest first")
+            Accessible.description: qsTr("Reverse the episode order")
+            Accessible.onPressAction: sortButton.clicked()
+            Keys.onReturnPressed: sortButton.clicked()
+            Keys.onEnterPressed: sortButton.clicked()
+            onClicked: episodes.toggleSort()
+            contentItem: Item {
+                SymbolIcon {
+                    objectName: "sortArrow"
+                    anchors.centerIn: parent
+                    width: 16
+                    height: 16
+                    name: episodes.descending ? "arrow.down" : "arrow.up"
+                    size: 16
+                    color: MorviColors.label
+                }
+            }
+            background: Rectangle {
+                radius: 8
+                color: "transparent"
+                border.width: sortButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "episodeList"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        focus: true
+        model: episodes
+        keyNavigationEnabled: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: T.AbstractButton {
+            id: row
+            required property int index
+            required property string episodeId
+            required property string title
+            required property var order
+            required property var pagesCount
+            required property string thumbnailUrl
+            required property bool isRead
+
+            objectName: "episode_" + row.episodeId
+            width: list.width
+            implicitHeight: Math.max(113, details.implicitHeight) + 16
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: row.isRead ? qsTr("%1, read").arg(row.title) : row.title
+            Accessible.onPressAction: row.clicked()
+            Keys.onReturnPressed: row.clicked()
+            Keys.onEnterPressed: row.clicked()
+            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
+            onClicked: root.choose(row.episodeId, Number(row.pagesCount))
+
+            background: Rectangle {
+                color: row.pressed ? MorviColors.systemGray6 : "transparent"
+                border.width: row.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+                Rectangle {
+                    objectName: "topSeparator"
+                    visible: row.index > 0
+                    x: 108
+                    width: parent.width - x
+                    height: 1
+                    color: MorviColors.separator
+                }
+            }
+            contentItem: Item {
+                ComicCoverImage {
+                    id: thumb
+                    x: 16
+                    y: (parent.height - height) / 2
+                    width: 80
+                    height: 113
+                    url: row.thumbnailUrl
+                    SymbolIcon {
+                        objectName: "readMark"
+                        visible: row.isRead
+                        anchors.top: parent.top
+                        anchors.right: parent.right
+                        anchors.margins: 4
+                        name: "checkmark.circle.fill"
+                        size: MorviTypography.caption.pixelSize
+                        color: MorviColors.success
+                    }
+                }
+                Column {
+                    id: details
+                    anchors.left: thumb.right
+                    anchors.leftMargin: 12
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        objectName: "episodeTitle"
+                        width: parent.width
+                        text: row.title
+                        textFormat: Text.PlainText
+                        font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                        color: row.isRead ? MorviColors.secondaryLabel : MorviColors.label
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Text {
+                        width: parent.width
+                        text: qsTr("#%1  ·  %2").arg(row.order).arg(row.pagesCount) + qsTr("pages_unit")
+                        textFormat: Text.PlainText
+                        font: MorviTypography.caption
+                        color: MorviColors.secondaryLabel
+                    }
+                }
+            }
+        }
+        footer: Item {
+            width: list.width
+            height: episodes.isLoadingMore ? 56 : 0
+            LoadingIndicator {
+                objectName: "loadingMoreRow"
+                anchors.centerIn: parent
+                visible: episodes.isLoadingMore
+            }
+        }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: episodes.count
+        hasMore: episodes.hasMore
+        isLoading: episodes.isLoading || episodes.isLoadingMore
+        onNextPageWanted: episodes.loadMore()
+    }
+
+    PullToRefresh {
+        flickable: list
+        busy: episodes.isLoading
+        onRefresh: episodes.pullToRefresh()
+    }
+
+    LoadingIndicator {
+        objectName: "overlaySpinner"
+        anchors.centerIn: list
+        visible: episodes.isLoading && episodes.itemCount === 0
+    }
+}

@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+import MorviComic.ComicLists
+
+// An uploader's comics ({ creator: { id, displayName, username, avatarUrl } }), 20 at a time,
+// latest update first unless the menu says otherwise. The header with the avatar and names
+// shrinks and fades over the first 100 points of scrolling; near the end the name fades into
+// the top bar. The list loads when it is shown empty; coming back from a comic keeps it.
+FocusScope {
+    id: root
+    objectName: "knightComics"
+    property var creator: ({})
+
+    Keys.onEscapePressed: (event) => { root.goBack(); event.accepted = true }
+
+    function goBack() {
+        if (root.StackView.view && root.StackView.view.depth > 1)
+            root.StackView.view.pop()
+    }
+
+    KnightComicsViewModel {
+        id: knight
+        screenFactory: ScreenFactory
+        creator: root.creator
+        scrollOffset: list.contentY - list.originY
+    }
+
+    ScreenAppearance {
+        screen: root
+        onAppeared: knight.appeared()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    MorviTopBar {
+        id: bar
+        width: parent.width
+        title: root.creator && root.creator.displayName !== undefined ? root.creator.displayName : ""
+        titleOpacity: knight.titleOpacity
+        onBackRequested: root.goBack()
+
+        T.AbstractButton {
+            id: sortButton
+            objectName: "sortMenuButton"
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: qsTr("Sort")
+            Accessible.onPressAction: sortButton.clicked()
+            Keys.onReturnPressed: sortButton.clicked()
+            Keys.onEnterPressed: sortButton.clicked()
+            onClicked: sortMenu.open()
+            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
+            background: Rectangle {
+                radius: 8
+                color: "transparent"
+                border.width: sortButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+            Menu {
+                id: sortMenu
+                objectName: "sortMenu"
+                y: sortButton.height
+                Repeater {
+                    model: knight.sortOptions
+                    MorviMenuItem {
+                        required property var modelData
+                        required property int index
+                        objectName: "sortOption_" + index
+                        text: modelData.label
+                        checkable: true
+                        checked: modelData.checked
+                        onTriggered: knight.setSortIndex(index)
+                    }
+                }
+            }
+        }
+    }
+
+    // The header stays above the list and takes its height from how far the list has scrolled.
+    Item {
+        id: header
+        objectName: "knightHeader"
+        anchors.top: bar.bottom
+        width: parent.width
+        height: knight.headerHeight
+        clip: true
+        Column {
+            width: parent.width
+            spacing: 8
+            Item { width: 1; height: 16 - 8 }
+            KnightAvatar {
+                objectName: "knightHeaderAvatar"
+                anchors.horizontalCenter: parent.horizontalCenter
+                side: knight.avatarSide
+                opacity: knight.avatarOpacity
+                avatarUrl: root.creator && root.creator.avatarUrl !== undefined ? root.creator.avatarUrl : ""
+                displayName: root.creator && root.creator.displayName !== undefined ? root.creator.displayName : ""
+            }
+            Text {
+                width: parent.width - 32
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: root.creator && root.creator.displayName !== undefined ? root.creator.displayName : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: MorviTypography.styled(MorviTypography.Title3, Font.Bold)
+                color: MorviColors.label
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Text {
+                width: parent.width - 32
+                anchors.horizontalCenter: parent.horizontalCenter
+                horizontalAlignment: Text.AlignHCenter
+                text: qsTr("@") + (root.creator && root.creator.username !== undefined ? root.creator.username : "")
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: MorviTypography.subheadline
+                color: MorviColors.secondaryLabel
+            }
+            Item { width: 1; height: knight.usernameBottomPadding }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "knightComicList"
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        focus: true
+        model: knight
+        keyNavigationEnabled: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        delegate: Column {
+            id: row
+            required property int index
+            required property var model
+            width: list.width
+            ComicListRow {
+                width: parent.width
+                comicId: row.model.comicId
+                comicTitle: row.model.title
+                authorsText: row.model.authorsText
+                thumbnailUrl: row.model.thumbnailUrl
+                categories: row.model.categories
+                tags: row.model.tags
+                showsTopSeparator: false
+                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
+                onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": row.model.comicId })
+            }
+            Rectangle {
+                objectName: "rowDivider"
+                x: 108
+                width: parent.width - 108 - 16
+                height: 1
+                color: MorviColors.separator
+                visible: knight.isLoadingMore !== undefined && knight.itemCount >= 0 && knight.showsDivider(row.index)
+            }
+        }
+        footer: Item {
+            width: list.width
+            height: knight.isLoadingMore ? 56 + 32 : 0
+            LoadingIndicator {
+                objectName: "loadingMoreRow"
+                anchors.centerIn: parent
+                visible: knight.isLoadingMore
+            }
+        }
+    }
+
+    NextPageTrigger {
+        view: list
+        count: knight.count
+        hasMore: knight.hasMore
+        isLoading: knight.isLoading || knight.isLoadingMore
+        onNextPageWanted: knight.loadMore()
+    }
+
+    PullToRefresh {
+        flickable: list
+        busy: knight.isLoading
+        onRefresh: knight.pullToRefresh()
+    }
+
+    LoadingIndicator {
+        objectName: "overlaySpinner"
+        anchors.centerIn: parent
+        visible: knight.isLoading && knight.itemCount === 0
+    }
+}

@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+
+// One continue-reading card of the home feed: the cover with the comic's title, the episode to
+// continue, the page reached and a progress bar, and a "More" menu (Comic Detail, Delete History).
+// The card only reports: the home screen decides what a tap and the menu entries do.
+Item {
+    id: root
+
+    // A row of the continue-reading model: title, thumbnailUrl, episodeOrder, pageNumber,
+    // totalPages, fraction.
+    property string title: ""
+    property string thumbnailUrl: ""
+    property real episodeOrder: 0
+    property real pageNumber: 1
+    property real totalPages: 0
+    property real fraction: 0
+    readonly property real cardWidth: 300
+    readonly property real cardHeight: 188
+    readonly property real cornerRadius: 24
+    readonly property string continueText: Localized.revision, Localized.format(QT_TR_NOOP("Continue EP. %1"), [root.episodeOrder])
+    readonly property string pageText: Localized.revision, Localized.format(QT_TR_NOOP("Page %1 of %2"), [root.pageNumber, root.totalPages])
+
+    signal tapped()
+    signal openComicDetail()
+    signal deleteHistory()
+
+    width: cardWidth
+    height: cardHeight
+
+    T.AbstractButton {
+        id: card
+        objectName: "continueReadingCardButton"
+        anchors.fill: parent
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.Button
+        Accessible.name: [root.title, root.continueText, root.pageText].join(", ")
+        Accessible.onPressAction: root.tapped()
+        Keys.onReturnPressed: root.tapped()
+        Keys.onEnterPressed: root.tapped()
+        onClicked: root.tapped()
+
+        contentItem: Item {
+            RoundedClip {
+                anchors.fill: parent
+                radius: root.cornerRadius
+                Rectangle {
+                    anchors.fill: parent
+                    color: MorviColors.secondaryBackground
+                }
+                ComicCoverImage {
+                    anchors.fill: parent
+                    url: root.thumbnailUrl
+                }
+                // Dark enough under the texts that the faintest of them stays readable on a
+                // white cover as on a black one.
+                PictureScrim {
+                    objectName: "cardScrim"
+                    anchors.fill: parent
+                    textTop: texts.y
+                    textColor: pageText.color
+                }
+            }
+
+            Column {
+                id: texts
+                x: 18
+                width: parent.width - 36
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 16
+                spacing: 8
+                Text {
+                    objectName: "cardTitle"
+                    width: parent.width - 50
+                    text: root.title
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: MorviTypography.styled(MorviTypography.Title3, Font.DemiBold)
+                    color: "white"
+                }
+                Text {
+                    objectName: "continueText"
+                    width: parent.width - 50
+                    text: root.continueText
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                    color: Qt.rgba(1, 1, 1, 0.86)
+                }
+                Row {
+                    spacing: 6
+                    SymbolIcon {
+                        name: "book.pages.fill"
+                        size: 12
+                        color: Qt.rgba(1, 1, 1, 0.72)
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        id: pageText
+                        objectName: "pageText"
+                        text: root.pageText
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        font: MorviTypography.styled(MorviTypography.Caption1, Font.DemiBold)
+                        color: Qt.rgba(1, 1, 1, 0.84)
+                    }
+                }
+                Item {
+                    id: bar
+                    objectName: "progressBar"
+                    width: parent.width - 72 + 18
+                    height: 4
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 2
+                        color: Qt.rgba(1, 1, 1, 0.22)
+                    }
+                    Rectangle {
+                        objectName: "progressFill"
+                        height: parent.height
+                        width: Math.max(6, bar.width * root.fraction)
+                        radius: 2
+                        color: Qt.rgba(1, 1, 1, 0.96)
+                    }
+                }
+            }
+        }
+
+        background: Rectangle {
+            radius: root.cornerRadius
+            color: "transparent"
+            border.width: card.visualFocus ? 2 : 0.8
+            border.color: card.visualFocus ? MorviColors.accent : Qt.rgba(1, 1, 1, 0.12)
+            z: 1
+        }
+    }
+
+    T.AbstractButton {
+        id: more
+        objectName: "continueReadingMoreButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.rightMargin: 18
+        anchors.bottomMargin: 18
+        width: 40
+        height: 40
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.ButtonMenu
+        Accessible.name: qsTr("More")
+        Accessible.onPressAction: more.clicked()
+        Keys.onReturnPressed: more.clicked()
+        Keys.onSpacePressed: more.clicked()
+        onClicked: menu.popup(more, 0, more.height)
+        contentItem: SymbolIcon {
+            name: "ellipsis"
+            size: 16
+            color: "white"
+        }
+        background: Rectangle {
+            radius: 20
+            color: Qt.rgba(0, 0, 0, 0.28)
+            border.width: more.visualFocus ? 2 : 0.8
+            border.color: more.visualFocus ? MorviColors.accent : Qt.rgba(1, 1, 1, 0.14)
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "continueReadingMenu"
+        MorviMenuItem {
+            objectName: "comicDetailItem"
+            text: qsTr("Comic Detail")
+            onTriggered: root.openComicDetail()
+        }
+        MorviMenuItem {
+            objectName: "deleteHistoryItem"
+            text: qsTr("Delete History")
+            palette.windowText: MorviColors.error
+            onTriggered: root.deleteHistory()
+        }
+    }
+}

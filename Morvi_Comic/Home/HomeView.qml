@@ -1,0 +1,297 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Common
+import MorviComic.Home
+
+// The home feed: its own header (title, the rankings shortcut, the avatar), the sponsored block,
+// the continue-reading cards and three comic rails. The whole feed loads each time the screen
+// comes into view; pulling down puts every section back to its placeholder first. Pages open on
+// the screen's navigation stack through the screen factory; the reader opens as a cover over the
+// window, and closing it (or any change of the reading history) reloads the continue-reading cards.
+Item {
+    id: root
+    objectName: "homeView"
+
+    required property HomeViewModel viewModel
+    // The navigation stack pages are pushed onto.
+    property var stack: null
+    property bool showsProfileButton: false
+    property var avatarUrl: undefined
+    property var avatarPreviewData: undefined
+    property bool showsRankings: true
+
+    signal profileTapped()
+    signal rankingsTapped()
+
+    function openComic(comicId, sourceId) {
+        if (root.stack && comicId)
+            ScreenFactory.push(root.stack, "comicDetail", { comicId: comicId })
+    }
+
+    function openList(name) {
+        if (root.stack)
+            ScreenFactory.push(root.stack, name, {})
+    }
+
+    function openHistory() {
+        if (root.stack)
+            ScreenFactory.push(root.stack, "history", {})
+    }
+
+    // The card's position is saved first, then the reader opens over the window.
+    function continueReading(row) {
+        const reader = root.viewModel.continueReadingTapped(row)
+        if (!reader || !reader.episodeId || !ScreenFactory.has("reader"))
+            return
+        const component = Qt.createComponent(ScreenFactory.url("reader"))
+        if (component.status !== Component.Ready)
+            return
+        const cover = component.createObject(Overlay.overlay, {
+            episodeId: reader.episodeId,
+            totalPages: reader.totalPages,
+            comicId: reader.comicId
+        })
+        if (!cover)
+            return
+        if (cover.closed)
+            cover.closed.connect(() => { root.viewModel.reloadContinueReading(); cover.destroy() })
+        if (cover.open)
+            cover.open()
+    }
+
+    ScreenAppearance {
+        onAppeared: root.viewModel.load()
+    }
+
+    // The reading-history screen, wherever it was opened, reports each change here.
+    Connections {
+        target: ScreenFactory
+        function onReadingHistoryChanged() { root.viewModel.reloadContinueReading() }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    Flickable {
+        id: feed
+        objectName: "homeFeed"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.implicitHeight + 32
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: content
+            width: feed.width
+            y: 16
+            spacing: 28
+
+            Item {
+                id: header
+                width: parent.width
+                height: 52
+                Text {
+                    objectName: "navigationTitle"
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.right: headerButtons.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Home")
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font: MorviTypography.largeTitle
+                    color: MorviColors.label
+                    Accessible.role: Accessible.Heading
+                    Accessible.name: text
+                }
+                Row {
+                    id: headerButtons
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    MorviBorderedButton {
+                        objectName: "rankingsShortcut"
+                        visible: root.showsRankings
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Rankings")
+                        onClicked: root.rankingsTapped()
+                    }
+                    T.AbstractButton {
+                        id: avatarButton
+                        objectName: "profileButton"
+                        visible: root.showsProfileButton
+                        implicitWidth: 44
+                        implicitHeight: 44
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.role: Accessible.Button
+                        Accessible.name: qsTr("Profile")
+                        Accessible.onPressAction: avatarButton.clicked()
+                        Keys.onReturnPressed: avatarButton.clicked()
+                        onClicked: root.profileTapped()
+                        contentItem: UserAvatarView {
+                            avatarUrl: root.avatarUrl
+                            previewData: root.avatarPreviewData
+                            size: 36
+                        }
+                        background: Rectangle {
+                            radius: 22
+                            color: "transparent"
+                            border.width: avatarButton.visualFocus ? 2 : 0
+                            border.color: MorviColors.accent
+                        }
+                    }
+                }
+            }
+
+            Column {
+                objectName: "sponsoredBlock"
+                visible: root.viewModel.hasSponsoredAd
+                width: parent.width
+                spacing: 12
+                HomeSectionHeader {
+                    width: parent.width
+                    title: qsTr("Sponsored")
+                }
+                AdCard {
+                    x: 16
+                    ad: root.viewModel.sponsoredAd
+                }
+            }
+
+            Column {
+                id: continueSection
+                objectName: "continueReadingSection"
+                readonly property HomeSection section: root.viewModel.continueReading
+                visible: section.isLoading || (section.isLoaded && cards.count > 0)
+                width: parent.width
+                spacing: 12
+                HomeSectionHeader {
+                    objectName: "continueReadingHeader"
+                    width: parent.width
+                    title: qsTr("Continue Reading")
+                    tappable: true
+                    onClicked: root.openHistory()
+                }
+                ListView {
+                    objectName: "continueReadingPlaceholders"
+                    visible: continueSection.section.isLoading
+                    width: parent.width
+                    height: 188
+                    orientation: ListView.Horizontal
+                    interactive: false
+                    spacing: 16
+                    leftMargin: 16
+                    rightMargin: 16
+                    model: visible ? 3 : 0
+                    delegate: ContinueReadingPlaceholder {}
+                }
+                ListView {
+                    id: cards
+                    objectName: "continueReadingCards"
+                    visible: continueSection.section.isLoaded && count > 0
+                    width: parent.width
+                    height: 188
+                    orientation: ListView.Horizontal
+                    spacing: 16
+                    leftMargin: 16
+                    rightMargin: 16
+                    clip: true
+                    boundsBehavior: Flickable.StopAtBounds
+                    activeFocusOnTab: true
+                    model: root.viewModel.continueReading.model
+                    delegate: ContinueReadingFeaturedCard {
+                        id: card
+                        required property int index
+                        required property var model
+                        objectName: "continueReadingCard_" + model.itemId
+                        title: model.title
+                        thumbnailUrl: model.thumbnailUrl
+                        episodeOrder: model.episodeOrder
+                        pageNumber: model.pageNumber
+                        totalPages: model.totalPages
+                        fraction: model.fraction
+                        onTapped: root.continueReading(card.index)
+                        onOpenComicDetail: root.openComic(card.model.comicId, "")
+                        onDeleteHistory: root.viewModel.deleteContinueReading(card.model.comicId)
+                    }
+                }
+            }
+
+            HomeComicRailView {
+                objectName: "forYouRail"
+                width: parent.width
+                title: qsTr("For You")
+                section: root.viewModel.recommendations
+                onHeaderTapped: root.openList("recommendations")
+                onComicTapped: (comicId, sourceId) => root.openComic(comicId, sourceId)
+                onRetry: root.viewModel.load()
+            }
+
+            HomeComicRailView {
+                objectName: "latestUpdatesRail"
+                width: parent.width
+                title: qsTr("Latest Updates")
+                section: root.viewModel.latestComics
+                onHeaderTapped: root.openList("latestComics")
+                onComicTapped: (comicId, sourceId) => root.openComic(comicId, sourceId)
+                onRetry: root.viewModel.load()
+            }
+
+            HomeComicRailView {
+                objectName: "rankingsRail"
+                width: parent.width
+                title: qsTr("Rankings")
+                showsRank: true
+                headerTappable: root.showsRankings
+                section: root.viewModel.leaderboardPreview
+                onHeaderTapped: root.rankingsTapped()
+                onComicTapped: (comicId, sourceId) => root.openComic(comicId, sourceId)
+                onRetry: root.viewModel.load()
+            }
+        }
+    }
+
+    PullToRefresh {
+        flickable: feed
+        busy: root.viewModel.isRefreshing
+        onRefresh: root.viewModel.refresh()
+    }
+
+    Dialog {
+        id: deleteAlert
+        objectName: "deleteHistoryAlert"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(parent ? parent.width - 48 : 320, 320)
+        modal: true
+        visible: root.viewModel.deleteErrorMessage.length > 0
+        title: qsTr("Unable to Delete History")
+        // Our own button rather than the standard one: its text is in the app's language, and a
+        // screen reader's press works.
+        footer: DialogButtonBox {
+            MorviTextButton {
+                objectName: "deleteHistoryAlertOk"
+                text: qsTr("OK")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onClosed: root.viewModel.dismissDeleteError()
+        Label {
+            objectName: "deleteHistoryAlertMessage"
+            width: deleteAlert.availableWidth
+            // Announced as an alert: its title, then the message.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: deleteAlert.title
+            Accessible.description: text
+            text: root.viewModel.deleteErrorMessage
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,199 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Search
+import MorviComic.Common
+
+// The comics of one category, newest updates first unless another order is chosen from the menu;
+// pages by token, refreshes by pulling down (or F5), a sponsored row after every 20th comic.
+FocusScope {
+    id: root
+    required property var category
+    objectName: "categoryComicList"
+
+    CategoryComicListModel {
+        id: comics
+        screenFactory: ScreenFactory
+        category: root.category
+    }
+
+    ScreenAppearance {
+        screen: root
+        onAppeared: comics.appeared()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    MorviTopBar {
+        id: bar
+        width: parent.width
+        title: comics.title
+        onBackRequested: if (root.StackView.view) root.StackView.view.pop()
+
+        T.AbstractButton {
+            id: sortButton
+            objectName: "sortMenuButton"
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.ButtonMenu
+            Accessible.name: qsTr("Sort")
+            Accessible.onPressAction: sortButton.clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            onClicked: sortMenu.open()
+            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
+            background: Rectangle {
+                radius: 22
+                color: "transparent"
+                border.width: sortButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+            Menu {
+                id: sortMenu
+                y: sortButton.height
+                Repeater {
+                    model: comics.sortOptions
+                    MorviMenuItem {
+                        required property var modelData
+                        required property int index
+                        text: modelData.label
+                        checkable: true
+                        checked: modelData.checked
+                        onTriggered: comics.setSortIndex(index)
+                    }
+                }
+            }
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "categoryComics"
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        model: comics
+        keyNavigationEnabled: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+        delegate: Loader {
+            id: row
+            required property int index
+            required property bool isAd
+            required property var model
+            width: list.width
+            sourceComponent: isAd ? adRow : comicRow
+
+            Component {
+                id: adRow
+                Item {
+                    implicitHeight: ad.implicitHeight + 16
+                    AdListRow {
+                        id: ad
+                        x: 16
+                        y: 8
+                        width: parent.width - 32
+                        ad: comics.ad
+                    }
+                }
+            }
+            Component {
+                id: comicRow
+                T.AbstractButton {
+                    id: button
+                    objectName: "comic_" + row.model.comicId
+                    implicitHeight: 113 + 16
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: row.model.title
+                    Accessible.onPressAction: button.clicked()
+                    Keys.onReturnPressed: button.clicked()
+                    Keys.onEnterPressed: button.clicked()
+                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
+                    onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { comicId: row.model.comicId })
+                    background: Rectangle {
+                        color: button.pressed ? MorviColors.systemGray6 : "transparent"
+                        border.width: button.visualFocus ? 2 : 0
+                        border.color: MorviColors.accent
+                    }
+                    contentItem: Item {
+                        ComicCoverImage {
+                            id: cover
+                            x: 16
+                            y: 8
+                            width: 80
+                            height: 113
+                            url: row.model.thumbnailUrl
+                        }
+                        Column {
+                            anchors.left: cover.right
+                            anchors.leftMargin: 12
+                            anchors.right: parent.right
+                            anchors.rightMargin: 16
+                            anchors.verticalCenter: cover.verticalCenter
+                            spacing: 4
+                            Text {
+                                width: parent.width
+                                text: row.model.title
+                                textFormat: Text.PlainText
+                                font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                                color: MorviColors.label
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                width: parent.width
+                                text: row.model.authorsText
+                                textFormat: Text.PlainText
+                                font: MorviTypography.caption
+                                color: MorviColors.secondaryLabel
+                                elide: Text.ElideRight
+                                maximumLineCount: 1
+                            }
+                            ComicListMetadataBadgeRow {
+                                width: parent.width
+                                items: Localized.badgeItems(row.model.categories, row.model.tags)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        footer: Item {
+            width: list.width
+            height: comics.isLoadingMore ? 56 : 0
+            LoadingIndicator {
+                anchors.centerIn: parent
+                visible: comics.isLoadingMore
+            }
+        }
+    }
+
+    // A refresh empties the list and loads page 1 with the current order; the ad stays.
+    NextPageTrigger {
+        view: list
+        count: comics.count
+        hasMore: comics.hasMore
+        isLoading: comics.isLoading || comics.isLoadingMore
+        onNextPageWanted: comics.loadMore()
+    }
+
+    PullToRefresh {
+        flickable: list
+        busy: comics.isLoading
+        onRefresh: comics.reload()
+    }
+
+    LoadingIndicator {
+        objectName: "overlaySpinner"
+        anchors.centerIn: list
+        visible: comics.isLoading && comics.itemCount === 0
+    }
+}

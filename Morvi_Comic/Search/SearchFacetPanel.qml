@@ -1,0 +1,145 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Search
+import MorviComic.Common
+
+// What a filter set offers to edit: the sort card (not in the wide panel), the "Completed" switch
+// and one section of toggle chips per facet group with buckets, or a note that there are none.
+Column {
+    id: root
+    required property SearchFilterEditor editor
+    property bool showsSort: true
+    /// Tells the sheet's chips from the inline panel's (both may exist at once).
+    property string namePrefix: ""
+    // The brand purple is too dark to read on the dark background; the accent stands in there.
+    readonly property color selectedInk: MorviColors.dark ? MorviColors.accent : MorviColors.primary
+    function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    spacing: 20
+
+    Rectangle {
+        visible: root.showsSort
+        width: root.width
+        height: sortColumn.implicitHeight + 32
+        radius: 16
+        color: MorviColors.secondaryBackground
+        Column {
+            id: sortColumn
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 12
+            Text {
+                text: qsTr("Sort")
+                font: MorviTypography.caption
+                color: MorviColors.secondaryLabel
+            }
+            MorviComboBox {
+                objectName: "sortPicker"
+                width: Math.min(parent.width, 280)
+                model: root.editor.sortOrderLabels
+                selectedIndex: root.editor.sortOrder
+                Accessible.name: qsTr("Sort")
+                onActivated: index => root.editor.sortOrder = index
+            }
+        }
+    }
+
+    Rectangle {
+        width: root.width
+        height: completed.implicitHeight + 32
+        radius: 16
+        color: MorviColors.secondaryBackground
+        MorviSwitch {
+            id: completed
+            objectName: "completedSwitch"
+            x: 16
+            y: 16
+            width: parent.width - 32
+            text: qsTr("Completed")
+            checked: root.editor.finishedOn
+            onToggled: root.editor.finishedOn = checked
+        }
+    }
+
+    ContentUnavailableView {
+        visible: !root.editor.hasAnyFacet
+        width: root.width
+        titleText: qsTr("Filters unavailable")
+        symbolName: "line.3.horizontal.decrease.circle"
+        descriptionText: qsTr("Tap Search to search comics")
+    }
+
+    Repeater {
+        model: root.editor.sections
+        delegate: Column {
+            id: section
+            required property var modelData
+            width: root.width
+            spacing: 12
+            Text {
+                text: section.modelData.title
+                font: MorviTypography.caption
+                color: MorviColors.secondaryLabel
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            WrappingFlowLayout {
+                width: section.width
+                spacing: 8
+                Repeater {
+                    model: section.modelData.chips
+                    delegate: T.AbstractButton {
+                        id: chip
+                        required property var modelData
+                        objectName: root.namePrefix + "chip_" + section.modelData.key + "_" + modelData.key
+                        checkable: true
+                        checked: modelData.selected
+                        focusPolicy: Qt.StrongFocus
+                        implicitWidth: chipRow.implicitWidth + 24
+                        implicitHeight: chipRow.implicitHeight + 16
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.name: modelData.label
+                        Accessible.description: modelData.count
+                        Accessible.checked: modelData.selected
+                        Accessible.onPressAction: chip.clicked()
+                        Accessible.onToggleAction: chip.clicked()
+                        Keys.onReturnPressed: chip.clicked()
+                        Keys.onEnterPressed: chip.clicked()
+                        onClicked: root.editor.toggle(section.modelData.key, modelData.key)
+                        background: Rectangle {
+                            radius: height / 2
+                            color: chip.modelData.selected ? root.faded(root.selectedInk, 0.12) : MorviColors.background
+                            border.width: chip.visualFocus ? 2 : 1
+                            border.color: chip.visualFocus ? MorviColors.accent
+                                : chip.modelData.selected ? root.faded(root.selectedInk, 0.4)
+                                : root.faded(MorviColors.secondaryLabel, 0.3)
+                        }
+                        contentItem: Item {
+                            Row {
+                                id: chipRow
+                                anchors.centerIn: parent
+                                spacing: 8
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: chip.modelData.label
+                                    textFormat: Text.PlainText
+                                    font: MorviTypography.caption
+                                    color: chip.modelData.selected ? root.selectedInk : MorviColors.label
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: chip.modelData.count
+                                    textFormat: Text.PlainText
+                                    font: MorviTypography.caption2
+                                    color: chip.modelData.selected ? root.selectedInk : MorviColors.secondaryLabel
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

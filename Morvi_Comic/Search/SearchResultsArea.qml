@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Search
+import MorviComic.Common
+
+// The results of a submitted search: the count, one body per results state, the cards with a
+// sponsored row after every 20th, the next page asked for when the last card comes into view. A
+// wide window puts the pending filters beside them, with their own "Clear" and "Apply".
+Item {
+    id: root
+    required property SearchViewModel viewModel
+    property bool wide: false
+    readonly property int state: viewModel.resultsState
+    readonly property bool hasRows: viewModel.resultCount > 0
+    readonly property ListView list: resultList
+    signal openComic(string comicId)
+
+    Column {
+        id: panel
+        visible: root.wide
+        x: 16
+        width: root.wide ? 300 : 0
+        height: parent.height
+        spacing: 16
+        Flickable {
+            width: parent.width
+            height: parent.height - buttons.height - 16
+            contentHeight: facets.implicitHeight + 16
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            SearchFacetPanel {
+                id: facets
+                y: 8
+                width: parent.width
+                editor: root.viewModel.pendingEditor
+                showsSort: false
+                namePrefix: "panel_"
+            }
+        }
+        Row {
+            id: buttons
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            MorviBorderedButton {
+                objectName: "panelClear"
+                text: qsTr("Clear")
+                enabled: root.viewModel.pendingEditor.canClearLists
+                onClicked: root.viewModel.pendingEditor.clearKeepingSortOrder()
+            }
+            MorviBorderedButton {
+                objectName: "panelApply"
+                text: qsTr("Apply")
+                enabled: root.viewModel.pendingDiffersFromApplied
+                onClicked: root.viewModel.apply()
+            }
+        }
+    }
+
+    Item {
+        id: resultsColumn
+        x: root.wide ? panel.x + panel.width + 24 : 16
+        width: root.width - x - 16
+        height: root.height
+
+        Text {
+            id: countHeader
+            objectName: "resultCount"
+            y: 8
+            text: root.viewModel.resultCountText
+            font: MorviTypography.caption
+            color: MorviColors.secondaryLabel
+        }
+
+        EmptyStateView {
+            objectName: "noResults"
+            visible: root.state === SearchViewModel.Idle || root.state === SearchViewModel.Empty
+            anchors.top: countHeader.bottom
+            anchors.topMargin: 60
+            width: parent.width
+            title: qsTr("No Results")
+            description: qsTr("Try a different search term or adjust filters.")
+            systemImage: "magnifyingglass"
+        }
+        LoadingIndicator {
+            objectName: "firstPageLoading"
+            visible: root.state === SearchViewModel.Searching && !root.hasRows
+            anchors.top: countHeader.bottom
+            anchors.topMargin: 60
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+        ErrorStateView {
+            objectName: "searchError"
+            visible: root.state === SearchViewModel.Error
+            anchors.top: countHeader.bottom
+            anchors.topMargin: 60
+            width: parent.width
+            message: root.viewModel.resultsErrorMessage
+            onRetryAction: root.viewModel.submit()
+        }
+
+        ListView {
+            id: resultList
+            objectName: "resultList"
+            visible: root.hasRows && root.state !== SearchViewModel.Error
+            anchors.top: countHeader.bottom
+            anchors.topMargin: 16
+            width: parent.width
+            height: parent.height - y
+            clip: true
+            model: root.viewModel.results
+            keyNavigationEnabled: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            delegate: Column {
+                id: row
+                required property int index
+                required property string comicId
+                required property string title
+                required property var authors
+                required property string thumbnailUrl
+                required property var categories
+                required property var tags
+                required property var totalReads
+                required property var totalBookmarks
+                required property var totalLikes
+                width: resultList.width
+
+                SearchResultCard {
+                    objectName: "result_" + row.comicId
+                    width: parent.width
+                    title: row.title
+                    authors: row.authors
+                    thumbnailUrl: row.thumbnailUrl
+                    categories: row.categories
+                    tags: row.tags
+                    totalReads: row.totalReads
+                    totalBookmarks: row.totalBookmarks
+                    totalLikes: row.totalLikes
+                    onClicked: root.openComic(row.comicId)
+                    onActiveFocusChanged: if (activeFocus) resultList.positionViewAtIndex(row.index, ListView.Contain)
+                }
+                Loader {
+                    active: root.viewModel.resultAd !== undefined && (row.index + 1) % 20 === 0
+                    width: parent.width
+                    sourceComponent: Item {
+                        implicitHeight: adRow.implicitHeight + 16
+                        AdListRow {
+                            id: adRow
+                            x: 16
+                            y: 8
+                            width: parent.width - 32
+                            ad: root.viewModel.resultAd
+                        }
+                    }
+                }
+            }
+            NextPageTrigger {
+                view: resultList
+                count: root.viewModel.resultCount
+                hasMore: root.viewModel.hasNextPage
+                isLoading: root.state === SearchViewModel.Searching
+                onNextPageWanted: root.viewModel.requestNextPage()
+            }
+            footer: Item {
+                width: resultList.width
+                height: root.state === SearchViewModel.Searching ? 64 : 0
+                LoadingIndicator {
+                    objectName: "nextPageLoading"
+                    anchors.centerIn: parent
+                    visible: root.state === SearchViewModel.Searching
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,239 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import MorviUI
+import MorviComic.Search
+import MorviComic.Common
+
+// The search destination's root page. Nothing typed or searched: the categories; typing:
+// suggestions; once something is searched or filtered: the results. The search field sends every
+// edit to the view model, Enter searches, Cancel and Escape reset the search. The view models live
+// with the shell, so a resize that switches layouts keeps the search as it is.
+FocusScope {
+    id: root
+    required property SearchViewModel viewModel
+    property CategoryGridModel categoryGrid: null
+    /// A regular-width window: two grid columns and the filters beside the results.
+    property bool regularWidth: false
+    property bool showsProfileButton: false
+    property var avatarUrl: undefined
+    property var avatarPreviewData: undefined
+    signal profileTapped()
+
+    readonly property int mode: viewModel.contentMode
+    readonly property bool wideResults: mode === SearchViewModel.ResultList && regularWidth
+
+    objectName: "searchView"
+
+    function openComic(comicId) {
+        ScreenFactory.push(root.StackView.view, "comicDetail", { comicId: comicId })
+    }
+    function openCategory(index) {
+        const category = root.categoryGrid.categoryAt(index)
+        ScreenFactory.push(root.StackView.view, "categoryComics", { category: category })
+    }
+
+    ScreenAppearance {
+        screen: root
+        onAppeared: {
+            root.viewModel.screenAppeared()
+            if (root.categoryGrid && root.mode === SearchViewModel.Browse)
+                root.categoryGrid.appeared()
+        }
+    }
+    onModeChanged: if (mode === SearchViewModel.Browse && categoryGrid && visible) categoryGrid.appeared()
+
+    Rectangle {
+        anchors.fill: parent
+        color: MorviColors.background
+    }
+
+    Item {
+        id: header
+        width: parent.width
+        height: 60
+        Text {
+            objectName: "searchTitle"
+            anchors.left: parent.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.viewModel.screenTitle
+            font: MorviTypography.largeTitle
+            color: MorviColors.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        T.AbstractButton {
+            id: filterButton
+            objectName: "filterButton"
+            visible: root.mode === SearchViewModel.ResultList && !root.wideResults
+            anchors.right: avatarButton.visible ? avatarButton.left : parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Filters")
+            Accessible.onPressAction: filterButton.clicked()
+            Keys.onReturnPressed: filterButton.clicked()
+            onClicked: filtersSheet.open()
+            contentItem: SymbolIcon {
+                name: root.viewModel.hasNonDefaultFilters ? "line.3.horizontal.decrease.circle.fill"
+                                                           : "line.3.horizontal.decrease.circle"
+                size: 26
+                color: MorviColors.dark ? MorviColors.accent : MorviColors.primary
+            }
+            background: Rectangle {
+                radius: 22
+                color: "transparent"
+                border.width: filterButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+            }
+        }
+        T.AbstractButton {
+            id: avatarButton
+            objectName: "profileButton"
+            visible: root.showsProfileButton && root.mode !== SearchViewModel.ResultList
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 44
+            implicitHeight: 44
+            focusPolicy: Qt.StrongFocus
+            Accessible.role: Accessible.Button
+            Accessible.name: qsTr("Profile")
+            Accessible.onPressAction: avatarButton.clicked()
+            Keys.onReturnPressed: avatarButton.clicked()
+            onClicked: root.profileTapped()
+            contentItem: UserAvatarView {
+                avatarUrl: root.avatarUrl
+                previewData: root.avatarPreviewData
+                size: 36
+            }
+            background: Item {}
+        }
+    }
+
+    Row {
+        id: fieldRow
+        anchors.top: header.bottom
+        x: 16
+        width: parent.width - 32
+        spacing: 8
+        TextField {
+            id: field
+            objectName: "searchField"
+            width: parent.width - (cancel.visible ? cancel.width + parent.spacing : 0)
+            placeholderText: qsTr("Search comics...")
+            focus: true
+            implicitHeight: 40
+            leftPadding: 12
+            font: MorviTypography.body
+            color: MorviColors.label
+            placeholderTextColor: MorviColors.secondaryLabel
+            background: Rectangle {
+                radius: 10
+                color: MorviColors.secondaryBackground
+                border.width: field.activeFocus ? 2 : 1
+                border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
+            }
+            inputMethodHints: Qt.ImhNoPredictiveText
+            Accessible.role: Accessible.EditableText
+            Accessible.name: qsTr("Search comics...")
+            // Only the user's edits reach the view model: text set from code (a chosen suggestion,
+            // a reset) must not start suggestions again.
+            onTextEdited: root.viewModel.updateDraftQuery(text)
+            onAccepted: root.viewModel.submit()
+            Keys.onEscapePressed: root.cancelSearch()
+            Connections {
+                target: root.viewModel
+                function onDraftQueryChanged() {
+                    if (field.text !== root.viewModel.draftQuery)
+                        field.text = root.viewModel.draftQuery
+                }
+            }
+        }
+        MorviBorderedButton {
+            id: cancel
+            objectName: "searchCancel"
+            visible: field.activeFocus || root.mode !== SearchViewModel.Browse
+            text: qsTr("Cancel")
+            onClicked: root.cancelSearch()
+        }
+    }
+
+    function cancelSearch() {
+        root.viewModel.reset()
+        field.focus = false
+        root.forceActiveFocus()
+    }
+
+    Item {
+        id: content
+        anchors.top: fieldRow.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+
+        Loader {
+            anchors.fill: parent
+            active: root.mode === SearchViewModel.Browse && root.categoryGrid !== null
+            sourceComponent: CategoryGridView {
+                grid: root.categoryGrid
+                columns: root.regularWidth ? 2 : 3
+                onOpenCategory: index => root.openCategory(index)
+            }
+        }
+
+        Flickable {
+            objectName: "suggestions"
+            anchors.fill: parent
+            visible: root.mode === SearchViewModel.Suggest
+            contentHeight: suggestionColumn.implicitHeight + 16
+            clip: true
+            ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+            Column {
+                id: suggestionColumn
+                width: parent.width
+                Item {
+                    visible: root.viewModel.isFetchingSuggestions || root.viewModel.suggestions.length === 0
+                    width: 1
+                    height: 60
+                }
+                LoadingIndicator {
+                    visible: root.viewModel.isFetchingSuggestions
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                SearchSuggestionList {
+                    visible: !root.viewModel.isFetchingSuggestions && root.viewModel.suggestions.length > 0
+                    width: parent.width
+                    suggestions: root.viewModel.suggestions
+                    onSelected: suggestion => root.viewModel.chooseSuggestion(suggestion)
+                }
+                ContentUnavailableView {
+                    visible: !root.viewModel.isFetchingSuggestions && root.viewModel.suggestions.length === 0
+                    width: parent.width
+                    titleText: qsTr("Suggestions")
+                    symbolName: "magnifyingglass"
+                    descriptionText: qsTr("Tap Search to search comics")
+                }
+            }
+        }
+
+        SearchResultsArea {
+            anchors.fill: parent
+            visible: root.mode === SearchViewModel.ResultList
+            viewModel: root.viewModel
+            wide: root.wideResults
+            onOpenComic: comicId => root.openComic(comicId)
+        }
+    }
+
+    SearchFiltersSheet {
+        id: filtersSheet
+        parent: T.Overlay.overlay
+        viewModel: root.viewModel
+    }
+}

@@ -1,0 +1,90 @@
+// Quitting the app in the middle of an episode: the reader hears of it through the app's one
+// scene-phase source, and the quit waits (within its bound) until the last page shown is kept
+// on the device and at the service.
+
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/App/MorviComicApp.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Reader/ReaderLauncher.h"
+#include "ShellTestSupport.h"
+#include "support/Await.h"
+#include "support/StandInService.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+TEST(QuitWhileReading, TheLastPageShownIsSavedOnTheDeviceAndAtTheServiceBeforeTheAppEnds)
+{
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
+        QStringLiteral("reader:password123") } };
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    AppConfiguration configuration = testConfiguration();
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.adHost = service.adHost();
+
+    MorviComicApp::Options options;
+    options.keychain = std::make_unique<InMemoryKeychainService>();
+    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
+    MorviComicApp app(configuration, std::move(options));
+    DependencyContainer& container = app.container();
+    await(container.authManager().login(QStringLiteral("reader"), QStringLiteral("password123"), true));
+
+    std::optional<Episode> chosen;
+    const ComicsListData comics = await(container.comicService()->listComics(4, std::nullopt, std::nullopt, std::nullopt));
+    for (const Comic& comic : comics.comics) {
+        const EpisodesListData found = await(container.episodeService()->listEpisodes(comic.id, 20, std::nullopt, std::nullopt));
+        for (const Episode& episode : found.episodes) {
+            if (episode.pagesCount >= 6) {
+                chosen = episode;
+                break;
+            }
+        }
+        if (chosen)
+            break;
+    }
+    ASSERT_TRUE(chosen);
+
+    // The reader as every screen opens it, over the services the app gives its screens.
+    const ReaderLauncher launcher(ReaderLauncher::servicesOf(app.screenFactory().services()));
+    std::unique_ptr<ReaderViewModel> reader = launcher.makeViewModel(chosen->id, chosen->pagesCount, chosen->comicId);
+    await(reader->load());
+    ASSERT_TRUE(reader->hasReaderContext());
+    for (int page = 0; page <= 4; ++page)
+        reader->didViewPage(page); // saved at page 3 (index 2); index 4 is not a save point
+    const QDeadlineTimer saved(10000);
+    while (container.readingProgressStore().get(chosen->comicId)->pendingUpload && !saved.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(container.readingProgressStore().get(chosen->comicId)->pageIndex, 2);
+    ASSERT_TRUE(service.resetCounters());
+
+    // The app quits while page 4 shows.
+    ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+
+    const auto onDevice = container.readingProgressStore().get(chosen->comicId);
+    ASSERT_TRUE(onDevice);
+    EXPECT_EQ(onDevice->episodeId, chosen->id);
+    EXPECT_EQ(onDevice->pageIndex, 4);
+    // Already there when the quit's wait ended: nothing is awaited after it.
+    const auto sent = service.lastRequests(10, QStringLiteral("upsertReadingHistory"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object().value(QStringLiteral("pageIndex")).toInt(), 4);
+    EXPECT_FALSE(container.readingProgressStore().get(chosen->comicId)->pendingUpload);
+    EXPECT_EQ(app.scenePhase().backgroundWorkInFlight(), 0);
+}
+
+} // namespace

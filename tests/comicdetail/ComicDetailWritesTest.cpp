@@ -1,0 +1,185 @@
+// The comic page's reactions and bookmark changes against the stand-in when they fail: a refused
+// request is taken back and said in the notice; a request whose fate is unknown (the reply lost
+// after the service stored it, or the service saying it is already so) shows what the service
+// holds, never a guess. Also the reaction rules as one table.
+
+#include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
+#include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
+
+#include "MorviKit/Services/AdService.h"
+#include "MorviKit/Services/BookmarkService.h"
+#include "MorviKit/Services/ComicService.h"
+#include "MorviKit/Services/EpisodeService.h"
+#include "support/Await.h"
+#include "support/StandInSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace morvi;
+using namespace morvi::test;
+using comicdetail::ComicReaction;
+using comicdetail::ReactionRequest;
+using comicdetail::ReactionState;
+
+namespace {
+
+struct RuleCase {
+    const char* name;
+    ComicReaction tapped;
+    ReactionState before;
+    ReactionState after;
+    ReactionRequest request;
+};
+
+class ComicDetailReactionRules : public ::testing::TestWithParam<RuleCase> { };
+
+TEST_P(ComicDetailReactionRules, OneTapOneRequest)
+{
+    const RuleCase& c = GetParam();
+    EXPECT_EQ(comicdetail::toggledReaction(c.tapped, c.before), (comicdetail::ReactionChange { c.after, c.request }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ComicDetailReactionRules,
+    ::testing::Values(
+        //       name                    tapped                  before: liked tolimo likes tolimos   after
+        RuleCase { "Like", ComicReaction::Like, { false, false, 5, 3 }, { true, false, 6, 3 }, ReactionRequest::Like },
+        RuleCase { "LikeTakesTolimoAway", ComicReaction::Like, { false, true, 5, 3 }, { true, false, 6, 2 },
+            ReactionRequest::Like },
+        RuleCase { "Unlike", ComicReaction::Like, { true, false, 5, 3 }, { false, false, 4, 3 }, ReactionRequest::Unlike },
+        RuleCase { "UnlikeAtZeroStaysZero", ComicReaction::Like, { true, false, 0, 0 }, { false, false, 0, 0 },
+            ReactionRequest::Unlike },
+        RuleCase { "Tolimo", ComicReaction::Tolimo, { false, false, 5, 3 }, { false, true, 5, 4 },
+            ReactionRequest::Tolimo },
+        RuleCase { "TolimoTakesLikeAway", ComicReaction::Tolimo, { true, false, 5, 3 }, { false, true, 4, 4 },
+            ReactionRequest::Tolimo },
+        RuleCase { "TolimoTakesLikeAwayAtZero", ComicReaction::Tolimo, { true, false, 0, 0 }, { false, true, 0, 1 },
+            ReactionRequest::Tolimo },
+        RuleCase { "Untolimo", ComicReaction::Tolimo, { false, true, 5, 1 }, { false, false, 5, 0 },
+            ReactionRequest::Untolimo }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ComicDetailWritesTest : public ::testing::Test {
+protected:
+    StandInSession s;
+    ComicDetailDependencies dependencies;
+    QString comicId;
+    QString folderId; // the reader's default folder
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.isReady()) << qPrintable(s.service.errorString());
+        dependencies.comicService = std::make_shared<ComicService>(s.client);
+        dependencies.episodeService = std::make_shared<EpisodeService>(s.client);
+        dependencies.bookmarkService = std::make_shared<BookmarkService>(s.client);
+        dependencies.adService = std::make_shared<AdService>(s.service.adHost(), &s.network);
+        dependencies.userDefaults = &s.defaults;
+        dependencies.requestLanes = std::make_shared<ComicRequestLanes>();
+        auto listing = dependencies.comicService->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        const ComicsListData list = await(std::move(listing));
+        ASSERT_FALSE(list.comics.isEmpty());
+        comicId = list.comics.first().id;
+        auto folders = dependencies.bookmarkService->listFolders(25, std::nullopt);
+        const FoldersListData page = await(std::move(folders));
+        ASSERT_FALSE(page.folders.isEmpty());
+        folderId = page.folders.first().id;
+    }
+
+    std::unique_ptr<ComicDetailViewModel> openPage()
+    {
+        auto page = std::make_unique<ComicDetailViewModel>(comicId, dependencies);
+        await(page->load());
+        return page;
+    }
+
+    /// What the service holds for the reader and this comic.
+    UserState held()
+    {
+        auto detail = dependencies.comicService->getComic(comicId);
+        return await(std::move(detail)).userState;
+    }
+};
+
+TEST_F(ComicDetailWritesTest, ABookmarkStoredWithItsReplyLostShowsAsBookmarked)
+{
+    auto page = openPage();
+    ASSERT_TRUE(page->hasComic());
+    ASSERT_FALSE(page->isBookmarked());
+    const qint64 count = page->comic()->totalBookmarks;
+
+    // The service stores it; the connection breaks before the answer.
+    s.proxy.dropAfterForwarding("POST", "/bookmarks");
+    await(page->addBookmark(folderId));
+    EXPECT_EQ(s.proxy.dropped(), 1);
+    EXPECT_TRUE(page->isBookmarked());
+    EXPECT_EQ(page->comic()->totalBookmarks, count + 1);
+    EXPECT_TRUE(page->actionError().isEmpty()) << qPrintable(page->actionError());
+    EXPECT_TRUE(held().isBookmarked);
+
+    // Sent once: nothing tried it again behind the reader's back.
+    EXPECT_EQ(s.service.requestCount(QStringLiteral("createBookmark")), 1);
+}
+
+TEST_F(ComicDetailWritesTest, ATapOnAStalePageMeetsTheServicesConflictAndShowsTheBookmark)
+{
+    auto stale = openPage();
+    ASSERT_FALSE(stale->isBookmarked());
+    auto other = openPage();
+    await(other->addBookmark(folderId));
+    ASSERT_TRUE(held().isBookmarked);
+
+    await(stale->addBookmark(folderId));
+    EXPECT_EQ(s.service.lastRequests(1, QStringLiteral("createBookmark")).value(0).status, 409);
+    EXPECT_TRUE(stale->isBookmarked());
+    EXPECT_TRUE(stale->actionError().isEmpty()) << qPrintable(stale->actionError());
+}
+
+TEST_F(ComicDetailWritesTest, ARefusedReactionOrBookmarkChangeIsTakenBackAndSaidInTheNotice)
+{
+    auto page = openPage();
+    ASSERT_TRUE(page->hasComic());
+    struct Case {
+        const char* route;
+        StandInService::Fault fault;
+        std::function<QCoro::Task<void>()> act;
+        std::function<bool()> shownAsBefore;
+    };
+    const bool liked = page->isLiked();
+    const bool tolimo = page->isTolimo();
+    StandInService::Fault serverError;
+    serverError.status = 500;
+    StandInService::Fault html;
+    html.status = 502;
+    html.body = QStringLiteral("html");
+    StandInService::Fault tooMany;
+    tooMany.status = 429;
+    const QList<Case> cases {
+        { "likeComic", serverError, [&] { return page->toggleLike(); }, [&] { return page->isLiked() == liked; } },
+        { "tolimoComic", tooMany, [&] { return page->toggleTolimo(); }, [&] { return page->isTolimo() == tolimo; } },
+        { "createBookmark", html, [&] { return page->addBookmark(folderId); },
+            [&] { return !page->isBookmarked(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.route);
+        ASSERT_TRUE(s.service.injectFault(QString::fromLatin1(c.route), c.fault));
+        await(c.act());
+        EXPECT_TRUE(c.shownAsBefore());
+        EXPECT_FALSE(page->actionError().isEmpty());
+        // The next action clears it; dismissing does too.
+        page->dismissActionError();
+        EXPECT_TRUE(page->actionError().isEmpty());
+    }
+    EXPECT_EQ(page->actionError(), QString());
+
+    // A refused removal puts the bookmark back and says so.
+    await(page->addBookmark(folderId));
+    ASSERT_TRUE(page->isBookmarked());
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("deleteBookmark"), 500));
+    await(page->removeBookmark());
+    EXPECT_TRUE(page->isBookmarked());
+    EXPECT_EQ(page->actionError(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_TRUE(held().isBookmarked);
+}
+
+} // namespace

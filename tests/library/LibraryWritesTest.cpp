@@ -1,0 +1,145 @@
+// Folder and bookmark changes in the library against the stand-in when they fail: a refused
+// change is said in the notice and changes nothing; one whose fate is unknown (the reply lost
+// after the service carried it out, or the service saying it is already so) shows what the
+// service holds, once.
+
+#include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
+#include "Morvi_Comic/Library/LibraryViewModel.h"
+
+#include "MorviKit/Services/BookmarkService.h"
+#include "MorviKit/Services/ComicService.h"
+#include "support/Await.h"
+#include "support/StandInSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+class LibraryWritesTest : public ::testing::Test {
+protected:
+    StandInSession s;
+    std::shared_ptr<BookmarkService> bookmarks;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(s.isReady()) << qPrintable(s.service.errorString());
+        bookmarks = std::make_shared<BookmarkService>(s.client);
+    }
+
+    static qsizetype named(const LibraryViewModel& library, const QString& name)
+    {
+        return std::count_if(library.folders().cbegin(), library.folders().cend(),
+            [&](const BookmarkFolder& folder) { return folder.name == name; });
+    }
+};
+
+TEST_F(LibraryWritesTest, AFolderMadeWithItsReplyLostShowsOnceAndATakenNameIsSaid)
+{
+    LibraryViewModel library(bookmarks);
+    await(library.load());
+    ASSERT_FALSE(library.hasError());
+
+    s.proxy.dropAfterForwarding("POST", "/bookmark-folders");
+    await(library.createFolder(QStringLiteral("Lost reply")));
+    EXPECT_EQ(s.proxy.dropped(), 1);
+    EXPECT_EQ(named(library, QStringLiteral("Lost reply")), 1);
+    EXPECT_TRUE(library.actionError().isEmpty()) << qPrintable(library.actionError());
+
+    // The reader's retry meets the service's 409: still one, and the notice says why.
+    await(library.createFolder(QStringLiteral("Lost reply")));
+    EXPECT_EQ(named(library, QStringLiteral("Lost reply")), 1);
+    EXPECT_EQ(library.actionError(), QStringLiteral("A folder with this name already exists."));
+    EXPECT_EQ(s.service.lastRequests(1, QStringLiteral("createFolder")).value(0).status, 409);
+
+    // A folder the service made for a page that did not list it yet (another screen's lost
+    // reply): its 409 only shows it, without a notice.
+    LibraryViewModel other(bookmarks);
+    await(other.load());
+    s.proxy.dropAfterForwarding("POST", "/bookmark-folders");
+    await(other.createFolder(QStringLiteral("Elsewhere")));
+    await(library.createFolder(QStringLiteral("Elsewhere")));
+    EXPECT_EQ(named(library, QStringLiteral("Elsewhere")), 1);
+    EXPECT_TRUE(library.actionError().isEmpty()) << qPrintable(library.actionError());
+}
+
+TEST_F(LibraryWritesTest, RefusedFolderChangesChangeNothingAndAreSaid)
+{
+    LibraryViewModel library(bookmarks);
+    await(library.createFolder(QStringLiteral("Keep")));
+    await(library.load());
+    const auto keep = std::find_if(library.folders().cbegin(), library.folders().cend(),
+        [](const BookmarkFolder& folder) { return folder.name == QStringLiteral("Keep"); });
+    ASSERT_NE(keep, library.folders().cend());
+    const QString keepId = keep->id;
+    const QList<BookmarkFolder> before = library.folders();
+
+    const struct {
+        const char* route;
+        int status;
+        std::function<QCoro::Task<void>()> act;
+        const char* text;
+    } cases[] = {
+        { "createFolder", 500, [&] { return library.createFolder(QStringLiteral("New")); },
+            "Something went wrong. Please try again." },
+        { "renameFolder", 429, [&] { return library.renameFolder(keepId, QStringLiteral("Renamed")); },
+            "Too many attempts. Please try again later." },
+        { "deleteFolder", 500, [&] { return library.deleteFolder(keepId); }, "Something went wrong. Please try again." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.route);
+        ASSERT_TRUE(s.service.injectFault(QString::fromLatin1(c.route), c.status));
+        await(c.act());
+        EXPECT_EQ(library.folders(), before);
+        EXPECT_EQ(library.actionError(), QString::fromLatin1(c.text));
+    }
+
+    // A rename whose reply is lost shows the new name; a deletion whose reply is lost, no folder.
+    s.proxy.dropAfterForwarding("PATCH", "/bookmark-folders/");
+    await(library.renameFolder(keepId, QStringLiteral("Renamed")));
+    EXPECT_EQ(named(library, QStringLiteral("Renamed")), 1);
+    EXPECT_TRUE(library.actionError().isEmpty()) << qPrintable(library.actionError());
+    s.proxy.dropAfterForwarding("DELETE", "/bookmark-folders/");
+    await(library.deleteFolder(keepId));
+    EXPECT_EQ(named(library, QStringLiteral("Renamed")), 0);
+    EXPECT_TRUE(library.actionError().isEmpty()) << qPrintable(library.actionError());
+}
+
+TEST_F(LibraryWritesTest, AFailedBookmarkRemovalComesBackAndIsSaidOneTakenEffectStaysGone)
+{
+    ComicService catalogue(s.client);
+    auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
+    const ComicsListData comics = await(std::move(listing));
+    ASSERT_EQ(comics.comics.size(), 2);
+    for (const Comic& comic : comics.comics) {
+        auto create = bookmarks->createBookmark(comic.id, std::nullopt);
+        await(std::move(create));
+    }
+    FolderBookmarksViewModel list(bookmarks, std::nullopt);
+    await(list.load());
+    ASSERT_EQ(list.bookmarks().size(), 2);
+    const QString first = list.bookmarks().first().comicId;
+
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("deleteBookmark"), 500));
+    await(list.removeBookmark(first));
+    EXPECT_EQ(list.bookmarks().size(), 2);
+    EXPECT_EQ(list.bookmarks().first().comicId, first);
+    EXPECT_EQ(list.actionError(), QStringLiteral("Something went wrong. Please try again."));
+
+    // Removed by the service with the reply lost: it stays gone, nothing said.
+    s.proxy.dropAfterForwarding("DELETE", "/bookmarks/");
+    await(list.removeBookmark(first));
+    EXPECT_EQ(list.bookmarks().size(), 1);
+    EXPECT_TRUE(list.actionError().isEmpty()) << qPrintable(list.actionError());
+
+    // A move the service refuses is said as well.
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("moveBookmark"), 404));
+    await(list.moveBookmark(list.bookmarks().first().comicId, QStringLiteral("fld-missing")));
+    EXPECT_EQ(list.actionError(), QStringLiteral("This is no longer available."));
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// A long episode from the local stand-in read top to bottom in the vertical strip, with real
+// pictures downloaded and decoded: however many pages have been read, only rows near the view
+// hold a picture; rows far from it keep their height and nothing else.
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Engagement/EngagementTracker.h"
+#include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Services/AdService.h"
+#include "MorviKit/Services/EpisodeService.h"
+#include "MorviKit/Services/ReadingHistoryService.h"
+#include "MorviUI/ImageLoader.h"
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "ReaderTestSupport.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include <QNetworkAccessManager>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+using namespace morvi::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class StaticTokens final : public TokenProvider {
+public:
+    std::optional<QString> token;
+    QCoro::Task<std::optional<QString>> accessToken() override
+    {
+        std::optional<QString> copy = token; // co_return would move from the member
+        co_return copy;
+    }
+    QCoro::Task<bool> refreshTokens() override { co_return false; }
+};
+
+void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
+{
+    if (item->objectName() == name)
+        out.append(item);
+    for (QQuickItem* child : item->childItems())
+        collect(child, name, out);
+}
+
+TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
+{
+    constexpr int kPages = 120;
+    StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("reader:password123"), QStringLiteral("--long-strip-pages"),
+        QString::number(kPages) });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    const auto session = service.issueTokens(QStringLiteral("reader"));
+    ASSERT_TRUE(session);
+
+    QTemporaryDir cache;
+    ImageLoader::Options options;
+    options.diskCacheDirectory = cache.path();
+    ImageLoader images(options);
+    ImageLoader::setShared(&images);
+    struct Unshare {
+        ~Unshare() { ImageLoader::setShared(nullptr); }
+    } unshare;
+
+    QNetworkAccessManager network;
+    StaticTokens tokens;
+    tokens.token = session->accessToken;
+    auto client = std::make_shared<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &network, &tokens);
+    auto episodes = std::make_shared<EpisodeService>(client);
+    EngagementTracker tracker(*client, 3s);
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store(defaults);
+
+    // The stand-in gives the first strip comic's first episode that many pages.
+    std::optional<Episode> chosen;
+    for (int seq = 1; seq <= 20 && !chosen; ++seq) {
+        const QString id = QStringLiteral("ep-%1-001").arg(seq, 4, 10, QLatin1Char('0'));
+        const Episode episode = await(episodes->getEpisode(id));
+        if (episode.pagesCount == kPages)
+            chosen = episode;
+    }
+    ASSERT_TRUE(chosen) << "the stand-in has no episode of " << kPages << " pages";
+
+    ReaderViewModel::Dependencies dependencies;
+    dependencies.episodeId = chosen->id;
+    dependencies.totalPages = kPages;
+    dependencies.episodeService = episodes;
+    dependencies.adService = std::make_shared<AdService>(service.adHost(), &network);
+    dependencies.engagementTracker = &tracker;
+    dependencies.readingProgressStore = &store;
+    dependencies.readingHistoryService = std::make_shared<ReadingHistoryService>(client);
+    dependencies.userDefaults = &defaults;
+    auto viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
+    await(viewModel->load());
+    ASSERT_FALSE(viewModel->hasError()) << qPrintable(viewModel->errorText());
+
+    QmlTestHarness qml;
+    QQuickItem* strip = qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(strip);
+    qml.settle();
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    const qreal viewport = flick->height();
+
+    // Reads a viewport at a time; at each stop the pictures in view arrive before it goes on.
+    int mostPictures = 0;
+    int mostDecoded = 0;
+    while (viewModel->currentPageIndex() < kPages - 1) {
+        const qreal before = flick->property("contentY").toReal();
+        const qreal end = std::max(0.0, flick->property("contentHeight").toReal() - viewport);
+        flick->setProperty("contentY", std::min(before + viewport, end));
+        qml.settle();
+        QList<QQuickItem*> pictures;
+        ASSERT_TRUE(qml.waitFor([&] {
+            pictures.clear();
+            collect(strip, QStringLiteral("pageImage"), pictures);
+            return std::all_of(pictures.begin(), pictures.end(),
+                [](QQuickItem* picture) { return picture->property("status").toInt() != 1; }); // not Loading
+        }, 20'000)) << "pictures still loading at page " << viewModel->currentPageIndex();
+        ASSERT_FALSE(pictures.isEmpty()) << "no picture in view at page " << viewModel->currentPageIndex();
+
+        // A picture belongs to a row near the view: within one and a half viewports of it.
+        int decoded = 0;
+        const QRectF view = QmlTestHarness::sceneRect(flick);
+        for (QQuickItem* picture : std::as_const(pictures)) {
+            const QRectF at = QmlTestHarness::sceneRect(picture);
+            EXPECT_LT(at.top(), view.bottom() + 1.5 * viewport + 1) << "a row far below the view holds a picture";
+            EXPECT_GT(at.bottom(), view.top() - 1.5 * viewport - 1) << "a row far above the view holds a picture";
+            decoded += picture->property("ready").toBool() ? 1 : 0;
+        }
+        mostPictures = std::max(mostPictures, int(pictures.size()));
+        mostDecoded = std::max(mostDecoded, decoded);
+        if (flick->property("contentY").toReal() == before) {
+            ASSERT_TRUE(qml.waitFor([&] { return flick->property("contentHeight").toReal() - viewport > before; }, 20'000))
+                << "stuck at page " << viewModel->currentPageIndex() << " of " << viewModel->pageCount();
+        }
+    }
+    EXPECT_EQ(viewModel->pageCount(), kPages);
+    // Four viewports' worth of rows at most, however long the episode.
+    EXPECT_GT(mostDecoded, 0);
+    EXPECT_LE(mostPictures, 10) << "pictures held at once";
+    QList<QQuickItem*> rows;
+    collect(strip, QStringLiteral("pageRow"), rows);
+    EXPECT_EQ(rows.size(), kPages) << "every page keeps its row and its height";
+}
+
+} // namespace
