@@ -278,7 +278,7 @@ const QList<RegisteredScreen> kRegisteredScreens {
     { "recommendations", Opening::Push, [](AppAccessibility& t) { return t.object({}); } },
 };
 
-// The reader's settings, opened, walked and used as a screen reader does: the bars by a press on
+// The reader's settings, opened, walked and used as a screen reader does: the bars by Enter on
 // the pages, the sheet by its button, the reading mode by the Toggle offered first for a choice;
 // then the vertical strip pages by keys.
 void AppAccessibility::walkReaderSettings(const QString& screen)
@@ -286,12 +286,14 @@ void AppAccessibility::walkReaderSettings(const QString& screen)
     QQuickItem* surface = shownInWindow(window(), QStringLiteral("readerSurface"));
     ASSERT_TRUE(surface);
     auto surfaceItem = [&] { return qvariant_cast<QQuickItem*>(surface->property("item")); };
-    pressAccessibly(surfaceItem(), "the pages");
+    // Enter on the pages does what a tap does.
+    surfaceItem()->forceActiveFocus();
+    qml.keyClick(Qt::Key_Return);
     QQuickItem* settingsButton = shownInWindow(window(), QStringLiteral("readerSettingsButton"));
     ASSERT_TRUE(qml.waitFor([&] {
         settingsButton = shownInWindow(window(), QStringLiteral("readerSettingsButton"));
         return settingsButton && settingsButton->opacity() == 1;
-    }, kWait)) << "a press on the pages shows the bars";
+    }, kWait)) << "Enter on the pages shows the bars";
     pressAccessibly(settingsButton, "Settings");
     QQuickItem* done = nullptr;
     ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(done = shownInWindow(window(), QStringLiteral("settingsDoneButton"))); }, kWait));
