@@ -144,7 +144,7 @@ TEST(ChipLayouts, ARowOfChipsInOrderOrNothingAndAFlowThatWraps)
 // fits shows no fade.
 TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
 {
-    test::QmlTestHarness qml;
+    morvi::test::QmlTestHarness qml;
     QQuickItem* root = qml.load(QStringLiteral(R"(
         import QtQuick
         import MorviComic.Common
@@ -174,8 +174,8 @@ TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
     ASSERT_TRUE(fade);
     ASSERT_GT(row->property("contentWidth").toReal(), 300);
     EXPECT_TRUE(fade->isVisible());
-    const QRectF rowBox = test::QmlTestHarness::sceneRect(row);
-    EXPECT_DOUBLE_EQ(test::QmlTestHarness::sceneRect(fade).right(), rowBox.right()) << "over the trailing edge";
+    const QRectF rowBox = morvi::test::QmlTestHarness::sceneRect(row);
+    EXPECT_DOUBLE_EQ(morvi::test::QmlTestHarness::sceneRect(fade).right(), rowBox.right()) << "over the trailing edge";
 
     // The reader scrolls the row sideways to its end (a trackpad's horizontal wheel).
     const auto scrollOnce = [&] {
