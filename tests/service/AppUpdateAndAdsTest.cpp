@@ -100,9 +100,9 @@ TEST(ServiceAds, EveryZoneAnswersWithoutCredentialsOnItsOwnHost)
     const struct {
         const char* zone;
         double slotAspect;
-    } slots[] = { { "zone_41", 120.0 / 170 }, { "zone_42", 120.0 / 170 }, { "zone_43", 120.0 / 170 },
+    } slotShapes[] = { { "zone_41", 120.0 / 170 }, { "zone_42", 120.0 / 170 }, { "zone_43", 120.0 / 170 },
         { "zone_47", 320.0 / 250 }, { "zone_48", 320.0 / 250 } };
-    for (const auto& [zone, slotAspect] : slots) {
+    for (const auto& [zone, slotAspect] : slotShapes) {
         SCOPED_TRACE(zone);
         const QJsonArray zones = zonesOf(http, QByteArray("?z=") + zone).value(QStringLiteral("zones")).toArray();
         ASSERT_EQ(zones.size(), 1);
