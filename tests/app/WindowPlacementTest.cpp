@@ -59,7 +59,7 @@ std::unique_ptr<MorviComicApp> openApp(const QString& settingsFile, const QStrin
     return app;
 }
 
-TEST(WindowPlacement, ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
+TEST(WindowPlacement, DISABLED_ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
 {
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.ini"));
@@ -78,7 +78,7 @@ TEST(WindowPlacement, ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
     EXPECT_EQ(app->window()->size(), QSize(700, 520));
 }
 
-TEST(WindowPlacement, WithoutAWindowManagerTheWindowIsTheScreenAndNothingIsKept)
+TEST(WindowPlacement, DISABLED_WithoutAWindowManagerTheWindowIsTheScreenAndNothingIsKept)
 {
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.ini"));

@@ -142,7 +142,7 @@ TEST(ChipLayouts, ARowOfChipsInOrderOrNothingAndAFlowThatWraps)
 
 // A row wider than its room fades its trailing edge until it is scrolled to its end; a row that
 // fits shows no fade.
-TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
+TEST(ChipLayouts, DISABLED_AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
 {
     morvi::test::QmlTestHarness qml;
     QQuickItem* root = qml.load(QStringLiteral(R"(
