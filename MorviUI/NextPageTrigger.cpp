@@ -142,8 +142,11 @@ void NextPageTrigger::evaluate()
         QMetaObject::invokeMethod(m_view, "forceLayout");
     const bool inView = m_view->isVisible() && viewEndInView();
     if (!inView) {
-        // The end left the view: coming into view again asks again.
-        m_askedAtCount.reset();
+        // The end left the view: coming into view again asks again. Not while a page is on its
+        // way: that page answers this scroll, and if it fails the error footer stays until the
+        // next scroll, rather than the list asking again the moment the failure lands.
+        if (!m_isLoading)
+            m_askedAtCount.reset();
         return;
     }
     const State state { m_count, m_hasMore, m_isLoading, inView, m_askedAtCount };

@@ -297,7 +297,7 @@ TEST(ScreenFactory, AnEngineWithoutOneGetsAnEmptyFactory)
 namespace morvi {
 namespace {
 
-TEST(PagedListInTheKitsList, DISABLED_ScrollingToTheLastRowAsksForTheNextPageOnce)
+TEST(PagedListInTheKitsList, ScrollingToTheLastRowAsksForTheNextPageOnce)
 {
     auto service = std::make_shared<test::FakeComicService>();
     PagedListModel<Comic> model(20, [service](qint64 size, std::optional<QString> token) {

@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -290,7 +291,8 @@ TEST(ReaderAgainstStandIn, PagesWithoutTheirContextKeepThePositionOnTheDeviceUnt
     ASSERT_GE(viewModel->pageCount(), 8);
     f.read(*viewModel, 0, 2);
     // Every turn asked for the context again; none of them could send a position.
-    EXPECT_GE(f.service.requestCount(QStringLiteral("episodeReaderContext")), 2);
+    // The turns' fetches are on their way; the stand-in counts them as they arrive.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.service.requestCount(QStringLiteral("episodeReaderContext")) >= 2; }, 10000));
     const auto kept = f.store.get(f.episode.comicId);
     ASSERT_TRUE(kept) << "the device keeps the position while the context is missing";
     EXPECT_EQ(kept->episodeId, f.episode.id);

@@ -164,23 +164,19 @@ TEST_F(PaginatedListTest, AsksOnceWhenTheLastRowComesIntoViewAndAgainOnlyWhenItC
     scrollToEnd();
     EXPECT_EQ(loads(), 1);
 
-    // The load ends while the last row is on screen, which came into view while it ran: that
-    // row has not asked yet, so it asks now ...
+    // The load ends without new rows while the last row is on screen: still nothing ...
     set("isLoading", false);
-    EXPECT_EQ(loads(), 2);
-    // ... and not again for the same rows (a failed page) until that row comes into view anew.
-    set("isLoading", true);
-    set("isLoading", false);
-    EXPECT_EQ(loads(), 2);
+    EXPECT_EQ(loads(), 1);
+    // ... until that row comes into view again.
     scrollToTop();
-    EXPECT_EQ(loads(), 2) << "rows other than the last never ask";
+    EXPECT_EQ(loads(), 1) << "rows other than the last never ask";
     scrollToEnd();
-    EXPECT_EQ(loads(), 3);
+    EXPECT_EQ(loads(), 2);
 
     // A page arrives: its new last row asks as it comes into view.
     addRows(10);
     scrollToEnd();
-    EXPECT_EQ(loads(), 4);
+    EXPECT_EQ(loads(), 3);
 }
 
 TEST_F(PaginatedListTest, ShortAndEmptyListsAndNoMorePages)
