@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into ./build with ccache. Extra arguments go to cmake's configure step.
+# The build is optimised but keeps Qt's and our asserts (MORVI_ASSERTS): it is what the tests run.
+# The app that scripts/run.sh starts and the benchmarks are built elsewhere with release flags.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVI_BUILD_DIR:-$root/build}"
@@ -15,6 +17,7 @@ mkdir -p "$CCACHE_DIR" 2>/dev/null || { export CCACHE_DIR="$HOME/.cache/morvi-cc
 
 jobs="${MORVI_JOBS:-$(nproc)}"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
+  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DMORVI_ASSERTS="${MORVI_ASSERTS:-ON}" "$@" >/dev/null
 # MORVI_BUILD_TARGET builds one target instead of everything.
 cmake --build "$build" --parallel "$jobs" ${MORVI_BUILD_TARGET:+--target "$MORVI_BUILD_TARGET"}

@@ -4,6 +4,7 @@
 # invariant fails the run; the reproducer is left in the run's artifact directory.
 #   MORVI_FUZZ_BUILD_DIR  build directory (default: <root>/build-fuzz)
 #   MORVI_FUZZ_SECONDS    seconds per target (default: 20)
+#   MORVI_FUZZ_PARALLEL   1: all targets at once, one core each
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVI_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -28,26 +29,52 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 runs="$build/fuzz-runs"
 rm -rf "$runs"
 mkdir -p "$runs"
-status=0
-shopt -s nullglob
-for fuzzer in "$build"/fuzzers/fuzz_*; do
-  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
+
+# One target for the given time; its log and verdict go to its run directory.
+fuzz_one() {
+  local fuzzer="$1" name corpus artifacts
   name="$(basename "$fuzzer")"
   # Seeds stay untouched in the source tree; new inputs go to a scratch corpus.
   corpus="$runs/$name/corpus"
   artifacts="$runs/$name/artifacts/"
   mkdir -p "$corpus" "$artifacts"
-  seeds=()
+  local seeds=()
   [ -d "$root/fuzz/corpus/$name" ] && seeds+=("$root/fuzz/corpus/$name")
-  echo "== $name: ${seconds}s"
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" >"$runs/$name/log.txt" 2>&1; then
-    echo "!! $name failed; log: $runs/$name/log.txt, reproducers in $artifacts"
+    echo ok >"$runs/$name/verdict"
+  else
+    echo failed >"$runs/$name/verdict"
+  fi
+}
+
+# MORVI_FUZZ_PARALLEL=1 runs every target at once (one core each), for long runs.
+shopt -s nullglob
+fuzzers=()
+for fuzzer in "$build"/fuzzers/fuzz_*; do
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] && fuzzers+=("$fuzzer")
+done
+pids=()
+for fuzzer in "${fuzzers[@]}"; do
+  echo "== $(basename "$fuzzer"): ${seconds}s"
+  if [ "${MORVI_FUZZ_PARALLEL:-}" = "1" ]; then
+    fuzz_one "$fuzzer" &
+    pids+=($!)
+  else
+    fuzz_one "$fuzzer"
+  fi
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+
+status=0
+for fuzzer in "${fuzzers[@]}"; do
+  name="$(basename "$fuzzer")"
+  if [ "$(cat "$runs/$name/verdict" 2>/dev/null)" != "ok" ]; then
+    echo "!! $name failed; log: $runs/$name/log.txt, reproducers in $runs/$name/artifacts/"
     tail -n 40 "$runs/$name/log.txt"
     status=1
   else
-    grep -E '^stat::number_of_executed_units|^Done' "$runs/$name/log.txt" | tr '\n' ' '
-    echo
+    echo "$name: $(grep -E '^stat::number_of_executed_units|^Done' "$runs/$name/log.txt" | tr '\n' ' ')"
   fi
 done
 exit $status

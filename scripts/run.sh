@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the app.
+# Installs what is missing, builds the app with release flags into build-release/ (MORVI_BUILD_DIR
+# names another folder), and runs it from there.
 #
 # Unless a service is configured (MORVI_API_BASE_URL, a file named by MORVI_CONFIG, or the app's
 # own morvi.json), it first starts the local stand-in service on 127.0.0.1:8787 (port:
@@ -19,8 +20,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
-bin="${MORVI_BUILD_DIR:-$root/build}/bin"
+build="${MORVI_BUILD_DIR:-$root/build-release}"
+MORVI_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMORVI_ASSERTS=OFF -DMORVI_BUILD_TESTS=OFF
+bin="$build/bin"
 
 screenshots=""
 if [ "${1:-}" = "--screenshots" ]; then

@@ -10,4 +10,4 @@ eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/
 eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
 cd "$MORVI_BUILD_DIR"
-ctest --output-on-failure --timeout 300 -j "${MORVI_TEST_JOBS:-$(nproc)}" "$@"
+ctest --output-on-failure --timeout "${MORVI_TEST_TIMEOUT:-300}" -j "${MORVI_TEST_JOBS:-$(nproc)}" "$@"

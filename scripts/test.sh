@@ -18,6 +18,9 @@ env -i PATH="$PATH" LANG=C.UTF-8 \
   XDG_CACHE_HOME="$sandbox/cache" XDG_RUNTIME_DIR="$sandbox/runtime" \
   QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
   MORVI_BUILD_DIR="${MORVI_BUILD_DIR:-$root/build}" MORVI_ROOT="$root" \
+  ${MORVI_TEST_JOBS:+MORVI_TEST_JOBS="$MORVI_TEST_JOBS"} ${MORVI_TEST_TIMEOUT:+MORVI_TEST_TIMEOUT="$MORVI_TEST_TIMEOUT"} \
+  ${ASAN_OPTIONS:+ASAN_OPTIONS="$ASAN_OPTIONS"} ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+  ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
   dbus-run-session -- bash "$root/scripts/test-session.sh"
 
 if [ -x "$root/scripts/fuzz.sh" ] && [ "${MORVI_SKIP_FUZZ:-}" != "1" ]; then

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The sanitizer pass: a Debug build (asserts on) with AddressSanitizer and UndefinedBehaviorSanitizer
+# in its own build directory, the whole suite run as scripts/test.sh runs it with leak detection
+# on, then the fuzz targets for a few minutes each. Any report fails the run.
+#   MORVI_SANITIZE_BUILD_DIR  build directory (default: <root>/build-sanitize)
+#   MORVI_FUZZ_SECONDS        seconds per fuzz target (default: 120; 0 leaves them out)
+#   MORVI_TEST_TIMEOUT        seconds per test binary (default here: 900; a Debug build under ASan
+#                             runs the screen tests several times slower)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+start=$(date +%s)
+
+export MORVI_BUILD_DIR="${MORVI_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+export MORVI_BUILD_TYPE=Debug
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+bash "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS="$sanitizers" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+
+# Leaks are reported at each test binary's exit; lsan-suppressions.txt names the few that are not
+# ours, each with the reason.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export MORVI_TEST_TIMEOUT="${MORVI_TEST_TIMEOUT:-900}"
+MORVI_SKIP_FUZZ=1 bash "$root/scripts/test.sh"
+
+seconds="${MORVI_FUZZ_SECONDS:-120}"
+if [ "$seconds" != "0" ]; then
+  MORVI_FUZZ_SECONDS="$seconds" MORVI_FUZZ_PARALLEL="${MORVI_FUZZ_PARALLEL:-1}" bash "$root/scripts/fuzz.sh"
+fi
+echo "Sanitizer pass took $(( $(date +%s) - start )) s"
