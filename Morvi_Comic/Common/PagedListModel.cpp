@@ -82,7 +82,7 @@ int PagedListModelBase::adRowsFor(int items) const
 
 int PagedListModelBase::rowOfItem(int itemIndex) const
 {
-    return showsAds() ? itemIndex + itemIndex / m_adInterval : itemIndex;
+    return itemIndex + adRowsFor(itemIndex);
 }
 
 std::optional<int> PagedListModelBase::itemIndexOfRow(int row) const
@@ -91,7 +91,12 @@ std::optional<int> PagedListModelBase::itemIndexOfRow(int row) const
         return std::nullopt;
     if (!showsAds())
         return row;
+    // Past the last ad row (while they are announced one by one, the last one announced so far)
+    // every row is an item.
     const int block = m_adInterval + 1;
+    const int ads = adRowsFor(itemCount());
+    if (row >= ads * block)
+        return row - ads;
     if (row % block == m_adInterval)
         return std::nullopt;
     return (row / block) * m_adInterval + row % block;

@@ -49,9 +49,9 @@ QVariant FolderBookmarksViewModel::data(const QModelIndex& index, int role) cons
         return row.isAd ? QStringLiteral("ad") : QStringLiteral("bookmark");
     if (role == PositionRole)
         return qint64(row.position);
-    const Bookmark& bookmark = m_bookmarks.at(row.position);
     if (row.isAd)
         return role == BookmarkIdRole ? QVariant(row.key) : QVariant();
+    const Bookmark& bookmark = m_bookmarks.at(row.position);
     switch (role) {
     case BookmarkIdRole: return bookmark.id;
     case ComicIdRole: return bookmark.comicId;
@@ -77,11 +77,11 @@ QHash<int, QByteArray> FolderBookmarksViewModel::roleNames() const
     };
 }
 
-QList<FolderBookmarksViewModel::Row> FolderBookmarksViewModel::buildRows() const
+QList<FolderBookmarksViewModel::Row> FolderBookmarksViewModel::buildRows(const QList<Bookmark>& bookmarks) const
 {
     QList<Row> rows;
-    for (qsizetype i = 0; i < m_bookmarks.size(); ++i) {
-        const Bookmark& bookmark = m_bookmarks.at(i);
+    for (qsizetype i = 0; i < bookmarks.size(); ++i) {
+        const Bookmark& bookmark = bookmarks.at(i);
         if (!bookmark.comic)
             continue;
         rows.append({ bookmark.id, i, false });
@@ -99,49 +99,74 @@ QStringList FolderBookmarksViewModel::rowKeys() const
     return keys;
 }
 
-void FolderBookmarksViewModel::syncRows()
+void FolderBookmarksViewModel::syncRows(QList<Bookmark> bookmarks)
 {
-    const QList<Row> target = buildRows();
-    QSet<QString> targetKeys;
+    // A view may read any row while rows are announced, so every announcement is made while the
+    // rows listed point into the list they were built from: removals before the new list comes
+    // in, insertions after.
+    const QList<Row> target = buildRows(bookmarks);
+    QHash<QString, qsizetype> targetCount;
     for (const Row& row : target)
-        targetKeys.insert(row.key);
+        ++targetCount[row.key];
 
-    qsizetype i = 0; // in m_rows, which becomes target step by step
-    for (qsizetype j = 0; j < target.size();) {
-        if (i < m_rows.size() && m_rows.at(i).key == target.at(j).key) {
-            m_rows[i] = target.at(j); // the same row; its position may have moved
-            ++i;
-            ++j;
-        } else if (i < m_rows.size() && !targetKeys.contains(m_rows.at(i).key)) {
-            beginRemoveRows({}, int(i), int(i));
-            m_rows.removeAt(i);
-            endRemoveRows();
-        } else {
-            beginInsertRows({}, int(i), int(i));
-            m_rows.insert(i, target.at(j));
-            endInsertRows();
-            ++i;
-            ++j;
-        }
-    }
-    if (i < m_rows.size()) {
-        beginRemoveRows({}, int(i), int(m_rows.size() - 1));
-        m_rows.remove(i, m_rows.size() - i);
+    // Rows that go, from the last so the earlier row numbers stay right.
+    for (qsizetype i = m_rows.size() - 1; i >= 0; --i) {
+        if (targetCount.contains(m_rows.at(i).key))
+            continue;
+        qsizetype first = i;
+        while (first > 0 && !targetCount.contains(m_rows.at(first - 1).key))
+            --first;
+        beginRemoveRows({}, int(first), int(i));
+        m_rows.remove(first, i - first + 1);
         endRemoveRows();
+        i = first;
     }
-    // Keys may repeat when the service lists a bookmark twice; then the walk above may keep a
-    // stale order, so fall back to a plain reset.
-    if (rowKeys() != [&] { QStringList k; for (const Row& r : target) k.append(r.key); return k; }()) {
+
+    // The rows that stay must come in the new order (keys repeat when the service lists a
+    // bookmark twice, or the order may have changed): otherwise the rows are laid out anew.
+    QList<qsizetype> matches; // in target, one for each row that stays
+    matches.reserve(m_rows.size());
+    qsizetype j = 0;
+    for (const Row& row : m_rows) {
+        while (j < target.size() && target.at(j).key != row.key)
+            ++j;
+        if (j == target.size())
+            break;
+        matches.append(j++);
+    }
+    if (matches.size() != m_rows.size()
+        || std::any_of(m_rows.cbegin(), m_rows.cend(), [&](const Row& row) { return targetCount.value(row.key) > 1; })) {
         beginResetModel();
+        m_bookmarks = std::move(bookmarks);
         m_rows = target;
         endResetModel();
+        return;
+    }
+
+    m_bookmarks = std::move(bookmarks);
+    for (qsizetype i = 0; i < m_rows.size(); ++i)
+        m_rows[i] = target.at(matches.at(i)); // the same row; its position may have moved
+
+    // Rows that come, first to last, a run of them in one announcement.
+    for (qsizetype i = 0; i < target.size();) {
+        if (i < m_rows.size() && m_rows.at(i).key == target.at(i).key) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < target.size() && (i >= m_rows.size() || target.at(end).key != m_rows.at(i).key))
+            ++end;
+        beginInsertRows({}, int(i), int(end - 1));
+        m_rows.insert(i, end - i, Row {});
+        std::copy(target.cbegin() + i, target.cbegin() + end, m_rows.begin() + i);
+        endInsertRows();
+        i = end;
     }
 }
 
 void FolderBookmarksViewModel::setBookmarks(QList<Bookmark> bookmarks)
 {
-    m_bookmarks = std::move(bookmarks);
-    syncRows();
+    syncRows(std::move(bookmarks));
     Q_EMIT bookmarksChanged();
 }
 
@@ -190,7 +215,7 @@ void FolderBookmarksViewModel::setAd(std::optional<Ad> ad)
                 Q_EMIT dataChanged(index(int(i)), index(int(i)));
         }
     } else {
-        syncRows();
+        syncRows(m_bookmarks);
     }
     Q_EMIT adChanged();
 }

@@ -125,10 +125,11 @@ private:
         qsizetype position = 0; // in m_bookmarks
         bool isAd = false;
     };
-    QList<Row> buildRows() const;
-    /// Brings the rows in line with m_bookmarks and the ad, by inserting and removing rows (the
-    /// relative order of rows that stay never changes), so the list does not jump.
-    void syncRows();
+    QList<Row> buildRows(const QList<Bookmark>& bookmarks) const;
+    /// Takes `bookmarks` as the list and brings the rows in line with it and the ad, by removing
+    /// and inserting rows (the relative order of rows that stay never changes), so the list does
+    /// not jump.
+    void syncRows(QList<Bookmark> bookmarks);
     void setBookmarks(QList<Bookmark> bookmarks);
     void setLoading(bool loading);
     void setLoadingMore(bool loading);

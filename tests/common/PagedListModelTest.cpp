@@ -5,6 +5,7 @@
 #include "Morvi_Comic/Common/PagedListModel.h"
 
 #include "fakes/FakeServices.h"
+#include "support/RowReads.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -41,6 +42,22 @@ QStringList ids(const PagedListModel<Comic>& model)
     for (const Comic& c : model.items())
         out.append(c.id);
     return out;
+}
+
+/// Read row by row, the item rows give the items in order and the ad rows the ad.
+bool rowsReadAsListed(const PagedListModel<Comic>& model)
+{
+    QStringList read;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QModelIndex index = model.index(row);
+        if (model.data(index, PagedListModelBase::IsAdRole).toBool()) {
+            if (!model.data(index, PagedListModelBase::AdRole).isValid())
+                return false;
+            continue;
+        }
+        read.append(model.data(index, PagedListModel<Comic>::ItemRole).value<Comic>().id);
+    }
+    return read == ids(model);
 }
 
 class PagedListTest : public ::testing::Test {
@@ -252,6 +269,7 @@ TEST_F(PagedListTest, AdRowsFollowEveryTwentiethItemOutsideTheItems)
 {
     model.setAdInterval(20);
     loadFirst(19);
+    const auto misreads = test::countMisreadRows(model, [this] { return rowsReadAsListed(model); });
     QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
     QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
     model.setAd(QStringLiteral("the ad"));
@@ -288,6 +306,7 @@ TEST_F(PagedListTest, AdRowsFollowEveryTwentiethItemOutsideTheItems)
     EXPECT_EQ(inserts.at(0).at(1).toInt(), 20);
     EXPECT_EQ(inserts.at(1).at(1).toInt(), 41);
     EXPECT_TRUE(model.isAdRow(41));
+    EXPECT_EQ(*misreads, 0);
 }
 
 TEST_F(PagedListTest, TheErrorFollowsTheAppsLanguage)

@@ -3,6 +3,7 @@
 #include "Morvi_Comic/Library/LibraryViewModel.h"
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
+#include "support/RowReads.h"
 
 #include "MorviKit/Networking/APIError.h"
 
@@ -46,6 +47,21 @@ QStringList bookmarkIds(const FolderBookmarksViewModel& vm)
     for (const auto& b : vm.bookmarks())
         out.append(b.id);
     return out;
+}
+
+/// Every row reads as the bookmark (or the sponsored row) listed there.
+bool rowsReadAsListed(const FolderBookmarksViewModel& vm)
+{
+    const QStringList keys = vm.rowKeys();
+    for (int row = 0; row < vm.rowCount(); ++row) {
+        const QModelIndex index = vm.index(row);
+        if (index.data(FolderBookmarksViewModel::BookmarkIdRole).toString() != keys.at(row))
+            return false;
+        const bool ad = index.data(FolderBookmarksViewModel::KindRole).toString() == QStringLiteral("ad");
+        if (!ad && index.data(FolderBookmarksViewModel::TitleRole).toString().isEmpty())
+            return false;
+    }
+    return true;
 }
 
 QList<Bookmark> numbered(int from, int count, QSet<int> withoutComic = {})
@@ -189,6 +205,7 @@ TEST(FolderBookmarks, SponsoredRowsFollowEvery20thLoadedBookmark)
     auto ads = std::make_shared<FakeAdService>();
     FolderBookmarksViewModel vm(service, QStringLiteral("f1"), ads);
     QAbstractItemModelTester tester(&vm, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto misreads = countMisreadRows(vm, [&] { return rowsReadAsListed(vm); });
     // 45 bookmarks; the 40th has no comic: no row and no sponsored row there.
     service->listBookmarksCalls.answer({ numbered(1, 45, { 40 }), std::nullopt, 45 });
     ads->fetchAdCalls.answer(Ad { QStringLiteral("Ad"), QStringLiteral("https://ads.example"), QStringLiteral("https://ads.example/a.jpg") });
@@ -205,6 +222,7 @@ TEST(FolderBookmarks, SponsoredRowsFollowEvery20thLoadedBookmark)
     ads->fetchAdCalls.answer(std::nullopt);
     await(vm.loadWithAd());
     EXPECT_FALSE(vm.rowKeys().contains(QStringLiteral("ad:b20")));
+    EXPECT_EQ(*misreads, 0);
 }
 
 TEST(FolderBookmarks, PagingNeverStallsOnBookmarksWithoutAComic)
@@ -269,6 +287,7 @@ TEST(FolderBookmarks, FailedRemovalPutsBackOnlyThatBookmark)
     auto service = std::make_shared<FakeBookmarkService>();
     FolderBookmarksViewModel vm(service, QStringLiteral("f1"));
     QAbstractItemModelTester tester(&vm, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    const auto misreads = countMisreadRows(vm, [&] { return rowsReadAsListed(vm); });
     service->listBookmarksCalls.answer({ { bookmark(QStringLiteral("b1"), QStringLiteral("x")),
                                              bookmark(QStringLiteral("b2"), QStringLiteral("y")),
                                              bookmark(QStringLiteral("b3"), QStringLiteral("x")),
@@ -296,6 +315,7 @@ TEST(FolderBookmarks, FailedRemovalPutsBackOnlyThatBookmark)
     await(vm.refresh());
     service->deleteBookmarkCalls.fail(APIError::serverError());
     EXPECT_EQ(bookmarkIds(vm), QStringList { QStringLiteral("b2") });
+    EXPECT_EQ(*misreads, 0);
 }
 
 TEST(FolderBookmarks, FirstPageStatesAndStaleReplies)
