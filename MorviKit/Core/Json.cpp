@@ -448,11 +448,32 @@ bool hasTrailingBytes(std::string_view text)
     return i < n;
 }
 
+/// Whether a string escapes a byte outside ASCII. No escape takes one, but the UTF-8 check sees
+/// the byte first: Qt's reader takes it as the escaped character, so the message says it is the
+/// escape that is refused.
+bool hasEscapedNonAscii(std::string_view text)
+{
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            inString = !inString;
+        } else if (inString && c == '\\') {
+            if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80)
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
 QString parseProblem(simdjson::error_code error, std::string_view text)
 {
     using namespace simdjson;
     switch (error) {
-    case UTF8_ERROR: return QStringLiteral("invalid UTF-8");
+    case UTF8_ERROR:
+        return hasEscapedNonAscii(text) ? QStringLiteral("an invalid escape in a string (before a byte that is not ASCII)")
+                                        : QStringLiteral("invalid UTF-8");
     case STRING_ERROR:
         return hasLoneSurrogate(text) ? QStringLiteral("a lone surrogate in a string")
                                       : QStringLiteral("an invalid escape in a string");

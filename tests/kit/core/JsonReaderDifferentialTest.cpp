@@ -217,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, JsonReaderDifferential,
         Case { "OverlongUtf8", "{\"s\":\"\xc0\xaf\"}" },
         Case { "TruncatedUtf8", "{\"s\":\"\xe4\xb8\"}" },
         Case { "EncodedSurrogate", "{\"s\":\"\xed\xa0\x80\"}" },
+        Case { "EscapedBackslashThenInvalidByte", "{\"s\":\"\\\\\xb2\"}" },
         Case { "TrailingGarbage", R"({"statusCode":200,"message":"ok"}x)", Reading::AsQt, nullptr, true },
         Case { "TrailingNul", QByteArray("{\"statusCode\":200,\"message\":\"ok\"}\0", 34), Reading::AsQt, nullptr, true },
         Case { "TwoDocuments", R"({"statusCode":200,"message":"ok"}{})", Reading::AsQt, nullptr, true },
@@ -237,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, JsonReaderDifferential,
         Case { "ControlCharacter", "{\"s\":\"a\x01\"}", Reading::StricterThanQt, "control character" },
         Case { "BareDot", R"({"d":1.})", Reading::StricterThanQt, "an invalid number" },
         Case { "LeadingDot", R"({"d": .5})", Reading::StricterThanQt, "an invalid number" },
-        Case { "UnknownEscape", R"({"s":"\x"})", Reading::StricterThanQt, "an invalid escape" }),
+        Case { "UnknownEscape", R"({"s":"\x"})", Reading::StricterThanQt, "an invalid escape" },
+        Case { "EscapedInvalidByte", "{\"s\":\"\\\xb2\"}", Reading::StricterThanQt, "an invalid escape" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- integers are judged from the number as written ----
