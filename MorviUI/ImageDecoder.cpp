@@ -77,6 +77,15 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
         return result;
     }
 
+    // A GIF's codes are at most 12 bits and each stands for at most 4,096 pixels, so a byte of
+    // the body holds fewer than 4,096 of them (about 2,731 at best). One claiming more is cut
+    // short, and Qt's reader fills the rest of the frame and hands it back whole: forty bytes
+    // would cost 144 MB and seconds of decoding.
+    if (format == "gif" && qint64(header.width()) * header.height() > qint64(bytes.size()) * 4096) {
+        result.error = ImageDecodeError::Corrupt;
+        return result;
+    }
+
     // The scaled size applies before the orientation is corrected, so a quarter-turned picture
     // measures the box the other way round.
     const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;

@@ -118,6 +118,9 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
     // The GIF's header reports its one frame, 50 x 512 (placed 256 rows down); its logical
     // screen, which the decoder allocates, is 12288 rows tall.
     const QByteArray gifScreenOutgrowsFrame = QByteArray::fromBase64("R0lGODlhAAAAMIAAAAAAAP///yH5BAEAAAAALAAAAAEyAAABAAACAkQBADs=");
+    // 35 bytes claiming a 6000 x 6000 frame, within the pixel cap: far more than its codes can
+    // fill.
+    const QByteArray gifClaimsMoreThanItsBytes = QByteArray::fromBase64("R0lGODlhcBdwF4AAAAAAAP///ywAAAAAcBdwFwACAkQBADs=");
 
     const DecodeCase cases[] = {
         { "png at the box", picture({ 400, 200 }), { 100, 100 }, defaults, ImageDecodeError::None, { 200, 100 } },
@@ -132,6 +135,8 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
         { "real picture over the side cap", picture({ 1001, 10 }), {}, narrow, ImageDecodeError::TooLarge, {} },
         { "sixteen bits a channel", encode(deep, "png"), {}, defaults, ImageDecodeError::None, { 600, 600 } },
         { "gif whose screen outgrows what its header says", gifScreenOutgrowsFrame, {}, defaults,
+          ImageDecodeError::Corrupt, {} },
+        { "gif claiming more pixels than its bytes can hold", gifClaimsMoreThanItsBytes, { 64, 64 }, defaults,
           ImageDecodeError::Corrupt, {} },
         { "good header, garbage pixels", pngClaiming({ 20, 20 }, QByteArray(64, '\x5a')), {}, defaults,
           ImageDecodeError::Corrupt, {} },
