@@ -38,9 +38,13 @@ public:
     virtual QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent)
     {
         Q_UNUSED(sent);
-        if (!co_await refreshTokens())
+        // Awaited into locals: GCC 12 never frees the frame of a coroutine that awaits in an `if`
+        // condition and then does `co_return co_await` (docs/developing.md, coroutine rules).
+        const bool refreshed = co_await refreshTokens();
+        if (!refreshed)
             co_return std::nullopt;
-        co_return co_await accessToken();
+        std::optional<QString> token = co_await accessToken();
+        co_return token;
     }
 };
 
