@@ -6,6 +6,12 @@ import QtQuick.Controls
 // they step the slider as the arrow keys do, and say moved().
 Slider {
     id: slider
+
+    // Qt Quick's accessibility reads a slider's range from these names, not from `from` and `to`:
+    // without them a screen reader is told every slider runs from 0 to 0.
+    readonly property real minimumValue: slider.from
+    readonly property real maximumValue: slider.to
+
     Accessible.onIncreaseAction: {
         slider.increase()
         slider.moved()

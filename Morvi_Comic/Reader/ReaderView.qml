@@ -221,13 +221,14 @@ FocusScope {
                         objectName: "readerPageSlider"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - x - totalText.implicitWidth - 8
-                        from: 0
-                        to: Math.max(root.viewModel.totalPagesCount - 1, 1)
+                        // Counts pages from 1, as the reader sees them: a screen reader says its value.
+                        from: 1
+                        to: Math.max(root.viewModel.totalPagesCount, 2)
                         stepSize: 1
                         snapMode: Slider.SnapAlways
-                        value: root.viewModel.currentPageIndex
+                        value: root.viewModel.currentPageIndex + 1
                         Accessible.name: qsTr("Page")
-                        onMoved: root.viewModel.jumpToPage(Math.floor(pageSlider.value))
+                        onMoved: root.viewModel.jumpToPage(Math.floor(pageSlider.value) - 1)
                         onPressedChanged: root.viewModel.sliderEditingChanged(pageSlider.pressed)
                     }
                     Text {

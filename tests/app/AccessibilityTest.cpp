@@ -381,7 +381,9 @@ void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString
 
 // Signing out with a screen reader listening, after the profile's drop-down lists were opened
 // and used, in both layouts: the signed-in screens are torn down without a crash and the sign-in
-// screen comes back.
+// screen comes back. Offscreen Qt passes no accessibility event to a listener, so the crash a
+// listening screen reader set off here (Qt's own drop-down list, torn down with the profile) is
+// caught by the same visit over the real AT-SPI bus, in tests/screenreader.
 TEST_P(AppAccessibility, SigningOutWithAScreenReaderListeningAfterUsingTheProfileLists)
 {
     for (const QSize size : { QSize(390, 844), QSize(1024, 768) }) {
@@ -438,9 +440,11 @@ bool listOpen(QQuickItem* box)
     return popup && popup->property("opened").toBool();
 }
 
-// The profile's drop-down lists, as a screen reader uses them: a press opens a list; each entry is
-// a named list item with a press; a press on an entry chooses it, and the box then shows that choice, the language box too after the whole interface
-// changed language.
+// The profile's drop-down lists, as a screen reader uses them: a press opens a list showing all its
+// entries; each entry is a named list item with a press; a press on an entry chooses it, and the
+// box then shows that choice, the language box too after the whole interface changed language.
+// (That the arrows announce the entry they move to is heard over the real AT-SPI bus, in
+// tests/screenreader: offscreen Qt has no platform accessibility and passes no event on.)
 TEST_P(AppAccessibility, TheProfileListsAnnounceTheirEntriesAndShowWhatWasChosen)
 {
     signIn();
@@ -452,7 +456,8 @@ TEST_P(AppAccessibility, TheProfileListsAnnounceTheirEntriesAndShowWhatWasChosen
         ASSERT_TRUE(box);
         pressAccessibly(box, name);
         ASSERT_TRUE(qml.waitFor([&] { return listOpen(box); }, kWait)) << "a press opens the list";
-        ASSERT_TRUE(qml.waitFor([&] { return listEntries(box).size() >= 2; }, kWait));
+        ASSERT_TRUE(qml.waitFor([&] { return listEntries(box).size() == box->property("count").toInt(); }, kWait))
+            << listEntries(box).size() << " entries shown of " << box->property("count").toInt();
         const QList<QQuickItem*> entries = listEntries(box);
         for (QQuickItem* entry : entries) {
             QAccessibleInterface* iface = accessibleOf(entry);

@@ -193,4 +193,29 @@ TEST_F(ReaderAccessibilityTest, EveryWayOfChoosingAModeSwitchesTheReaderAndOneCh
     }
 }
 
+// The page slider counts pages as the reader sees them, in both modes: a screen reader hears 1 on
+// the first of 30 pages, is told the range runs to 30, and its Increase and Decrease turn one page.
+TEST_F(ReaderAccessibilityTest, ThePageSliderSaysThePageAReaderSees)
+{
+    for (const Mode mode : { Mode::Vertical, Mode::Horizontal }) {
+        SCOPED_TRACE(int(mode));
+        ASSERT_TRUE(openScreen(mode));
+        if (!viewModel->showControls())
+            qml.keyClick(Qt::Key_Return); // the bars
+        ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("readerBottomBar"))->opacity() == 1; }));
+        QAccessibleInterface* slider = accessibleOf(qml.find(QStringLiteral("readerPageSlider")));
+        ASSERT_TRUE(slider && slider->valueInterface() && slider->actionInterface());
+        EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Page"));
+        EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 1);
+        EXPECT_EQ(slider->valueInterface()->minimumValue().toInt(), 1);
+        EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 30);
+        slider->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+        EXPECT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == 1; })) << "Increase turns to the second page";
+        EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 2);
+        slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+        EXPECT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == 0; })) << "Decrease turns back";
+        EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 1);
+    }
+}
+
 } // namespace

@@ -235,7 +235,7 @@ TEST_F(ReaderScreenTest, ScreenStatesBarsAndSlider)
         qint64 pagesCount;
         qreal to;
     };
-    for (const Case& c : { Case { 0, 1 }, Case { 1, 1 }, Case { 40, 39 } }) {
+    for (const Case& c : { Case { 0, 2 }, Case { 1, 2 }, Case { 40, 40 } }) {
         SCOPED_TRACE(c.pagesCount);
         episodes->getComicPagesCalls.answer(offline(makeBatch(0, 2)));
         episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), c.pagesCount));

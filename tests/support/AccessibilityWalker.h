@@ -66,6 +66,9 @@ QStringList shownAlerts(QQuickWindow* window);
 /// event as that bridge does before passing it on: role, name, state, its parent and its place
 /// among the parent's children. So a test with one alive meets what a listening screen reader
 /// meets, teardown included; and it keeps what was announced.
+/// It hears only on a platform with accessibility: offscreen Qt 6.4 reports accessibility as
+/// inactive whatever QAccessible::setActive() was told, and drops every event before any handler.
+/// What a screen reader hears is tested over the real AT-SPI bus, in tests/screenreader.
 class ScreenReaderListener {
 public:
     struct Event {

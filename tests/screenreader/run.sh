@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs a screen-reader client script against the app on a private X display and AT-SPI bus, over
+# the local stand-in service: run.sh <morvi-comic> <morvi-service> <client.py>.
+# The client gets the app's process id and fails when the app dies or does not do what it should.
+set -euo pipefail
+app="$1" service="$2" client="$3"
+
+# Inside scripts/test.sh a private session bus with an unlocked keyring exists already; by hand,
+# one is made, as scripts/test-session.sh does (signing in stores the tokens there).
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  exec dbus-run-session -- env MORVI_SCREENREADER_KEYRING=1 bash "$0" "$@"
+fi
+if [ "${MORVI_SCREENREADER_KEYRING:-}" = 1 ]; then
+  eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
+fi
+
+work="$(mktemp -d /tmp/morvi-screenreader.XXXXXX)"
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of its own: Xvfb picks a free number and writes it to the fd it is given.
+exec 5>"$work/display"
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &
+pids+=($!)
+
+"$service" --port 0 --demo-user demo:demo-password --print-config >"$work/service.json" 2>"$work/service.log" &
+pids+=($!)
+for _ in $(seq 100); do grep -q baseUrl "$work/service.json" 2>/dev/null && break; sleep 0.1; done
+eval "$(/usr/bin/python3 - "$work/service.json" <<'PY'
+import json, shlex, sys
+config = json.load(open(sys.argv[1]))
+names = {"baseUrl": "MORVI_API_BASE_URL", "apiKey": "MORVI_API_KEY",
+         "signingKeyHex": "MORVI_SIGNING_KEY_HEX", "adHost": "MORVI_AD_HOST"}
+for key, name in names.items():
+    print(f"export {name}={shlex.quote(str(config[key]))}")
+PY
+)"
+export MORVI_SHARE_HOST=https://share.morvi.invalid MORVI_KEYCHAIN_SERVICE=morvi.comic.screenreader
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+
+# The app as a reader starts it, with the accessibility bridge on as when a screen reader runs.
+env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
+  "$app" >"$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+
+status=0
+/usr/bin/python3 "$client" "$app_pid" || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "--- the app's output"; tail -n 40 "$work/app.log"
+fi
+exit "$status"

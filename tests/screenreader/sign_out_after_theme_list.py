@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+# A screen reader's visit to the profile's Theme list, then Log Out, over the real AT-SPI bus.
+# The client listens as a screen reader does (focus, state, children and selection events, and for
+# each it reads the source's name, role, states, parent and children) while it drives the app:
+# sign in, open the profile, open the Theme list with Space, arrow through it, choose with
+# Enter, then Log Out and Log Out in the confirmation.
+# Fails when the app dies, when the open list does not show its three entries, when the arrows move
+# through it without a focus announcement of the entry they land on, or when the sign-in screen
+# does not come back.
+import os
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+APP_NAME = "morvi-comic"
+APP_PID = int(sys.argv[1])
+STEP_TIMEOUT = 20.0
+
+KEY_DOWN, KEY_UP, KEY_RETURN, KEY_TAB, KEY_SPACE = 0xFF54, 0xFF52, 0xFF0D, 0xFF09, 0x20
+
+focus_names = []
+failures = []
+
+
+def read_like_a_screen_reader(source):
+    """What Orca reads of every event's source; an object that is gone raises here."""
+    source.name
+    source.getRoleName()
+    source.getState().getStates()
+    parent = source.parent
+    if parent is not None:
+        parent.name
+        parent.getRoleName()
+        source.getIndexInParent()
+    for i in range(min(source.childCount, 20)):
+        child = source.getChildAtIndex(i)
+        if child is not None:
+            child.name
+            child.getRoleName()
+
+
+def on_event(event):
+    try:
+        if event.host_application is None or event.host_application.name != APP_NAME:
+            return
+        read_like_a_screen_reader(event.source)
+        if event.type.startswith("focus") or (event.type == "object:state-changed:focused" and event.detail1):
+            focus_names.append((event.source.getRoleName(), event.source.name))
+    except Exception:
+        # An object gone by the time the reader asks: a screen reader shrugs that off too.
+        pass
+
+
+for kind in ("focus:", "object:state-changed", "object:children-changed", "object:property-change",
+             "object:selection-changed", "object:active-descendant-changed", "object:text-changed",
+             "object:value-changed", "window:"):
+    pyatspi.Registry.registerEventListener(on_event, kind)
+
+
+def alive():
+    try:
+        os.kill(APP_PID, 0)
+    except OSError:
+        return False
+    # A crashed child stays a zombie until run.sh waits for it.
+    with open(f"/proc/{APP_PID}/stat") as stat:
+        return stat.read().split(") ")[1][0] != "Z"
+
+
+def application():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == APP_NAME:
+            return app
+    return None
+
+
+def find(predicate, root=None):
+    """The first shown object under the app (breadth first) that the predicate takes."""
+    root = root or application()
+    queue = [root] if root is not None else []
+    while queue:
+        node = queue.pop(0)
+        try:
+            if predicate(node) and node.getState().contains(pyatspi.STATE_SHOWING):
+                return node
+            queue.extend(node.getChildAtIndex(i) for i in range(node.childCount))
+        except Exception:
+            pass
+    return None
+
+
+def button(name, parent_role=None):
+    return find(lambda n: n.getRoleName() == "push button" and n.name == name
+                and (parent_role is None or (n.parent is not None and n.parent.getRoleName() == parent_role)))
+
+
+def press(node):
+    actions = node.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    actions.doAction(names.index("Press"))
+
+
+def key(keysym):
+    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
+
+
+def typed(text):
+    pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
+
+
+def script():
+    """The steps; each yields a check that is retried until it holds or the step times out."""
+    yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name == "Username")
+    username = find(lambda n: n.getRoleName() == "text" and n.name == "Username")
+    username.queryComponent().grabFocus()
+    yield "the username field takes the focus", lambda: username.getState().contains(pyatspi.STATE_FOCUSED)
+    typed("demo")
+    key(KEY_TAB)
+    yield "Tab moves to the password field", lambda: ("password text", "Password") in focus_names
+    typed("demo-password")
+    time.sleep(0.3)
+    press(button("Log In"))
+
+    yield "signed in: the profile button", lambda: button("Profile")
+    press(button("Profile"))
+    yield "the profile's Theme list", lambda: find(lambda n: n.getRoleName() == "combo box" and n.name == "Theme")
+    theme = find(lambda n: n.getRoleName() == "combo box" and n.name == "Theme")
+    theme.queryComponent().grabFocus()
+    yield "the Theme list takes the focus", lambda: ("combo box", "Theme") in focus_names
+    key(KEY_SPACE)
+
+    def entries():
+        shown = find(lambda n: n.getRoleName() == "list" and n.name == "Theme")
+        if shown is None:
+            return None
+        items = [shown.getChildAtIndex(i) for i in range(shown.childCount)]
+        names = [i.name for i in items if i is not None and i.getRoleName() == "list item"]
+        return names if len(names) == 3 else None
+    yield "the open list shows its three entries", entries
+    if entries() != ["System", "Light", "Dark"]:
+        failures.append(f"the open Theme list shows {entries()}")
+
+    for keysym, landed in ((KEY_DOWN, "Light"), (KEY_DOWN, "Dark"), (KEY_UP, "Light")):
+        del focus_names[:]
+        key(keysym)
+        yield f"the arrow to {landed} is announced", lambda landed=landed: ("list item", landed) in focus_names
+    key(KEY_RETURN)
+    yield "Enter chooses Light", lambda: theme.description == "Light"
+
+    press(button("Log Out"))
+    yield "the confirmation", lambda: button("Log Out", parent_role="page tab list")
+    press(button("Log Out", parent_role="page tab list"))
+    yield "signed out: the sign-in screen is back", lambda: find(
+        lambda n: n.getRoleName() == "text" and n.name == "Username")
+    settle_until = time.monotonic() + 2
+    yield "the app lives on after signing out", lambda: time.monotonic() > settle_until
+
+
+steps = script()
+current = {"what": None, "check": None, "since": 0.0}
+
+
+def advance():
+    try:
+        current["what"], current["check"] = next(steps)
+        current["since"] = time.monotonic()
+        return True
+    except StopIteration:
+        pyatspi.Registry.stop()
+        return False
+
+
+def tick():
+    if not alive():
+        failures.append(f"the app died while waiting for: {current['what']}")
+        pyatspi.Registry.stop()
+        return False
+    try:
+        held = current["check"]()
+    except Exception:
+        held = False
+    if held:
+        try:
+            return advance()
+        except Exception as error:
+            failures.append(f"after {current['what']}: {type(error).__name__} {error}")
+            pyatspi.Registry.stop()
+            return False
+    if time.monotonic() - current["since"] > STEP_TIMEOUT:
+        failures.append(f"timed out waiting for: {current['what']}")
+        pyatspi.Registry.stop()
+        return False
+    return True
+
+
+def start():
+    # The app takes a moment to put its window on the bus.
+    if application() is None:
+        return True
+    if advance():
+        GLib.timeout_add(200, tick)
+    return False
+
+
+GLib.timeout_add(250, start)
+GLib.timeout_add_seconds(170, lambda: (failures.append("the whole visit timed out"), pyatspi.Registry.stop()))
+pyatspi.Registry.start()
+
+for failure in failures:
+    print("FAIL:", failure)
+sys.exit(1 if failures else 0)
