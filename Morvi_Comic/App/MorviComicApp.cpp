@@ -84,7 +84,8 @@ bool MorviComicApp::load()
     const QRect geometry = m_placement->initialGeometry();
     m_engine->setInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(m_rootViewModel.get()) },
         { QStringLiteral("x"), geometry.x() }, { QStringLiteral("y"), geometry.y() },
-        { QStringLiteral("width"), geometry.width() }, { QStringLiteral("height"), geometry.height() } });
+        { QStringLiteral("width"), geometry.width() }, { QStringLiteral("height"), geometry.height() },
+        { QStringLiteral("flags"), QVariant::fromValue(m_placement->windowFlags()) } });
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
     QQuickWindow* shown = window();
     if (!shown) {

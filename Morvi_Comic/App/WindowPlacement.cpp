@@ -65,6 +65,11 @@ QRect WindowPlacement::initialGeometry() const
     return initialGeometry(m_windowManager, screen->geometry(), screen->availableGeometry(), sizeFrom(m_defaults));
 }
 
+Qt::WindowFlags WindowPlacement::windowFlags() const
+{
+    return m_windowManager ? Qt::Window : Qt::Window | Qt::FramelessWindowHint;
+}
+
 void WindowPlacement::watch(QQuickWindow* window)
 {
     m_window = window;

@@ -41,6 +41,10 @@ public:
 
     /// For the window about to be created: its geometry on the primary screen.
     QRect initialGeometry() const;
+    /// For the window about to be created: without a window manager nothing draws a frame, so the
+    /// window says it has none (a platform that pretends to frame it would otherwise shift it off
+    /// the screen's origin by the pretended frame).
+    Qt::WindowFlags windowFlags() const;
 
     /// Follows the window: on a desktop every size the reader settles on in the normal state is kept
     /// for the next start; without a window manager the window keeps filling its screen.

@@ -14,6 +14,7 @@ Column {
     spacing: 12
 
     SectionTitle {
+        objectName: "knightTitle"
         x: 16
         width: root.width - 32
         text: qsTr("騎士")
@@ -38,37 +39,45 @@ Column {
             border.width: button.visualFocus ? 2 : 0
             border.color: MorviColors.accent
         }
+        // The avatar, the name and the handle share the page's leading edge (the section title's,
+        // 16 in), as every other row's first element does; centred on one another, their left
+        // edges were three different ones. The hit area is the stack plus 16 on either side.
         contentItem: Item {
             Column {
                 id: column
-                anchors.centerIn: parent
+                objectName: "knightColumn"
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
                 opacity: button.down ? 0.6 : 1
                 KnightAvatar {
-                    anchors.horizontalCenter: parent.horizontalCenter
+                    objectName: "knightAvatar"
                     side: 44
                     avatarUrl: root.avatarUrl
                     displayName: root.displayName
                 }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, 240)
-                    text: root.displayName
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                    font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
-                    color: MorviColors.label
-                }
-                Text {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: Math.min(implicitWidth, 240)
-                    text: qsTr("@") + root.username
-                    textFormat: Text.PlainText
-                    maximumLineCount: 1
-                    elide: Text.ElideRight
-                    font: MorviTypography.caption
-                    color: MorviColors.secondaryLabel
+                Column {
+                    spacing: 4
+                    Text {
+                        objectName: "knightName"
+                        width: Math.min(implicitWidth, 240)
+                        text: root.displayName
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                        color: MorviColors.label
+                    }
+                    Text {
+                        objectName: "knightHandle"
+                        width: Math.min(implicitWidth, 240)
+                        text: qsTr("@") + root.username
+                        textFormat: Text.PlainText
+                        maximumLineCount: 1
+                        elide: Text.ElideRight
+                        font: MorviTypography.caption
+                        color: MorviColors.secondaryLabel
+                    }
                 }
             }
         }

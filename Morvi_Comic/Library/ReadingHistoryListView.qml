@@ -44,17 +44,13 @@ Item {
         showsBack: root.showsBack
         onBackRequested: root.back()
 
-        Button {
+        MorviTextButton {
             objectName: "deleteAllButton"
             visible: root.viewModel.count > 0
             enabled: !root.viewModel.isDeletingAllHistory
             flat: true
             text: qsTr("Delete All")
             palette.buttonText: MorviColors.error
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
             onClicked: root.viewModel.askDeleteAll()
         }
     }

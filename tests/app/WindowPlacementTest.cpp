@@ -71,23 +71,31 @@ TEST(WindowPlacement, DISABLED_ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
         EXPECT_LE(window->width(), available.width());
         EXPECT_LE(window->height(), available.height());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // As a window manager does when the reader drags the border: the new size reaches the
+        // window as an event from the platform, not at the call.
         window->resize(700, 520);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(700, 520); }));
     }
     auto app = openApp(settings, QStringLiteral("xcb"));
     ASSERT_TRUE(app);
     EXPECT_EQ(app->window()->size(), QSize(700, 520));
 }
 
-TEST(WindowPlacement, DISABLED_WithoutAWindowManagerTheWindowIsTheScreenAndNothingIsKept)
+// "The screen" is what the viewer sees: the window with whatever frame it has covers the screen
+// exactly, and its content is that same rectangle because nothing draws a frame here.
+TEST(WindowPlacement, WithoutAWindowManagerTheWindowIsTheScreenAndNothingIsKept)
 {
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.ini"));
     auto app = openApp(settings, QStringLiteral("vnc"));
     ASSERT_TRUE(app);
     QQuickWindow* window = app->window();
-    EXPECT_EQ(window->geometry(), window->screen()->geometry());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const QRect screen = window->screen()->geometry();
+    EXPECT_EQ(window->frameGeometry(), screen);
+    EXPECT_EQ(window->geometry(), screen);
     window->resize(500, 500);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(500, 500); }));
     EXPECT_FALSE(SettingsUserDefaults(settings).value(WindowPlacement::sizeKey).has_value());
 }
 

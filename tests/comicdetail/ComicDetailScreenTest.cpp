@@ -24,6 +24,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace morvi;
@@ -118,6 +119,29 @@ TEST_F(ComicDetailScreenTest, EachStateShowsItsOwnView)
     EXPECT_FALSE(shown(qml.find("noComments")));
     EXPECT_TRUE(shown(qml.find("showMoreChip")));
     EXPECT_TRUE(shown(qml.find("episodeCard_e1")));
+}
+
+TEST_F(ComicDetailScreenTest, TheUploadersAvatarNameAndHandleStartAtTheSectionsLeadingEdgeInBothLayouts)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1100, 800) }) {
+        SCOPED_TRACE(size.width());
+        answerFull();
+        loadPage(size);
+        qml.settle();
+        ASSERT_TRUE(shown(qml.find("knightSection")));
+        const QRectF title = QmlTestHarness::sceneRect(qml.find("knightTitle"));
+        const QRectF avatar = QmlTestHarness::sceneRect(qml.find("knightAvatar"));
+        const QRectF name = QmlTestHarness::sceneRect(qml.find("knightName"));
+        const QRectF handle = QmlTestHarness::sceneRect(qml.find("knightHandle"));
+        for (const auto& [what, box] : { std::pair { "avatar", avatar }, { "name", name }, { "handle", handle } })
+            EXPECT_DOUBLE_EQ(box.left(), title.left()) << what;
+        EXPECT_EQ(avatar.size(), QSizeF(44, 44));
+        // Stacked in that order, on the 4-point grid of the rows above.
+        for (const double gap : { name.top() - avatar.bottom(), handle.top() - name.bottom() }) {
+            EXPECT_GT(gap, 0);
+            EXPECT_DOUBLE_EQ(std::fmod(gap, 4.0), 0.0) << gap;
+        }
+    }
 }
 
 TEST_F(ComicDetailScreenTest, AnEmptyComicHidesItsOptionalSectionsInBothLayouts)

@@ -141,50 +141,69 @@ TEST(ChipLayouts, ARowOfChipsInOrderOrNothingAndAFlowThatWraps)
 } // namespace morvi
 
 // A row wider than its room fades its trailing edge until it is scrolled to its end; a row that
-// fits shows no fade.
-TEST(ChipLayouts, DISABLED_AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
+// fits shows no fade. The reader scrolls it sideways with a touchpad's horizontal wheel or with
+// Shift and a mouse wheel, to its very end; an upright wheel is left to the page around it.
+TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
 {
-    morvi::test::QmlTestHarness qml;
-    QQuickItem* root = qml.load(QStringLiteral(R"(
-        import QtQuick
-        import MorviComic.Common
-        Column {
-            width: 300
-            ComicListMetadataBadgeRow { objectName: "fits"; width: 300; items: Localized.badgeItems(["Action"], ["cats"]) }
-            ComicListMetadataBadgeRow {
-                objectName: "long"
+    struct Wheel {
+        const char* name;
+        QPoint pixelDelta, angleDelta;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Wheel sideways[] = {
+        { "a touchpad's horizontal wheel", QPoint(-60, 0), QPoint(-120, 0), Qt::NoModifier },
+        { "Shift and a mouse wheel", QPoint(), QPoint(0, -120), Qt::ShiftModifier },
+    };
+    for (const Wheel& w : sideways) {
+        SCOPED_TRACE(w.name);
+        morvi::test::QmlTestHarness qml;
+        QQuickItem* root = qml.load(QStringLiteral(R"(
+            import QtQuick
+            import MorviComic.Common
+            Column {
                 width: 300
-                items: Localized.badgeItems(["Action", "Post-war drama", "Baseball"], ["slice of life", "school", "sports"])
-            }
-        })"));
-    ASSERT_TRUE(root);
-    qml.settle();
-    const auto fadeOf = [](QQuickItem* row) {
-        for (QQuickItem* item : row->findChildren<QQuickItem*>())
-            if (item->objectName() == QLatin1String("chipRowFade"))
-                return item;
-        return static_cast<QQuickItem*>(nullptr);
-    };
-    QQuickItem* fits = qml.find(QStringLiteral("fits"));
-    ASSERT_TRUE(fadeOf(fits));
-    EXPECT_FALSE(fadeOf(fits)->isVisible());
+                ComicListMetadataBadgeRow { objectName: "fits"; width: 300; items: Localized.badgeItems(["Action"], ["cats"]) }
+                ComicListMetadataBadgeRow {
+                    objectName: "long"
+                    width: 300
+                    items: Localized.badgeItems(["Action", "Post-war drama", "Baseball"], ["slice of life", "school", "sports"])
+                }
+            })"));
+        ASSERT_TRUE(root);
+        qml.settle();
+        const auto fadeOf = [](QQuickItem* row) {
+            for (QQuickItem* item : row->findChildren<QQuickItem*>())
+                if (item->objectName() == QLatin1String("chipRowFade"))
+                    return item;
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        QQuickItem* fits = qml.find(QStringLiteral("fits"));
+        ASSERT_TRUE(fadeOf(fits));
+        EXPECT_FALSE(fadeOf(fits)->isVisible());
 
-    QQuickItem* row = qml.find(QStringLiteral("long"));
-    QQuickItem* fade = fadeOf(row);
-    ASSERT_TRUE(fade);
-    ASSERT_GT(row->property("contentWidth").toReal(), 300);
-    EXPECT_TRUE(fade->isVisible());
-    const QRectF rowBox = morvi::test::QmlTestHarness::sceneRect(row);
-    EXPECT_DOUBLE_EQ(morvi::test::QmlTestHarness::sceneRect(fade).right(), rowBox.right()) << "over the trailing edge";
+        QQuickItem* row = qml.find(QStringLiteral("long"));
+        QQuickItem* fade = fadeOf(row);
+        ASSERT_TRUE(fade);
+        const qreal contentWidth = row->property("contentWidth").toReal();
+        ASSERT_GT(contentWidth, 300);
+        EXPECT_TRUE(fade->isVisible());
+        const QRectF rowBox = morvi::test::QmlTestHarness::sceneRect(row);
+        EXPECT_DOUBLE_EQ(morvi::test::QmlTestHarness::sceneRect(fade).right(), rowBox.right()) << "over the trailing edge";
 
-    // The reader scrolls the row sideways to its end (a trackpad's horizontal wheel).
-    const auto scrollOnce = [&] {
-        const QPointF at = rowBox.center();
-        QWheelEvent wheel(at, qml.window()->mapToGlobal(at), QPoint(-60, 0), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(qml.window(), &wheel);
-        return !fade->isVisible();
-    };
-    EXPECT_TRUE(qml.waitFor(scrollOnce)) << "nothing more to scroll to";
-    EXPECT_GT(row->property("contentX").toReal(), 0);
+        const auto send = [&](QPoint pixelDelta, QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
+            const QPointF at = rowBox.center();
+            QWheelEvent wheel(at, qml.window()->mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, modifiers,
+                Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(qml.window(), &wheel);
+            return wheel.isAccepted();
+        };
+        EXPECT_FALSE(send(QPoint(0, -60), QPoint(0, -120), Qt::NoModifier)) << "an upright wheel goes to the page";
+        EXPECT_EQ(row->property("contentX").toReal(), 0);
+
+        EXPECT_TRUE(qml.waitFor([&] {
+            send(w.pixelDelta, w.angleDelta, w.modifiers);
+            return !fade->isVisible();
+        })) << "nothing more to scroll to";
+        EXPECT_DOUBLE_EQ(row->property("contentX").toReal(), contentWidth - 300) << "at the very end";
+    }
 }

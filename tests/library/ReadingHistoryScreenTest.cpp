@@ -4,6 +4,7 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Library/ReadingHistoryListViewModel.h"
 #include "fakes/FakeServices.h"
+#include "support/AccessibilityWalker.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
@@ -76,9 +77,15 @@ TEST(ReadingHistoryScreen, ShowsRowsDeletesAfterConfirmationAndReportsChanges)
     EXPECT_TRUE(qml.waitFor([&] { return vm.count() == 1; }));
     EXPECT_EQ(changed.count(), 1);
 
-    // The next alert opens again, and its confirmation goes through the dialog.
+    // The next alert opens again, asked for by a screen reader's press on Delete All, and its
+    // confirmation goes through the dialog.
     service->deleteAllReadingHistoriesCalls.answer({ true, 1 });
-    vm.askDeleteAll();
+    QQuickItem* deleteAll = qml.find(QStringLiteral("deleteAllButton"));
+    QAccessibleInterface* deleteAllElement = accessibleOf(deleteAll);
+    ASSERT_TRUE(deleteAllElement);
+    EXPECT_EQ(deleteAllElement->role(), QAccessible::Button);
+    EXPECT_EQ(deleteAllElement->text(QAccessible::Name), QStringLiteral("Delete All"));
+    ASSERT_TRUE(accessiblePress(deleteAll));
     EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("alertAction"))->isVisible(); }));
     qml.click(qml.find(QStringLiteral("alertAction")));
     EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("historyEmptyState"))->isVisible(); }));

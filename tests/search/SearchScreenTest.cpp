@@ -10,6 +10,7 @@
 #include <QFontMetricsF>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTextBoundaryFinder>
 #include <QTextOption>
 
 #include <gtest/gtest.h>
@@ -189,9 +190,23 @@ TEST_F(SearchScreenTest, WideWindowPutsThePendingFiltersBesideTheResults)
     EXPECT_EQ(search->searchCalls.count(), 2);
 }
 
+// The pieces a text layout keeps whole, trailing spaces dropped (they hang past a line's end).
+static QStringList lineBreakUnits(const QString& text)
+{
+    QStringList units;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    qsizetype start = 0;
+    while (finder.toNextBoundary() != -1) {
+        units.append(text.mid(start, finder.position() - start).trimmed());
+        start = finder.position();
+    }
+    return units;
+}
+
 // A category's name is never split inside a word: a word too long for its tile makes the label
-// smaller, and what still does not fit in two lines is elided.
-TEST(CategoryTiles, DISABLED_LabelsBreakOnlyBetweenWordsInBothLayouts)
+// smaller, and what still does not fit in two lines is elided. A line may end where a line can
+// end: between words, after a hyphen ("Post-" / "apocalyptic"), between two Han characters.
+TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
 {
     const QStringList names { QStringLiteral("Adventure"), QStringLiteral("Psychological"),
         QStringLiteral("Post-apocalyptic Science Fiction Adventure"), QStringLiteral("超能力战斗"),
@@ -222,7 +237,7 @@ TEST(CategoryTiles, DISABLED_LabelsBreakOnlyBetweenWordsInBothLayouts)
             QFont shown = label->property("font").value<QFont>();
             shown.setPixelSize(label->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt());
             const QFontMetricsF metrics(shown);
-            for (const QString& word : names.at(i).split(QLatin1Char(' ')))
+            for (const QString& word : lineBreakUnits(names.at(i)))
                 EXPECT_LE(metrics.horizontalAdvance(word), label->width() + 0.5)
                     << word.toStdString() << " fits its tile whole at " << shown.pixelSize() << " px";
             EXPECT_LE(label->property("lineCount").toInt(), 2);
