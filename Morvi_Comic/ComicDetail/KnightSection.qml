@@ -38,7 +38,11 @@ Column {
             border.width: button.visualFocus ? 2 : 0
             border.color: MorviColors.accent
         }
-        contentItem: Item {
+        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+        // anyway.
+        contentItem: buttonContent
+        Item {
+            id: buttonContent
             Column {
                 id: column
                 anchors.centerIn: parent
