@@ -1,6 +1,10 @@
 import QtQuick
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One sponsored ad in a horizontal rail, the width and cover size of a comic card: the media
 // (a still picture, or a looping muted video for an MP4) with an "AD" badge, and the title in a
 // two-line block. A tap opens the ad's tracking link; the card shrinks a little while pressed.
@@ -91,11 +95,11 @@ Item {
 
     Component {
         id: imageCover
-        AdCoverImage { url: root.ad.pictureUrl }
+        AdCoverImage { url: root.ad.pictureUrl } // qmllint disable unqualified
     }
     Component {
         id: videoCover
-        AdCoverVideo { url: root.ad.videoUrl }
+        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
     }
 
     // Keyboard focus shows as a ring around the card.

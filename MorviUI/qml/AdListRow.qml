@@ -1,6 +1,10 @@
 import QtQuick
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One sponsored ad among the rows of a vertical comic list: the media (a still picture, or a
 // looping muted video for an MP4) with a small "AD" badge, then the title and "Sponsored". The
 // row fills its width and the whole of it opens the ad's tracking link; it is not scaled when
@@ -84,11 +88,11 @@ Item {
 
     Component {
         id: imageCover
-        AdCoverImage { url: root.ad.pictureUrl }
+        AdCoverImage { url: root.ad.pictureUrl } // qmllint disable unqualified
     }
     Component {
         id: videoCover
-        AdCoverVideo { url: root.ad.videoUrl }
+        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
     }
 
     // Keyboard focus shows as a ring around the card.

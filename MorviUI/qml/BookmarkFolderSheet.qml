@@ -3,6 +3,10 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The folder chooser of a comic's bookmark: the reader's folders with one selected, then "Save"
 // (or "Move" when the comic is already bookmarked) and, for a bookmarked comic, "Remove Bookmark".
 // It only reports the choice and never closes itself; whoever shows it does both.
@@ -49,6 +53,7 @@ Item {
             Accessible.name: text
         }
         T.AbstractButton {
+            id: closeButton
             objectName: "closeButton"
             anchors.right: parent.right
             anchors.rightMargin: 8
@@ -72,7 +77,7 @@ Item {
             }
             background: Rectangle {
                 radius: 22
-                color: parent.visualFocus ? MorviColors.systemGray5 : "transparent"
+                color: closeButton.visualFocus ? MorviColors.systemGray5 : "transparent"
             }
         }
     }
@@ -114,18 +119,22 @@ Item {
             Accessible.checkable: true
             Accessible.checked: selected
             Accessible.name: displayName
-            Accessible.onPressAction: selection.select(modelData.id)
+            Accessible.onPressAction: selection.select(modelData.id) // qmllint disable unqualified
             // A screen reader offers Toggle first for a choice: it chooses as well.
-            Accessible.onToggleAction: selection.select(modelData.id)
-            onClicked: selection.select(modelData.id)
-            Keys.onReturnPressed: selection.select(modelData.id)
-            Keys.onEnterPressed: selection.select(modelData.id)
+            Accessible.onToggleAction: selection.select(modelData.id) // qmllint disable unqualified
+            onClicked: selection.select(modelData.id) // qmllint disable unqualified
+            Keys.onReturnPressed: selection.select(modelData.id) // qmllint disable unqualified
+            Keys.onEnterPressed: selection.select(modelData.id) // qmllint disable unqualified
             onActiveFocusChanged: if (activeFocus) ListView.view.positionViewAtIndex(index, ListView.Contain)
 
             background: Rectangle {
                 color: row.down || row.visualFocus ? MorviColors.systemGray6 : "transparent"
             }
-            contentItem: Item {
+            // Built beside the row and handed over: ids inside the deferred contentItem would
+            // make it immediate anyway.
+            contentItem: rowContent
+            Item {
+                id: rowContent
                 SymbolIcon {
                     id: folderIcon
                     anchors.left: parent.left

@@ -15,6 +15,13 @@ Item {
     property var tapAction: null
 
     readonly property bool tappable: typeof tapAction === "function"
+
+    function activate() {
+        // QML in Qt 6.4 has no function-typed property, so qmllint cannot know tapAction holds the
+        // caller's function (or null for a card that is not a button).
+        if (root.tappable)
+            root.tapAction() // qmllint disable type
+    }
     readonly property bool hasRank: rank !== undefined && rank !== null
     readonly property string titleText: comic && comic.title ? String(comic.title) : ""
     readonly property string authorsText: comic && comic.authors ? Array.from(comic.authors).join(", ") : ""
@@ -27,13 +34,13 @@ Item {
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     // One pass over the pattern: a title containing "%2" stays as it is.
     Accessible.name: qsTr("%1 by %2").replace(/%[12]/g, match => match === "%1" ? root.titleText : root.authorsText)
-    Accessible.onPressAction: if (root.tappable) root.tapAction()
+    Accessible.onPressAction: root.activate()
     // A tappable card is a button for the keyboard too: Tab reaches it, Enter, Return or Space press it.
     activeFocusOnTab: tappable
     Keys.onPressed: event => {
         if (root.tappable && (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)) {
             event.accepted = true
-            root.tapAction()
+            root.activate()
         }
     }
 
@@ -121,7 +128,7 @@ Item {
     TapHandler {
         id: tap
         enabled: root.tappable
-        onTapped: root.tapAction()
+        onTapped: root.activate()
     }
 
     // Keyboard focus shows as a ring around the card.

@@ -18,7 +18,9 @@ Item {
         anchors.fill: parent
         // Asked for only once the frame has a size, so the first download is already the right one.
         source: root.width > 0 && root.height > 0 ? root.url : ""
-        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio),
+        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+        // to this QSize property.
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), // qmllint disable type
                             Math.ceil(root.height * Screen.devicePixelRatio))
         fillMode: MorviImageItem.PreserveAspectCrop
         radius: root._radius

@@ -26,7 +26,9 @@ Item {
         anchors.fill: parent
         visible: source.kind === AvatarSource.Remote
         source: visible ? source.url : ""
-        sourceSize: Qt.size(Math.ceil(root.side * Screen.devicePixelRatio), Math.ceil(root.side * Screen.devicePixelRatio))
+        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+        // to this QSize property.
+        sourceSize: Qt.size(Math.ceil(root.side * Screen.devicePixelRatio), Math.ceil(root.side * Screen.devicePixelRatio)) // qmllint disable type
         fillMode: MorviImageItem.PreserveAspectCrop
         radius: root.side / 2
     }

@@ -21,8 +21,8 @@ Item {
         videoOutput: output
         // The FFmpeg backend of this Qt ignores `loops`, so the loop is closed by hand.
         onMediaStatusChanged: if (mediaStatus === MediaPlayer.EndOfMedia) rewind.start()
-        onSourceChanged: if (player.source.toString().length > 0) player.play()
-        Component.onCompleted: if (player.source.toString().length > 0) player.play()
+        onSourceChanged: if (String(player.source).length > 0) player.play()
+        Component.onCompleted: if (String(player.source).length > 0) player.play()
     }
 
     // Restarting from inside the end-of-media notification makes that backend report the end

@@ -3,6 +3,10 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The kit's drop-down list, over a list of texts (`model`), for every choice the app offers in one.
 // The owner holds the choice: it binds `selectedIndex` and takes `activated(index)`; the box shows
 // the owner's choice at all times, also after its texts were replaced (a change of language rebuilds
@@ -27,9 +31,10 @@ ComboBox {
         if (box.currentIndex !== box.selectedIndex)
             box.currentIndex = Qt.binding(() => box.selectedIndex)
     }
-    onModelChanged: Qt.callLater(box.showSelected)
-    onCountChanged: Qt.callLater(box.showSelected)
-    onActivated: Qt.callLater(box.showSelected)
+    // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+    onModelChanged: Qt.callLater(box.showSelected) // qmllint disable type
+    onCountChanged: Qt.callLater(box.showSelected) // qmllint disable type
+    onActivated: Qt.callLater(box.showSelected) // qmllint disable type
 
     function toggleList() {
         if (box.popup.visible) {
@@ -59,7 +64,7 @@ ComboBox {
         id: entry
         required property int index
         required property var modelData
-        readonly property bool chosen: box.currentIndex === entry.index
+        readonly property bool chosen: box.currentIndex === entry.index // qmllint disable unqualified
 
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
@@ -67,9 +72,9 @@ ComboBox {
         padding: 10
         leftPadding: 12
         rightPadding: 12
-        text: box.textRole ? entry.modelData[box.textRole] : entry.modelData
-        highlighted: box.highlightedIndex === entry.index
-        hoverEnabled: box.hoverEnabled
+        text: box.textRole ? entry.modelData[box.textRole] : entry.modelData // qmllint disable unqualified
+        highlighted: box.highlightedIndex === entry.index // qmllint disable unqualified
+        hoverEnabled: box.hoverEnabled // qmllint disable unqualified
         focusPolicy: Qt.NoFocus
 
         Accessible.role: Accessible.ListItem
@@ -80,7 +85,7 @@ ComboBox {
         Accessible.focused: entry.highlighted
         // The box takes the click of its entries: it chooses, closes the list and says activated.
         Accessible.onPressAction: entry.clicked()
-        onHighlightedChanged: if (entry.highlighted && box.popup.visible) AccessibleAnnouncer.focusMoved(entry)
+        onHighlightedChanged: if (entry.highlighted && box.popup.visible) AccessibleAnnouncer.focusMoved(entry) // qmllint disable unqualified
 
         contentItem: Text {
             text: entry.text
@@ -96,7 +101,9 @@ ComboBox {
         }
     }
 
-    popup: T.Popup {
+    // Qt 6.4's qmllint flags any id under the box's deferred popup, though the box builds
+    // its popup as it completes either way.
+    popup: T.Popup { // qmllint disable deferred-property-id
         width: box.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
                          box.Window.height - topMargin - bottomMargin)
@@ -111,7 +118,9 @@ ComboBox {
                 AccessibleAnnouncer.focusMoved(shown)
         }
 
-        contentItem: ListView {
+        // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+        // builds it as it completes either way; an item handed over would land in the popup's content.
+        contentItem: ListView { // qmllint disable deferred-property-id
             id: list
             objectName: "comboBoxList"
             clip: true

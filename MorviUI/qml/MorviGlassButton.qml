@@ -25,7 +25,11 @@ T.AbstractButton {
     // A screen reader's press does what a click does (Qt's own press action does nothing).
     Accessible.onPressAction: if (enabled) clicked()
 
-    contentItem: Item {
+    // Built beside the button and handed over: ids inside the deferred contentItem would make it
+    // immediate anyway.
+    contentItem: content
+    Item {
+        id: content
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
         Row {

@@ -1,6 +1,10 @@
 import QtQuick
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The platform's indeterminate activity indicator: eight rounded spokes fading around a circle.
 Item {
     id: root
@@ -20,24 +24,25 @@ Item {
         Repeater {
             model: 8
             Rectangle {
+                id: spoke
                 required property int index
-                x: (wheel.width - width) / 2
+                x: (wheel.width - width) / 2 // qmllint disable unqualified
                 y: 0
-                width: Math.max(2, wheel.width * 0.1)
-                height: wheel.height * 0.28
+                width: Math.max(2, wheel.width * 0.1) // qmllint disable unqualified
+                height: wheel.height * 0.28 // qmllint disable unqualified
                 radius: width / 2
-                color: root.color
-                opacity: 1 - index * 0.1
+                color: root.color // qmllint disable unqualified
+                opacity: 1 - spoke.index * 0.1
                 transform: Rotation {
-                    origin.x: width / 2
-                    origin.y: wheel.height / 2
-                    angle: index * -45
+                    origin.x: spoke.width / 2
+                    origin.y: wheel.height / 2 // qmllint disable unqualified
+                    angle: spoke.index * -45
                 }
             }
         }
 
         // Steps of one spoke, as the platform's indicator ticks rather than spins.
-        property int step: 0
+        property int step
         rotation: step * 45
         NumberAnimation on step {
             from: 0

@@ -2,6 +2,10 @@ import QtQuick
 import QtQml.Models
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // An endlessly scrolling list that pages by token. It holds no data: the owner passes the rows
 // (`items`, any list model or array), the flags and the error text, and answers loadMore() and
 // retry(). Rows are made lazily from `content` as they near the visible area (`index`, `model`
@@ -50,15 +54,15 @@ ListView {
     }
 
     footer: Column {
-        width: root.width
-        topPadding: (root.count > 0 && (loadingFooter.visible || errorFooter.visible)) ? root.spacing : 0
-        spacing: root.spacing
+        width: root.width // qmllint disable unqualified
+        topPadding: (root.count > 0 && (loadingFooter.visible || errorFooter.visible)) ? root.spacing : 0 // qmllint disable unqualified
+        spacing: root.spacing // qmllint disable unqualified
 
         LoadingIndicator {
             id: loadingFooter
             objectName: "loadingFooter"
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: controller.isLoading
+            visible: controller.isLoading // qmllint disable unqualified
             height: visible ? implicitHeight + 32 : 0
         }
         ErrorStateView {
@@ -66,9 +70,9 @@ ListView {
             objectName: "errorFooter"
             width: parent.width
             height: visible ? implicitHeight + 32 : 0
-            visible: controller.showsError
-            message: controller.errorMessage
-            onRetryAction: root.retry()
+            visible: controller.showsError // qmllint disable unqualified
+            message: controller.errorMessage // qmllint disable unqualified
+            onRetryAction: root.retry() // qmllint disable unqualified
         }
     }
 }

@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import Qt5Compat.GraphicalEffects as GE
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // Clips its content to a rounded rectangle (or a circle), cutting the pixels outside the shape
 // rather than merely bounding them. Uses an opacity mask on hardware-accelerated backends; the
 // software renderer has no shader effects, so there the content is bounded by its rectangle.
@@ -22,7 +26,7 @@ Item {
         layer.enabled: root.masks && root.width > 0 && root.height > 0
         layer.smooth: true
         layer.effect: GE.OpacityMask {
-            maskSource: shape
+            maskSource: shape // qmllint disable unqualified
         }
     }
 

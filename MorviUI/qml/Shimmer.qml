@@ -4,6 +4,10 @@ import QtQuick.Shapes
 import QtQuick.Window
 import Qt5Compat.GraphicalEffects as GE
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The shimmer modifier: wrap content in it and a faint light band sweeps across, masked by the
 // content so it shows only where the content draws. The band starts centred over the content and
 // slides right by one window width every 1.5 s, jumping back each time, for as long as it is shown.
@@ -15,7 +19,7 @@ Item {
     // Corner radius of the content's shape, for backends that cannot mask by the content itself.
     property real radius: 0
     // How far the band has moved, in pixels (0 when first shown).
-    property real phase: 0
+    property real phase
     readonly property bool animating: sweep.running
     readonly property bool masksByContent: GraphicsInfo.api !== GraphicsInfo.Software
                                            && GraphicsInfo.api !== GraphicsInfo.Unknown
@@ -52,8 +56,8 @@ Item {
         anchors.fill: parent
         active: root.masksByContent && root.width > 0 && root.height > 0
         sourceComponent: GE.OpacityMask {
-            source: band
-            maskSource: contentHolder
+            source: band // qmllint disable unqualified
+            maskSource: contentHolder // qmllint disable unqualified
         }
     }
 
@@ -61,29 +65,30 @@ Item {
         anchors.fill: parent
         active: !root.masksByContent && root.width > 0 && root.height > 0
         sourceComponent: Shape {
-            readonly property real r: Math.max(0, Math.min(root.radius, root.width / 2, root.height / 2))
+            id: shape
+            readonly property real r: Math.max(0, Math.min(root.radius, root.width / 2, root.height / 2)) // qmllint disable unqualified
             ShapePath {
                 strokeWidth: -1
                 strokeColor: "transparent"
                 fillGradient: LinearGradient {
-                    x1: root.phase
+                    x1: root.phase // qmllint disable unqualified
                     y1: 0
-                    x2: root.phase + root.width
+                    x2: root.phase + root.width // qmllint disable unqualified
                     y2: 0
-                    GradientStop { position: 0.0; color: root._clear }
-                    GradientStop { position: 0.5; color: root._light }
-                    GradientStop { position: 1.0; color: root._clear }
+                    GradientStop { position: 0.0; color: root._clear } // qmllint disable unqualified
+                    GradientStop { position: 0.5; color: root._light } // qmllint disable unqualified
+                    GradientStop { position: 1.0; color: root._clear } // qmllint disable unqualified
                 }
-                startX: r
+                startX: shape.r
                 startY: 0
-                PathLine { x: root.width - r; y: 0 }
-                PathArc { x: root.width; y: r; radiusX: r; radiusY: r }
-                PathLine { x: root.width; y: root.height - r }
-                PathArc { x: root.width - r; y: root.height; radiusX: r; radiusY: r }
-                PathLine { x: r; y: root.height }
-                PathArc { x: 0; y: root.height - r; radiusX: r; radiusY: r }
-                PathLine { x: 0; y: r }
-                PathArc { x: r; y: 0; radiusX: r; radiusY: r }
+                PathLine { x: root.width - shape.r; y: 0 } // qmllint disable unqualified
+                PathArc { x: root.width; y: shape.r; radiusX: shape.r; radiusY: shape.r } // qmllint disable unqualified
+                PathLine { x: root.width; y: root.height - shape.r } // qmllint disable unqualified
+                PathArc { x: root.width - shape.r; y: root.height; radiusX: shape.r; radiusY: shape.r } // qmllint disable unqualified
+                PathLine { x: shape.r; y: root.height } // qmllint disable unqualified
+                PathArc { x: 0; y: root.height - shape.r; radiusX: shape.r; radiusY: shape.r } // qmllint disable unqualified
+                PathLine { x: 0; y: shape.r }
+                PathArc { x: shape.r; y: 0; radiusX: shape.r; radiusY: shape.r }
             }
         }
     }

@@ -41,7 +41,9 @@ Item {
         fadeDuration: 0
         fillMode: MorviImageItem.PreserveAspectCrop
         radius: root.size / 2
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio))
+        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+        // to this QSize property.
+        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio)) // qmllint disable type
         source: choice.url
         encodedData: choice.previewBytes
     }

@@ -7,8 +7,8 @@ T.AbstractButton {
     id: control
     property color textColor: MorviColors.accent
 
-    implicitWidth: label.implicitWidth + leftPadding + rightPadding
-    implicitHeight: Math.max(30, label.implicitHeight + topPadding + bottomPadding)
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: Math.max(30, implicitContentHeight + topPadding + bottomPadding)
     padding: 4
     font: MorviTypography.subheadline
     focusPolicy: Qt.StrongFocus
@@ -21,7 +21,6 @@ T.AbstractButton {
     Keys.onEnterPressed: clicked()
 
     contentItem: Text {
-        id: label
         text: control.text
         textFormat: Text.PlainText
         font: control.font

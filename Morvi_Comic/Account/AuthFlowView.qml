@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import MorviUI
 import MorviComic.Account
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The signed-out flow: one navigation stack with sign-in at its root, registration and the
 // password reset pushed over it. Nothing here navigates on success; the session state does, and
 // the root gate replaces the whole flow. Each visit builds its screens and view models afresh.
@@ -15,7 +19,7 @@ Rectangle {
 
     readonly property alias depth: stack.depth
     readonly property bool canGoBack: stack.depth > 1 && !stack.busy
-                                      && !(stack.currentItem && stack.currentItem.blocksBack === true)
+                                      && !((stack.currentItem as RegisterView)?.blocksBack ?? false)
 
     color: MorviColors.background
 
@@ -56,7 +60,8 @@ Rectangle {
     }
 
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
+        sequences: [StandardKey.Back, "Esc"] // qmllint disable unqualified
         enabled: root.canGoBack
         onActivated: root.goBack()
     }
@@ -76,10 +81,10 @@ Rectangle {
         LoginView {
             objectName: "loginView"
             viewModel: LoginViewModel {
-                services: root.services
+                services: root.services // qmllint disable unqualified
             }
-            onNavigateToRegister: root.showRegister()
-            onNavigateToForgotPassword: root.showForgotPassword()
+            onNavigateToRegister: root.showRegister() // qmllint disable unqualified
+            onNavigateToForgotPassword: root.showForgotPassword() // qmllint disable unqualified
         }
     }
 
@@ -88,9 +93,9 @@ Rectangle {
         RegisterView {
             objectName: "registerView"
             viewModel: RegisterViewModel {
-                services: root.services
+                services: root.services // qmllint disable unqualified
             }
-            onBackToLogin: stack.pop(null)
+            onBackToLogin: stack.pop(null) // qmllint disable unqualified
         }
     }
 
@@ -99,9 +104,9 @@ Rectangle {
         ForgotPasswordView {
             objectName: "forgotPasswordView"
             viewModel: ForgotPasswordViewModel {
-                services: root.services
+                services: root.services // qmllint disable unqualified
             }
-            onDismiss: stack.pop(null)
+            onDismiss: stack.pop(null) // qmllint disable unqualified
         }
     }
 }

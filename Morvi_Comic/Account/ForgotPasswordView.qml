@@ -35,7 +35,8 @@ Rectangle {
         contentWidth: width
         contentHeight: column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        onMovementStarted: Qt.inputMethod.hide()
+        // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
+        onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         // A field that takes focus below the window's edge scrolls into view.
         FocusScroller { flickable: form }

@@ -77,6 +77,7 @@ Flickable {
                 objectName: "recoveryCodeRows"
                 model: root.viewModel.recoveryCodes
                 delegate: Rectangle {
+                    id: codeCard
                     required property int index
                     required property string modelData
                     objectName: "recoveryCodeRow" + index
@@ -97,7 +98,7 @@ Flickable {
                             objectName: "recoveryCodeNumber"
                             Layout.preferredWidth: 24
                             horizontalAlignment: Text.AlignRight
-                            text: qsTr("%1.").arg(index + 1)
+                            text: qsTr("%1.").arg(codeCard.index + 1)
                             textFormat: Text.PlainText
                             font: MorviTypography.caption
                             color: MorviColors.secondaryLabel
@@ -105,7 +106,7 @@ Flickable {
                         TextEdit {
                             objectName: "recoveryCode"
                             Layout.fillWidth: true
-                            text: modelData
+                            text: codeCard.modelData
                             textFormat: TextEdit.PlainText
                             readOnly: true
                             selectByMouse: true

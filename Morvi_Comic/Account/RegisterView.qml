@@ -34,7 +34,8 @@ Rectangle {
         contentWidth: width
         contentHeight: column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
-        onMovementStarted: Qt.inputMethod.hide()
+        // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
+        onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
         ScrollIndicator.vertical: ScrollIndicator {}
         // A field that takes focus below the window's edge scrolls into view.
         FocusScroller { flickable: form }

@@ -28,7 +28,9 @@ MorviSheet {
                                                              body.implicitHeight + buttons.implicitHeight + 32 + 20 + 32)) : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    contentItem: Item {
+    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+    // builds it as it completes either way; an item handed over would land in the popup's content.
+    contentItem: Item { // qmllint disable deferred-property-id
         Flickable {
             id: scroller
             objectName: "optionalUpdateContent"

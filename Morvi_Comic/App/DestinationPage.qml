@@ -6,6 +6,10 @@ import MorviComic.Home
 import MorviComic.Library
 import MorviComic.Search
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The root page of a destination's navigation stack: its title, the profile button where the
 // destination offers one and, on home, the shortcut to the rankings.
 Item {
@@ -35,11 +39,11 @@ Item {
         sourceComponent: LibraryView {
             id: library
             objectName: "libraryView"
-            screens: root.router.libraryScreens
-            viewModel: root.router.libraryScreens.newLibraryViewModel(library)
-            stack: root.stackView
-            opensProfile: root.router.opensProfile(root.tabIndex)
-            onProfileTapped: root.router.openProfile()
+            screens: root.router.libraryScreens // qmllint disable unqualified
+            viewModel: root.router.libraryScreens.newLibraryViewModel(library) // qmllint disable unqualified
+            stack: root.stackView // qmllint disable unqualified
+            opensProfile: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
+            onProfileTapped: root.router.openProfile() // qmllint disable unqualified
         }
     }
 
@@ -50,13 +54,13 @@ Item {
         focus: active
         sourceComponent: SearchView {
             objectName: "searchView"
-            viewModel: root.router.searchViewModel
-            categoryGrid: root.router.categoryGrid
-            regularWidth: root.router.splitLayout
-            showsProfileButton: root.router.opensProfile(root.tabIndex)
-            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
-            avatarPreviewData: root.router.libraryScreens.avatarPreviewData
-            onProfileTapped: root.router.openProfile()
+            viewModel: root.router.searchViewModel // qmllint disable unqualified
+            categoryGrid: root.router.categoryGrid // qmllint disable unqualified
+            regularWidth: root.router.splitLayout // qmllint disable unqualified
+            showsProfileButton: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
+            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl // qmllint disable unqualified
+            avatarPreviewData: root.router.libraryScreens.avatarPreviewData // qmllint disable unqualified
+            onProfileTapped: root.router.openProfile() // qmllint disable unqualified
         }
     }
 
@@ -65,14 +69,14 @@ Item {
         anchors.fill: parent
         active: root.isHome
         sourceComponent: HomeView {
-            viewModel: root.router.homeViewModel
-            stack: root.stackView
-            showsProfileButton: root.router.opensProfile(root.tabIndex)
-            showsRankings: root.router.showsRankings(root.tabIndex)
-            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
-            avatarPreviewData: root.router.libraryScreens.avatarPreviewData
-            onProfileTapped: root.router.openProfile()
-            onRankingsTapped: root.router.showRankings()
+            viewModel: root.router.homeViewModel // qmllint disable unqualified
+            stack: root.stackView // qmllint disable unqualified
+            showsProfileButton: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
+            showsRankings: root.router.showsRankings(root.tabIndex) // qmllint disable unqualified
+            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl // qmllint disable unqualified
+            avatarPreviewData: root.router.libraryScreens.avatarPreviewData // qmllint disable unqualified
+            onProfileTapped: root.router.openProfile() // qmllint disable unqualified
+            onRankingsTapped: root.router.showRankings() // qmllint disable unqualified
         }
     }
 
@@ -80,8 +84,8 @@ Item {
         anchors.fill: parent
         active: root.isRankings
         sourceComponent: LeaderboardView {
-            viewModel: root.router.leaderboardViewModel
-            stack: root.stackView
+            viewModel: root.router.leaderboardViewModel // qmllint disable unqualified
+            stack: root.stackView // qmllint disable unqualified
         }
     }
 

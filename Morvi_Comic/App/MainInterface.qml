@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The signed-in interface as the gate shows it: the router with the optional-update sheet over
 // it. The sheet belongs here, so it goes when a forced update or a sign-out replaces the interface.
 Item {
@@ -12,7 +16,7 @@ Item {
     property bool sheetsAllowed: true
     function dismissSheets() {
         if (sheetLoader.item)
-            sheetLoader.item.dismissNow()
+            (sheetLoader.item as AppUpdateOptionalSheet).dismissNow()
         routerView.dismissSheets()
         sheetsAllowed = false
     }
@@ -30,25 +34,25 @@ Item {
         active: root.Window.window !== null && root.sheetsAllowed
         sourceComponent: AppUpdateOptionalSheet {
             objectName: "optionalUpdateSheet"
-            parent: root
-            versionText: root.viewModel.updateVersionText
-            hasReleaseNotes: root.viewModel.updateHasReleaseNotes
-            releaseNotesTitle: root.viewModel.updateReleaseNotesTitle
-            releaseNotesContent: root.viewModel.updateReleaseNotesContent
-            canUpdate: root.viewModel.updateCanUpdate
-            onUpdate: root.viewModel.openUpdate()
-            onLater: root.viewModel.later()
+            parent: root // qmllint disable unqualified
+            versionText: root.viewModel.updateVersionText // qmllint disable unqualified
+            hasReleaseNotes: root.viewModel.updateHasReleaseNotes // qmllint disable unqualified
+            releaseNotesTitle: root.viewModel.updateReleaseNotesTitle // qmllint disable unqualified
+            releaseNotesContent: root.viewModel.updateReleaseNotesContent // qmllint disable unqualified
+            canUpdate: root.viewModel.updateCanUpdate // qmllint disable unqualified
+            onUpdate: root.viewModel.openUpdate() // qmllint disable unqualified
+            onLater: root.viewModel.later() // qmllint disable unqualified
             // A swipe or a tap outside closes it without Later: that puts the update off as well.
-            onClosed: if (root.viewModel.showOptionalUpdate) root.viewModel.setOptionalUpdatePresented(false)
+            onClosed: if (root.viewModel.showOptionalUpdate) root.viewModel.setOptionalUpdatePresented(false) // qmllint disable unqualified
         }
         onLoaded: root.syncSheet()
     }
 
     function syncSheet() {
-        const sheet = sheetLoader.item
+        const sheet = sheetLoader.item as AppUpdateOptionalSheet
         if (!sheet)
             return
-        if (viewModel.showOptionalUpdate)
+        if (root.viewModel.showOptionalUpdate)
             sheet.open()
         else
             sheet.close()

@@ -3,6 +3,10 @@ import QtQuick.Controls
 import MorviUI
 import MorviComic
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // A sidebar listing the destinations beside one navigation stack for the selected destination.
 // Selecting another destination starts a new stack: nothing pushed in the previous one is kept.
 Item {
@@ -52,8 +56,8 @@ Item {
                     width: parent.width
                     title: qsTr(modelData.title)
                     symbol: modelData.symbol
-                    selected: root.router.selectedTab === modelData.index
-                    onClicked: root.router.selectedTab = modelData.index
+                    selected: root.router.selectedTab === modelData.index // qmllint disable unqualified
+                    onClicked: root.router.selectedTab = modelData.index // qmllint disable unqualified
                 }
             }
         }
@@ -82,7 +86,7 @@ Item {
                 objectName: "detailStack"
                 anchors.fill: parent
                 initialItem: DestinationPage {
-                    router: root.router
+                    router: root.router // qmllint disable unqualified
                     tabIndex: detail.modelData
                 }
             }

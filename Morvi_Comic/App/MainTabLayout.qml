@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import MorviUI
 import MorviComic
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // Four tabs, each with its own navigation stack, over a tab bar tinted with the brand colour.
 Item {
     id: root
@@ -24,7 +28,7 @@ Item {
                 required property var modelData
                 objectName: "tabStack_" + modelData.rawValue
                 initialItem: DestinationPage {
-                    router: root.router
+                    router: root.router // qmllint disable unqualified
                     tabIndex: stack.modelData.index
                 }
             }
@@ -55,12 +59,12 @@ Item {
                 TabBarButton {
                     required property var modelData
                     objectName: "tab_" + modelData.rawValue
-                    width: tabBar.width / 4
-                    height: tabBar.height
+                    width: tabBar.width / 4 // qmllint disable unqualified
+                    height: tabBar.height // qmllint disable unqualified
                     title: qsTr(modelData.title)
                     symbol: modelData.symbol
-                    selected: root.router.selectedTab === modelData.index
-                    onClicked: root.router.selectedTab = modelData.index
+                    selected: root.router.selectedTab === modelData.index // qmllint disable unqualified
+                    onClicked: root.router.selectedTab = modelData.index // qmllint disable unqualified
                 }
             }
         }

@@ -4,6 +4,10 @@ import MorviUI
 import MorviComic
 import MorviComic.Library
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The profile as a sheet over the whole interface, in both layouts, with "Done" to close it.
 // Swiping it away closes it the same way.
 MorviSheet {
@@ -19,7 +23,9 @@ MorviSheet {
     height: parent ? parent.height * 0.94 : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
-    contentItem: Item {
+    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+    // builds it as it completes either way; an item handed over would land in the popup's content.
+    contentItem: Item { // qmllint disable deferred-property-id
         objectName: "profileSheetContent"
         NavigationBar {
             id: bar
@@ -31,9 +37,9 @@ MorviSheet {
             MorviBorderedButton {
                 objectName: "profileEditButton"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: profile.item !== null && profile.item.canEdit
+                visible: profile.item !== null && (profile.item as ProfileView).canEdit
                 text: qsTr("Edit")
-                onClicked: profile.item.startEditing()
+                onClicked: (profile.item as ProfileView).startEditing()
             }
 
             MorviBorderedButton {
@@ -54,9 +60,9 @@ MorviSheet {
             active: sheet.router.showProfile
             sourceComponent: ProfileView {
                 id: view
-                viewModel: sheet.router.libraryScreens.newProfileViewModel(view)
-                themeIndex: sheet.router.themeManager.mode
-                localeIndex: sheet.router.localeManager.locale
+                viewModel: sheet.router.libraryScreens.newProfileViewModel(view) // qmllint disable unqualified
+                themeIndex: sheet.router.themeManager.mode // qmllint disable unqualified
+                localeIndex: sheet.router.localeManager.locale // qmllint disable unqualified
                 onThemeChosen: index => sheet.router.themeManager.mode = index
                 onLocaleChosen: index => sheet.router.localeManager.locale = index
             }

@@ -11,7 +11,7 @@ Item {
     required property string comicId
 
     objectName: "comicDetailScreen"
-    StackView.onActivated: if (page.item) page.item.viewModel.appeared()
+    StackView.onActivated: if (page.item) (page.item as ComicDetailView).viewModel.appeared()
 
     Loader {
         id: page

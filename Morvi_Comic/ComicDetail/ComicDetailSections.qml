@@ -5,13 +5,22 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.ComicDetail
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The lower half of the comic page: short code, uploader, sponsored card, episodes, similar
 // comics, authors, translation teams, tags, languages and the latest comments. Each row reads the
 // page's view model and sets where the page leads.
 Column {
     id: root
-    required property Item page
-    readonly property ComicDetailViewModel viewModel: page.viewModel
+    required property ComicDetailViewModel viewModel
+    required property MorCodeCopyFeedback copyFeedback
+    // What the rows ask of the page they sit on.
+    signal navigate(string name, var properties)
+    signal openEpisode(string episodeId)
+    signal openComicReference(string code)
+    signal returnHere()
     readonly property var comic: viewModel.comicData
 
     component Gap: Item {
@@ -54,13 +63,13 @@ Column {
                 implicitWidth: 32
                 implicitHeight: 32
                 focusPolicy: Qt.StrongFocus
-                readonly property bool copied: root.page.copyFeedback.didCopy
+                readonly property bool copied: root.copyFeedback.didCopy
                 Accessible.role: Accessible.Button
                 Accessible.name: copied ? qsTr("Copied MC Code") : qsTr("Copy MC Code")
                 Accessible.onPressAction: copyButton.clicked()
                 Keys.onReturnPressed: copyButton.clicked()
                 Keys.onEnterPressed: copyButton.clicked()
-                onClicked: root.page.copyFeedback.copy(root.comic.morCode)
+                onClicked: root.copyFeedback.copy(root.comic.morCode)
                 background: Rectangle {
                     radius: 6
                     color: "transparent"
@@ -85,10 +94,12 @@ Column {
         objectName: "knightSection"
         width: root.width
         visible: root.viewModel.hasCreator
-        displayName: visible ? root.viewModel.creatorData.displayName : ""
-        username: visible ? root.viewModel.creatorData.username : ""
-        avatarUrl: visible ? root.viewModel.creatorData.avatarUrl : ""
-        onTapped: root.page.navigate("knightComics", { "creator": root.viewModel.creatorData })
+        // Qt 6.4's qmllint cannot look up the keys of a QVariantMap.
+        displayName: visible ? root.viewModel.creatorData.displayName : "" // qmllint disable type
+        username: visible ? root.viewModel.creatorData.username : "" // qmllint disable type
+        // Qt 6.4's qmllint cannot look up the keys of a QVariantMap.
+        avatarUrl: visible ? root.viewModel.creatorData.avatarUrl : "" // qmllint disable type
+        onTapped: root.navigate("knightComics", { "creator": root.viewModel.creatorData })
     }
 
     // 9. Sponsored.
@@ -119,10 +130,10 @@ Column {
             objectName: "episodesHeader"
             x: 16
             title: qsTr("Episodes")
-            onClicked: root.page.navigate("episodeList", {
+            onClicked: root.navigate("episodeList", {
                 "comicId": root.viewModel.hasComic ? root.comic.id : "",
                 // The list pops itself first, then hands the choice back: the reader opens over this page.
-                "onSelect": function(episodeId) { root.page.returnHere(); root.page.openEpisode(episodeId) }
+                "onSelect": function(episodeId) { root.returnHere(); root.openEpisode(episodeId) }
             })
         }
         ListView {
@@ -156,14 +167,14 @@ Column {
                 required isRead
                 required property int index
                 objectName: "episodeCard_" + episodeId
-                onClicked: root.page.openEpisode(episodeId)
-                onActiveFocusChanged: if (activeFocus) episodeStrip.positionViewAtIndex(index, ListView.Contain)
+                onClicked: root.openEpisode(episodeId) // qmllint disable unqualified
+                onActiveFocusChanged: if (activeFocus) episodeStrip.positionViewAtIndex(index, ListView.Contain) // qmllint disable unqualified
             }
             // Shown while another page exists; coming into view asks for it.
             footer: Item {
-                width: root.viewModel.hasMoreEpisodes ? 72 : 0
+                width: root.viewModel.hasMoreEpisodes ? 72 : 0 // qmllint disable unqualified
                 height: 170
-                visible: root.viewModel.hasMoreEpisodes
+                visible: root.viewModel.hasMoreEpisodes // qmllint disable unqualified
                 MorviSpinner {
                     objectName: "episodePagingTrigger"
                     anchors.centerIn: parent
@@ -196,12 +207,12 @@ Column {
             objectName: "similarHeader"
             x: 16
             title: qsTr("Similar Comics")
-            onClicked: root.page.navigate("comicFullList", {
+            onClicked: root.navigate("comicFullList", {
                 "title": qsTr("Similar Comics"),
                 "comics": root.viewModel.similarComicList(),
                 "hasMore": false,
                 // The list pops itself first; the new comic page goes over this one.
-                "onSelect": function(comicId) { root.page.returnHere(); root.page.navigate("comicDetail", { "comicId": comicId }) }
+                "onSelect": function(comicId) { root.returnHere(); root.navigate("comicDetail", { "comicId": comicId }) }
             })
         }
         ListView {
@@ -229,7 +240,7 @@ Column {
                 required property string thumbnailUrl
                 comic: ({ "title": title, "authors": authors, "thumbnailUrl": thumbnailUrl })
                 objectName: "similarCard_" + comicId
-                tapAction: function() { root.page.navigate("comicDetail", { "comicId": comicId }) }
+                tapAction: function() { root.navigate("comicDetail", { "comicId": comicId }) }
             }
         }
     }
@@ -257,7 +268,7 @@ Column {
         objectName: "tagsSection"
         width: root.width
         items: root.comic.tagItems !== undefined ? root.comic.tagItems : []
-        onSelectTag: function(title) { root.page.navigate("filteredComics", { "filterType": "tag", "value": title }) }
+        onSelectTag: function(title) { root.navigate("filteredComics", { "filterType": "tag", "value": title }) }
     }
 
     // 15. Languages.
@@ -279,9 +290,10 @@ Column {
             objectName: "commentsHeader"
             x: 16
             title: qsTr("Comments")
-            countText: root.viewModel.commentsTotalCount > 0 ? qsTr("(%1)").arg(root.viewModel.commentsTotalCount) : ""
+            // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
+            countText: root.viewModel.commentsTotalCount > 0 ? qsTr("(%1)").arg(root.viewModel.commentsTotalCount) : "" // qmllint disable type
             // The full list is its own screen (with the comment service), or an empty page.
-            onClicked: root.page.navigate("commentList", {
+            onClicked: root.navigate("commentList", {
                 "comicId": root.viewModel.hasComic && root.viewModel.hasCommentService ? root.comic.id : ""
             })
         }
@@ -290,10 +302,10 @@ Column {
         Repeater {
             model: root.viewModel.commentModel
             CommentCell {
-                width: root.width
+                width: root.width // qmllint disable unqualified
                 isCompact: true
                 reactionsInteractive: false
-                onComicReferenceTapped: code => root.page.openComicReference(code)
+                onComicReferenceTapped: code => root.openComicReference(code)
             }
         }
         Text {
@@ -314,7 +326,7 @@ Column {
         property var names: []
         property color chipColor: MorviColors.accent
         property string filterType: ""
-        width: root.width
+        width: root.width // qmllint disable unqualified
         visible: names.length > 0
         spacing: 12
         topPadding: 24
@@ -341,10 +353,10 @@ Column {
             model: strip.names
             delegate: NameChip {
                 required property var modelData
-                objectName: strip.objectName + "Chip"
+                objectName: strip.objectName + "Chip" // qmllint disable unqualified
                 name: modelData
-                chipColor: strip.chipColor
-                onClicked: root.page.navigate("filteredComics", { "filterType": strip.filterType, "value": modelData })
+                chipColor: strip.chipColor // qmllint disable unqualified
+                onClicked: root.navigate("filteredComics", { "filterType": strip.filterType, "value": modelData }) // qmllint disable unqualified
             }
         }
     }

@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The comic's tags as outlined chips that wrap onto as many rows as the width needs; nothing at
 // all without tags.
 Column {
@@ -31,7 +35,7 @@ Column {
                 name: modelData.title
                 chipColor: MorviColors.secondaryLabel
                 outlined: true
-                onClicked: root.selectTag(modelData.title)
+                onClicked: root.selectTag(modelData.title) // qmllint disable unqualified
             }
         }
     }

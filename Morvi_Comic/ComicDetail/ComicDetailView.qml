@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.ComicDetail
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The page of one comic. It reads everything from its view model and keeps only where it leads:
 // the episode open in the reader, the bookmark sheet, and the pages it pushes (through the screen
 // factory). It loads each time it comes on screen, a return from a pushed page included.
@@ -19,7 +23,7 @@ Item {
     property MorCodeCopyFeedback linkFeedback: MorCodeCopyFeedback {}
 
     // The navigation stack the page is in (a page shown inside another passes its own).
-    property StackView stack: root.StackView.view
+    property T.StackView stack: root.StackView.view
     readonly property bool canGoBack: stack !== null && stack.depth > 1 && stack.currentItem !== null
     // Where the page leads; set by its buttons, cleared as the destination closes.
     property string selectedEpisodeId: ""
@@ -215,7 +219,9 @@ Item {
                         anchors.fill: parent
                         visible: !hero.wide
                         source: hero.wide ? "" : hero.source
-                        sourceSize: Qt.size(Math.ceil(hero.width * Screen.devicePixelRatio),
+                        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+                        // to this QSize property.
+                        sourceSize: Qt.size(Math.ceil(hero.width * Screen.devicePixelRatio), // qmllint disable type
                                             Math.ceil(root.heroHeight * Screen.devicePixelRatio))
                         fillMode: MorviImageItem.PreserveAspectCrop
                         Accessible.ignored: true
@@ -228,7 +234,9 @@ Item {
                         anchors.fill: parent
                         visible: hero.wide
                         source: hero.wide ? hero.source : ""
-                        sourceSize: Qt.size(12, 12)
+                        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+                        // to this QSize property.
+                        sourceSize: Qt.size(12, 12) // qmllint disable type
                         fillMode: MorviImageItem.PreserveAspectCrop
                         Accessible.ignored: true
                     }
@@ -250,7 +258,9 @@ Item {
                         width: Math.min(parent.width - 48, height * wholeCover.aspect)
                         source: hero.wide ? hero.source : ""
                         // Decoded by its height alone: the width follows the picture's shape.
-                        sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio))
+                        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+                        // to this QSize property.
+                        sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio)) // qmllint disable type
                         fillMode: MorviImageItem.PreserveAspectFit
                         radius: 12
                         Accessible.ignored: true
@@ -387,7 +397,8 @@ Item {
                         objectName: "readButton"
                         width: parent.width - reactions.width - 12
                         title: root.viewModel.hasReadingProgress
-                               ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder)
+                               // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
+                               ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder) // qmllint disable type
                                : qsTr("Read")
                         enabled: root.viewModel.hasReadingProgress || root.viewModel.firstEpisodeId.length > 0
                         onClicked: root.openEpisode(root.viewModel.hasReadingProgress
@@ -476,7 +487,12 @@ Item {
             }
 
             ComicDetailSections {
-                page: root
+                viewModel: root.viewModel
+                copyFeedback: root.copyFeedback
+                onNavigate: (name, properties) => root.navigate(name, properties)
+                onOpenEpisode: (episodeId) => root.openEpisode(episodeId)
+                onOpenComicReference: (code) => root.openComicReference(code)
+                onReturnHere: root.returnHere()
                 width: parent.width
             }
         }
@@ -566,7 +582,9 @@ Item {
         closePolicy: Popup.NoAutoClose
         padding: 0
         background: Rectangle { color: MorviColors.readerBackground }
-        contentItem: Loader {
+        // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+        // builds it as it completes either way; an item handed over would land in the popup's content.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: readerLoader
             objectName: "readerLoader"
             active: readerCover.visible
@@ -614,26 +632,29 @@ Item {
         onClosed: root.showBookmarkSheet = false
         onOpened: {
             root.viewModel.startLoadBookmarkFolders()
-            sheetLoader.item.forceActiveFocus()
+            const sheet = sheetLoader.item as Item
+            sheet.forceActiveFocus()
         }
         padding: 0
-        contentItem: Loader {
+        // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+        // builds it as it completes either way; an item handed over would land in the popup's content.
+        contentItem: Loader { // qmllint disable deferred-property-id
             id: sheetLoader
             // A new sheet, with nothing selected, each time it opens.
             active: root.showBookmarkSheet
             sourceComponent: BookmarkFolderSheet {
                 objectName: "bookmarkSheet"
-                folders: root.viewModel.bookmarkFolderList
-                isBookmarked: root.viewModel.isBookmarked
+                folders: root.viewModel.bookmarkFolderList // qmllint disable unqualified
+                isBookmarked: root.viewModel.isBookmarked // qmllint disable unqualified
                 onSave: function(folderId) {
                     root.showBookmarkSheet = false
                     root.viewModel.startAddBookmark(folderId)
                 }
                 onRemove: {
-                    root.showBookmarkSheet = false
+                    root.showBookmarkSheet = false // qmllint disable unqualified
                     root.viewModel.startRemoveBookmark()
                 }
-                onCancel: root.showBookmarkSheet = false
+                onCancel: root.showBookmarkSheet = false // qmllint disable unqualified
             }
         }
     }
@@ -693,7 +714,11 @@ Item {
             border.color: MorviColors.accent
             opacity: reaction.down ? 0.8 : 1
         }
-        contentItem: Item {
+        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+        // anyway.
+        contentItem: reactionContent
+        Item {
+            id: reactionContent
             Row {
                 id: reactionRow
                 anchors.centerIn: parent

@@ -22,7 +22,10 @@ T.AbstractButton {
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 
-    contentItem: Column {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: column
+    Column {
         id: column
         width: 120
         spacing: 6

@@ -88,7 +88,10 @@ Column {
                                            : Qt.rgba(MorviColors.secondaryLabel.r, MorviColors.secondaryLabel.g,
                                                      MorviColors.secondaryLabel.b, 0.3)
         }
-        contentItem: Text {
+        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+        // anyway.
+        contentItem: chipText
+        Text {
             id: chipText
             text: chip.label
             textFormat: Text.PlainText

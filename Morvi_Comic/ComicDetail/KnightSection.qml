@@ -42,7 +42,11 @@ Column {
         // The avatar, the name and the handle share the page's leading edge (the section title's,
         // 16 in), as every other row's first element does; centred on one another, their left
         // edges were three different ones. The hit area is the stack plus 16 on either side.
-        contentItem: Item {
+        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+        // anyway.
+        contentItem: buttonContent
+        Item {
+            id: buttonContent
             Column {
                 id: column
                 objectName: "knightColumn"

@@ -13,7 +13,7 @@ FocusScope {
     required property LinkedComicResolver resolver
     // Builds the comic page's view model; by default from the app's services.
     property var screens: ComicDetailPages
-    property StackView stack: root.StackView.view
+    property T.StackView stack: root.StackView.view
     property Item stackPage: root
 
     objectName: "linkedComicDetailView"
@@ -34,7 +34,7 @@ FocusScope {
     function appearedAgain() {
         resolver.startResolve(false)
         if (page.item)
-            page.item.viewModel.appeared()
+            (page.item as ComicDetailView).viewModel.appeared()
     }
     StackView.onActivated: appearedAgain()
     Component.onCompleted: resolver.startResolve(false)

@@ -11,7 +11,7 @@ FocusScope {
     required property string comicReference
 
     objectName: "linkedComicScreen"
-    StackView.onActivated: if (page.item) page.item.appearedAgain()
+    StackView.onActivated: if (page.item) (page.item as LinkedComicDetailView).appearedAgain()
 
     Loader {
         id: page

@@ -27,7 +27,11 @@ T.AbstractButton {
         border.color: root.visualFocus ? MorviColors.accent
                                        : Qt.rgba(root.chipColor.r, root.chipColor.g, root.chipColor.b, 0.45)
     }
-    contentItem: Item {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: chipContent
+    Item {
+        id: chipContent
         implicitWidth: row.implicitWidth
         implicitHeight: row.implicitHeight
         Row {

@@ -17,7 +17,10 @@ T.AbstractButton {
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 
-    contentItem: Row {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: row
+    Row {
         id: row
         spacing: 4
         opacity: root.down ? 0.6 : 1

@@ -24,7 +24,9 @@ ComicListPage {
         callerHasMore: root.hasMore
         onLoadMoreRequested: {
             if (typeof root.loadMore === "function")
-                root.loadMore()
+                // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
+                // caller's function (a typeof check guards the call).
+                root.loadMore() // qmllint disable type
             else
                 finishLoadingMore()
         }

@@ -10,8 +10,10 @@
 
 namespace morvi {
 
+// The base is named with its namespace: Qt 6.4's QML type registrar does not resolve a base class
+// name inside a namespace, and QML's tools would not see the inherited properties.
 /// All comics, most recently updated first. A refresh keeps the rows until the new first page.
-class LatestComicsListModel : public ComicRowsModel {
+class LatestComicsListModel : public morvi::ComicRowsModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -23,7 +25,7 @@ protected:
 };
 
 /// The user's home recommendations. A refresh keeps the rows until the new first page.
-class RecommendationListModel : public ComicRowsModel {
+class RecommendationListModel : public morvi::ComicRowsModel {
     Q_OBJECT
     QML_ELEMENT
 
@@ -51,7 +53,7 @@ struct ComicFilter {
 
 /// The comics of one author, team or tag in the order picked from the menu. A refresh and a
 /// sort choice empty the list at once. The title is the name, shown as typed.
-class FilteredComicListModel : public ComicRowsModel {
+class FilteredComicListModel : public morvi::ComicRowsModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString filterType READ filterType WRITE setFilterType NOTIFY filterChanged)
@@ -82,7 +84,7 @@ private:
 /// The caller's comics (given in QML as maps) and the caller's paging: the list only shows them,
 /// asks the caller for more when its last row comes into view while `callerHasMore`, and hands
 /// row taps back. The ad is fetched on every appearance.
-class ComicFullListModel : public ComicRowsModel {
+class ComicFullListModel : public morvi::ComicRowsModel {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantList comics READ comics WRITE setComics NOTIFY comicsChanged)

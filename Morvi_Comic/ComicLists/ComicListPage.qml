@@ -3,6 +3,11 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
+import MorviComic.ComicLists
+
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // The body every comic list of this area shares: the top bar (with the sort menu when the list
 // has one), one row per comic with the sponsored row after every 20th, a spinner row while a
@@ -12,7 +17,7 @@ FocusScope {
     id: root
 
     /// The list's model (a ComicRowsModel).
-    required property QtObject rows
+    required property ComicRowsModel rows
     property string title: ""
     property bool sortable: false
     property bool refreshable: true
@@ -77,7 +82,7 @@ FocusScope {
                         text: modelData.label
                         checkable: true
                         checked: modelData.checked
-                        onTriggered: root.rows.setSortIndex(index)
+                        onTriggered: root.rows.setSortIndex(index) // qmllint disable unqualified
                     }
                 }
             }
@@ -101,7 +106,7 @@ FocusScope {
             required property int index
             required property bool isAd
             required property var model
-            width: list.width
+            width: list.width // qmllint disable unqualified
             sourceComponent: isAd ? adRow : comicRow
 
             Component {
@@ -114,33 +119,33 @@ FocusScope {
                         x: 16
                         y: 8
                         width: parent.width - 32
-                        ad: root.rows.ad
+                        ad: root.rows.ad // qmllint disable unqualified
                     }
                 }
             }
             Component {
                 id: comicRow
                 ComicListRow {
-                    comicId: row.model.comicId
-                    comicTitle: row.model.title
-                    authorsText: row.model.authorsText
-                    thumbnailUrl: row.model.thumbnailUrl
-                    categories: row.model.categories
-                    tags: row.model.tags
-                    dateLine: row.model.dateLine
-                    showsTopSeparator: row.index > 0
-                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
-                    onClicked: root.comicChosen(row.model.comicId)
+                    comicId: row.model.comicId // qmllint disable unqualified
+                    comicTitle: row.model.title // qmllint disable unqualified
+                    authorsText: row.model.authorsText // qmllint disable unqualified
+                    thumbnailUrl: row.model.thumbnailUrl // qmllint disable unqualified
+                    categories: row.model.categories // qmllint disable unqualified
+                    tags: row.model.tags // qmllint disable unqualified
+                    dateLine: row.model.dateLine // qmllint disable unqualified
+                    showsTopSeparator: row.index > 0 // qmllint disable unqualified
+                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
+                    onClicked: root.comicChosen(row.model.comicId) // qmllint disable unqualified
                 }
             }
         }
         footer: Item {
-            width: list.width
-            height: root.rows.isLoadingMore ? 56 : 0
+            width: list.width // qmllint disable unqualified
+            height: root.rows.isLoadingMore ? 56 : 0 // qmllint disable unqualified
             LoadingIndicator {
                 objectName: "loadingMoreRow"
                 anchors.centerIn: parent
-                visible: root.rows.isLoadingMore
+                visible: root.rows.isLoadingMore // qmllint disable unqualified
             }
         }
     }

@@ -39,7 +39,11 @@ T.AbstractButton {
             color: MorviColors.separator
         }
     }
-    contentItem: Item {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: rowContent
+    Item {
+        id: rowContent
         ComicCoverImage {
             id: cover
             x: 16

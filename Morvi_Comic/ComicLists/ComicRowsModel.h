@@ -28,8 +28,18 @@ QString comicDateLineParsed(const std::optional<QString>& createdAt, const QTime
 /// authorsText), thumbnailUrl, categories, tags, createdAt }.
 Comic comicFromMap(const QVariantMap& map);
 
+// moc is shown the untemplated base: PagedListModel<Comic> adds no meta-object of its own, and QML's
+// type registrar cannot name a template, so without it qmllint and qmlcachegen would not see the
+// paged list's properties (count, isLoading, hasMore...) on this type. The name has its namespace:
+// the registrar does not resolve a base class name inside one.
+#ifdef Q_MOC_RUN
+class ComicRowsModel : public morvi::PagedListModelBase {
+#else
 class ComicRowsModel : public PagedListModel<Comic> {
+#endif
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The shared base of the comic lists: create one of its lists.")
     /// Where the services come from when the screen is built in QML.
     Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
     /// [{ label, checked }] in menu order.

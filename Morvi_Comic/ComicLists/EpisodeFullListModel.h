@@ -21,7 +21,15 @@ QString episodeSortOrder(const std::optional<QString>& stored);
 /// What a tap on the arrow stores: "asc" when the order is "desc" (stored or absent), else "desc".
 QString toggledEpisodeSortOrder(const std::optional<QString>& stored);
 
+// moc is shown the untemplated base: PagedListModel<Episode> adds no meta-object of its own, and QML's
+// type registrar cannot name a template, so without it qmllint and qmlcachegen would not see the
+// paged list's properties (count, isLoading, hasMore...) on this type. The name has its namespace:
+// the registrar does not resolve a base class name inside one.
+#ifdef Q_MOC_RUN
+class EpisodeFullListModel : public morvi::PagedListModelBase {
+#else
 class EpisodeFullListModel : public PagedListModel<Episode> {
+#endif
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString comicId READ comicId WRITE setComicId NOTIFY comicIdChanged)

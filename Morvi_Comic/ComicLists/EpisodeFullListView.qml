@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.ComicLists
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // All episodes of one comic ({ comicId, onSelect(episodeId) }), 25 at a time, in the stored
 // order; the arrow flips it. Read episodes carry a green check and a dimmed title. The first
 // page reloads each time the list comes into view (coming back from the reader shows the new
@@ -24,7 +28,9 @@ FocusScope {
 
     function choose(episodeId, pagesCount) {
         if (typeof root.onSelect === "function") {
-            root.onSelect(episodeId)
+            // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
+            // caller's function (a typeof check guards the call).
+            root.onSelect(episodeId) // qmllint disable type
             return
         }
         if (!ScreenFactory.has("reader"))
@@ -123,7 +129,7 @@ FocusScope {
             required property bool isRead
 
             objectName: "episode_" + row.episodeId
-            width: list.width
+            width: list.width // qmllint disable unqualified
             implicitHeight: Math.max(113, details.implicitHeight) + 16
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
@@ -131,8 +137,8 @@ FocusScope {
             Accessible.onPressAction: row.clicked()
             Keys.onReturnPressed: row.clicked()
             Keys.onEnterPressed: row.clicked()
-            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
-            onClicked: root.choose(row.episodeId, Number(row.pagesCount))
+            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
+            onClicked: root.choose(row.episodeId, Number(row.pagesCount)) // qmllint disable unqualified
 
             background: Rectangle {
                 color: row.pressed ? MorviColors.systemGray6 : "transparent"
@@ -147,7 +153,11 @@ FocusScope {
                     color: MorviColors.separator
                 }
             }
-            contentItem: Item {
+            // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+            // anyway.
+            contentItem: rowContent
+            Item {
+                id: rowContent
                 ComicCoverImage {
                     id: thumb
                     x: 16
@@ -196,12 +206,12 @@ FocusScope {
             }
         }
         footer: Item {
-            width: list.width
-            height: episodes.isLoadingMore ? 56 : 0
+            width: list.width // qmllint disable unqualified
+            height: episodes.isLoadingMore ? 56 : 0 // qmllint disable unqualified
             LoadingIndicator {
                 objectName: "loadingMoreRow"
                 anchors.centerIn: parent
-                visible: episodes.isLoadingMore
+                visible: episodes.isLoadingMore // qmllint disable unqualified
             }
         }
     }

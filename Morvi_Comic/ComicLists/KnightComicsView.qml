@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.ComicLists
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // An uploader's comics ({ creator: { id, displayName, username, avatarUrl } }), 20 at a time,
 // latest update first unless the menu says otherwise. The header with the avatar and names
 // shrinks and fades over the first 100 points of scrolling; near the end the name fades into
@@ -77,7 +81,7 @@ FocusScope {
                         text: modelData.label
                         checkable: true
                         checked: modelData.checked
-                        onTriggered: knight.setSortIndex(index)
+                        onTriggered: knight.setSortIndex(index) // qmllint disable unqualified
                     }
                 }
             }
@@ -146,7 +150,7 @@ FocusScope {
             id: row
             required property int index
             required property var model
-            width: list.width
+            width: list.width // qmllint disable unqualified
             ComicListRow {
                 width: parent.width
                 comicId: row.model.comicId
@@ -156,8 +160,8 @@ FocusScope {
                 categories: row.model.categories
                 tags: row.model.tags
                 showsTopSeparator: false
-                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
-                onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": row.model.comicId })
+                onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
+                onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": row.model.comicId }) // qmllint disable unqualified
             }
             Rectangle {
                 objectName: "rowDivider"
@@ -165,16 +169,16 @@ FocusScope {
                 width: parent.width - 108 - 16
                 height: 1
                 color: MorviColors.separator
-                visible: knight.isLoadingMore !== undefined && knight.itemCount >= 0 && knight.showsDivider(row.index)
+                visible: knight.isLoadingMore !== undefined && knight.itemCount >= 0 && knight.showsDivider(row.index) // qmllint disable unqualified
             }
         }
         footer: Item {
-            width: list.width
-            height: knight.isLoadingMore ? 56 + 32 : 0
+            width: list.width // qmllint disable unqualified
+            height: knight.isLoadingMore ? 56 + 32 : 0 // qmllint disable unqualified
             LoadingIndicator {
                 objectName: "loadingMoreRow"
                 anchors.centerIn: parent
-                visible: knight.isLoadingMore
+                visible: knight.isLoadingMore // qmllint disable unqualified
             }
         }
     }

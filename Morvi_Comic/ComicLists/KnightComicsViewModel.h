@@ -27,7 +27,9 @@ KnightHeaderLayout knightHeaderLayout(double scrollOffset, double collapseThresh
 /// separates the row from the spinner).
 bool knightRowShowsDivider(int index, int count, bool isLoadingMore);
 
-class KnightComicsViewModel : public ComicRowsModel {
+// The base is named with its namespace: Qt 6.4's QML type registrar does not resolve a base class
+// name inside a namespace, and QML's tools would not see the inherited properties.
+class KnightComicsViewModel : public morvi::ComicRowsModel {
     Q_OBJECT
     QML_ELEMENT
     /// The uploader as the comic page hands it on: { id, displayName, username, avatarUrl }.

@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.Comments
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The comments of one comic: eight placeholders until the first page, then the comments (paged as
 // the last one shows) or "No comments yet", or an error with Retry when the first page failed;
 // pull down (or F5) to refresh; a fresh first page each
@@ -67,21 +71,21 @@ FocusScope {
         delegate: CommentCell {
             id: cell
             required property int index
-            width: list.width
+            width: list.width // qmllint disable unqualified
             onLikeTapped: id => root.viewModel.like(id)
             onTolimoTapped: id => root.viewModel.tolimo(id)
-            onReplyTapped: root.viewModel.replyTo(cell.index)
+            onReplyTapped: root.viewModel.replyTo(cell.index) // qmllint disable unqualified
             onComicReferenceTapped: code => root.openComic(code)
             // Keyboard focus inside a cell brings it into view.
-            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain)
+            onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain) // qmllint disable unqualified
         }
         footer: Item {
-            width: list.width
-            height: root.viewModel.isLoadingMore ? 76 : 0
+            width: list.width // qmllint disable unqualified
+            height: root.viewModel.isLoadingMore ? 76 : 0 // qmllint disable unqualified
             LoadingIndicator {
                 objectName: "pagingIndicator"
                 anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore
+                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
             }
         }
     }

@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The words of a comment or reply as written, with each short comic code a link that opens the
 // comic in the app. The text is escaped before the links are added (CommentText.markup), so a tag
 // or an image in a comment shows as written and nothing is fetched. Give it a width; it wraps
@@ -55,10 +59,10 @@ Text {
             activeFocusOnTab: true
             Accessible.role: Accessible.Link
             Accessible.name: keyLink.modelData.text
-            Accessible.onPressAction: root.comicReferenceTapped(keyLink.modelData.code)
-            Keys.onReturnPressed: root.comicReferenceTapped(keyLink.modelData.code)
-            Keys.onEnterPressed: root.comicReferenceTapped(keyLink.modelData.code)
-            Keys.onSpacePressed: root.comicReferenceTapped(keyLink.modelData.code)
+            Accessible.onPressAction: root.comicReferenceTapped(keyLink.modelData.code) // qmllint disable unqualified
+            Keys.onReturnPressed: root.comicReferenceTapped(keyLink.modelData.code) // qmllint disable unqualified
+            Keys.onEnterPressed: root.comicReferenceTapped(keyLink.modelData.code) // qmllint disable unqualified
+            Keys.onSpacePressed: root.comicReferenceTapped(keyLink.modelData.code) // qmllint disable unqualified
         }
     }
     Rectangle {

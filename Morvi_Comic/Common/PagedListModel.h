@@ -23,6 +23,7 @@
 #include <QAbstractListModel>
 #include <QCoroTask>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 #include <QString>
 #include <QVariant>
 
@@ -55,6 +56,7 @@ QCoro::Task<Page<Item>> pageFrom(QCoro::Task<Data> task, QList<Item> Data::*item
 /// The part of the model that does not depend on the item type; QML sees these properties.
 class PagedListModelBase : public QAbstractListModel {
     Q_OBJECT
+    QML_ANONYMOUS
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     /// Items shown, ad rows not counted.
     Q_PROPERTY(int itemCount READ itemCount NOTIFY countChanged)

@@ -73,7 +73,8 @@ Item {
     }
 
     Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
+        sequences: [StandardKey.Refresh, "Ctrl+R"] // qmllint disable unqualified
         enabled: root.enabled && root.flickable.visible
         onActivated: controller.trigger()
     }

@@ -38,8 +38,12 @@ Item {
 
         Reaction {
             objectName: "likeButton"
+            small: root.small
+            interactive: root.interactive
+            busy: root.busy
+            labelFont: root.labelFont
             isOn: root.isLiked
-            onColor: root.likedColor
+            activeColor: root.likedColor
             symbol: root.isLiked ? "heart.fill" : "heart"
             count: root.likeCount
             Accessible.name: qsTr("Like")
@@ -53,8 +57,12 @@ Item {
         }
         Reaction {
             objectName: "tolimoButton"
+            small: root.small
+            interactive: root.interactive
+            busy: root.busy
+            labelFont: root.labelFont
             isOn: root.isTolimo
-            onColor: root.tolimoColor
+            activeColor: root.tolimoColor
             emoji: "🤔"
             count: root.tolimoCount
             Accessible.name: qsTr("Hmm")
@@ -65,37 +73,46 @@ Item {
     component Reaction: T.AbstractButton {
         id: button
         property bool isOn: false
-        property color onColor
+        property color activeColor
+        // The group's size and state: an inline component does not see the group's own ids.
+        property bool small: false
+        property bool interactive: true
+        property bool busy: false
+        property font labelFont
         property string symbol: ""
         property string emoji: ""
         property var count: 0
-        readonly property color tint: button.isOn ? button.onColor : MorviColors.secondaryLabel
+        readonly property color tint: button.isOn ? button.activeColor : MorviColors.secondaryLabel
 
-        enabled: root.interactive && !root.busy
-        focusPolicy: root.interactive ? Qt.StrongFocus : Qt.NoFocus
+        enabled: button.interactive && !button.busy
+        focusPolicy: button.interactive ? Qt.StrongFocus : Qt.NoFocus
         checkable: false
-        leftPadding: root.small ? 8 : 10
+        leftPadding: button.small ? 8 : 10
         rightPadding: leftPadding
-        topPadding: root.small ? 4 : 0
+        topPadding: button.small ? 4 : 0
         bottomPadding: topPadding
         implicitWidth: implicitContentWidth + leftPadding + rightPadding
-        implicitHeight: root.small ? implicitContentHeight + topPadding + bottomPadding : 28
+        implicitHeight: button.small ? implicitContentHeight + topPadding + bottomPadding : 28
 
-        Accessible.role: root.interactive ? Accessible.Button : Accessible.StaticText
-        Accessible.checkable: root.interactive
+        Accessible.role: button.interactive ? Accessible.Button : Accessible.StaticText
+        Accessible.checkable: button.interactive
         Accessible.checked: button.isOn
         Accessible.description: countText.text
         Accessible.onPressAction: button.clicked()
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()
 
-        contentItem: Row {
-            spacing: root.small ? 3 : 4
+        // Built beside the button and handed over: an id inside the deferred contentItem would make
+        // it immediate anyway.
+        contentItem: reactionContent
+        Row {
+            id: reactionContent
+            spacing: button.small ? 3 : 4
             SymbolIcon {
                 anchors.verticalCenter: parent.verticalCenter
                 visible: button.symbol.length > 0
                 name: button.symbol.length > 0 ? button.symbol : "heart"
-                size: root.labelFont.pixelSize
+                size: button.labelFont.pixelSize
                 color: button.tint
             }
             Text {
@@ -103,14 +120,14 @@ Item {
                 visible: button.emoji.length > 0
                 text: button.emoji
                 textFormat: Text.PlainText
-                font: root.labelFont
+                font: button.labelFont
             }
             Text {
                 id: countText
                 anchors.verticalCenter: parent.verticalCenter
                 text: Localized.revision, Localized.format("%1", [button.count])
                 textFormat: Text.PlainText
-                font: root.small ? root.labelFont : MorviTypography.styled(MorviTypography.Caption1, Font.Medium)
+                font: button.small ? button.labelFont : MorviTypography.styled(MorviTypography.Caption1, Font.Medium)
                 color: button.tint
             }
         }

@@ -37,13 +37,18 @@ Item {
         anchors.fill: parent
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.name: [root.title, root.continueText, root.pageText].join(", ")
+        // Qt 6.4's qmllint types an array literal as QVariantList, without JavaScript's Array methods.
+        Accessible.name: [root.title, root.continueText, root.pageText].join(", ") // qmllint disable type
         Accessible.onPressAction: root.tapped()
         Keys.onReturnPressed: root.tapped()
         Keys.onEnterPressed: root.tapped()
         onClicked: root.tapped()
 
-        contentItem: Item {
+        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+        // anyway.
+        contentItem: cardContent
+        Item {
+            id: cardContent
             RoundedClip {
                 anchors.fill: parent
                 radius: root.cornerRadius

@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic.Home
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One comic rail of the feed: its header and, by the section's state, five placeholder cards, the
 // error with Retry, "No Comics", or the comic cards (with their rank on the rankings rail).
 Column {
@@ -97,7 +101,7 @@ Column {
             required property var model
             objectName: "card_" + model.sourceId
             comic: model
-            rank: root.showsRank ? model.rank : undefined
+            rank: root.showsRank ? model.rank : undefined // qmllint disable unqualified
             tapAction: () => root.comicTapped(card.model.comicId, card.model.sourceId)
         }
     }

@@ -19,7 +19,11 @@ T.AbstractButton {
     Keys.onReturnPressed: if (root.tappable) root.clicked()
     Keys.onEnterPressed: if (root.tappable) root.clicked()
 
-    contentItem: Item {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: headerContent
+    Item {
+        id: headerContent
         Row {
             id: row
             x: 16

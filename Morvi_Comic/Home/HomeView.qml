@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.Home
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The home feed: its own header (title, the rankings shortcut, the avatar), the sponsored block,
 // the continue-reading cards and three comic rails. The whole feed loads each time the screen
 // comes into view; pulling down puts every section back to its placeholder first. Pages open on
@@ -216,9 +220,9 @@ Item {
                         pageNumber: model.pageNumber
                         totalPages: model.totalPages
                         fraction: model.fraction
-                        onTapped: root.continueReading(card.index)
-                        onOpenComicDetail: root.openComic(card.model.comicId, "")
-                        onDeleteHistory: root.viewModel.deleteContinueReading(card.model.comicId)
+                        onTapped: root.continueReading(card.index) // qmllint disable unqualified
+                        onOpenComicDetail: root.openComic(card.model.comicId, "") // qmllint disable unqualified
+                        onDeleteHistory: root.viewModel.deleteContinueReading(card.model.comicId) // qmllint disable unqualified
                     }
                 }
             }
@@ -278,7 +282,9 @@ Item {
             MorviTextButton {
                 objectName: "deleteHistoryAlertOk"
                 text: qsTr("OK")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+                // offers at run time but qmllint does not follow.
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
             }
         }
         onClosed: root.viewModel.dismissDeleteError()

@@ -18,12 +18,17 @@ T.AbstractButton {
     implicitHeight: Math.max(113, textColumn.implicitHeight) + 16
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
-    Accessible.name: [rankText, title, authorsText].filter(t => t.length > 0).join(", ")
+    // Qt 6.4's qmllint types an array literal as QVariantList, without JavaScript's Array methods.
+    Accessible.name: [rankText, title, authorsText].filter(t => t.length > 0).join(", ") // qmllint disable type
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
 
-    contentItem: Item {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: rowContent
+    Item {
+        id: rowContent
         Text {
             id: rankLabel
             objectName: "rankText"

@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Common
 import MorviComic.Home
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // "Rankings": the comics most read or most bookmarked over the chosen window. The window menu and
 // the picker reload on every choice (the same one again included); the rows stay until the new
 // list arrives. The screen loads when it comes into view only while nothing is listed.
@@ -74,7 +78,11 @@ Item {
             Keys.onReturnPressed: windowButton.clicked()
             Keys.onSpacePressed: windowButton.clicked()
             onClicked: windowMenu.popup(windowButton, 0, windowButton.height)
-            contentItem: Item {
+            // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+            // anyway.
+            contentItem: windowContent
+            Item {
+                id: windowContent
                 Row {
                     id: windowRow
                     anchors.centerIn: parent
@@ -166,9 +174,9 @@ Item {
                     id: segment
                     required property var modelData
                     objectName: "tab_" + modelData.raw
-                    readonly property bool selected: root.viewModel.tab === modelData.raw
-                    width: (picker.width - 6) / root.tabs.length
-                    height: picker.height - 6
+                    readonly property bool selected: root.viewModel.tab === modelData.raw // qmllint disable unqualified
+                    width: (picker.width - 6) / root.tabs.length // qmllint disable unqualified
+                    height: picker.height - 6 // qmllint disable unqualified
                     focusPolicy: Qt.StrongFocus
                     checkable: false
                     Accessible.role: Accessible.PageTab
@@ -178,7 +186,7 @@ Item {
                     Accessible.onPressAction: segment.clicked()
                     Keys.onReturnPressed: segment.clicked()
                     Keys.onSpacePressed: segment.clicked()
-                    onClicked: root.viewModel.chooseTab(modelData.raw)
+                    onClicked: root.viewModel.chooseTab(modelData.raw) // qmllint disable unqualified
                     contentItem: Text {
                         text: qsTr(segment.modelData.title)
                         textFormat: Text.PlainText
@@ -253,7 +261,7 @@ Item {
                 thumbnailUrl: model.thumbnailUrl
                 categories: model.categories
                 tags: model.tags
-                onClicked: root.openComic(row.model.comicId)
+                onClicked: root.openComic(row.model.comicId) // qmllint disable unqualified
                 Rectangle {
                     visible: row.index > 0
                     x: 16

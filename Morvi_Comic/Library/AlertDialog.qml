@@ -17,7 +17,9 @@ Dialog {
     modal: true
     closePolicy: Popup.CloseOnEscape
 
-    contentItem: Item {
+    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+    // builds it as it completes either way; an item handed over would land in the popup's content.
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: 280
         implicitHeight: messageText.visible ? messageText.implicitHeight : 0
         Text {
@@ -38,13 +40,17 @@ Dialog {
             objectName: "alertCancel"
             visible: !dialog.acknowledgeOnly
             text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+            // offers at run time but qmllint does not follow.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
         }
         MorviTextButton {
             objectName: "alertAction"
             text: dialog.actionText
             palette.buttonText: dialog.destructive ? MorviColors.error : MorviColors.accent
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+            // offers at run time but qmllint does not follow.
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
         }
     }
     onAccepted: confirmed()

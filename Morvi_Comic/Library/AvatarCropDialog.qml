@@ -49,12 +49,16 @@ Dialog {
         MorviTextButton {
             objectName: "cropCancel"
             text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+            // offers at run time but qmllint does not follow.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
         }
         MorviTextButton {
             objectName: "cropChoose"
             text: qsTr("Choose")
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+            // offers at run time but qmllint does not follow.
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
         }
     }
     onAccepted: {
@@ -65,7 +69,9 @@ Dialog {
         cropped(file, Qt.rect(centerX - w / 2, centerY - h / 2, w, h))
     }
 
-    contentItem: ColumnLayout {
+    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+    // builds it as it completes either way; an item handed over would land in the popup's content.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 12
         Item {
             id: stage

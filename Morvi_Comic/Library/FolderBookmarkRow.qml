@@ -33,7 +33,11 @@ AbstractButton {
         radius: 6
     }
 
-    contentItem: RowLayout {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: rowContent
+    RowLayout {
+        id: rowContent
         spacing: 12
         ComicCoverImage {
             Layout.leftMargin: 16

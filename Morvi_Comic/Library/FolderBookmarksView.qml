@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import MorviUI
 import MorviComic.Library
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The bookmarks of one folder (or of all): placeholders, the error with "Retry", the empty state,
 // or the rows with a sponsored row after every 20th bookmark. A row opens the comic; its menu
 // moves the bookmark to another folder (through the folder picker) or removes it.
@@ -26,12 +30,14 @@ Item {
     Rectangle { anchors.fill: parent; color: MorviColors.background }
 
     Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
+        sequences: [StandardKey.Refresh, "Ctrl+R"] // qmllint disable unqualified
         enabled: root.visible
         onActivated: root.viewModel.refreshNow()
     }
     Shortcut {
-        sequences: [StandardKey.Back, "Esc"]
+        // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
+        sequences: [StandardKey.Back, "Esc"] // qmllint disable unqualified
         // While the notice shows, Escape is its own.
         enabled: root.visible && !picker.opened && !notice.shown
         onActivated: root.back()
@@ -132,41 +138,41 @@ Item {
             required property string authors
             required property var tags
             required property string thumbnailUrl
-            width: list.width
+            width: list.width // qmllint disable unqualified
             sourceComponent: kind === "ad" ? adRow : bookmarkRow
 
             Component {
                 id: adRow
                 AdListRow {
-                    width: slot.width
-                    ad: root.viewModel.ad
+                    width: slot.width // qmllint disable unqualified
+                    ad: root.viewModel.ad // qmllint disable unqualified
                 }
             }
             Component {
                 id: bookmarkRow
                 FolderBookmarkRow {
-                    width: slot.width
-                    index: slot.index
-                    title: slot.title
-                    authors: slot.authors
-                    tags: slot.tags
-                    thumbnailUrl: slot.thumbnailUrl
-                    onClicked: root.openComic(slot.comicId)
+                    width: slot.width // qmllint disable unqualified
+                    index: slot.index // qmllint disable unqualified
+                    title: slot.title // qmllint disable unqualified
+                    authors: slot.authors // qmllint disable unqualified
+                    tags: slot.tags // qmllint disable unqualified
+                    thumbnailUrl: slot.thumbnailUrl // qmllint disable unqualified
+                    onClicked: root.openComic(slot.comicId) // qmllint disable unqualified
                     onMoveRequested: {
-                        root.comicIdToMove = slot.comicId
+                        root.comicIdToMove = slot.comicId // qmllint disable unqualified
                         picker.open()
                     }
-                    onRemoveRequested: root.viewModel.submitRemove(slot.comicId)
+                    onRemoveRequested: root.viewModel.submitRemove(slot.comicId) // qmllint disable unqualified
                 }
             }
         }
 
         footer: Item {
-            width: list.width
-            height: root.viewModel.isLoadingMore ? 48 : 0
+            width: list.width // qmllint disable unqualified
+            height: root.viewModel.isLoadingMore ? 48 : 0 // qmllint disable unqualified
             MorviSpinner {
                 anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore
+                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
             }
         }
     }

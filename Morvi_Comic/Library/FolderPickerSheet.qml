@@ -3,6 +3,10 @@ import QtQuick.Controls
 import MorviUI
 import MorviComic.Library
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // "Move to Folder": the reader's folders (first page, fetched each time it opens), every one of
 // them choosable, the one holding the bookmark included. "Cancel" or Escape closes it.
 MorviSheet {
@@ -22,7 +26,9 @@ MorviSheet {
         viewModel.appear()
     }
 
-    contentItem: Item {
+    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+    // builds it as it completes either way; an item handed over would land in the popup's content.
+    contentItem: Item { // qmllint disable deferred-property-id
         MorviTopBar {
             id: header
             anchors.left: parent.left
@@ -53,7 +59,7 @@ MorviSheet {
                 width: ListView.view.width
                 symbol: isDefault ? "folder.fill" : "folder"
                 title: displayName
-                onClicked: sheet.selected(folderId)
+                onClicked: sheet.selected(folderId) // qmllint disable unqualified
             }
         }
     }

@@ -1,9 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import QtQuick.Layouts
 import MorviUI
 import MorviComic.Common
 import MorviComic.Library
+
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // The library tab's root: "Library" with the profile avatar, "New Folder", then "All Bookmarks"
 // and the reader's folders (placeholders while loading, the error with "Retry" after a failed
@@ -21,7 +26,7 @@ Item {
 
     // The tab's navigation stack, where folders are pushed (the library may sit inside the stack's
     // root page rather than be it).
-    property StackView stack: StackView.view
+    property T.StackView stack: StackView.view
 
     function openComic(comicId) {
         if (stack && screenFactory && screenFactory.has("comicDetail"))
@@ -43,7 +48,8 @@ Item {
     Rectangle { anchors.fill: parent; color: MorviColors.background }
 
     Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
+        sequences: [StandardKey.Refresh, "Ctrl+R"] // qmllint disable unqualified
         enabled: root.visible
         onActivated: root.viewModel.refresh()
     }
@@ -69,7 +75,7 @@ Item {
         onDragEnded: if (contentY < -70) root.viewModel.refresh()
 
         header: ColumnLayout {
-            width: list.width
+            width: list.width // qmllint disable unqualified
             spacing: 16
 
             RowLayout {
@@ -88,7 +94,7 @@ Item {
                 AbstractButton {
                     id: avatarButton
                     objectName: "profileButton"
-                    visible: root.opensProfile
+                    visible: root.opensProfile // qmllint disable unqualified
                     implicitWidth: 44
                     implicitHeight: 44
                     activeFocusOnTab: true
@@ -97,7 +103,7 @@ Item {
                     Accessible.onPressAction: avatarButton.clicked()
                     Keys.onReturnPressed: clicked()
                     Keys.onSpacePressed: clicked()
-                    onClicked: root.profileTapped()
+                    onClicked: root.profileTapped() // qmllint disable unqualified
                     background: Rectangle {
                         radius: 22
                         color: "transparent"
@@ -108,8 +114,8 @@ Item {
                         UserAvatarView {
                             anchors.centerIn: parent
                             size: 36
-                            avatarUrl: root.screens.currentUserAvatarUrl
-                            previewData: root.screens.avatarPreviewData
+                            avatarUrl: root.screens.currentUserAvatarUrl // qmllint disable unqualified
+                            previewData: root.screens.avatarPreviewData // qmllint disable unqualified
                             placeholderSystemName: "person.crop.circle.fill"
                         }
                     }
@@ -123,14 +129,14 @@ Item {
                 text: qsTr("New Folder")
                 Accessible.name: qsTr("New Folder")
                 onClicked: {
-                    createDialog.text = ""
+                    createDialog.text = "" // qmllint disable unqualified
                     createDialog.open()
                 }
             }
 
             // Loading: six placeholder rows.
             Repeater {
-                model: root.viewModel.isLoading ? 6 : 0
+                model: root.viewModel.isLoading ? 6 : 0 // qmllint disable unqualified
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
@@ -145,18 +151,18 @@ Item {
                 objectName: "libraryError"
                 Layout.fillWidth: true
                 Layout.margins: 16
-                visible: !root.viewModel.isLoading && root.viewModel.hasError
-                message: root.viewModel.error
-                onRetryAction: root.viewModel.refresh()
+                visible: !root.viewModel.isLoading && root.viewModel.hasError // qmllint disable unqualified
+                message: root.viewModel.error // qmllint disable unqualified
+                onRetryAction: root.viewModel.refresh() // qmllint disable unqualified
             }
 
             FolderRow {
                 objectName: "allBookmarksRow"
                 Layout.fillWidth: true
-                visible: !root.viewModel.isLoading && !root.viewModel.hasError
+                visible: !root.viewModel.isLoading && !root.viewModel.hasError // qmllint disable unqualified
                 symbol: "tray.2"
                 title: qsTr("All Bookmarks")
-                onClicked: root.openFolder("", qsTr("All Bookmarks"))
+                onClicked: root.openFolder("", qsTr("All Bookmarks")) // qmllint disable unqualified
             }
         }
 
@@ -167,28 +173,28 @@ Item {
             required property string displayName
             required property bool isDefault
             objectName: "folderRow_" + index
-            width: list.width
+            width: list.width // qmllint disable unqualified
             symbol: isDefault ? "folder.fill" : "folder"
             title: displayName
             hasMenu: !isDefault
-            onClicked: root.openFolder(folderId, displayName)
+            onClicked: root.openFolder(folderId, displayName) // qmllint disable unqualified
             onRenameRequested: {
-                renameDialog.folderId = folderId
+                renameDialog.folderId = folderId // qmllint disable unqualified
                 renameDialog.text = name
                 renameDialog.open()
             }
             onDeleteRequested: {
-                deleteDialog.folderId = folderId
+                deleteDialog.folderId = folderId // qmllint disable unqualified
                 deleteDialog.open()
             }
         }
 
         footer: Item {
-            width: list.width
-            height: root.viewModel.isLoadingMore ? 48 : 0
+            width: list.width // qmllint disable unqualified
+            height: root.viewModel.isLoadingMore ? 48 : 0 // qmllint disable unqualified
             LoadingIndicator {
                 anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore
+                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
             }
         }
     }
@@ -233,9 +239,9 @@ Item {
         FolderBookmarksView {
             id: page
             property string folderId
-            screens: root.screens
-            viewModel: root.screens.newFolderBookmarksViewModel(folderId, page)
-            onBack: root.stack.pop()
+            screens: root.screens // qmllint disable unqualified
+            viewModel: root.screens.newFolderBookmarksViewModel(folderId, page) // qmllint disable unqualified
+            onBack: root.stack.pop() // qmllint disable unqualified
             onOpenComic: comicId => root.openComic(comicId)
         }
     }

@@ -18,7 +18,9 @@ Dialog {
     focus: true
     onOpened: field.forceActiveFocus()
 
-    contentItem: TextField {
+    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+    // builds it as it completes either way; an item handed over would land in the popup's content.
+    contentItem: TextField { // qmllint disable deferred-property-id
         id: field
         objectName: "folderNameField"
         implicitWidth: 280
@@ -32,13 +34,17 @@ Dialog {
         MorviTextButton {
             objectName: "nameCancel"
             text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+            // offers at run time but qmllint does not follow.
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
         }
         MorviTextButton {
             objectName: "nameSubmit"
             text: dialog.actionText
             enabled: dialog.canAccept
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+            // offers at run time but qmllint does not follow.
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
         }
     }
     onAccepted: submitted(field.text)

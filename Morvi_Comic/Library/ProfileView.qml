@@ -378,7 +378,9 @@ Item {
                     logoutDialog.close()
             }
         }
-        contentItem: Item {
+        // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
+        // builds it as it completes either way; an item handed over would land in the popup's content.
+        contentItem: Item { // qmllint disable deferred-property-id
             implicitWidth: 280
             implicitHeight: logoutMessage.implicitHeight
             Text {
@@ -396,13 +398,17 @@ Item {
             MorviTextButton {
                 objectName: "logoutCancel"
                 text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+                // offers at run time but qmllint does not follow.
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             }
             MorviTextButton {
                 objectName: "logoutConfirm"
                 text: qsTr("Log Out")
                 palette.buttonText: MorviColors.error
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+                // offers at run time but qmllint does not follow.
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
                 // The confirmation closes before the signed-in screens go: an open dialog
                 // would be torn down with them.
                 onClicked: {

@@ -4,6 +4,10 @@ import QtQuick.Layouts
 import MorviUI
 import MorviComic.Library
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // "Reading History": where the reader stopped in each comic. A row continues reading (the
 // position is saved first, then `openReader` asks the caller to open the reader); its menu opens
 // the comic page or deletes the comic's history. Every change of the stored history is reported
@@ -31,7 +35,8 @@ Item {
     Rectangle { anchors.fill: parent; color: MorviColors.background }
 
     Shortcut {
-        sequences: [StandardKey.Refresh, "Ctrl+R"]
+        // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
+        sequences: [StandardKey.Refresh, "Ctrl+R"] // qmllint disable unqualified
         onActivated: root.viewModel.refreshNow()
     }
 
@@ -78,23 +83,23 @@ Item {
         onDragEnded: if (contentY < -70) root.viewModel.refreshNow()
 
         delegate: ReadingHistoryRow {
-            width: list.width
-            onTapped: root.openReader(root.viewModel.continueReading(index))
-            onOpenComicDetail: root.openComic(comicId)
-            onDeleteHistory: root.viewModel.askDeleteHistory(comicId)
+            width: list.width // qmllint disable unqualified
+            onTapped: root.openReader(root.viewModel.continueReading(index)) // qmllint disable unqualified
+            onOpenComicDetail: root.openComic(comicId) // qmllint disable unqualified
+            onDeleteHistory: root.viewModel.askDeleteHistory(comicId) // qmllint disable unqualified
         }
 
         footer: Item {
-            width: list.width
-            height: root.viewModel.isLoadingMore || root.viewModel.didFailLoadMore ? 48 : 0
+            width: list.width // qmllint disable unqualified
+            height: root.viewModel.isLoadingMore || root.viewModel.didFailLoadMore ? 48 : 0 // qmllint disable unqualified
             MorviSpinner {
                 anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore
+                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
             }
             Text {
                 objectName: "historyFooterError"
                 anchors.centerIn: parent
-                visible: !root.viewModel.isLoadingMore && root.viewModel.didFailLoadMore
+                visible: !root.viewModel.isLoadingMore && root.viewModel.didFailLoadMore // qmllint disable unqualified
                 text: qsTr("Failed to load reading history.")
                 font: MorviTypography.footnote
                 color: MorviColors.error
@@ -140,7 +145,8 @@ Item {
              : kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("Delete all reading history?")
              : kind === ReadingHistoryListViewModel.DeleteErrorSingle ? qsTr("Unable to Delete History")
              : kind === ReadingHistoryListViewModel.DeleteErrorAll ? qsTr("Unable to Delete All History") : ""
-        message: kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("%1 reading history entries will be removed.").arg(root.viewModel.alertCount)
+        // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
+        message: kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("%1 reading history entries will be removed.").arg(root.viewModel.alertCount) // qmllint disable type
                : kind === ReadingHistoryListViewModel.DeleteErrorSingle ? qsTr("Failed to delete reading history.")
                : kind === ReadingHistoryListViewModel.DeleteErrorAll ? qsTr("Failed to delete all reading history.") : ""
         actionText: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory ? qsTr("Delete History")

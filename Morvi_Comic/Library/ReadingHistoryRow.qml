@@ -45,7 +45,11 @@ Item {
             border.width: body.activeFocus ? 2 : 0
             border.color: MorviColors.accent
         }
-        contentItem: RowLayout {
+        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+        // anyway.
+        contentItem: bodyContent
+        RowLayout {
+            id: bodyContent
             spacing: 12
             ComicCoverImage {
                 Layout.preferredWidth: 80

@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic.Reader
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The episode as a pager, one page per screen: [start ad] + pages + [end ad], turned by swiping or
 // by tapping a strip at either edge (only while the bars are hidden), left to right or right to
 // left. Right to left reverses the order of the tabs, never the pictures. Each page can be zoomed.
@@ -115,8 +119,8 @@ Item {
             required property real pageHeight
 
             objectName: tab.kind === "page" ? "pageTab" : "adTab"
-            width: pager.width
-            height: pager.height
+            width: pager.width // qmllint disable unqualified
+            height: pager.height // qmllint disable unqualified
 
             Loader {
                 anchors.fill: parent
@@ -135,7 +139,7 @@ Item {
                         anchors.centerIn: parent
                         width: Math.min(implicitWidth, parent.width)
                         height: Math.min(implicitHeight, parent.height)
-                        ad: tab.kind === "startAd" ? root.viewModel.startAd : root.viewModel.endAd
+                        ad: tab.kind === "startAd" ? root.viewModel.startAd : root.viewModel.endAd // qmllint disable unqualified
                     }
                 }
             }
@@ -148,19 +152,19 @@ Item {
                     minScale: 1.0
                     maxScale: 4.0
                     // The edge strips turn pages at once while the bars are hidden.
-                    immediateTapEdge: root.viewModel.showControls ? 0 : 0.25
+                    immediateTapEdge: root.viewModel.showControls ? 0 : 0.25 // qmllint disable unqualified
                     onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
                     Accessible.role: Accessible.Graphic
-                    Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount)
+                    Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
-                    readonly property size fitted: ReaderLayout.fittedPageSize(tab.pageWidth, tab.pageHeight, pager.width,
+                    readonly property size fitted: ReaderLayout.fittedPageSize(tab.pageWidth, tab.pageHeight, pager.width, // qmllint disable unqualified
                                                                                Qt.size(pager.width, pager.height))
                     RetryingImage {
                         objectName: "pagePicture"
                         anchors.centerIn: parent
                         width: zoomable.fitted.width
                         height: zoomable.fitted.height
-                        source: tab.mediaUrl
+                        source: tab.mediaUrl // qmllint disable unqualified
                         sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                     }
                 }

@@ -1,6 +1,10 @@
 import QtQuick
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One reader ad as a 320 × 250 card with the "AD" badge, centred in the width it is given: a muted
 // looping video for an MP4, else the picture cropped to fill. A tap opens the ad's tracking link
 // (web addresses only).
@@ -62,10 +66,10 @@ Item {
 
     Component {
         id: pictureMedia
-        AdCoverImage { url: root.ad.pictureUrl }
+        AdCoverImage { url: root.ad.pictureUrl } // qmllint disable unqualified
     }
     Component {
         id: videoMedia
-        AdCoverVideo { url: root.ad.videoUrl }
+        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
     }
 }

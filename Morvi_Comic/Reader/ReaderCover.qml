@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Controls
 import MorviComic.Reader
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The reader as a cover over the whole window, opened by ReaderLauncher. Closing it (the back
 // button after its save, the close button, Escape) ends the reading session: the view model hears
 // that the screen went away.
@@ -38,10 +42,10 @@ Popup {
         focus: true
         sourceComponent: ReaderView {
             objectName: "readerView"
-            viewModel: root.viewModel
+            viewModel: root.viewModel // qmllint disable unqualified
             loadOnAppear: false
             focus: true
-            onCloseRequested: root.close()
+            onCloseRequested: root.close() // qmllint disable unqualified
         }
     }
 }

@@ -19,7 +19,11 @@ T.AbstractButton {
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 
-    contentItem: Item {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: buttonContent
+    Item {
+        id: buttonContent
         Row {
             id: row
             anchors.centerIn: parent

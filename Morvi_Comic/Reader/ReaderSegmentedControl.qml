@@ -2,6 +2,10 @@ import QtQuick
 import QtQuick.Templates as T
 import MorviUI
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // A row of mutually exclusive options: [{ text, symbol, value }]. Writes `selected` on a choice.
 Rectangle {
     id: root
@@ -27,8 +31,8 @@ Rectangle {
             delegate: T.AbstractButton {
                 id: option
                 required property var modelData
-                readonly property bool isSelected: root.selected === option.modelData.value
-                width: (root.width - 4) / Math.max(root.options.length, 1)
+                readonly property bool isSelected: root.selected === option.modelData.value // qmllint disable unqualified
+                width: (root.width - 4) / Math.max(root.options.length, 1) // qmllint disable unqualified
                 height: parent.height
                 text: option.modelData.text
                 // Not checkable as a button: a click, Space or a screen reader's Toggle would
@@ -40,11 +44,11 @@ Rectangle {
                 Accessible.checkable: true
                 Accessible.checked: option.isSelected
                 // A screen reader offers Toggle first for a radio button; both choose.
-                Accessible.onPressAction: root.chosen(option.modelData.value)
-                Accessible.onToggleAction: root.chosen(option.modelData.value)
-                Keys.onReturnPressed: root.chosen(option.modelData.value)
-                Keys.onEnterPressed: root.chosen(option.modelData.value)
-                onClicked: root.chosen(option.modelData.value)
+                Accessible.onPressAction: root.chosen(option.modelData.value) // qmllint disable unqualified
+                Accessible.onToggleAction: root.chosen(option.modelData.value) // qmllint disable unqualified
+                Keys.onReturnPressed: root.chosen(option.modelData.value) // qmllint disable unqualified
+                Keys.onEnterPressed: root.chosen(option.modelData.value) // qmllint disable unqualified
+                onClicked: root.chosen(option.modelData.value) // qmllint disable unqualified
 
                 contentItem: Item {
                     Row {

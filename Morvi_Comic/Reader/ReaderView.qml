@@ -3,6 +3,10 @@ import QtQuick.Controls
 import MorviUI
 import MorviComic.Reader
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The full-window reader: the loading state, the error state or the reader of the chosen mode on
 // black, dimmed by the brightness setting; a tap on the page shows or hides the top bar (back,
 // title, settings) and the bottom bar (previous episode, page slider, next episode). Everything
@@ -263,17 +267,17 @@ FocusScope {
     Component {
         id: verticalReader
         VerticalReaderView {
-            viewModel: root.viewModel
+            viewModel: root.viewModel // qmllint disable unqualified
             focus: true
-            onTapped: root.toggleControls()
+            onTapped: root.toggleControls() // qmllint disable unqualified
         }
     }
     Component {
         id: horizontalReader
         HorizontalReaderView {
-            viewModel: root.viewModel
+            viewModel: root.viewModel // qmllint disable unqualified
             focus: true
-            onTapped: root.toggleControls()
+            onTapped: root.toggleControls() // qmllint disable unqualified
         }
     }
 

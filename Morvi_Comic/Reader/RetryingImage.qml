@@ -26,7 +26,9 @@ Item {
         objectName: "retryingPicture"
         anchors.fill: parent
         source: root._paused ? "" : root.source
-        sourceSize: root.sourceSize
+        // QML's size is a QSizeF in Qt 6.4, and qmllint does not know the engine converts it to
+        // this QSize property.
+        sourceSize: root.sourceSize // qmllint disable type
         fillMode: MorviImageItem.PreserveAspectFit
         memoryPool: MorviImageItem.PageMemory
         fadeDuration: 200

@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic.Reader
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The episode as one vertical strip: the start ad, one row per loaded page, the end ad and the
 // episode footer, zoomable from 1× to 4× by pinching and by double tap. Every row keeps the height
 // its page's size gives it from the start, so nothing moves when a picture arrives; only rows
@@ -84,7 +88,8 @@ Item {
         // Rows outside the strip scroll nowhere; the request is consumed all the same.
         if (target < root.viewModel.pageCount)
             root.scrollToPage(target)
-        Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 })
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 }) // qmllint disable type
     }
 
     clip: true
@@ -133,15 +138,18 @@ Item {
     Connections {
         target: layout
         // Made before its pages arrived: the first page is shown once the rows have heights.
-        function onGeometryChanged() { Qt.callLater(root.showInitialPageOnce) }
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        function onGeometryChanged() { Qt.callLater(root.showInitialPageOnce) } // qmllint disable type
     }
     Connections {
         target: root.viewModel.pagesModel
         // A changed list of rows reports the page in view again, even when it is the same index.
-        function onRowsInserted() { root._lastReported = -1; Qt.callLater(root.reportCurrentPage) }
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        function onRowsInserted() { root._lastReported = -1; Qt.callLater(root.reportCurrentPage) } // qmllint disable type
         function onModelReset() {
             root._lastReported = -1
-            Qt.callLater(() => {
+            // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+            Qt.callLater(() => { // qmllint disable type
                 if (root.viewModel.sliderPageRequest < 0)
                     root.scrollToPage(root.viewModel.currentPageIndex)
                 root.reportCurrentPage()
@@ -230,10 +238,10 @@ Item {
                         width: parent.width
                         active: root.viewModel.hasStartAd
                         visible: active
-                        height: active && item ? item.implicitHeight : 0
+                        height: active && item ? (item as Item).implicitHeight : 0
                         sourceComponent: ReaderAdBannerView {
-                            ad: root.viewModel.startAd
-                            mediaActive: root._startAdInView
+                            ad: root.viewModel.startAd // qmllint disable unqualified
+                            mediaActive: root._startAdInView // qmllint disable unqualified
                         }
                     }
 
@@ -256,28 +264,28 @@ Item {
                             property bool near: false
 
                             objectName: "pageRow"
-                            width: column.width
-                            height: layout.rowWidth * ReaderLayout.pageAspectRatio(row.pageWidth, row.pageHeight, layout.screenWidth)
+                            width: column.width // qmllint disable unqualified
+                            height: layout.rowWidth * ReaderLayout.pageAspectRatio(row.pageWidth, row.pageHeight, layout.screenWidth) // qmllint disable unqualified
                             Accessible.role: Accessible.Graphic
-                            Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.episodePageCount)
+                            Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
                             Loader {
                                 objectName: "pagePicture"
                                 active: row.near
                                 sourceComponent: MorviImage {
                                     objectName: "pageImage"
-                                    width: row.width
-                                    height: row.height
-                                    source: row.mediaUrl
+                                    width: row.width // qmllint disable unqualified
+                                    height: row.height // qmllint disable unqualified
+                                    source: row.mediaUrl // qmllint disable unqualified
                                     fillMode: MorviImageItem.PreserveAspectFit
                                     memoryPool: MorviImageItem.PageMemory
-                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
+                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio), // qmllint disable unqualified
                                                         Math.ceil(row.height * Screen.devicePixelRatio))
-                                    priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0
+                                    priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0 // qmllint disable unqualified
                                     fadeDuration: 200
                                     // A page that cannot show its picture lets the ads load all the same.
                                     onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
-                                                         root._pictureShown = true
+                                                         root._pictureShown = true // qmllint disable unqualified
                                 }
                             }
                         }
@@ -289,10 +297,10 @@ Item {
                         width: parent.width
                         active: root.viewModel.hasEndAd
                         visible: active
-                        height: active && item ? item.implicitHeight : 0
+                        height: active && item ? (item as Item).implicitHeight : 0
                         sourceComponent: ReaderAdBannerView {
-                            ad: root.viewModel.endAd
-                            mediaActive: root._endAdInView
+                            ad: root.viewModel.endAd // qmllint disable unqualified
+                            mediaActive: root._endAdInView // qmllint disable unqualified
                         }
                     }
 
@@ -312,7 +320,8 @@ Item {
 
     Timer {
         id: singleTap
-        interval: Qt.styleHints.mouseDoubleClickInterval
+        // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
+        interval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
         onTriggered: root.tapped()
     }
 
@@ -332,7 +341,9 @@ Item {
         root.showInitialPage()
     }
     property bool _shown: false
-    onWidthChanged: Qt.callLater(root.showInitialPageOnce)
-    onHeightChanged: Qt.callLater(root.showInitialPageOnce)
-    Component.onCompleted: Qt.callLater(root.showInitialPageOnce)
+    // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+    onWidthChanged: Qt.callLater(root.showInitialPageOnce) // qmllint disable type
+    onHeightChanged: Qt.callLater(root.showInitialPageOnce) // qmllint disable type
+    // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+    Component.onCompleted: Qt.callLater(root.showInitialPageOnce) // qmllint disable type
 }

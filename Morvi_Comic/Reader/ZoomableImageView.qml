@@ -16,7 +16,8 @@ Flickable {
     property real zoom: minScale
     default property alias content: zoomed.data
     // Milliseconds a first tap waits for a second one before it counts as a single tap.
-    property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval
+    // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
+    property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
     property real immediateTapEdge: 0
 
     signal tapped(real x, real y)

@@ -56,7 +56,15 @@ private:
     Generation m_generation;
 };
 
+// moc is shown the untemplated base: PagedListModel<Comic> adds no meta-object of its own, and QML's
+// type registrar cannot name a template, so without it qmllint and qmlcachegen would not see the
+// paged list's properties (count, isLoading, hasMore...) on this type. The name has its namespace:
+// the registrar does not resolve a base class name inside one.
+#ifdef Q_MOC_RUN
+class CategoryComicListModel : public morvi::PagedListModelBase {
+#else
 class CategoryComicListModel : public PagedListModel<Comic> {
+#endif
     Q_OBJECT
     QML_ELEMENT
     /// The category as the grid hands it on: { id, title, thumbnailUrl }.

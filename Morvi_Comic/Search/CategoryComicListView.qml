@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Search
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The comics of one category, newest updates first unless another order is chosen from the menu;
 // pages by token, refreshes by pulling down (or F5), a sponsored row after every 20th comic.
 FocusScope {
@@ -64,7 +68,7 @@ FocusScope {
                         text: modelData.label
                         checkable: true
                         checked: modelData.checked
-                        onTriggered: comics.setSortIndex(index)
+                        onTriggered: comics.setSortIndex(index) // qmllint disable unqualified
                     }
                 }
             }
@@ -87,7 +91,7 @@ FocusScope {
             required property int index
             required property bool isAd
             required property var model
-            width: list.width
+            width: list.width // qmllint disable unqualified
             sourceComponent: isAd ? adRow : comicRow
 
             Component {
@@ -99,7 +103,7 @@ FocusScope {
                         x: 16
                         y: 8
                         width: parent.width - 32
-                        ad: comics.ad
+                        ad: comics.ad // qmllint disable unqualified
                     }
                 }
             }
@@ -107,29 +111,33 @@ FocusScope {
                 id: comicRow
                 T.AbstractButton {
                     id: button
-                    objectName: "comic_" + row.model.comicId
+                    objectName: "comic_" + row.model.comicId // qmllint disable unqualified
                     implicitHeight: 113 + 16
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
-                    Accessible.name: row.model.title
+                    Accessible.name: row.model.title // qmllint disable unqualified
                     Accessible.onPressAction: button.clicked()
                     Keys.onReturnPressed: button.clicked()
                     Keys.onEnterPressed: button.clicked()
-                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain)
-                    onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { comicId: row.model.comicId })
+                    onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
+                    onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { comicId: row.model.comicId }) // qmllint disable unqualified
                     background: Rectangle {
                         color: button.pressed ? MorviColors.systemGray6 : "transparent"
                         border.width: button.visualFocus ? 2 : 0
                         border.color: MorviColors.accent
                     }
-                    contentItem: Item {
+                    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+                    // anyway.
+                    contentItem: rowContent
+                    Item {
+                        id: rowContent
                         ComicCoverImage {
                             id: cover
                             x: 16
                             y: 8
                             width: 80
                             height: 113
-                            url: row.model.thumbnailUrl
+                            url: row.model.thumbnailUrl // qmllint disable unqualified
                         }
                         Column {
                             anchors.left: cover.right
@@ -140,7 +148,7 @@ FocusScope {
                             spacing: 4
                             Text {
                                 width: parent.width
-                                text: row.model.title
+                                text: row.model.title // qmllint disable unqualified
                                 textFormat: Text.PlainText
                                 font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
                                 color: MorviColors.label
@@ -150,7 +158,7 @@ FocusScope {
                             }
                             Text {
                                 width: parent.width
-                                text: row.model.authorsText
+                                text: row.model.authorsText // qmllint disable unqualified
                                 textFormat: Text.PlainText
                                 font: MorviTypography.caption
                                 color: MorviColors.secondaryLabel
@@ -159,7 +167,7 @@ FocusScope {
                             }
                             ComicListMetadataBadgeRow {
                                 width: parent.width
-                                items: Localized.badgeItems(row.model.categories, row.model.tags)
+                                items: Localized.badgeItems(row.model.categories, row.model.tags) // qmllint disable unqualified
                             }
                         }
                     }
@@ -167,11 +175,11 @@ FocusScope {
             }
         }
         footer: Item {
-            width: list.width
-            height: comics.isLoadingMore ? 56 : 0
+            width: list.width // qmllint disable unqualified
+            height: comics.isLoadingMore ? 56 : 0 // qmllint disable unqualified
             LoadingIndicator {
                 anchors.centerIn: parent
-                visible: comics.isLoadingMore
+                visible: comics.isLoadingMore // qmllint disable unqualified
             }
         }
     }

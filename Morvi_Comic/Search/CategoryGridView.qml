@@ -4,6 +4,10 @@ import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Search
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The browse mode: square tiles of the first page of categories, three columns in a compact
 // window, two in a wide one. Nothing at all while there are none.
 Flickable {
@@ -44,17 +48,21 @@ Flickable {
                     required property var modelData
                     required property int index
                     objectName: "category_" + modelData.id
-                    width: tiles.tileSize
-                    height: tiles.tileSize
+                    width: tiles.tileSize // qmllint disable unqualified
+                    height: tiles.tileSize // qmllint disable unqualified
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.title
                     Accessible.onPressAction: tile.clicked()
                     Keys.onReturnPressed: tile.clicked()
                     Keys.onEnterPressed: tile.clicked()
-                    onActiveFocusChanged: if (activeFocus) root.contentY = Math.max(0, Math.min(tile.mapToItem(column, 0, 0).y, root.contentHeight - root.height))
-                    onClicked: root.openCategory(tile.index)
-                    background: RoundedClip {
+                    onActiveFocusChanged: if (activeFocus) root.contentY = Math.max(0, Math.min(tile.mapToItem(column, 0, 0).y, root.contentHeight - root.height)) // qmllint disable unqualified
+                    onClicked: root.openCategory(tile.index) // qmllint disable unqualified
+                    // Built beside and handed over: an id inside the deferred background would make it immediate
+                    // anyway.
+                    background: tileBackground
+                    RoundedClip {
+                        id: tileBackground
                         radius: 12
                         MorviImage {
                             anchors.fill: parent

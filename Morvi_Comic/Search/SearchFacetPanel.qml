@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Search
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // What a filter set offers to edit: the sort card (not in the wide panel), the "Completed" switch
 // and one section of toggle chips per facet group with buckets, or a note that there are none.
 Column {
@@ -76,7 +80,7 @@ Column {
         delegate: Column {
             id: section
             required property var modelData
-            width: root.width
+            width: root.width // qmllint disable unqualified
             spacing: 12
             Text {
                 text: section.modelData.title
@@ -93,7 +97,7 @@ Column {
                     delegate: T.AbstractButton {
                         id: chip
                         required property var modelData
-                        objectName: root.namePrefix + "chip_" + section.modelData.key + "_" + modelData.key
+                        objectName: root.namePrefix + "chip_" + section.modelData.key + "_" + modelData.key // qmllint disable unqualified
                         checkable: true
                         checked: modelData.selected
                         focusPolicy: Qt.StrongFocus
@@ -107,7 +111,7 @@ Column {
                         Accessible.onToggleAction: chip.clicked()
                         Keys.onReturnPressed: chip.clicked()
                         Keys.onEnterPressed: chip.clicked()
-                        onClicked: root.editor.toggle(section.modelData.key, modelData.key)
+                        onClicked: root.editor.toggle(section.modelData.key, modelData.key) // qmllint disable unqualified
                         background: Rectangle {
                             radius: height / 2
                             color: chip.modelData.selected ? root.faded(root.selectedInk, 0.12) : MorviColors.background
@@ -116,7 +120,11 @@ Column {
                                 : chip.modelData.selected ? root.faded(root.selectedInk, 0.4)
                                 : root.faded(MorviColors.secondaryLabel, 0.3)
                         }
-                        contentItem: Item {
+                        // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+                        // anyway.
+                        contentItem: chipContent
+                        Item {
+                            id: chipContent
                             Row {
                                 id: chipRow
                                 anchors.centerIn: parent

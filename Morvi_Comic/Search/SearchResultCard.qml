@@ -34,7 +34,11 @@ T.AbstractButton {
         border.color: MorviColors.accent
     }
 
-    contentItem: Item {
+    // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+    // anyway.
+    contentItem: cardContent
+    Item {
+        id: cardContent
         ComicCoverImage {
             id: cover
             x: 16
@@ -83,16 +87,17 @@ T.AbstractButton {
                         { symbol: "heart", value: root.totalLikes }
                     ]
                     delegate: Row {
+                        id: stat
                         required property var modelData
                         spacing: 3
                         SymbolIcon {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.symbol
+                            name: stat.modelData.symbol
                             size: 11
                             color: MorviColors.secondaryLabel
                         }
                         Text {
-                            text: Localized.compactNumber(modelData.value)
+                            text: Localized.compactNumber(stat.modelData.value)
                             textFormat: Text.PlainText
                             font: MorviTypography.caption2
                             color: MorviColors.secondaryLabel

@@ -4,6 +4,10 @@ import MorviUI
 import MorviComic.Search
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The results of a submitted search: the count, one body per results state, the cards with a
 // sponsored row after every 20th, the next page asked for when the last card comes into view. A
 // wide window puts the pending filters beside them, with their own "Clear" and "Apply".
@@ -123,7 +127,7 @@ Item {
                 required property var totalReads
                 required property var totalBookmarks
                 required property var totalLikes
-                width: resultList.width
+                width: resultList.width // qmllint disable unqualified
 
                 SearchResultCard {
                     objectName: "result_" + row.comicId
@@ -136,11 +140,11 @@ Item {
                     totalReads: row.totalReads
                     totalBookmarks: row.totalBookmarks
                     totalLikes: row.totalLikes
-                    onClicked: root.openComic(row.comicId)
-                    onActiveFocusChanged: if (activeFocus) resultList.positionViewAtIndex(row.index, ListView.Contain)
+                    onClicked: root.openComic(row.comicId) // qmllint disable unqualified
+                    onActiveFocusChanged: if (activeFocus) resultList.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
                 }
                 Loader {
-                    active: root.viewModel.resultAd !== undefined && (row.index + 1) % 20 === 0
+                    active: root.viewModel.resultAd !== undefined && (row.index + 1) % 20 === 0 // qmllint disable unqualified
                     width: parent.width
                     sourceComponent: Item {
                         implicitHeight: adRow.implicitHeight + 16
@@ -149,7 +153,7 @@ Item {
                             x: 16
                             y: 8
                             width: parent.width - 32
-                            ad: root.viewModel.resultAd
+                            ad: root.viewModel.resultAd // qmllint disable unqualified
                         }
                     }
                 }
@@ -162,12 +166,12 @@ Item {
                 onNextPageWanted: root.viewModel.requestNextPage()
             }
             footer: Item {
-                width: resultList.width
-                height: root.state === SearchViewModel.Searching ? 64 : 0
+                width: resultList.width // qmllint disable unqualified
+                height: root.state === SearchViewModel.Searching ? 64 : 0 // qmllint disable unqualified
                 LoadingIndicator {
                     objectName: "nextPageLoading"
                     anchors.centerIn: parent
-                    visible: root.state === SearchViewModel.Searching
+                    visible: root.state === SearchViewModel.Searching // qmllint disable unqualified
                 }
             }
         }

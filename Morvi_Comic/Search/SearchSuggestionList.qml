@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Search
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One row per suggestion (equal ones each get a row), divided by inset lines; a tap hands the
 // suggestion on exactly as the service sent it.
 Column {
@@ -16,7 +20,7 @@ Column {
             id: entry
             required property string modelData
             required property int index
-            width: root.width
+            width: root.width // qmllint disable unqualified
 
             T.AbstractButton {
                 id: button
@@ -29,13 +33,17 @@ Column {
                 Accessible.onPressAction: button.clicked()
                 Keys.onReturnPressed: button.clicked()
                 Keys.onEnterPressed: button.clicked()
-                onClicked: root.selected(entry.modelData)
+                onClicked: root.selected(entry.modelData) // qmllint disable unqualified
                 background: Rectangle {
                     color: button.pressed ? MorviColors.systemGray5 : "transparent"
                     border.width: button.visualFocus ? 2 : 0
                     border.color: MorviColors.accent
                 }
-                contentItem: Row {
+                // Built beside and handed over: an id inside the deferred contentItem would make it immediate
+                // anyway.
+                contentItem: suggestionRow
+                Row {
+                    id: suggestionRow
                     leftPadding: 16
                     rightPadding: 16
                     spacing: 12
@@ -58,7 +66,7 @@ Column {
                 }
             }
             Rectangle {
-                visible: entry.index < root.suggestions.length - 1
+                visible: entry.index < root.suggestions.length - 1 // qmllint disable unqualified
                 x: 16
                 width: parent.width - 16
                 height: 1

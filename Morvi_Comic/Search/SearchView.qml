@@ -5,6 +5,10 @@ import MorviUI
 import MorviComic.Search
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The search destination's root page. Nothing typed or searched: the categories; typing:
 // suggestions; once something is searched or filtered: the results. The search field sends every
 // edit to the view model, Enter searches, Cancel and Escape reset the search. The view models live
@@ -181,8 +185,8 @@ FocusScope {
             anchors.fill: parent
             active: root.mode === SearchViewModel.Browse && root.categoryGrid !== null
             sourceComponent: CategoryGridView {
-                grid: root.categoryGrid
-                columns: root.regularWidth ? 2 : 3
+                grid: root.categoryGrid // qmllint disable unqualified
+                columns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
                 onOpenCategory: index => root.openCategory(index)
             }
         }

@@ -52,19 +52,20 @@ Rectangle {
                     model: ["primary", "accent", "background", "secondaryBackground", "tertiaryBackground",
                         "label", "secondaryLabel", "error", "success", "readerBackground", "systemGray5"]
                     Column {
+                        id: swatch
                         required property string modelData
                         spacing: 4
                         Rectangle {
                             width: 56
                             height: 40
                             radius: 8
-                            color: MorviColors[modelData]
+                            color: MorviColors[swatch.modelData]
                             border.width: 0.5
                             border.color: MorviColors.separator
                         }
                         Text {
                             width: 56
-                            text: modelData
+                            text: swatch.modelData
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: MorviTypography.caption2
