@@ -7,7 +7,7 @@
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
 
 #include <QCoreApplication>
-#include <QSet>
+#include <QHash>
 
 #include <algorithm>
 

@@ -62,9 +62,11 @@ struct World {
 
     World()
     {
+        // Made even when the stand-in did not start: the services the fixture holds refuse a null
+        // client, and each test should fail on its own in SetUp rather than abort the binary.
+        client = std::make_shared<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &nam, &tokens);
         if (!service.isRunning())
             return;
-        client = std::make_shared<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &nam, &tokens);
         try {
             tokens.token = test::await(client->request<LoginData>(APIEndpoint::Login { kUsername, kPassword })).accessToken;
         } catch (const APIError& error) {
