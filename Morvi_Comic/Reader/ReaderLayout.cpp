@@ -115,6 +115,102 @@ std::optional<int> steppedTab(int current, int step, int tabCount)
 
 } // namespace reader
 
+ReaderStripRows::ReaderStripRows(ReaderStripLayout& layout)
+    : m_layout(layout)
+{
+}
+
+int ReaderStripRows::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, m_last - m_first + 1);
+}
+
+QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const int page = m_first + index.row();
+    switch (role) {
+    case PageIndexRole:
+        return page;
+    case MediaUrlRole: {
+        const QList<ComicPage>& pages = m_layout.pageList();
+        return page < pages.size() ? pages.at(page).mediaUrl : QString();
+    }
+    case RowTopRole:
+        return m_layout.rowTopInRows(page);
+    case RowHeightRole:
+        return m_layout.rowHeight(page);
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ReaderStripRows::roleNames() const
+{
+    return { { PageIndexRole, "pageIndex" }, { MediaUrlRole, "mediaUrl" }, { RowTopRole, "rowTop" },
+        { RowHeightRole, "rowHeight" } };
+}
+
+void ReaderStripRows::setRange(int first, int last)
+{
+    if (last < first) {
+        first = 0;
+        last = -1;
+    }
+    if (first == m_first && last == m_last)
+        return;
+    const bool wasEmpty = m_last < m_first;
+    if (wasEmpty || last < first || last < m_first || first > m_last) {
+        // Nothing in common: every row goes and the new ones come.
+        clear();
+        if (last >= first) {
+            beginInsertRows({}, 0, last - first);
+            m_first = first;
+            m_last = last;
+            endInsertRows();
+        }
+        return;
+    }
+    // The rows both windows share keep their items.
+    if (first > m_first) {
+        beginRemoveRows({}, 0, first - m_first - 1);
+        m_first = first;
+        endRemoveRows();
+    }
+    if (last < m_last) {
+        beginRemoveRows({}, last - m_first + 1, m_last - m_first);
+        m_last = last;
+        endRemoveRows();
+    }
+    if (first < m_first) {
+        beginInsertRows({}, 0, m_first - first - 1);
+        m_first = first;
+        endInsertRows();
+    }
+    if (last > m_last) {
+        beginInsertRows({}, m_last - m_first + 1, last - m_first);
+        m_last = last;
+        endInsertRows();
+    }
+}
+
+void ReaderStripRows::clear()
+{
+    if (m_last < m_first)
+        return;
+    beginRemoveRows({}, 0, m_last - m_first);
+    m_first = 0;
+    m_last = -1;
+    endRemoveRows();
+}
+
+void ReaderStripRows::placesChanged()
+{
+    if (m_last >= m_first)
+        Q_EMIT dataChanged(index(0), index(m_last - m_first), { RowTopRole, RowHeightRole });
+}
+
 ReaderStripLayout::ReaderStripLayout(QObject* parent)
     : QObject(parent)
 {
@@ -128,12 +224,28 @@ void ReaderStripLayout::setPages(ReaderPagesModel* pages)
         disconnect(m_pages, nullptr, this, nullptr);
     m_pages = pages;
     if (m_pages) {
+        // Appended pages leave the rows near the view as they are; any other change remakes them.
         connect(m_pages, &QAbstractItemModel::rowsInserted, this, &ReaderStripLayout::rebuild);
-        connect(m_pages, &QAbstractItemModel::modelReset, this, &ReaderStripLayout::rebuild);
-        connect(m_pages, &QAbstractItemModel::rowsRemoved, this, &ReaderStripLayout::rebuild);
+        connect(m_pages, &QAbstractItemModel::modelReset, this, &ReaderStripLayout::pagesReplaced);
+        connect(m_pages, &QAbstractItemModel::rowsRemoved, this, &ReaderStripLayout::pagesReplaced);
     }
     Q_EMIT pagesChanged();
+    pagesReplaced();
+}
+
+void ReaderStripLayout::pagesReplaced()
+{
+    if (m_nearRows.last() >= m_nearRows.first()) {
+        m_nearRows.clear();
+        Q_EMIT nearRowsChanged();
+    }
     rebuild();
+}
+
+const QList<ComicPage>& ReaderStripLayout::pageList() const
+{
+    static const QList<ComicPage> none;
+    return m_pages ? m_pages->pages() : none;
 }
 
 void ReaderStripLayout::setRowWidth(qreal width)
@@ -177,7 +289,37 @@ void ReaderStripLayout::rebuild()
         }
     }
     m_pagesHeight = top;
+    if (m_nearRows.last() >= int(m_tops.size())) {
+        // Not through the pages model: rows only go from it by a reset or a removal.
+        m_nearRows.clear();
+        Q_EMIT nearRowsChanged();
+    }
+    m_nearRows.placesChanged();
     Q_EMIT geometryChanged();
+}
+
+qreal ReaderStripLayout::rowTopInRows(int row) const
+{
+    return row >= 0 && row < int(m_tops.size()) ? m_tops[size_t(row)] : 0;
+}
+
+void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepMargin)
+{
+    if (m_tops.empty() || zoom <= 0) {
+        if (m_nearRows.last() >= m_nearRows.first()) {
+            m_nearRows.clear();
+            Q_EMIT nearRowsChanged();
+        }
+        return;
+    }
+    const qreal top = contentY / zoom;
+    const qreal visible = viewportHeight / zoom;
+    const int first = rowAt(top - visible * keepMargin);
+    const int last = rowAt(top + visible * (1 + keepMargin));
+    if (first == m_nearRows.first() && last == m_nearRows.last())
+        return;
+    m_nearRows.setRange(first, last);
+    Q_EMIT nearRowsChanged();
 }
 
 qreal ReaderStripLayout::rowHeight(int row) const

@@ -5,6 +5,7 @@
 // to, how big a page is in the pager, and how the pager's tabs map to pages. The QML only lays
 // out what these decide.
 
+#include <QAbstractListModel>
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -57,6 +58,50 @@ std::optional<int> steppedTab(int current, int step, int tabCount);
 
 } // namespace reader
 
+class ReaderStripLayout;
+
+/// The page rows near the view, in page order, for the strip's Repeater: a long episode has a
+/// thousand pages, and only these have an item. As the view moves, the rows that leave the window
+/// are removed and those that enter it inserted; the rest keep their items (and pictures). Each
+/// row gives its place in the strip, so the rows need no item above them to be positioned.
+class ReaderStripRows : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Held by a strip layout")
+
+public:
+    enum Role {
+        PageIndexRole = Qt::UserRole + 1,
+        MediaUrlRole,
+        /// The row's top below the leading block, unzoomed.
+        RowTopRole,
+        RowHeightRole,
+    };
+    Q_ENUM(Role)
+
+    explicit ReaderStripRows(ReaderStripLayout& layout);
+
+    int first() const { return m_first; }
+    int last() const { return m_last; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    friend class ReaderStripLayout;
+    /// Pages `first` to `last` (inclusive; none when last < first).
+    void setRange(int first, int last);
+    /// Every row goes: their pages are not the ones they were made for.
+    void clear();
+    /// The rows' places changed (another width).
+    void placesChanged();
+
+    const ReaderStripLayout& m_layout;
+    int m_first = 0;
+    int m_last = -1;
+};
+
 /// The strip's rows as the view model's pages give them, for the strip's QML: row heights, the
 /// page in view and the offset that shows a page. Rows are laid out one under the other below a
 /// leading block (the start ad), all as wide as the strip.
@@ -64,6 +109,10 @@ class ReaderStripLayout : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(morvi::ReaderPagesModel* pages READ pages WRITE setPages NOTIFY pagesChanged)
+    /// The rows near the view (see updateNearRows()), the only ones the strip makes items for.
+    Q_PROPERTY(morvi::ReaderStripRows* nearRows READ nearRows CONSTANT)
+    Q_PROPERTY(int nearFirst READ nearFirst NOTIFY nearRowsChanged)
+    Q_PROPERTY(int nearLast READ nearLast NOTIFY nearRowsChanged)
     Q_PROPERTY(qreal rowWidth READ rowWidth WRITE setRowWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal screenWidth READ screenWidth WRITE setScreenWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal leadingHeight READ leadingHeight WRITE setLeadingHeight NOTIFY geometryChanged)
@@ -82,6 +131,12 @@ public:
     qreal leadingHeight() const { return m_leadingHeight; }
     void setLeadingHeight(qreal height);
     qreal pagesHeight() const { return m_pagesHeight; }
+    ReaderStripRows* nearRows() { return &m_nearRows; }
+    int nearFirst() const { return m_nearRows.first(); }
+    int nearLast() const { return m_nearRows.last(); }
+    const QList<ComicPage>& pageList() const;
+    /// A row's top below the leading block; 0 for a row that does not exist.
+    qreal rowTopInRows(int row) const;
 
     Q_INVOKABLE qreal rowHeight(int row) const;
     /// The row's top in unzoomed strip coordinates (below the leading block).
@@ -92,13 +147,18 @@ public:
     Q_INVOKABLE int rowAt(qreal y) const;
     /// The content offset that shows the page at the top; -1 for a page that is not loaded.
     Q_INVOKABLE qreal scrollOffsetFor(int row, qreal zoom, qreal contentHeight, qreal viewportHeight) const;
+    /// The rows near the view become those within `keepMargin` viewports above and below the
+    /// visible part of the strip at this scroll position.
+    Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepMargin);
 
 Q_SIGNALS:
     void pagesChanged();
     void geometryChanged();
+    void nearRowsChanged();
 
 private:
     void rebuild();
+    void pagesReplaced();
 
     QPointer<ReaderPagesModel> m_pages;
     qreal m_rowWidth = 0;
@@ -108,6 +168,7 @@ private:
     std::vector<double> m_ratios;
     std::vector<double> m_tops; // below the leading block
     std::vector<double> m_heights;
+    ReaderStripRows m_nearRows { *this };
 };
 
 /// The plain functions above, for bindings.

@@ -7,11 +7,12 @@ import MorviComic.Reader
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // The episode as one vertical strip: the start ad, one row per loaded page, the end ad and the
-// episode footer, zoomable from 1× to 4× by pinching and by double tap. Every row keeps the height
-// its page's size gives it from the start, so nothing moves when a picture arrives; only rows
-// near the viewport hold a decoded picture (those further away let it go and load it again from
-// the image cache when they come back). The page at the middle of the viewport is reported to the
-// view model; page requests of the view model are scrolled to and then cleared.
+// episode footer, zoomable from 1× to 4× by pinching and by double tap. Every page has the height
+// its size gives it from the start, so nothing moves when a picture arrives. Only the rows near the
+// viewport are items at all, each placed where its page lies and holding its picture; the rest of
+// the strip is their reserved height (a row that comes back is made again and finds its picture in
+// the image cache). The page at the middle of the viewport is reported to the view model; page
+// requests of the view model are scrolled to and then cleared.
 Item {
     id: root
 
@@ -20,10 +21,8 @@ Item {
     property real keepMargin: 1.5
     readonly property alias zoom: flick.zoom
     readonly property alias flickable: flick
-    readonly property int nearFirst: _nearFirst
-    readonly property int nearLast: _nearLast
-    property int _nearFirst: 0
-    property int _nearLast: -1
+    readonly property int nearFirst: layout.nearFirst
+    readonly property int nearLast: layout.nearLast
     property int _lastReported: -1
     // An ad's picture or video is made only while its row is in view, and not before a page
     // has shown: a video player takes long to make on this thread and would hold up the pages.
@@ -41,33 +40,7 @@ Item {
     }
 
     function updateNearRows() {
-        const top = flick.contentY / flick.zoom
-        const visible = flick.height / flick.zoom
-        const first = Math.max(0, layout.rowAt(top - visible * root.keepMargin))
-        const last = layout.rowAt(top + visible * (1 + root.keepMargin))
-        if (first === root._nearFirst && last === root._nearLast)
-            return
-        // Only the rows that enter or leave the window are touched: a long episode has a
-        // thousand rows, and a binding on each would run on every step of a scroll.
-        const wasFirst = root._nearFirst
-        const wasLast = root._nearLast
-        root._nearFirst = first
-        root._nearLast = last
-        for (let i = wasFirst; i <= wasLast; ++i) {
-            if (i < first || i > last)
-                root.setRowNear(i, false)
-        }
-        for (let i = first; i <= last; ++i) {
-            if (i < wasFirst || i > wasLast)
-                root.setRowNear(i, true)
-        }
-    }
-
-    // By name: Repeater.itemAt() and itemAdded give a plain Item, not the row's own type.
-    function setRowNear(index, near) {
-        const row = rows.itemAt(index)
-        if (row)
-            row["near"] = near
+        layout.updateNearRows(flick.contentY, flick.height, flick.zoom, root.keepMargin)
     }
 
     function reportCurrentPage() {
@@ -139,7 +112,10 @@ Item {
         target: layout
         // Made before its pages arrived: the first page is shown once the rows have heights.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        function onGeometryChanged() { Qt.callLater(root.showInitialPageOnce) } // qmllint disable type
+        function onGeometryChanged() {
+            Qt.callLater(root.showInitialPageOnce) // qmllint disable type
+            Qt.callLater(root.updateNearRows) // qmllint disable type
+        }
     }
     Connections {
         target: root.viewModel.pagesModel
@@ -245,43 +221,42 @@ Item {
                         }
                     }
 
-                    Repeater {
-                        id: rows
-                        objectName: "pageRows"
-                        model: root.viewModel.pagesModel
+                    Item {
+                        id: pageArea
+                        objectName: "pageArea"
+                        width: parent.width
+                        height: layout.pagesHeight
 
-                        // A row far from the view is an item of its reserved height and nothing
-                        // else: no picture item, no decoded picture, no binding on the scroll.
-                        onItemAdded: (index, item) => { item["near"] = index >= root.nearFirst && index <= root.nearLast }
+                        Repeater {
+                            id: rows
+                            objectName: "pageRows"
+                            model: layout.nearRows
 
-                        delegate: Item {
-                            id: row
-                            required property int index
-                            required property string mediaUrl
-                            required property real pageWidth
-                            required property real pageHeight
-                            // Set by the strip as the row enters or leaves the rows near the view.
-                            property bool near: false
+                            // A row is a plain item placed at its page, with the page's picture.
+                            delegate: Item {
+                                id: row
+                                required property int pageIndex
+                                required property string mediaUrl
+                                required property real rowTop
+                                required property real rowHeight
 
-                            objectName: "pageRow"
-                            width: column.width // qmllint disable unqualified
-                            height: layout.rowWidth * ReaderLayout.pageAspectRatio(row.pageWidth, row.pageHeight, layout.screenWidth) // qmllint disable unqualified
-                            Accessible.role: Accessible.Graphic
-                            Accessible.name: qsTr("Page %1 of %2").arg(row.index + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
+                                objectName: "pageRow"
+                                y: row.rowTop
+                                width: pageArea.width // qmllint disable unqualified
+                                height: row.rowHeight
+                                Accessible.role: Accessible.Graphic
+                                Accessible.name: qsTr("Page %1 of %2").arg(row.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
-                            Loader {
-                                objectName: "pagePicture"
-                                active: row.near
-                                sourceComponent: MorviImage {
+                                MorviImage {
                                     objectName: "pageImage"
-                                    width: row.width // qmllint disable unqualified
-                                    height: row.height // qmllint disable unqualified
-                                    source: row.mediaUrl // qmllint disable unqualified
+                                    width: row.width
+                                    height: row.height
+                                    source: row.mediaUrl
                                     fillMode: MorviImageItem.PreserveAspectFit
                                     memoryPool: MorviImageItem.PageMemory
-                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio), // qmllint disable unqualified
+                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
                                                         Math.ceil(row.height * Screen.devicePixelRatio))
-                                    priority: row.index >= root.nearFirst + 1 && row.index <= root.nearLast - 1 ? 1 : 0 // qmllint disable unqualified
+                                    priority: row.pageIndex > root.nearFirst && row.pageIndex < root.nearLast ? 1 : 0 // qmllint disable unqualified
                                     fadeDuration: 200
                                     // A page that cannot show its picture lets the ads load all the same.
                                     onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)

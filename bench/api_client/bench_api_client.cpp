@@ -3,6 +3,10 @@
 //      with a bare QNetworkAccessManager (bytes read, nothing decoded): overhead ratio;
 //  (b) five different requests started together, each delayed 100 ms by the service: total
 //      time against one such request alone.
+// Each figure is the median of several runs (5 unless given as the first argument) with the
+// lowest and highest; the ratios are taken per run.
+//
+//   bench_api_client [runs]
 
 #include "MorviKit/Networking/APIClient.h"
 #include "MorviKit/Networking/RequestSigner.h"
@@ -18,7 +22,11 @@
 #include <QNetworkReply>
 #include <QProcess>
 
+#include <QFile>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace morvi;
 
@@ -83,6 +91,27 @@ struct Figures {
     double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0;
 };
 
+QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// "median (lowest - highest)"; the median of an even count is the mean of the middle two.
+QByteArray spread(std::vector<double> values, const char* format)
+{
+    if (values.empty())
+        return "-";
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const QByteArray pattern = QByteArray(format) + " (" + format + " - " + format + ")";
+    return QString::asprintf(pattern.constData(), median, values.front(), values.back()).toUtf8();
+}
+
+// One run, in a client and network manager of its own (new connections each time).
 QCoro::Task<Figures> run(Service& service)
 {
     Figures figures;
@@ -176,20 +205,33 @@ QCoro::Task<Figures> run(Service& service)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 5;
     Service service;
     if (!service.start()) {
         std::fprintf(stderr, "could not start morvi-service\n");
         return 1;
     }
+    std::printf("bench_api_client: %d runs; load average before %s\n", runs, loadAverage().constData());
+    std::vector<double> client, bare, overhead, one, five, together;
     try {
-        const Figures f = QCoro::waitFor(run(service));
-        std::printf("sequential comicDetail x1000: client %.0f ms, bare QNAM %.0f ms, ratio %.3f (goal <= 1.15)\n",
-            f.clientMs, f.bareMs, f.clientMs / f.bareMs);
-        std::printf("five requests with 100 ms delay: together %.0f ms, one alone %.0f ms, ratio %.2f (goal <= 1.3)\n",
-            f.fiveDelayedMs, f.oneDelayedMs, f.fiveDelayedMs / f.oneDelayedMs);
-        return 0;
+        for (int i = 0; i < runs; ++i) {
+            const Figures f = QCoro::waitFor(run(service));
+            client.push_back(f.clientMs);
+            bare.push_back(f.bareMs);
+            overhead.push_back(f.clientMs / f.bareMs);
+            one.push_back(f.oneDelayedMs);
+            five.push_back(f.fiveDelayedMs);
+            together.push_back(f.fiveDelayedMs / f.oneDelayedMs);
+        }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;
     }
+    std::printf("median (lowest - highest) of %d runs:\n", runs);
+    std::printf("sequential comicDetail x1000: client %s ms, bare QNAM %s ms, ratio %s (goal <= 1.15)\n",
+        spread(client, "%.0f").constData(), spread(bare, "%.0f").constData(), spread(overhead, "%.3f").constData());
+    std::printf("five requests with 100 ms delay: together %s ms, one alone %s ms, ratio %s (goal <= 1.3)\n",
+        spread(five, "%.0f").constData(), spread(one, "%.0f").constData(), spread(together, "%.2f").constData());
+    std::printf("bench_api_client: load average after %s\n", loadAverage().constData());
+    return 0;
 }

@@ -13,7 +13,7 @@
 #include "MorviKit/Services/CommentService.h"
 #include "MorviKit/Services/EpisodeService.h"
 #include "MorviKit/Services/RecommendationService.h"
-#include "bench/support/StandInTiming.h"
+#include "bench/support/ScreenOpenTiming.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -77,90 +77,42 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // One round trip: a single delayed request.
-    std::vector<double> single;
-    for (int i = 0; i < 7; ++i) {
-        service.delayEveryReply(kDelayMs);
-        QElapsedTimer timer;
-        timer.start();
-        (void)QCoro::waitFor(dependencies.comicService->getComic(list.comics.at(0).id));
-        single.push_back(double(timer.nsecsElapsed()) / 1e6);
-        service.clearDelays();
-    }
-
-    std::vector<double> opens;
-    std::vector<double> requests;
-    // Round 0 warms up (first use of the QML types, connections, caches) and is not counted.
-    for (int round = 0; round <= kRounds; ++round) {
+    ComicDetailViewModel* viewModel = nullptr;
+    double created = 0;
+    double loaded = 0;
+    QElapsedTimer sinceOpen;
+    bench::ScreenOpens opens { "comic page open -> content shown", service, window };
+    opens.delayMs = kDelayMs;
+    opens.rounds = kRounds;
+    opens.roundTrip = [&] { (void)QCoro::waitFor(dependencies.comicService->getComic(list.comics.at(0).id)); };
+    opens.open = [&](int round) -> QQuickItem* {
         const QString comicId = list.comics.at(round % list.comics.size()).id;
-        // Every reply of the open waits, however many the page sends (covers included).
-        service.delayEveryReply(kDelayMs);
-        const qint64 servedBefore = service.requestsServed();
-
-        QElapsedTimer timer;
-        timer.start();
+        sinceOpen.start();
         // As the screen factory opens a page: the view model first (its load starts), then the page.
-        auto* viewModel = screens.createViewModel(comicId, nullptr);
+        viewModel = screens.createViewModel(comicId, nullptr);
         QObject* object = component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(viewModel) } });
         auto* page = qobject_cast<QQuickItem*>(object);
         if (!page) {
             std::fprintf(stderr, "the page did not load: %s\n", qPrintable(component.errorString()));
-            return 1;
+            delete viewModel;
+            return nullptr;
         }
         viewModel->setParent(page);
-        const double created = double(timer.nsecsElapsed()) / 1e6;
-        double loaded = 0;
-        QObject::connect(viewModel, &ComicDetailViewModel::isLoadingChanged, [&] {
-            if (!viewModel->isLoading())
-                loaded = double(timer.nsecsElapsed()) / 1e6;
+        created = double(sinceOpen.nsecsElapsed()) / 1e6;
+        loaded = 0;
+        QObject::connect(viewModel, &ComicDetailViewModel::isLoadingChanged, page, [&, vm = viewModel] {
+            if (!vm->isLoading())
+                loaded = double(sinceOpen.nsecsElapsed()) / 1e6;
         });
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
+        return page;
+    };
+    opens.shown = [](QQuickItem* page) {
         auto* content = page->findChild<QQuickItem*>(QStringLiteral("comicDetailContent"));
-
-        // Shown = the first frame drawn after the content became visible.
-        bool drawn = false;
-        const auto connection = QObject::connect(&window, &QQuickWindow::afterRendering, [&] {
-            if (content->isVisible())
-                drawn = true;
-        });
-        while (!drawn) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            window.update();
-            if (timer.elapsed() > 10000) {
-                std::fprintf(stderr, "the content never showed\n");
-                return 1;
-            }
-        }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        if (qEnvironmentVariableIsSet("MORVI_BENCH_DETAIL"))
-            std::printf("  built %.1f, data %.1f, drawn %.1f ms\n", created, loaded, elapsed);
-        QObject::disconnect(connection);
-        if (!viewModel->hasComic()) {
-            std::fprintf(stderr, "no comic loaded\n");
-            return 1;
-        }
-        // Let the covers that started loading finish or be dropped before the next round.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (round > 0) {
-            opens.push_back(elapsed);
-            requests.push_back(double(service.requestsServed() - servedBefore));
-        }
-        delete page;
-        service.clearDelays();
+        return content && content->isVisible();
+    };
+    opens.loaded = [&](QQuickItem*) { return viewModel->hasComic(); };
+    if (qEnvironmentVariableIsSet("MORVI_BENCH_DETAIL")) {
+        opens.drawn = [&](QQuickItem*, double ms) { std::printf("  built %.1f, data %.1f, drawn %.1f ms\n", created, loaded, ms); };
     }
-
-    const bench::Spread rtt = bench::spreadOf(single);
-    const bench::Spread open = bench::spreadOf(opens);
-    const bench::Spread sent = bench::spreadOf(requests);
-    std::printf("comic page open -> content shown, %d ms added to every reply: median %.1f ms (%.1f - %.1f) over %d opens of "
-                "%.0f (%.0f - %.0f) requests each; one round trip %.1f ms (%.1f - %.1f) over %zu; over one round trip %.1f ms "
-                "(goal <= 60)\n",
-        kDelayMs, open.median, open.low, open.high, kRounds, sent.median, sent.low, sent.high, rtt.median, rtt.low, rtt.high,
-        single.size(), open.median - rtt.median);
-    std::printf("bench_comic_detail: load average after %s\n", bench::loadAverage().constData());
-    return open.median - rtt.median <= 60 ? 0 : 2;
+    return opens.run();
 }

@@ -14,7 +14,7 @@
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviKit/Services/RecommendationService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
-#include "bench/support/StandInTiming.h"
+#include "bench/support/ScreenOpenTiming.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -111,80 +111,25 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // One round trip: a single delayed request.
-    std::vector<double> single;
-    for (int i = 0; i < 7; ++i) {
-        service.delayEveryReply(kDelayMs);
-        QElapsedTimer timer;
-        timer.start();
-        (void)QCoro::waitFor(comicService->listComics(10, std::nullopt, ComicSort::updated, std::nullopt));
-        single.push_back(double(timer.nsecsElapsed()) / 1e6);
-        service.clearDelays();
-    }
-
-    std::vector<double> opens;
-    std::vector<double> requests;
-    // Round 0 warms up (first use of the QML types, connections, caches) and is not counted.
-    for (int round = 0; round <= kRounds; ++round) {
-        // Every reply of the open waits, however many the screen sends (covers included).
-        service.delayEveryReply(kDelayMs);
-        const qint64 servedBefore = service.requestsServed();
-
-        QElapsedTimer timer;
-        timer.start();
+    HomeViewModel* viewModel = nullptr;
+    bench::ScreenOpens opens { "home open -> every rail shown", service, window };
+    opens.delayMs = kDelayMs;
+    opens.rounds = kRounds;
+    opens.roundTrip = [&] { (void)QCoro::waitFor(comicService->listComics(10, std::nullopt, ComicSort::updated, std::nullopt)); };
+    opens.open = [&](int) -> QQuickItem* {
         // As the shell opens the feed: its view model, then the screen, whose appearance loads.
-        auto* viewModel = new HomeViewModel(services);
+        viewModel = new HomeViewModel(services);
         QObject* object = component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(viewModel) } });
         auto* page = qobject_cast<QQuickItem*>(object);
         if (!page) {
             std::fprintf(stderr, "the screen did not load: %s\n", qPrintable(component.errorString()));
-            return 1;
+            delete viewModel;
+            return nullptr;
         }
         viewModel->setParent(page);
-        page->setParentItem(window.contentItem());
-        page->setSize(window.size());
-
-        // Shown = the first frame drawn after every rail had its content.
-        bool drawn = false;
-        const auto connection = QObject::connect(&window, &QQuickWindow::afterRendering, [&] {
-            if (everyRailShown(page))
-                drawn = true;
-        });
-        while (!drawn) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            window.update();
-            if (timer.elapsed() > 10000) {
-                std::fprintf(stderr, "the rails never showed\n");
-                return 1;
-            }
-        }
-        const double elapsed = double(timer.nsecsElapsed()) / 1e6;
-        QObject::disconnect(connection);
-        if (!viewModel->latestComics().isLoaded() || viewModel->continueReading().items.isEmpty()) {
-            std::fprintf(stderr, "the feed did not load\n");
-            return 1;
-        }
-        // Let the covers that started loading finish or be dropped before the next round.
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (round > 0) {
-            opens.push_back(elapsed);
-            requests.push_back(double(service.requestsServed() - servedBefore));
-        }
-        delete page;
-        service.clearDelays();
-    }
-
-    const bench::Spread rtt = bench::spreadOf(single);
-    const bench::Spread open = bench::spreadOf(opens);
-    const bench::Spread sent = bench::spreadOf(requests);
-    std::printf("home open -> every rail shown, %d ms added to every reply: median %.1f ms (%.1f - %.1f) over %d opens of "
-                "%.0f (%.0f - %.0f) requests each; one round trip %.1f ms (%.1f - %.1f) over %zu; over one round trip %.1f ms "
-                "(goal <= 60)\n",
-        kDelayMs, open.median, open.low, open.high, kRounds, sent.median, sent.low, sent.high, rtt.median, rtt.low, rtt.high,
-        single.size(), open.median - rtt.median);
-    std::printf("bench_home: load average after %s\n", bench::loadAverage().constData());
-    return open.median - rtt.median <= 60 ? 0 : 2;
+        return page;
+    };
+    opens.shown = everyRailShown;
+    opens.loaded = [&](QQuickItem*) { return viewModel->latestComics().isLoaded() && !viewModel->continueReading().items.isEmpty(); };
+    return opens.run();
 }

@@ -2,8 +2,11 @@
 // (memory) and after a restart of the loader (disk), then the same covers at full size under the
 // memory cap. Prints requests seen by the service, time to all-ready and resident memory, and
 // fails (exit 1) when a phase sends requests it should not or memory exceeds cap + 20 MB.
+// Each run is a process of its own (so its peak memory is its own) against one stand-in; the
+// times and peaks are the median of the runs with the lowest and highest, and every run must
+// keep to the requests and the limit.
 //
-//   bench_image_loader [--service PATH] [--covers N] [--cap-mb MB]
+//   bench_image_loader [--service PATH] [--covers N] [--cap-mb MB] [--runs 5]
 
 #include "MorviUI/ImageLoader.h"
 
@@ -21,7 +24,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -77,6 +82,9 @@ public:
         m_base = settings.value(QStringLiteral("baseUrl")).toString();
         return !m_base.isEmpty();
     }
+    // One started by another process.
+    void attach(const QString& base) { m_base = base; }
+    QString base() const { return m_base; }
     ~StandIn()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -173,39 +181,32 @@ Phase runPhase(const char* name, ImageLoader& loader, StandIn& service, int cove
     return phase;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+QByteArray loadAverage()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("morvi-service binary"),
-                                           QStringLiteral("path"),
-                                           QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/morvi-service"));
-    const QCommandLineOption coversOption(QStringLiteral("covers"), QStringLiteral("covers in the grid"),
-                                          QStringLiteral("n"), QStringLiteral("60"));
-    const QCommandLineOption capOption(QStringLiteral("cap-mb"), QStringLiteral("memory cache cap"),
-                                       QStringLiteral("mb"), QStringLiteral("32"));
-    parser.addOptions({ serviceOption, coversOption, capOption });
-    parser.addHelpOption();
-    parser.process(app);
-    const int covers = std::max(1, parser.value(coversOption).toInt());
-    const qint64 capBytes = std::max(1, parser.value(capOption).toInt()) * 1024ll * 1024;
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
 
-    if (!QFileInfo(parser.value(serviceOption)).isExecutable()) {
-        std::fprintf(stderr, "bench_image_loader: no stand-in service at %s (build target morvi-service or pass --service)\n",
-                     qPrintable(parser.value(serviceOption)));
-        return 2;
-    }
+// "median (lowest - highest)"; the median of an even count is the mean of the middle two.
+QByteArray spread(std::vector<double> values, const char* format)
+{
+    if (values.empty())
+        return "-";
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    const QByteArray pattern = QByteArray(format) + " (" + format + "-" + format + ")";
+    return QString::asprintf(pattern.constData(), median, values.front(), values.back()).toUtf8();
+}
+
+// One run in this process against the stand-in at `base`: a line per phase,
+// "PHASE index requests expected ms failed peakKb cacheKb".
+int runOnce(const QString& base, int covers, qint64 capBytes)
+{
     StandIn service;
-    if (!service.start(parser.value(serviceOption), covers) || !service.warm(covers)) {
-        std::fprintf(stderr, "bench_image_loader: the stand-in service did not start or serve covers\n");
-        return 2;
-    }
-    service.resetCounts();
-
+    service.attach(base);
     QTemporaryDir cacheDir;
     ImageLoader::Options options;
     options.diskCacheDirectory = cacheDir.path();
@@ -224,18 +225,107 @@ int main(int argc, char** argv)
     phases.push_back(runPhase("restarted (disk)", *loader, service, covers, cardBox, 0, baselineKb));
     // Full-size decodes add up to well over the cap: the cache must evict, not grow.
     phases.push_back(runPhase("full size, over cap (disk)", *loader, service, covers, QSize(), 0, baselineKb));
+    for (size_t i = 0; i < phases.size(); ++i) {
+        const Phase& p = phases[i];
+        std::printf("PHASE %zu %lld %lld %lld %d %lld %lld\n", i, p.requests, p.expectedRequests, p.milliseconds, p.failed,
+                    p.peakOverBaselineKb, p.memoryCacheKb);
+    }
+    return 0;
+}
 
-    std::printf("image loader: %d covers of the stand-in, memory cap %lld MB\n", covers, capBytes / (1024 * 1024));
-    std::printf("%-28s %9s %10s %8s %16s %14s\n", "phase", "requests", "all ready", "failed", "peak RSS +base",
-                "memory cache");
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("morvi-service binary"),
+                                           QStringLiteral("path"),
+                                           QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/morvi-service"));
+    const QCommandLineOption coversOption(QStringLiteral("covers"), QStringLiteral("covers in the grid"),
+                                          QStringLiteral("n"), QStringLiteral("60"));
+    const QCommandLineOption capOption(QStringLiteral("cap-mb"), QStringLiteral("memory cache cap"),
+                                       QStringLiteral("mb"), QStringLiteral("32"));
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("runs, each a process of its own"),
+                                        QStringLiteral("n"), QStringLiteral("5"));
+    const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("one run against the stand-in at this address"),
+                                         QStringLiteral("base"));
+    parser.addOptions({ serviceOption, coversOption, capOption, runsOption, childOption });
+    parser.addHelpOption();
+    parser.process(app);
+    const int covers = std::max(1, parser.value(coversOption).toInt());
+    const int capMb = std::max(1, parser.value(capOption).toInt());
+    const qint64 capBytes = capMb * 1024ll * 1024;
+    if (parser.isSet(childOption))
+        return runOnce(parser.value(childOption), covers, capBytes);
+    const int runs = std::max(1, parser.value(runsOption).toInt());
+
+    if (!QFileInfo(parser.value(serviceOption)).isExecutable()) {
+        std::fprintf(stderr, "bench_image_loader: no stand-in service at %s (build target morvi-service or pass --service)\n",
+                     qPrintable(parser.value(serviceOption)));
+        return 2;
+    }
+    StandIn service;
+    if (!service.start(parser.value(serviceOption), covers) || !service.warm(covers)) {
+        std::fprintf(stderr, "bench_image_loader: the stand-in service did not start or serve covers\n");
+        return 2;
+    }
+    service.resetCounts();
+    std::printf("image loader: %d covers of the stand-in, memory cap %d MB, %d runs; load average before %s\n", covers, capMb,
+                runs, loadAverage().constData());
+
+    static constexpr const char* names[] = { "cold (network)", "warm (memory)", "restarted (disk)", "full size, over cap (disk)" };
+    constexpr size_t kPhases = std::size(names);
+    std::vector<double> milliseconds[kPhases], peakMb[kPhases], cacheMb[kPhases];
+    qint64 expected[kPhases] = {};
+    qint64 mostRequests[kPhases] = {};
     bool ok = true;
     const qint64 limitKb = capBytes / 1024 + 20 * 1024;
-    for (const Phase& p : phases) {
-        std::printf("%-28s %4lld/%-4lld %8lld ms %8d %13lld MB %11lld MB\n", p.name, p.requests, p.expectedRequests,
-                    p.milliseconds, p.failed, p.peakOverBaselineKb / 1024, p.memoryCacheKb / 1024);
-        ok = ok && p.requests == p.expectedRequests && p.failed == 0 && p.peakOverBaselineKb <= limitKb
-            && p.memoryCacheKb <= capBytes / 1024;
+    for (int run = 0; run < runs; ++run) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    { QStringLiteral("--child"), service.base(), QStringLiteral("--covers"), QString::number(covers),
+                      QStringLiteral("--cap-mb"), QString::number(capMb) });
+        if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "bench_image_loader: run %d failed\n", run + 1);
+            return 2;
+        }
+        size_t seen = 0;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> f = line.split(' ');
+            if (f.size() != 8 || f[0] != "PHASE")
+                continue;
+            const size_t i = size_t(f[1].toInt());
+            if (i >= kPhases)
+                continue;
+            ++seen;
+            const qint64 requests = f[2].toLongLong();
+            expected[i] = f[3].toLongLong();
+            mostRequests[i] = std::max(mostRequests[i], requests);
+            milliseconds[i].push_back(f[4].toDouble());
+            peakMb[i].push_back(f[6].toDouble() / 1024);
+            cacheMb[i].push_back(f[7].toDouble() / 1024);
+            ok = ok && requests == expected[i] && f[5].toInt() == 0 && f[6].toLongLong() <= limitKb
+                && f[7].toLongLong() <= capBytes / 1024;
+        }
+        if (seen != kPhases) {
+            std::fprintf(stderr, "bench_image_loader: run %d reported %zu phases\n", run + 1, seen);
+            return 2;
+        }
     }
-    std::printf("limit: peak RSS over baseline <= cap + 20 MB = %lld MB -> %s\n", limitKb / 1024, ok ? "PASS" : "FAIL");
+
+    std::printf("median (lowest-highest) of %d runs; requests: the most any run sent / expected\n", runs);
+    std::printf("%-28s %9s %20s %22s %20s\n", "phase", "requests", "all ready ms", "peak RSS +base MB", "memory cache MB");
+    for (size_t i = 0; i < kPhases; ++i) {
+        std::printf("%-28s %4lld/%-4lld %20s %22s %20s\n", names[i], mostRequests[i], expected[i],
+                    spread(milliseconds[i], "%.0f").constData(), spread(peakMb[i], "%.1f").constData(),
+                    spread(cacheMb[i], "%.1f").constData());
+    }
+    std::printf("limit, every run: peak RSS over baseline <= cap + 20 MB = %lld MB, requests as expected, none failed -> %s\n",
+                limitKb / 1024, ok ? "PASS" : "FAIL");
+    std::printf("bench_image_loader: load average after %s\n", loadAverage().constData());
     return ok ? 0 : 1;
 }

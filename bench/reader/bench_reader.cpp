@@ -406,15 +406,20 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
     };
     const auto readerStrip = [](QQuickWindow& window) { return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("verticalStrip")); };
     const auto readerRows = [](QQuickWindow& window) { return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("pageRows")); };
-    const auto rowAt = [](QQuickItem* rows, int index) {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
-        return row;
+    // Only the rows near the view are items: the row of a page, or null.
+    const auto rowAt = [](QQuickItem* rows, int index) -> QQuickItem* {
+        const int count = rows->property("count").toInt();
+        for (int i = 0; i < count; ++i) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+            if (row && row->property("pageIndex").toInt() == index)
+                return row;
+        }
+        return nullptr;
     };
     // A reader row's picture and how far it has faded in: -1 without a picture.
     const auto readerPictureOpacity = [](QQuickItem* row) -> qreal {
-        auto* loader = row->findChild<QObject*>(QStringLiteral("pagePicture"));
-        auto* image = loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+        auto* image = row->findChild<QQuickItem*>(QStringLiteral("pageImage"));
         if (!image || !image->property("ready").toBool())
             return -1;
         auto* picture = image->findChild<QQuickItem*>(QStringLiteral("imagePicture"));
@@ -645,6 +650,25 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
             const struct mallinfo2 heap = mallinfo2();
             std::fprintf(stderr, "page %d: RSS %lld kB; malloc in use %zu kB, free in arenas %zu kB, mmapped %zu kB\n", page,
                 rssAt[page], heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
+            // Where the rest lies: resident kB by mapping (libraries, heap, anonymous).
+            QFile maps(QStringLiteral("/proc/self/smaps"));
+            if (maps.open(QIODevice::ReadOnly)) {
+                std::map<QByteArray, qint64> byName;
+                QByteArray name;
+                for (const QByteArray& line : maps.readAll().split('\n')) {
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+                        name = fields.size() >= 6 ? fields[5].mid(fields[5].lastIndexOf('/') + 1) : QByteArray("[anonymous]");
+                    else if (fields.size() >= 2 && fields[0] == "Rss:")
+                        byName[name] += fields[1].toLongLong();
+                }
+                std::vector<std::pair<qint64, QByteArray>> sorted;
+                for (const auto& [mapping, kb] : byName)
+                    sorted.emplace_back(kb, mapping);
+                std::sort(sorted.rbegin(), sorted.rend());
+                for (size_t i = 0; i < std::min<size_t>(12, sorted.size()); ++i)
+                    std::fprintf(stderr, "   %8lld kB %s\n", sorted[i].first, sorted[i].second.constData());
+            }
         }
     };
     // Scrolls until the page in view reaches `target`, one input event a tick.

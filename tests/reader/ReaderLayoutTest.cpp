@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 using namespace morvi;
 using namespace morvi::test;
 
@@ -165,6 +168,93 @@ TEST(ReaderPagesModel, AppendsWhenTheNewIdsExtendTheShownOnesAndRebuildsOtherwis
     EXPECT_EQ(tabs.index(5).data(ReaderTabsModel::PageIdRole).toString(), QStringLiteral("p4"));
     model.setPages(makePages(1, 5));
     EXPECT_EQ(resets.count(), 1);
+}
+
+// The strip's rows near the view, followed as a view follows a model: each step of a scroll adds
+// and removes only the rows entering and leaving the window; rows in both windows are kept.
+TEST(ReaderStripRows, OnlyTheRowsEnteringOrLeavingTheWindowChange)
+{
+    ReaderPagesModel pages;
+    pages.setPages(makePages(0, 20)); // rows of 585 at 390 wide
+    ReaderStripLayout layout;
+    layout.setPages(&pages);
+    layout.setRowWidth(390);
+    layout.setScreenWidth(390);
+    layout.setLeadingHeight(100);
+    ReaderStripRows& rows = *layout.nearRows();
+
+    // A view's items: one serial per made row, in the model's order.
+    std::vector<int> items;
+    int made = 0;
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            items.insert(items.begin() + row, made++);
+    });
+    QObject::connect(&rows, &QAbstractItemModel::rowsRemoved, [&](const QModelIndex&, int first, int last) {
+        items.erase(items.begin() + first, items.begin() + last + 1);
+    });
+    QObject::connect(&rows, &QAbstractItemModel::modelReset, [&] { ADD_FAILURE() << "a reset remakes every row"; });
+    std::map<int, int> itemOfPage;
+
+    struct Step {
+        const char* name;
+        qreal contentY;
+        qreal zoom;
+        int first;
+        int last;
+    };
+    // Viewport 844, one and a half viewports kept either side (divided by the zoom).
+    for (const Step& step : {
+             Step { "top", 0, 1, 0, 3 },
+             Step { "a little down: more below", 100 + 585 * 3, 1, 0, 6 },
+             Step { "further: some go above", 100 + 585 * 6, 1, 3, 9 },
+             Step { "jump: nothing in common", 100 + 585 * 15, 1, 12, 18 },
+             Step { "back up a little", 100 + 585 * 13, 1, 10, 16 },
+             Step { "zoomed in: fewer rows", 2 * (100 + 585 * 13), 2, 11, 14 },
+             Step { "the end", 100 + 585 * 19, 1, 16, 19 },
+         }) {
+        SCOPED_TRACE(step.name);
+        const std::map<int, int> before = itemOfPage;
+        layout.updateNearRows(step.contentY, 844, step.zoom, 1.5);
+        EXPECT_EQ(layout.nearFirst(), step.first);
+        EXPECT_EQ(layout.nearLast(), step.last);
+        ASSERT_EQ(int(items.size()), rows.rowCount());
+        ASSERT_EQ(rows.rowCount(), step.last - step.first + 1);
+        itemOfPage.clear();
+        for (int row = 0; row < rows.rowCount(); ++row) {
+            const int page = rows.index(row).data(ReaderStripRows::PageIndexRole).toInt();
+            EXPECT_EQ(page, step.first + row);
+            EXPECT_EQ(rows.index(row).data(ReaderStripRows::RowTopRole).toReal(), 585 * page) << "below the leading block";
+            EXPECT_EQ(rows.index(row).data(ReaderStripRows::RowHeightRole).toReal(), 585);
+            EXPECT_EQ(rows.index(row).data(ReaderStripRows::MediaUrlRole).toString(), QStringLiteral("https://images.test/p%1.jpg").arg(page));
+            itemOfPage[page] = items[size_t(row)];
+            if (before.count(page)) {
+                EXPECT_EQ(itemOfPage[page], before.at(page)) << "page " << page << " was remade";
+            }
+        }
+    }
+
+    // Appended pages leave the rows as they are; the window reaches them on the next update.
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    pages.setPages(makePages(0, 25));
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(rows.rowCount(), 4);
+    layout.updateNearRows(100 + 585 * 19, 844, 1, 1.5);
+    EXPECT_EQ(layout.nearLast(), 22);
+
+    // Another width moves and resizes the rows in place.
+    QSignalSpy moved(&rows, &QAbstractItemModel::dataChanged);
+    layout.setRowWidth(780);
+    EXPECT_GE(moved.count(), 1);
+    EXPECT_EQ(rows.index(0).data(ReaderStripRows::RowTopRole).toReal(), 1170 * layout.nearFirst());
+    EXPECT_EQ(rows.index(0).data(ReaderStripRows::RowHeightRole).toReal(), 1170);
+
+    // Other pages: no row is kept.
+    pages.setPages(makePages(0, 25, QStringLiteral("x")));
+    EXPECT_EQ(rows.rowCount(), 0);
+    EXPECT_TRUE(items.empty());
+    layout.updateNearRows(0, 844, 1, 1.5);
+    EXPECT_EQ(rows.index(0).data(ReaderStripRows::MediaUrlRole).toString(), QStringLiteral("https://images.test/x0.jpg"));
 }
 
 } // namespace

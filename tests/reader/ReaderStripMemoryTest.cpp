@@ -1,6 +1,6 @@
 // A long episode from the local stand-in read top to bottom in the vertical strip, with real
 // pictures downloaded and decoded: however many pages have been read, only rows near the view
-// hold a picture; rows far from it keep their height and nothing else.
+// are items and hold a picture; pages far from it keep their height and nothing else.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -9,6 +9,7 @@
 #include "MorviKit/Services/EpisodeService.h"
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviUI/ImageLoader.h"
+#include "Morvi_Comic/Reader/ReaderLayout.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
 #include "support/Await.h"
@@ -103,9 +104,21 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
     QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
     const qreal viewport = flick->height();
 
+    QQuickItem* zoomed = flick->property("contentItem").value<QQuickItem*>();
+    const qreal leading = qml.find(QStringLiteral("startAdRow"))->height();
+    // Where each page lies in the strip, from its size as the service gave it.
+    const auto topOf = [&](int index) {
+        qreal top = leading;
+        const QList<ComicPage>& pages = viewModel->pagesModel()->pages();
+        for (int i = 0; i < index; ++i)
+            top += 390 * reader::pageAspectRatio(pages[i].width, pages[i].height, 390);
+        return top;
+    };
+
     // Reads a viewport at a time; at each stop the pictures in view arrive before it goes on.
     int mostPictures = 0;
     int mostDecoded = 0;
+    int mostRows = 0;
     while (viewModel->currentPageIndex() < kPages - 1) {
         const qreal before = flick->property("contentY").toReal();
         const qreal end = std::max(0.0, flick->property("contentHeight").toReal() - viewport);
@@ -130,6 +143,18 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
             decoded += picture->property("ready").toBool() ? 1 : 0;
         }
         mostPictures = std::max(mostPictures, int(pictures.size()));
+
+        // The rows that are items sit where their pages lie, the page being read among them.
+        QList<QQuickItem*> rows;
+        collect(strip, QStringLiteral("pageRow"), rows);
+        bool readRow = false;
+        for (QQuickItem* row : std::as_const(rows)) {
+            const int index = row->property("pageIndex").toInt();
+            readRow = readRow || index == viewModel->currentPageIndex();
+            EXPECT_NEAR(row->mapToItem(zoomed, QPointF(0, 0)).y(), topOf(index), 0.01) << "page " << index;
+        }
+        EXPECT_TRUE(readRow) << "no row for page " << viewModel->currentPageIndex();
+        mostRows = std::max(mostRows, int(rows.size()));
         mostDecoded = std::max(mostDecoded, decoded);
         if (flick->property("contentY").toReal() == before) {
             ASSERT_TRUE(qml.waitFor([&] { return flick->property("contentHeight").toReal() - viewport > before; }, 20'000))
@@ -140,9 +165,10 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
     // Four viewports' worth of rows at most, however long the episode.
     EXPECT_GT(mostDecoded, 0);
     EXPECT_LE(mostPictures, 10) << "pictures held at once";
-    QList<QQuickItem*> rows;
-    collect(strip, QStringLiteral("pageRow"), rows);
-    EXPECT_EQ(rows.size(), kPages) << "every page keeps its row and its height";
+    EXPECT_LE(mostRows, 10) << "row items at once";
+    // Every page keeps its height, with or without a row item.
+    QQuickItem* pageArea = qml.find(QStringLiteral("pageArea"));
+    EXPECT_NEAR(pageArea->mapToItem(zoomed, QPointF(0, pageArea->height())).y(), topOf(kPages), 0.01);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "fakes/RecordedCall.h"
 
+#include <QQuickItem>
 #include <QStringList>
 
 #include <algorithm>
@@ -151,6 +152,20 @@ inline ReaderContext makeContext(const QString& episodeId, qint64 pagesCount, st
     context.prevEpisodeId = std::move(previous);
     context.nextEpisodeId = std::move(next);
     return context;
+}
+
+/// The vertical strip's row of a page (its Repeater is "pageRows"); null when the page has no row
+/// item, being far from the view.
+inline QQuickItem* stripRowOf(QQuickItem* rows, int pageIndex)
+{
+    const int count = rows->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QQuickItem* row = nullptr;
+        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+        if (row && row->property("pageIndex").toInt() == pageIndex)
+            return row;
+    }
+    return nullptr;
 }
 
 } // namespace morvi::test

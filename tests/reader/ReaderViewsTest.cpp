@@ -11,6 +11,7 @@
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -51,12 +52,14 @@ TEST_F(ReaderViewsTest, TheStripOpensAtTheFirstPageBelowTheStartAd)
     EXPECT_EQ(viewModel->currentPageIndex(), 0);
     EXPECT_EQ(tracker.trackPageViewedCalls.count(), 1);
 
-    // Every row already has its page's height: 390 × 1.5.
+    // Every row already has its page's height (390 × 1.5), and sits below the rows before it.
     QQuickItem* rows = qml.find(QStringLiteral("pageRows"));
-    QQuickItem* firstRow = nullptr;
-    QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, firstRow), Q_ARG(int, 0));
-    ASSERT_TRUE(firstRow);
-    EXPECT_EQ(firstRow->height(), 585);
+    for (int page = 0; page < 3; ++page) {
+        QQuickItem* row = stripRowOf(rows, page);
+        ASSERT_TRUE(row) << page;
+        EXPECT_EQ(row->height(), 585);
+        EXPECT_EQ(row->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), 274 + 585 * page);
+    }
 
     // Scrolling reports the page at the middle of the view.
     flick->setProperty("contentY", 274 + 585 * 3);
@@ -70,24 +73,26 @@ TEST_F(ReaderViewsTest, AppendedPagesKeepTheRowsAndARequestIsScrolledToAndCleare
     ASSERT_TRUE(loadStrip());
     qml.settle();
     QQuickItem* rows = qml.find(QStringLiteral("pageRows"));
-    const auto rowAt = [rows](int index) {
-        QQuickItem* item = nullptr;
-        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
-        return item;
-    };
-    QQuickItem* first = rowAt(0);
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    const auto rowAt = [rows](int index) { return stripRowOf(rows, index); };
+    QPointer<QQuickItem> first = rowAt(0);
+    ASSERT_TRUE(first);
+    const qreal heightBefore = flick->property("contentHeight").toReal();
 
     viewModel->didViewPage(20);
     episodes->getComicPagesCalls.release(offline(makeBatch(25, 25)));
     qml.settle();
-    EXPECT_EQ(rows->property("count").toInt(), 50);
-    EXPECT_EQ(rowAt(0), first) << "an append keeps the rows";
+    EXPECT_EQ(flick->property("contentHeight").toReal(), heightBefore + 25 * 585) << "25 more rows";
+    EXPECT_EQ(rowAt(0), first.data()) << "an append keeps the rows";
 
     viewModel->jumpToPage(30);
     ASSERT_TRUE(qml.waitFor([&] { return !viewModel->sliderPageRequest(); }));
-    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
     EXPECT_EQ(flick->property("contentY").toReal(), 30 * 585);
     EXPECT_EQ(viewModel->currentPageIndex(), 30);
+    QQuickItem* row30 = rowAt(30);
+    ASSERT_TRUE(row30) << "an appended page in view has its row";
+    EXPECT_EQ(row30->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), 30 * 585);
+    EXPECT_EQ(row30->property("pageIndex").toInt(), 30);
 
     viewModel->setSliderPageRequest(99); // not loaded: nowhere to go, consumed all the same
     ASSERT_TRUE(qml.waitFor([&] { return !viewModel->sliderPageRequest(); }));
@@ -97,8 +102,12 @@ TEST_F(ReaderViewsTest, AppendedPagesKeepTheRowsAndARequestIsScrolledToAndCleare
     episodes->getComicPagesCalls.answer(ComicPagesListData { makePages(0, 5, QStringLiteral("x")), std::nullopt });
     await(viewModel->load());
     qml.settle();
-    EXPECT_EQ(rows->property("count").toInt(), 5);
-    EXPECT_NE(rowAt(0), first);
+    EXPECT_EQ(flick->property("contentHeight").toReal(), heightBefore - 20 * 585) << "5 rows";
+    QQuickItem* anyRow = nullptr;
+    QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, anyRow), Q_ARG(int, 0));
+    ASSERT_TRUE(anyRow);
+    EXPECT_NE(anyRow, first.data());
+    EXPECT_TRUE(anyRow->property("mediaUrl").toString().contains(u"/x")) << qPrintable(anyRow->property("mediaUrl").toString());
 }
 
 TEST_F(ReaderViewsTest, RowsFarFromTheViewLetTheirPicturesGoAndAdMediaWaitsForAPageAndItsRow)
@@ -118,10 +127,9 @@ TEST_F(ReaderViewsTest, RowsFarFromTheViewLetTheirPicturesGoAndAdMediaWaitsForAP
     QQuickItem* rows = qml.find(QStringLiteral("pageRows"));
     QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
     const auto sourceOf = [rows](int index) {
-        QQuickItem* row = nullptr;
-        QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
-        // A far row has no picture item at all.
-        auto* picture = row->findChild<QQuickItem*>(QStringLiteral("pagePicture"))->property("item").value<QQuickItem*>();
+        // A far row has no item at all, let alone a picture.
+        QQuickItem* row = stripRowOf(rows, index);
+        auto* picture = row ? row->findChild<QQuickItem*>(QStringLiteral("pageImage")) : nullptr;
         return picture ? picture->property("source").toString() : QString();
     };
     const auto adMediaMade = [this] { return qml.find(QStringLiteral("readerAdMedia"))->property("active").toBool(); };
