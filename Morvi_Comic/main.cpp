@@ -17,6 +17,10 @@ Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 #include "MorviAreaPlugins.h"
 
+#ifdef MORVI_SOAK_DRIVER
+#include "bench/soak/SoakDriver.h"
+#endif
+
 int main(int argc, char* argv[])
 {
     // Qt's GStreamer media backend crashes on this platform; FFmpeg plays the ads' videos.
@@ -108,5 +112,10 @@ int main(int argc, char* argv[])
         }, Qt::DirectConnection);
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
     }
+#ifdef MORVI_SOAK_DRIVER
+    // Bench builds only: the soak benchmark drives the window through a reader's loop.
+    if (app.arguments().contains(QStringLiteral("--soak")))
+        morvi::bench::startSoak(shell.window(), app.arguments());
+#endif
     return app.exec();
 }
