@@ -14,6 +14,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -106,6 +107,7 @@ public:
         : m_window(window)
         , m_options(std::move(options))
     {
+        m_clock.start();
     }
 
     QCoro::Task<> run();
@@ -174,13 +176,16 @@ private:
 
     // Names are plain C strings: a QString temporary in a coroutine call inside `co_await` is
     // destroyed twice by GCC 12.
-    QCoro::Task<QQuickItem*> waitFor(const char* objectName, QQuickItem* under = nullptr, int timeoutMs = 15000)
+    // Waits until an item of that name is on screen (or only shown, when `anywhere`: one further
+    // down a scroll view).
+    QCoro::Task<QQuickItem*> waitFor(const char* objectName, QQuickItem* under = nullptr, int timeoutMs = 15000,
+        bool anywhere = false)
     {
         const QString name = QString::fromLatin1(objectName);
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < timeoutMs) {
-            if (QQuickItem* item = find(name, under); item && onScreen(item))
+            if (QQuickItem* item = find(name, under); item && (anywhere || onScreen(item)))
                 co_return item;
             co_await pause(50);
         }
@@ -200,6 +205,31 @@ private:
         throw Stuck { QStringLiteral("%1 never went away").arg(name) };
     }
 
+    // The names of everything on screen, for a report when a step gets stuck.
+    QStringList onScreenNames() const
+    {
+        QStringList names;
+        for (QQuickItem* item : findAll(QString(), nullptr, true)) {
+            if (!item->objectName().isEmpty() && onScreen(item))
+                names.append(item->objectName());
+        }
+        return names;
+    }
+
+    // Waits while a navigation stack moves a page in or out: it takes no input meanwhile.
+    QCoro::Task<> settle()
+    {
+        for (int i = 0; i < 100; ++i) {
+            const QList<QQuickItem*> all = findAll(QString(), nullptr, true);
+            if (std::none_of(all.cbegin(), all.cend(), [](QQuickItem* item) {
+                    return item->inherits("QQuickStackView") && item->property("busy").toBool();
+                }))
+                break;
+            co_await pause(50);
+        }
+        co_await pause(100);
+    }
+
     QPoint centreOf(const QQuickItem* item) const { return visibleRect(item).center().toPoint(); }
 
     void click(QPoint at) { QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at); }
@@ -209,6 +239,8 @@ private:
     {
         QWheelEvent event(QPointF(at), m_window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
             Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Scroll views reckon speed from the events' times, as a real wheel's carry.
+        event.setTimestamp(ulong(m_clock.elapsed()) + 1);
         QCoreApplication::sendEvent(m_window, &event);
     }
 
@@ -228,6 +260,38 @@ private:
         return nullptr;
     }
 
+    // A point of the scroll view's visible area where the wheel reaches it, not a scroll view
+    // inside it (a sideways strip takes the wheel for itself).
+    QPoint wheelPoint(QQuickItem* flickable) const
+    {
+        const QRectF view = visibleRect(flickable);
+        QList<QRectF> inner;
+        for (QQuickItem* item : findAll(QString(), flickable, true)) {
+            if (item != flickable && item->inherits("QQuickFlickable") && onScreen(item))
+                inner.append(visibleRect(item));
+        }
+        for (qreal y = view.center().y(), step = 0; step < view.height(); step += 16) {
+            for (const qreal at : { y + step / 2, y - step / 2 }) {
+                const QPointF point(view.center().x(), at);
+                if (!view.contains(point))
+                    continue;
+                if (std::none_of(inner.cbegin(), inner.cend(), [&](const QRectF& r) { return r.contains(point); }))
+                    return point.toPoint();
+            }
+        }
+        return view.center().toPoint();
+    }
+
+    QString underPoint(QPoint point) const
+    {
+        QStringList chain;
+        for (QQuickItem* item : findAll(QString(), nullptr, true)) {
+            if (visibleRect(item).contains(point))
+                chain.append(QString::fromLatin1(item->metaObject()->className()) + QLatin1Char('/') + item->objectName());
+        }
+        return QStringLiteral("(%1,%2) ").arg(point.x()).arg(point.y()) + chain.mid(chain.size() - 6).join(QLatin1Char(' '));
+    }
+
     // Wheels the item's scroll view until the item is wholly on screen.
     QCoro::Task<> scrollTo(QQuickItem* item)
     {
@@ -240,15 +304,19 @@ private:
             const QRectF own = sceneRect(target);
             if (own.top() >= view.top() && own.bottom() <= view.bottom() && onScreen(target))
                 co_return;
-            wheel(view.center().toPoint(), own.top() < view.top() ? 240 : -240);
+            wheel(wheelPoint(flickable), own.top() < view.top() ? 240 : -240);
             co_await pause(60);
         }
-        throw Stuck { QStringLiteral("could not scroll to %1").arg(item ? item->objectName() : QString()) };
+        const QRectF own = target ? sceneRect(target) : QRectF();
+        throw Stuck { QStringLiteral("could not scroll to %1 (at %2,%3 %4x%5; view %6 contentY %7)")
+                          .arg(target ? target->objectName() : QString()).arg(own.x()).arg(own.y()).arg(own.width())
+                          .arg(own.height()).arg(flickable->objectName()).arg(flickable->property("contentY").toReal()) + QStringLiteral(" under the wheel: %1").arg(underPoint(wheelPoint(flickable))) };
     }
 
     QCoro::Task<> open(const char* name)
     {
         const QString destination = QString::fromLatin1(name);
+        co_await settle();
         const QString sidebar = QStringLiteral("sidebarRow_") + destination;
         const QString tab = QStringLiteral("tab_") + destination;
         QQuickItem* button = find(sidebar);
@@ -267,6 +335,8 @@ private:
 
     QPointer<QQuickWindow> m_window;
     Options m_options;
+    QElapsedTimer m_clock;
+    int m_pagesRead = 0;
 };
 
 QCoro::Task<> Driver::signIn()
@@ -280,16 +350,19 @@ QCoro::Task<> Driver::signIn()
     QQuickItem* login = co_await waitFor("loginButton");
     click(login);
     QQuickItem* home = co_await waitFor("homeView", nullptr, 30000);
-    co_await waitFor("forYouRail", home, 30000);
+    co_await waitFor("forYouRail", home, 30000, true);
 }
 
 QCoro::Task<> Driver::toHome()
 {
-    // Whatever is open closes the way a user would leave it: Escape, then the home destination.
-    for (int i = 0; i < 4; ++i) {
+    // Whatever is open closes the way a user would leave it: Escape, then another destination and
+    // home, which starts home's stack afresh.
+    for (int i = 0; i < 3; ++i) {
         key(Qt::Key_Escape);
         co_await pause(300);
     }
+    co_await open("library");
+    co_await pause(500);
     co_await open("home");
     co_await waitFor("homeView");
 }
@@ -306,17 +379,22 @@ QCoro::Task<> Driver::readPages(int pages)
     int stalled = 0;
     int last = -1;
     bool leftEdge = false;
-    while (model && stalled < 12) {
+    while (model && stalled < 4) {
         const int page = model->property("currentPageIndex").toInt();
+        m_pagesRead = page + 1;
         if (page + 1 >= pages)
             break;
         stalled = page == last ? stalled + 1 : 0;
         last = page;
         if (QQuickItem* strip = find(QStringLiteral("verticalStrip"), reader)) {
-            const QPoint centre = centreOf(strip);
-            for (int i = 0; i < 3; ++i)
-                wheel(centre, -120);
-            co_await pause(120);
+            // A drag up the strip, as a finger or a held mouse button scrolls it.
+            const QRectF area = visibleRect(strip);
+            const QPoint from(int(area.center().x()), int(area.top() + area.height() * 0.85));
+            QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+            for (int step = 1; step <= 7; ++step)
+                QTest::mouseMove(m_window, from - QPoint(0, int(area.height() * 0.1 * step)));
+            QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, int(area.height() * 0.7)));
+            co_await pause(250);
         } else if (QQuickItem* pager = find(QStringLiteral("horizontalPager"), reader)) {
             // The outer quarters turn pages; which one goes forward depends on the direction.
             const QRectF area = visibleRect(pager);
@@ -353,7 +431,7 @@ QCoro::Task<> Driver::readerLoop(int loop)
 
     // A comic from home, a different one each loop.
     QQuickItem* home = co_await waitFor("homeView");
-    QQuickItem* rail = co_await waitFor("forYouRail", home);
+    QQuickItem* rail = co_await waitFor("forYouRail", home, 15000, true);
     co_await scrollTo(rail);
     QList<QQuickItem*> cards;
     for (QQuickItem* card : findAll(QStringLiteral("card_"), rail, true)) {
@@ -366,21 +444,23 @@ QCoro::Task<> Driver::readerLoop(int loop)
 
     // Its comments, and back.
     QQuickItem* detail = co_await waitFor("comicDetailView");
+    co_await settle();
     co_await waitFor("readButton", detail);
     co_await pause(800);
-    QQuickItem* comments = co_await waitFor("commentsHeader", detail);
+    QQuickItem* comments = co_await waitFor("commentsHeader", detail, 15000, true);
     co_await scrollTo(comments);
     click(comments);
     QQuickItem* list = co_await waitFor("commentListView");
-    co_await pause(1500);
+    co_await settle();
+    co_await pause(1000);
     click(co_await waitFor("backButton", list));
     co_await waitGone("commentListView");
 
     // About twenty pages of its first episode, then close the reader.
     detail = co_await waitFor("comicDetailView");
-    QQuickItem* read = find(QStringLiteral("readButton"), detail);
-    if (!read)
-        throw Stuck { QStringLiteral("readButton went away") };
+    co_await settle();
+    QQuickItem* read = co_await waitFor("readButton", detail, 15000, true);
+    co_await pause(300);
     co_await scrollTo(read);
     click(read);
     co_await readPages(20);
@@ -388,8 +468,10 @@ QCoro::Task<> Driver::readerLoop(int loop)
 
     // Back home, then the rankings, the library and a search.
     detail = co_await waitFor("comicDetailView");
+    co_await settle();
     click(co_await waitFor("backButton", detail));
     home = co_await waitFor("homeView");
+    co_await settle();
     co_await scrollTo(co_await waitFor("rankingsShortcut", home));
     click(co_await waitFor("rankingsShortcut", home));
     co_await waitFor("rankingRow_0");
@@ -411,7 +493,7 @@ QCoro::Task<> Driver::readerLoop(int loop)
             break;
         co_await pause(50);
     }
-    co_await pause(1500);
+    co_await pause(1000);
     QQuickItem* cancel = find(QStringLiteral("searchCancel"));
     if (cancel && onScreen(cancel))
         click(cancel);
@@ -419,6 +501,7 @@ QCoro::Task<> Driver::readerLoop(int loop)
 
     co_await open("home");
     co_await waitFor("homeView");
+    co_await settle();
     co_await pause(1000);
 }
 
@@ -447,7 +530,8 @@ QCoro::Task<> Driver::run()
             why = stuck.what;
         }
         if (failed) {
-            say(QStringLiteral("loop %1 stuck: %2; back to home").arg(loop).arg(why));
+            say(QStringLiteral("loop %1 stuck: %2; back to home; on screen: %3").arg(loop).arg(why)
+                    .arg(onScreenNames().join(QLatin1Char(' '))));
             if (++failures > 5) {
                 say(QStringLiteral("error: stuck too often"));
                 QCoreApplication::exit(1);
@@ -456,17 +540,20 @@ QCoro::Task<> Driver::run()
             bool home = true;
             try {
                 co_await toHome();
-            } catch (const Stuck&) {
+            } catch (const Stuck& stuck) {
                 home = false;
+                why = stuck.what;
             }
             if (!home) {
-                say(QStringLiteral("error: cannot get back to home"));
+                say(QStringLiteral("error: cannot get back to home (%1); on screen: %2").arg(why)
+                        .arg(onScreenNames().join(QLatin1Char(' '))));
                 QCoreApplication::exit(1);
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 %3").arg(loop).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
-                .arg(describe(memoryNow())));
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4").arg(loop).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
+                .arg(m_pagesRead).arg(describe(memoryNow())));
+        m_pagesRead = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
             say(QStringLiteral("idle %1 s after loop %2 %3").arg(m_options.idleSeconds).arg(loop)
