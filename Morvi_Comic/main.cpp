@@ -1,4 +1,5 @@
 #include "MorviKit/Core/AppConfiguration.h"
+#include "Morvi_Comic/App/IdleMemoryRelease.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/RootViewModel.h"
@@ -23,6 +24,8 @@ Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariable("MORVI_ALLOCATOR_TUNING") != QStringLiteral("0"))
+        morvi::IdleMemoryRelease::tuneAllocator();
     // Qt's GStreamer media backend crashes on this platform; FFmpeg plays the ads' videos.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");

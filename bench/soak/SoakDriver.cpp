@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace morvi::bench {
@@ -28,11 +29,13 @@ struct Options {
     int idleSeconds = 40;
     QString user = QStringLiteral("demo");
     QString password = QStringLiteral("demo-password");
+    bool exitHard = false;
 };
 
 Options parse(const QStringList& arguments)
 {
     Options options;
+    options.exitHard = arguments.contains(QStringLiteral("--soak-exit-hard"));
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         const QString& name = arguments.at(i);
         const QString& value = arguments.at(i + 1);
@@ -561,6 +564,8 @@ QCoro::Task<> Driver::run()
         }
     }
     say(QStringLiteral("done"));
+    if (m_options.exitHard)
+        std::_Exit(0); // what is live now stays unfreed, for a heap profiler's view of it
     QCoreApplication::quit();
 }
 

@@ -11,10 +11,13 @@
 # --narrow: a phone-sized window (390x844, tabs) instead of the wide one (1180x820, sidebar).
 # --software: Qt Quick's software renderer instead of OpenGL.
 # --log FILE: keeps the per-loop lines there (and the app's messages in FILE.app).
+# MORVI_SOAK_WRAPPER="heaptrack -o FILE" runs the app under that; with --soak-exit-hard after `--`
+# the app ends without freeing anything, so the profile shows what was live at the end.
 # --env NAME=VALUE: sets that for the app (e.g. GLIBC_TUNABLES=glibc.malloc.arena_max=2 to compare).
 # Builds morvi-comic (with the driver, compiled only into bench builds) and morvi-service into
 # build-bench (MORVI_BENCH_BUILD_DIR), with release flags: RelWithDebInfo unless MORVI_BUILD_TYPE
-# says otherwise, so a heap profile of the same binary has names.
+# says otherwise, so a heap profile of the same binary has names. MORVI_SOAK_BIN=DIR runs the
+# binaries in DIR instead (with MORVI_SOAK_NO_BUILD=1: no build).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${MORVI_BENCH_BUILD_DIR:-$root/build-bench}"
@@ -52,8 +55,8 @@ mkdir -p "$sandbox/home" "$sandbox/runtime" && chmod 700 "$sandbox/runtime"
 # stand-in and the app.
 env -i PATH="$PATH" LANG=C.UTF-8 HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/home/.config" \
   XDG_DATA_HOME="$sandbox/home/.local/share" XDG_CACHE_HOME="$sandbox/home/.cache" \
-  XDG_RUNTIME_DIR="$sandbox/runtime" SOAK_BIN="$build/bin" SOAK_SCREEN="$screen" SOAK_BACKEND="$backend" \
-  SOAK_DIR="$sandbox" SOAK_APP_LOG="$log.app" ${extra_env[@]+"${extra_env[@]}"} \
+  XDG_RUNTIME_DIR="$sandbox/runtime" SOAK_BIN="${MORVI_SOAK_BIN:-$build/bin}" SOAK_SCREEN="$screen" SOAK_BACKEND="$backend" \
+  SOAK_DIR="$sandbox" SOAK_APP_LOG="$log.app" SOAK_WRAPPER="${MORVI_SOAK_WRAPPER:-}" ${extra_env[@]+"${extra_env[@]}"} \
   dbus-run-session -- bash -c '
     eval "$(printf "\n" | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
     eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
