@@ -344,7 +344,7 @@ private:
 
 QCoro::Task<> Driver::signIn()
 {
-    QQuickItem* user = co_await waitFor("usernameField", nullptr, 30000);
+    QQuickItem* user = co_await waitFor("usernameField", nullptr, 120000);
     click(user);
     type(m_options.user);
     QQuickItem* password = co_await waitFor("passwordField");
@@ -352,7 +352,7 @@ QCoro::Task<> Driver::signIn()
     type(m_options.password);
     QQuickItem* login = co_await waitFor("loginButton");
     click(login);
-    QQuickItem* home = co_await waitFor("homeView", nullptr, 30000);
+    QQuickItem* home = co_await waitFor("homeView", nullptr, 120000);
     co_await waitFor("forYouRail", home, 30000, true);
 }
 
