@@ -1,4 +1,5 @@
 #include "MorviKit/Core/AppConfiguration.h"
+#include "Morvi_Comic/App/IdleMemoryRelease.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/RootViewModel.h"
@@ -17,8 +18,14 @@ Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 #include "MorviAreaPlugins.h"
 
+#ifdef MORVI_SOAK_DRIVER
+#include "bench/soak/SoakDriver.h"
+#endif
+
 int main(int argc, char* argv[])
 {
+    if (qEnvironmentVariable("MORVI_ALLOCATOR_TUNING") != QStringLiteral("0"))
+        morvi::IdleMemoryRelease::tuneAllocator();
     // Qt's GStreamer media backend crashes on this platform; FFmpeg plays the ads' videos.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
@@ -108,5 +115,10 @@ int main(int argc, char* argv[])
         }, Qt::DirectConnection);
         QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(3); });
     }
+#ifdef MORVI_SOAK_DRIVER
+    // Bench builds only: the soak benchmark drives the window through a reader's loop.
+    if (app.arguments().contains(QStringLiteral("--soak")))
+        morvi::bench::startSoak(shell.window(), app.arguments());
+#endif
     return app.exec();
 }

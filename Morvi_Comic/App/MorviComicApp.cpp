@@ -6,6 +6,7 @@
 #include "Morvi_Comic/App/AppContext.h"
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/App/IdleMemoryRelease.h"
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
 #include "Morvi_Comic/Common/ScenePhase.h"
@@ -61,6 +62,7 @@ MorviComicApp::~MorviComicApp()
 {
     disconnect(qApp, nullptr, this, nullptr);
     // The screens first, then what they show, then the services under it.
+    m_idleRelease.reset();
     m_engine.reset();
     m_placement.reset();
     m_screenFactory.reset();
@@ -94,6 +96,8 @@ bool MorviComicApp::load()
     }
     m_scenePhase->watchWindow(shown);
     m_placement->watch(shown);
+    if (qEnvironmentVariable("MORVI_IDLE_RELEASE") != QStringLiteral("0"))
+        m_idleRelease = std::make_unique<IdleMemoryRelease>(shown);
     return true;
 }
 

@@ -29,6 +29,7 @@ class ScenePhaseSource;
 class ScreenFactory;
 class ThemeManager;
 class WindowPlacement;
+class IdleMemoryRelease;
 
 class MorviComicApp final : public QObject {
     Q_OBJECT
@@ -77,6 +78,7 @@ private:
     std::unique_ptr<ScenePhaseSource> m_scenePhase;
     std::unique_ptr<ScreenFactory> m_screenFactory;
     std::unique_ptr<WindowPlacement> m_placement;
+    std::unique_ptr<IdleMemoryRelease> m_idleRelease;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QString m_error;
     bool m_quitPrepared = false;

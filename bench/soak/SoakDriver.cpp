@@ -1,0 +1,580 @@
+#include "bench/soak/SoakDriver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <qcoro/qcorotask.h>
+#include <qcoro/qcorotimer.h>
+
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace morvi::bench {
+namespace {
+
+struct Options {
+    int loops = 100;
+    int idleEvery = 25;
+    int idleSeconds = 40;
+    QString user = QStringLiteral("demo");
+    QString password = QStringLiteral("demo-password");
+    bool exitHard = false;
+};
+
+Options parse(const QStringList& arguments)
+{
+    Options options;
+    options.exitHard = arguments.contains(QStringLiteral("--soak-exit-hard"));
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        const QString& name = arguments.at(i);
+        const QString& value = arguments.at(i + 1);
+        if (name == QStringLiteral("--soak-loops"))
+            options.loops = value.toInt();
+        else if (name == QStringLiteral("--soak-idle-every"))
+            options.idleEvery = value.toInt();
+        else if (name == QStringLiteral("--soak-idle-seconds"))
+            options.idleSeconds = value.toInt();
+        else if (name == QStringLiteral("--soak-user")) {
+            options.user = value.section(QLatin1Char(':'), 0, 0);
+            options.password = value.section(QLatin1Char(':'), 1);
+        }
+    }
+    return options;
+}
+
+// Resident size and what the allocator holds, in MB.
+struct Memory {
+    double rss = 0, anon = 0, file = 0, heapUsed = 0, heapFree = 0;
+};
+
+Memory memoryNow()
+{
+    Memory m;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const auto kb = [&line] { return line.simplified().split(' ').value(1).toDouble() / 1024.0; };
+            if (line.startsWith("VmRSS:"))
+                m.rss = kb();
+            else if (line.startsWith("RssAnon:"))
+                m.anon = kb();
+            else if (line.startsWith("RssFile:"))
+                m.file = kb();
+        }
+    }
+    const struct mallinfo2 info = mallinfo2();
+    m.heapUsed = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    m.heapFree = double(info.fordblks) / (1024.0 * 1024.0);
+    return m;
+}
+
+QString describe(const Memory& m)
+{
+    return QStringLiteral("rss_mb=%1 anon_mb=%2 file_mb=%3 heap_used_mb=%4 heap_free_mb=%5")
+        .arg(m.rss, 0, 'f', 1).arg(m.anon, 0, 'f', 1).arg(m.file, 0, 'f', 1)
+        .arg(m.heapUsed, 0, 'f', 1).arg(m.heapFree, 0, 'f', 1);
+}
+
+void say(const QString& line)
+{
+    std::fprintf(stdout, "soak %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+QCoro::Task<> pause(int ms)
+{
+    const std::chrono::milliseconds duration(ms);
+    co_await QCoro::sleepFor(duration);
+}
+
+// Thrown when a step cannot go on; the loop says which and starts over from the home screen.
+struct Stuck {
+    QString what;
+};
+
+class Driver
+{
+public:
+    Driver(QQuickWindow* window, Options options)
+        : m_window(window)
+        , m_options(std::move(options))
+    {
+        m_clock.start();
+    }
+
+    QCoro::Task<> run();
+
+private:
+    QQuickItem* root() const { return m_window ? m_window->contentItem() : nullptr; }
+
+    // Whether the item and all its ancestors are shown (visible and not transparent).
+    static bool shown(const QQuickItem* item)
+    {
+        for (const QQuickItem* at = item; at; at = at->parentItem()) {
+            if (!at->isVisible() || at->opacity() <= 0.01)
+                return false;
+        }
+        return true;
+    }
+
+    QRectF sceneRect(const QQuickItem* item) const
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    // The area of the window where the item can be seen: inside the window and every clipping
+    // ancestor.
+    QRectF visibleRect(const QQuickItem* item) const
+    {
+        QRectF area = sceneRect(item).intersected(QRectF(0, 0, m_window->width(), m_window->height()));
+        for (const QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+            if (at->clip())
+                area = area.intersected(sceneRect(at));
+        }
+        return area;
+    }
+
+    bool onScreen(const QQuickItem* item) const
+    {
+        const QRectF area = visibleRect(item);
+        return shown(item) && area.width() >= 4 && area.height() >= 4;
+    }
+
+    // Every shown item below `under` (the window when null) whose objectName is `name` (or starts
+    // with it when `prefix`), in paint order.
+    QList<QQuickItem*> findAll(const QString& name, QQuickItem* under = nullptr, bool prefix = false) const
+    {
+        QList<QQuickItem*> found;
+        const std::function<void(QQuickItem*)> walk = [&](QQuickItem* item) {
+            if (!item->isVisible() || item->opacity() <= 0.01)
+                return;
+            const QString own = item->objectName();
+            if (prefix ? own.startsWith(name) : own == name)
+                found.append(item);
+            for (QQuickItem* child : item->childItems())
+                walk(child);
+        };
+        if (QQuickItem* start = under ? under : root())
+            walk(start);
+        return found;
+    }
+
+    // The topmost shown item of that name (the last in paint order), or null.
+    QQuickItem* find(const QString& name, QQuickItem* under = nullptr) const
+    {
+        const QList<QQuickItem*> all = findAll(name, under);
+        return all.isEmpty() ? nullptr : all.constLast();
+    }
+
+    // Names are plain C strings: a QString temporary in a coroutine call inside `co_await` is
+    // destroyed twice by GCC 12.
+    // Waits until an item of that name is on screen (or only shown, when `anywhere`: one further
+    // down a scroll view).
+    QCoro::Task<QQuickItem*> waitFor(const char* objectName, QQuickItem* under = nullptr, int timeoutMs = 15000,
+        bool anywhere = false)
+    {
+        const QString name = QString::fromLatin1(objectName);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (QQuickItem* item = find(name, under); item && (anywhere || onScreen(item)))
+                co_return item;
+            co_await pause(50);
+        }
+        throw Stuck { QStringLiteral("%1 never appeared").arg(name) };
+    }
+
+    QCoro::Task<> waitGone(const char* objectName, int timeoutMs = 15000)
+    {
+        const QString name = QString::fromLatin1(objectName);
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            if (!find(name))
+                co_return;
+            co_await pause(50);
+        }
+        throw Stuck { QStringLiteral("%1 never went away").arg(name) };
+    }
+
+    // The names of everything on screen, for a report when a step gets stuck.
+    QStringList onScreenNames() const
+    {
+        QStringList names;
+        for (QQuickItem* item : findAll(QString(), nullptr, true)) {
+            if (!item->objectName().isEmpty() && onScreen(item))
+                names.append(item->objectName());
+        }
+        return names;
+    }
+
+    // Waits while a navigation stack moves a page in or out: it takes no input meanwhile.
+    QCoro::Task<> settle()
+    {
+        for (int i = 0; i < 100; ++i) {
+            const QList<QQuickItem*> all = findAll(QString(), nullptr, true);
+            if (std::none_of(all.cbegin(), all.cend(), [](QQuickItem* item) {
+                    return item->inherits("QQuickStackView") && item->property("busy").toBool();
+                }))
+                break;
+            co_await pause(50);
+        }
+        co_await pause(100);
+    }
+
+    QPoint centreOf(const QQuickItem* item) const { return visibleRect(item).center().toPoint(); }
+
+    void click(QPoint at) { QTest::mouseClick(m_window, Qt::LeftButton, Qt::NoModifier, at); }
+    void click(const QQuickItem* item) { click(centreOf(item)); }
+
+    void wheel(QPoint at, int angle)
+    {
+        QWheelEvent event(QPointF(at), m_window->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        // Scroll views reckon speed from the events' times, as a real wheel's carry.
+        event.setTimestamp(ulong(m_clock.elapsed()) + 1);
+        QCoreApplication::sendEvent(m_window, &event);
+    }
+
+    void key(Qt::Key key) { QTest::keyClick(m_window, key); }
+    void type(const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(m_window, c.toLatin1());
+    }
+
+    static QQuickItem* flickableOf(QQuickItem* item)
+    {
+        for (QQuickItem* at = item->parentItem(); at; at = at->parentItem()) {
+            if (at->inherits("QQuickFlickable"))
+                return at;
+        }
+        return nullptr;
+    }
+
+    // A point of the scroll view's visible area where the wheel reaches it, not a scroll view
+    // inside it (a sideways strip takes the wheel for itself).
+    QPoint wheelPoint(QQuickItem* flickable) const
+    {
+        const QRectF view = visibleRect(flickable);
+        QList<QRectF> inner;
+        for (QQuickItem* item : findAll(QString(), flickable, true)) {
+            if (item != flickable && item->inherits("QQuickFlickable") && onScreen(item))
+                inner.append(visibleRect(item));
+        }
+        for (qreal y = view.center().y(), step = 0; step < view.height(); step += 16) {
+            for (const qreal at : { y + step / 2, y - step / 2 }) {
+                const QPointF point(view.center().x(), at);
+                if (!view.contains(point))
+                    continue;
+                if (std::none_of(inner.cbegin(), inner.cend(), [&](const QRectF& r) { return r.contains(point); }))
+                    return point.toPoint();
+            }
+        }
+        return view.center().toPoint();
+    }
+
+    QString underPoint(QPoint point) const
+    {
+        QStringList chain;
+        for (QQuickItem* item : findAll(QString(), nullptr, true)) {
+            if (visibleRect(item).contains(point))
+                chain.append(QString::fromLatin1(item->metaObject()->className()) + QLatin1Char('/') + item->objectName());
+        }
+        return QStringLiteral("(%1,%2) ").arg(point.x()).arg(point.y()) + chain.mid(chain.size() - 6).join(QLatin1Char(' '));
+    }
+
+    // Wheels the item's scroll view until the item is wholly on screen.
+    QCoro::Task<> scrollTo(QQuickItem* item)
+    {
+        QPointer<QQuickItem> target(item);
+        QQuickItem* flickable = flickableOf(item);
+        if (!flickable)
+            throw Stuck { QStringLiteral("%1 is in no scroll view").arg(item->objectName()) };
+        for (int turn = 0; turn < 60 && target; ++turn) {
+            const QRectF view = visibleRect(flickable);
+            const QRectF own = sceneRect(target);
+            if (own.top() >= view.top() && own.bottom() <= view.bottom() && onScreen(target))
+                co_return;
+            wheel(wheelPoint(flickable), own.top() < view.top() ? 240 : -240);
+            co_await pause(60);
+        }
+        const QRectF own = target ? sceneRect(target) : QRectF();
+        throw Stuck { QStringLiteral("could not scroll to %1 (at %2,%3 %4x%5; view %6 contentY %7)")
+                          .arg(target ? target->objectName() : QString()).arg(own.x()).arg(own.y()).arg(own.width())
+                          .arg(own.height()).arg(flickable->objectName()).arg(flickable->property("contentY").toReal()) + QStringLiteral(" under the wheel: %1").arg(underPoint(wheelPoint(flickable))) };
+    }
+
+    QCoro::Task<> open(const char* name)
+    {
+        const QString destination = QString::fromLatin1(name);
+        co_await settle();
+        const QString sidebar = QStringLiteral("sidebarRow_") + destination;
+        const QString tab = QStringLiteral("tab_") + destination;
+        QQuickItem* button = find(sidebar);
+        if (!button || !onScreen(button))
+            button = find(tab);
+        if (!button || !onScreen(button))
+            throw Stuck { QStringLiteral("no way to %1").arg(destination) };
+        click(button);
+        co_await pause(100);
+    }
+
+    QCoro::Task<> signIn();
+    QCoro::Task<> readerLoop(int loop);
+    QCoro::Task<> readPages(int pages);
+    QCoro::Task<> toHome();
+
+    QPointer<QQuickWindow> m_window;
+    Options m_options;
+    QElapsedTimer m_clock;
+    int m_pagesRead = 0;
+};
+
+QCoro::Task<> Driver::signIn()
+{
+    QQuickItem* user = co_await waitFor("usernameField", nullptr, 120000);
+    click(user);
+    type(m_options.user);
+    QQuickItem* password = co_await waitFor("passwordField");
+    click(password);
+    type(m_options.password);
+    QQuickItem* login = co_await waitFor("loginButton");
+    click(login);
+    QQuickItem* home = co_await waitFor("homeView", nullptr, 120000);
+    co_await waitFor("forYouRail", home, 30000, true);
+}
+
+QCoro::Task<> Driver::toHome()
+{
+    // Whatever is open closes the way a user would leave it: Escape, then another destination and
+    // home, which starts home's stack afresh.
+    for (int i = 0; i < 3; ++i) {
+        key(Qt::Key_Escape);
+        co_await pause(300);
+    }
+    co_await open("library");
+    co_await pause(500);
+    co_await open("home");
+    co_await waitFor("homeView");
+}
+
+QCoro::Task<> Driver::readPages(int pages)
+{
+    QQuickItem* reader = co_await waitFor("readerView");
+    QPointer<QObject> model = reader->property("viewModel").value<QObject*>();
+    QElapsedTimer clock;
+    clock.start();
+    while (model && model->property("isLoading").toBool() && clock.elapsed() < 15000)
+        co_await pause(50);
+    co_await pause(600); // the cover's opening
+    int stalled = 0;
+    int last = -1;
+    bool leftEdge = false;
+    while (model && stalled < 4) {
+        const int page = model->property("currentPageIndex").toInt();
+        m_pagesRead = page + 1;
+        if (page + 1 >= pages)
+            break;
+        stalled = page == last ? stalled + 1 : 0;
+        last = page;
+        if (QQuickItem* strip = find(QStringLiteral("verticalStrip"), reader)) {
+            // A drag up the strip, as a finger or a held mouse button scrolls it.
+            const QRectF area = visibleRect(strip);
+            const QPoint from(int(area.center().x()), int(area.top() + area.height() * 0.85));
+            QTest::mousePress(m_window, Qt::LeftButton, Qt::NoModifier, from);
+            for (int step = 1; step <= 7; ++step)
+                QTest::mouseMove(m_window, from - QPoint(0, int(area.height() * 0.1 * step)));
+            QTest::mouseRelease(m_window, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, int(area.height() * 0.7)));
+            co_await pause(250);
+        } else if (QQuickItem* pager = find(QStringLiteral("horizontalPager"), reader)) {
+            // The outer quarters turn pages; which one goes forward depends on the direction.
+            const QRectF area = visibleRect(pager);
+            if (stalled >= 3) {
+                leftEdge = !leftEdge;
+                stalled = 0;
+            }
+            click(QPoint(int(area.left() + area.width() * (leftEdge ? 0.08 : 0.92)), int(area.center().y())));
+            co_await pause(450);
+        } else {
+            co_await pause(100);
+            ++stalled;
+        }
+    }
+    // Out through the bars' back button: a tap shows them.
+    QQuickItem* back = find(QStringLiteral("readerBackButton"), reader);
+    if (!back || !onScreen(back)) {
+        const QRectF area = visibleRect(reader);
+        click(area.center().toPoint());
+        co_await pause(700);
+        back = find(QStringLiteral("readerBackButton"), reader);
+    }
+    if (back && onScreen(back))
+        click(back);
+    else
+        key(Qt::Key_Escape);
+    co_await waitGone("readerView");
+}
+
+QCoro::Task<> Driver::readerLoop(int loop)
+{
+    static const QStringList queries = { QStringLiteral("the"), QStringLiteral("love"), QStringLiteral("night"),
+        QStringLiteral("a"), QStringLiteral("sky") };
+
+    // A comic from home, a different one each loop.
+    QQuickItem* home = co_await waitFor("homeView");
+    QQuickItem* rail = co_await waitFor("forYouRail", home, 15000, true);
+    co_await scrollTo(rail);
+    QList<QQuickItem*> cards;
+    for (QQuickItem* card : findAll(QStringLiteral("card_"), rail, true)) {
+        if (onScreen(card))
+            cards.append(card);
+    }
+    if (cards.isEmpty())
+        throw Stuck { QStringLiteral("no comic on home") };
+    click(cards.at(loop % cards.size()));
+
+    // Its comments, and back.
+    QQuickItem* detail = co_await waitFor("comicDetailView");
+    co_await settle();
+    co_await waitFor("readButton", detail);
+    co_await pause(800);
+    QQuickItem* comments = co_await waitFor("commentsHeader", detail, 15000, true);
+    co_await scrollTo(comments);
+    click(comments);
+    QQuickItem* list = co_await waitFor("commentListView");
+    co_await settle();
+    co_await pause(1000);
+    click(co_await waitFor("backButton", list));
+    co_await waitGone("commentListView");
+
+    // About twenty pages of its first episode, then close the reader.
+    detail = co_await waitFor("comicDetailView");
+    co_await settle();
+    QQuickItem* read = co_await waitFor("readButton", detail, 15000, true);
+    co_await pause(300);
+    co_await scrollTo(read);
+    click(read);
+    co_await readPages(20);
+    co_await pause(300);
+
+    // Back home, then the rankings, the library and a search.
+    detail = co_await waitFor("comicDetailView");
+    co_await settle();
+    click(co_await waitFor("backButton", detail));
+    home = co_await waitFor("homeView");
+    co_await settle();
+    co_await scrollTo(co_await waitFor("rankingsShortcut", home));
+    click(co_await waitFor("rankingsShortcut", home));
+    co_await waitFor("rankingRow_0");
+    co_await pause(1200);
+
+    co_await open("library");
+    co_await waitFor("libraryView");
+    co_await pause(1200);
+
+    co_await open("search");
+    QQuickItem* field = co_await waitFor("searchField");
+    click(field);
+    type(queries.at(loop % queries.size()));
+    key(Qt::Key_Return);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000 && findAll(QStringLiteral("result_"), nullptr, true).isEmpty()) {
+        if (QQuickItem* none = find(QStringLiteral("noResults")); none && onScreen(none))
+            break;
+        co_await pause(50);
+    }
+    co_await pause(1000);
+    QQuickItem* cancel = find(QStringLiteral("searchCancel"));
+    if (cancel && onScreen(cancel))
+        click(cancel);
+    co_await pause(200);
+
+    co_await open("home");
+    co_await waitFor("homeView");
+    co_await settle();
+    co_await pause(1000);
+}
+
+QCoro::Task<> Driver::run()
+{
+    try {
+        co_await signIn();
+    } catch (const Stuck& stuck) {
+        say(QStringLiteral("error: signing in: ") + stuck.what);
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    co_await pause(3000); // the home feed's pictures
+    say(QStringLiteral("signed-in ") + describe(memoryNow()));
+
+    int failures = 0;
+    QElapsedTimer clock;
+    for (int loop = 1; loop <= m_options.loops && m_window; ++loop) {
+        clock.start();
+        bool failed = false;
+        QString why;
+        try {
+            co_await readerLoop(loop);
+        } catch (const Stuck& stuck) {
+            failed = true;
+            why = stuck.what;
+        }
+        if (failed) {
+            say(QStringLiteral("loop %1 stuck: %2; back to home; on screen: %3").arg(loop).arg(why)
+                    .arg(onScreenNames().join(QLatin1Char(' '))));
+            if (++failures > 5) {
+                say(QStringLiteral("error: stuck too often"));
+                QCoreApplication::exit(1);
+                co_return;
+            }
+            bool home = true;
+            try {
+                co_await toHome();
+            } catch (const Stuck& stuck) {
+                home = false;
+                why = stuck.what;
+            }
+            if (!home) {
+                say(QStringLiteral("error: cannot get back to home (%1); on screen: %2").arg(why)
+                        .arg(onScreenNames().join(QLatin1Char(' '))));
+                QCoreApplication::exit(1);
+                co_return;
+            }
+        }
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4").arg(loop).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
+                .arg(m_pagesRead).arg(describe(memoryNow())));
+        m_pagesRead = 0;
+        if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
+            co_await pause(m_options.idleSeconds * 1000);
+            say(QStringLiteral("idle %1 s after loop %2 %3").arg(m_options.idleSeconds).arg(loop)
+                    .arg(describe(memoryNow())));
+        }
+    }
+    say(QStringLiteral("done"));
+    if (m_options.exitHard)
+        std::_Exit(0); // what is live now stays unfreed, for a heap profiler's view of it
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+void startSoak(QQuickWindow* window, const QStringList& arguments)
+{
+    auto* driver = new Driver(window, parse(arguments));
+    QTimer::singleShot(0, window, [driver] { driver->run(); });
+}
+
+} // namespace morvi::bench

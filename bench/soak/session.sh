@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Inside run.sh's D-Bus session: an X server, the stand-in service, then the app with the soak
+# driver (arguments go to the app). Stops the server and the stand-in when the app ends.
+set -euo pipefail
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+# The first free display number, as the X server reports it.
+Xvfb -displayfd 3 -screen 0 "${SOAK_SCREEN}x24" -nolisten tcp 3>"$SOAK_DIR/display" >"$SOAK_DIR/xvfb.log" 2>&1 &
+pids+=($!)
+display=""
+for _ in $(seq 1 100); do
+  display="$(tr -dc 0-9 <"$SOAK_DIR/display")"
+  [ -n "$display" ] && break
+  sleep 0.1
+done
+[ -n "$display" ] || { echo "Xvfb did not start:" >&2; cat "$SOAK_DIR/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+
+"$SOAK_BIN/morvi-service" --port 0 --demo-user demo:demo-password --print-config \
+  >"$SOAK_DIR/service.json" 2>"$SOAK_DIR/service.log" &
+pids+=($!)
+for _ in $(seq 1 200); do [ -s "$SOAK_DIR/service.json" ] && break; sleep 0.05; done
+value() { sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p" "$SOAK_DIR/service.json" | head -n 1; }
+export MORVI_CONFIG="$SOAK_DIR/none.json"
+export MORVI_API_BASE_URL="$(value baseUrl)" MORVI_API_KEY="$(value apiKey)"
+export MORVI_SIGNING_KEY_HEX="$(value signingKeyHex)" MORVI_AD_HOST="$(value adHost)"
+export MORVI_SHARE_HOST=https://share.morvi.invalid MORVI_KEYCHAIN_SERVICE=morvi.soak
+[ -n "$MORVI_API_BASE_URL" ] || { echo "the stand-in did not start:" >&2; cat "$SOAK_DIR/service.log" >&2; exit 1; }
+
+export QT_QPA_PLATFORM=xcb
+if [ "$SOAK_BACKEND" = software ]; then
+  export QT_QUICK_BACKEND=software
+else
+  export LIBGL_ALWAYS_SOFTWARE=1 # Mesa's llvmpipe, as on a machine without a GPU
+fi
+echo "soak display $DISPLAY screen $SOAK_SCREEN renderer ${SOAK_BACKEND:-opengl (llvmpipe)} service $MORVI_API_BASE_URL"
+${SOAK_WRAPPER:-} "$SOAK_BIN/morvi-comic" --soak "$@" 2>"$SOAK_APP_LOG" &
+app=$!
+pids+=($app)
+echo "soak pid $app"
+status=0
+wait "$app" || status=$?
+if [ "$status" != 0 ]; then
+  echo "soak: the app ended with $status; its last messages:" >&2
+  tail -n 30 "$SOAK_APP_LOG" >&2
+fi
+exit "$status"

@@ -1,0 +1,48 @@
+#include "Morvi_Comic/App/IdleMemoryRelease.h"
+
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace morvi {
+namespace {
+
+// Memory goes back once per pause in the user's input, and only after the window's own caches
+// were dropped; input of any kind starts the count again, so nothing is released while the user
+// is at work.
+TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
+{
+    QQuickWindow window;
+    window.resize(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    int trims = 0;
+    IdleMemoryRelease release(&window, 30, [&] { ++trims; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 1; }, 5000));
+    EXPECT_EQ(release.releases(), 1);
+
+    // A pause that goes on gives nothing back twice.
+    QTest::qWait(300);
+    EXPECT_EQ(trims, 1);
+
+    struct Input {
+        const char* name;
+        std::function<void()> send;
+    };
+    const Input inputs[] = {
+        { "mouse move", [&] { QTest::mouseMove(&window, QPoint(50, 50)); } },
+        { "click", [&] { QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(60, 60)); } },
+        { "key", [&] { QTest::keyClick(&window, Qt::Key_A); } },
+    };
+    for (const Input& input : inputs) {
+        const int before = trims;
+        input.send();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return trims == before + 1; }, 5000)) << input.name;
+        QTest::qWait(300);
+        EXPECT_EQ(trims, before + 1) << input.name;
+    }
+}
+
+} // namespace
+} // namespace morvi
