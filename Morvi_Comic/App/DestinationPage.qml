@@ -2,9 +2,6 @@ import QtQuick
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic
-import MorviComic.Home
-import MorviComic.Library
-import MorviComic.Search
 
 // The root page of a destination's navigation stack: its title, the profile button where the
 // destination offers one and, on home, the shortcut to the rankings.
@@ -28,60 +25,20 @@ Item {
         color: MorviColors.background
     }
 
-    // The library draws its own header.
+    // The library, the search, the home feed and the rankings draw their own headers. Each is
+    // loaded by its file when its page is made, so start-up compiles only the destination shown.
     Loader {
+        id: screen
+        objectName: "destinationScreen"
         anchors.fill: parent
-        active: root.isLibrary
-        sourceComponent: LibraryView {
-            id: library
-            objectName: "libraryView"
-            screens: root.router.libraryScreens
-            viewModel: root.router.libraryScreens.newLibraryViewModel(library)
-            stack: root.stackView
-            opensProfile: root.router.opensProfile(root.tabIndex)
-            onProfileTapped: root.router.openProfile()
-        }
-    }
-
-    // So does the search.
-    Loader {
-        anchors.fill: parent
-        active: root.isSearch
-        focus: active
-        sourceComponent: SearchView {
-            objectName: "searchView"
-            viewModel: root.router.searchViewModel
-            categoryGrid: root.router.categoryGrid
-            regularWidth: root.router.splitLayout
-            showsProfileButton: root.router.opensProfile(root.tabIndex)
-            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
-            avatarPreviewData: root.router.libraryScreens.avatarPreviewData
-            onProfileTapped: root.router.openProfile()
-        }
-    }
-
-    // The home feed and the rankings too; their view models live with the router.
-    Loader {
-        anchors.fill: parent
-        active: root.isHome
-        sourceComponent: HomeView {
-            viewModel: root.router.homeViewModel
-            stack: root.stackView
-            showsProfileButton: root.router.opensProfile(root.tabIndex)
-            showsRankings: root.router.showsRankings(root.tabIndex)
-            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl
-            avatarPreviewData: root.router.libraryScreens.avatarPreviewData
-            onProfileTapped: root.router.openProfile()
-            onRankingsTapped: root.router.showRankings()
-        }
-    }
-
-    Loader {
-        anchors.fill: parent
-        active: root.isRankings
-        sourceComponent: LeaderboardView {
-            viewModel: root.router.leaderboardViewModel
-            stack: root.stackView
+        focus: root.isSearch
+        Component.onCompleted: {
+            const file = root.isLibrary ? "LibraryDestination.qml"
+                       : root.isSearch ? "SearchDestination.qml"
+                       : root.isHome ? "HomeDestination.qml"
+                       : root.isRankings ? "RankingsDestination.qml" : ""
+            if (file)
+                screen.setSource(Qt.resolvedUrl(file), { page: root })
         }
     }
 
