@@ -1,12 +1,12 @@
 #pragma once
 
 // What every list of comic rows in this area shares: the row's fields for QML, the date line,
-// the sponsored row after every 20th comic ("zone_43"), the sort menu and the "load when shown
-// empty" rule. Each list says how it fetches a page; the paging itself is Common's PagedListModel.
+// the sponsored row after every 20th comic ("zone_43") and the "load when shown empty" rule.
+// Each list says how it fetches a page; the paging and the sort menu are Common's SortableComicList.
 
 #include "MorviKit/Records/Comics.h"
-#include "Morvi_Comic/Common/PagedListModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Common/SortableComicList.h"
 
 #include <QTimeZone>
 #include <QVariantList>
@@ -28,32 +28,21 @@ QString comicDateLineParsed(const std::optional<QString>& createdAt, const QTime
 /// authorsText), thumbnailUrl, categories, tags, createdAt }.
 Comic comicFromMap(const QVariantMap& map);
 
-class ComicRowsModel : public PagedListModel<Comic> {
+class ComicRowsModel : public SortableComicList {
     Q_OBJECT
     /// Where the services come from when the screen is built in QML.
     Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
-    /// [{ label, checked }] in menu order.
-    Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY sortChanged)
-    Q_PROPERTY(int sortIndex READ sortIndex NOTIFY sortChanged)
 
 public:
     enum class DateLine { None, Prefix, Parsed };
-    enum ComicRole {
-        ComicIdRole = FirstItemRole + 1,
-        TitleRole,
-        AuthorsTextRole,
-        ThumbnailUrlRole,
-        CategoriesRole,
-        TagsRole,
+    enum RowRole {
         /// Empty when the row shows no date line.
-        DateLineRole,
+        DateLineRole = FirstListRole,
     };
 
     static constexpr qint64 defaultPageSize = 20;
     static constexpr int adEvery = 20;
     static const QString adZone;
-    /// The orders the sort menu offers, in menu order.
-    static const QList<ComicSort>& sortChoices();
 
     ComicRowsModel(DateLine dateLine, QObject* parent = nullptr);
 
@@ -63,10 +52,6 @@ public:
     void setServices(ScreenServices services);
     const ScreenServices& services() const { return m_services; }
 
-    ComicSort currentSort() const { return m_sort; }
-    QVariantList sortOptions() const;
-    int sortIndex() const { return int(sortChoices().indexOf(m_sort)); }
-
     /// The screen came into view: with rows it keeps them and asks for nothing; empty, it loads
     /// the first page and then, whatever came of it, the ad (when the list shows ads).
     virtual QCoro::Task<void> appear();
@@ -74,21 +59,16 @@ public:
     /// Pull to refresh; whether the rows vanish at once is the list's own rule.
     virtual QCoro::Task<void> refreshList();
     Q_INVOKABLE void pullToRefresh();
-    /// A menu choice: the order is set (even when unchanged) and the first page reloads.
-    QCoro::Task<void> chooseSort(ComicSort sort);
-    Q_INVOKABLE void setSortIndex(int index);
-
     /// The ad again (replacing or removing the ad rows).
     QCoro::Task<void> fetchAd();
 
 Q_SIGNALS:
     void screenFactoryChanged();
-    void sortChanged();
 
 protected:
     QVariant itemData(const Comic& comic, int role) const override;
     QHash<int, QByteArray> itemRoleNames() const override;
-    /// The first-page form of `appear` and of a sort choice.
+    /// The first-page form of `appear`.
     virtual QCoro::Task<void> firstLoad() { return reloadFirstPage(); }
 
     ScreenServices m_services;
@@ -96,7 +76,6 @@ protected:
 
 private:
     DateLine m_dateLine;
-    ComicSort m_sort = ComicSort::updated;
     ScreenFactory* m_factory = nullptr;
 };
 
