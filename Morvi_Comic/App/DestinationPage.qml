@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic
@@ -16,7 +17,7 @@ Item {
     readonly property bool isHome: router.tabs[tabIndex].rawValue === "home"
     readonly property bool isRankings: router.tabs[tabIndex].rawValue === "leaderboard"
     readonly property bool drawsOwnHeader: isLibrary || isSearch || isHome || isRankings
-    readonly property T.StackView stackView: T.StackView.view
+    readonly property StackView stackView: StackView.view
 
     objectName: "destination_" + tabIndex
 

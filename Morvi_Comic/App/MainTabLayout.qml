@@ -19,6 +19,10 @@ Item {
 
         // A tab's stack is made when the tab is first shown and kept from then on, with what was
         // pushed on it.
+        // qmllint disable unqualified
+        // Qt 6.4: the delegate reaches `root` and `tab` across its component, which only
+        // `pragma ComponentBehavior: Bound` tells the linter is safe, and a bound component cannot
+        // be the StackView's initial item (the StackView makes it outside its creation context).
         Repeater {
             model: root.router.tabs
             Loader {
@@ -37,6 +41,7 @@ Item {
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     Rectangle {
