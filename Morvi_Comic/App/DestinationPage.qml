@@ -1,10 +1,8 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Templates as T
 import MorviUI
 import MorviComic
-import MorviComic.Home
-import MorviComic.Library
-import MorviComic.Search
 
 // Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
@@ -23,7 +21,7 @@ Item {
     readonly property bool isHome: router.tabs[tabIndex].rawValue === "home"
     readonly property bool isRankings: router.tabs[tabIndex].rawValue === "leaderboard"
     readonly property bool drawsOwnHeader: isLibrary || isSearch || isHome || isRankings
-    readonly property T.StackView stackView: T.StackView.view
+    readonly property StackView stackView: StackView.view
 
     objectName: "destination_" + tabIndex
 
@@ -32,60 +30,20 @@ Item {
         color: MorviColors.background
     }
 
-    // The library draws its own header.
+    // The library, the search, the home feed and the rankings draw their own headers. Each is
+    // loaded by its file when its page is made, so start-up compiles only the destination shown.
     Loader {
+        id: screen
+        objectName: "destinationScreen"
         anchors.fill: parent
-        active: root.isLibrary
-        sourceComponent: LibraryView {
-            id: library
-            objectName: "libraryView"
-            screens: root.router.libraryScreens // qmllint disable unqualified
-            viewModel: root.router.libraryScreens.newLibraryViewModel(library) // qmllint disable unqualified
-            stack: root.stackView // qmllint disable unqualified
-            opensProfile: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
-            onProfileTapped: root.router.openProfile() // qmllint disable unqualified
-        }
-    }
-
-    // So does the search.
-    Loader {
-        anchors.fill: parent
-        active: root.isSearch
-        focus: active
-        sourceComponent: SearchView {
-            objectName: "searchView"
-            viewModel: root.router.searchViewModel // qmllint disable unqualified
-            categoryGrid: root.router.categoryGrid // qmllint disable unqualified
-            regularWidth: root.router.splitLayout // qmllint disable unqualified
-            showsProfileButton: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
-            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl // qmllint disable unqualified
-            avatarPreviewData: root.router.libraryScreens.avatarPreviewData // qmllint disable unqualified
-            onProfileTapped: root.router.openProfile() // qmllint disable unqualified
-        }
-    }
-
-    // The home feed and the rankings too; their view models live with the router.
-    Loader {
-        anchors.fill: parent
-        active: root.isHome
-        sourceComponent: HomeView {
-            viewModel: root.router.homeViewModel // qmllint disable unqualified
-            stack: root.stackView // qmllint disable unqualified
-            showsProfileButton: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
-            showsRankings: root.router.showsRankings(root.tabIndex) // qmllint disable unqualified
-            avatarUrl: root.router.libraryScreens.currentUserAvatarUrl // qmllint disable unqualified
-            avatarPreviewData: root.router.libraryScreens.avatarPreviewData // qmllint disable unqualified
-            onProfileTapped: root.router.openProfile() // qmllint disable unqualified
-            onRankingsTapped: root.router.showRankings() // qmllint disable unqualified
-        }
-    }
-
-    Loader {
-        anchors.fill: parent
-        active: root.isRankings
-        sourceComponent: LeaderboardView {
-            viewModel: root.router.leaderboardViewModel // qmllint disable unqualified
-            stack: root.stackView // qmllint disable unqualified
+        focus: root.isSearch
+        Component.onCompleted: {
+            const file = root.isLibrary ? "LibraryDestination.qml"
+                       : root.isSearch ? "SearchDestination.qml"
+                       : root.isHome ? "HomeDestination.qml"
+                       : root.isRankings ? "RankingsDestination.qml" : ""
+            if (file)
+                screen.setSource(Qt.resolvedUrl(file), { page: root })
         }
     }
 

@@ -21,18 +21,31 @@ Item {
         anchors.bottom: tabBar.top
         currentIndex: root.router.selectedTab
 
+        // A tab's stack is made when the tab is first shown and kept from then on, with what was
+        // pushed on it.
+        // qmllint disable unqualified
+        // Qt 6.4: the delegate reaches `root` and `tab` across its component, which only
+        // `pragma ComponentBehavior: Bound` tells the linter is safe, and a bound component cannot
+        // be the StackView's initial item (the StackView makes it outside its creation context).
         Repeater {
             model: root.router.tabs
-            StackView {
-                id: stack
+            Loader {
+                id: tab
                 required property var modelData
-                objectName: "tabStack_" + modelData.rawValue
-                initialItem: DestinationPage {
-                    router: root.router // qmllint disable unqualified
-                    tabIndex: stack.modelData.index
+                readonly property bool shown: root.router.selectedTab === tab.modelData.index
+                active: false
+                onShownChanged: if (tab.shown) tab.active = true
+                Component.onCompleted: if (tab.shown) tab.active = true
+                sourceComponent: StackView {
+                    objectName: "tabStack_" + tab.modelData.rawValue
+                    initialItem: DestinationPage {
+                        router: root.router
+                        tabIndex: tab.modelData.index
+                    }
                 }
             }
         }
+        // qmllint enable unqualified
     }
 
     Rectangle {

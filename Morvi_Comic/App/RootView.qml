@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import MorviUI
 import MorviComic
-import MorviComic.Account
 
 // The root gate: loading, the account flow, the main interface or the required-update screen, as
 // the view model decides.
@@ -32,18 +31,12 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.top: banner.visible ? banner.bottom : parent.top
-        sourceComponent: {
-            switch (root.shownContent) {
-            case RootViewModel.AccountFlow: return accountFlow
-            case RootViewModel.Main: return mainInterface
-            case RootViewModel.UpdateRequired: return updateRequired
-            default: return loading
-            }
-        }
     }
 
     // What is on screen. Sheets of the outgoing content are taken down first: a sheet left open
     // while its content leaves the window would stay behind in the window's overlay.
+    // The account screens and the main interface are loaded by their file when first shown, not
+    // named here: naming them would compile every screen they reach before the first frame.
     property int shownContent: -1
     function present() {
         if (viewModel.content === shownContent)
@@ -51,6 +44,21 @@ Item {
         if (content.item && content.item.dismissSheets)
             content.item.dismissSheets()
         shownContent = viewModel.content
+        switch (shownContent) {
+        case RootViewModel.AccountFlow:
+            content.setSource("qrc:/qt/qml/MorviComic/Account/AuthFlowView.qml",
+                              { objectName: "accountFlow", services: root.viewModel.accountServices })
+            break
+        case RootViewModel.Main:
+            content.setSource("qrc:/qt/qml/MorviComic/MainInterface.qml",
+                              { objectName: "mainInterface", viewModel: root.viewModel })
+            break
+        case RootViewModel.UpdateRequired:
+            content.sourceComponent = updateRequired
+            break
+        default:
+            content.sourceComponent = loading
+        }
     }
     Connections {
         target: root.viewModel
@@ -64,22 +72,6 @@ Item {
             objectName: "loadingView"
             text: qsTr("Loading...")
             Component.onCompleted: root.viewModel.start()
-        }
-    }
-
-    Component {
-        id: accountFlow
-        AuthFlowView {
-            objectName: "accountFlow"
-            services: root.viewModel.accountServices
-        }
-    }
-
-    Component {
-        id: mainInterface
-        MainInterface {
-            objectName: "mainInterface"
-            viewModel: root.viewModel
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.ComicLists
@@ -49,43 +48,9 @@ FocusScope {
         title: root.title
         onBackRequested: root.goBack()
 
-        T.AbstractButton {
-            id: sortButton
-            objectName: "sortMenuButton"
+        ComicSortMenuButton {
             visible: root.sortable
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.ButtonMenu
-            Accessible.name: qsTr("Sort")
-            Accessible.onPressAction: sortButton.clicked()
-            Keys.onReturnPressed: sortButton.clicked()
-            Keys.onEnterPressed: sortButton.clicked()
-            onClicked: sortMenu.open()
-            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
-            background: Rectangle {
-                radius: 8
-                color: "transparent"
-                border.width: sortButton.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
-            }
-            Menu {
-                id: sortMenu
-                objectName: "sortMenu"
-                y: sortButton.height
-                Repeater {
-                    model: root.sortable ? root.rows.sortOptions : []
-                    MorviMenuItem {
-                        required property var modelData
-                        required property int index
-                        objectName: "sortOption_" + index
-                        text: modelData.label
-                        checkable: true
-                        checked: modelData.checked
-                        onTriggered: root.rows.setSortIndex(index) // qmllint disable unqualified
-                    }
-                }
-            }
+            list: root.rows
         }
     }
 

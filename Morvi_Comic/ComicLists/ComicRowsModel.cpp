@@ -64,15 +64,8 @@ Comic comicFromMap(const QVariantMap& map)
 
 const QString ComicRowsModel::adZone = QStringLiteral("zone_43");
 
-const QList<ComicSort>& ComicRowsModel::sortChoices()
-{
-    static const QList<ComicSort> choices { ComicSort::updated, ComicSort::mostRead, ComicSort::mostBookmarked,
-        ComicSort::mostLiked };
-    return choices;
-}
-
 ComicRowsModel::ComicRowsModel(DateLine dateLine, QObject* parent)
-    : PagedListModel<Comic>(defaultPageSize, {}, parent)
+    : SortableComicList(defaultPageSize, parent)
     , m_dateLine(dateLine)
 {
     setAdInterval(adEvery);
@@ -90,24 +83,6 @@ void ComicRowsModel::setScreenFactory(ScreenFactory* factory)
 void ComicRowsModel::setServices(ScreenServices services)
 {
     m_services = std::move(services);
-}
-
-QVariantList ComicRowsModel::sortOptions() const
-{
-    static const char* const labels[] = {
-        QT_TRANSLATE_NOOP("Morvi", "Latest"),
-        QT_TRANSLATE_NOOP("Morvi", "Most Read"),
-        QT_TRANSLATE_NOOP("Morvi", "Most Bookmarked"),
-        QT_TRANSLATE_NOOP("Morvi", "Most Liked"),
-    };
-    QVariantList out;
-    for (int i = 0; i < sortChoices().size(); ++i) {
-        out.append(QVariantMap {
-            { QStringLiteral("label"), QCoreApplication::translate("Morvi", labels[i]) },
-            { QStringLiteral("checked"), sortChoices().at(i) == m_sort },
-        });
-    }
-    return out;
 }
 
 QCoro::Task<void> ComicRowsModel::appear()
@@ -140,22 +115,6 @@ void ComicRowsModel::pullToRefresh()
     detach(refreshList());
 }
 
-QCoro::Task<void> ComicRowsModel::chooseSort(ComicSort sort)
-{
-    if (m_sort != sort) {
-        m_sort = sort;
-        Q_EMIT sortChanged();
-    }
-    co_await reloadFirstPage();
-}
-
-void ComicRowsModel::setSortIndex(int index)
-{
-    if (index < 0 || index >= sortChoices().size())
-        return;
-    detach(chooseSort(sortChoices().at(index)));
-}
-
 QCoro::Task<void> ComicRowsModel::fetchAd()
 {
     if (!m_services.adService) {
@@ -179,12 +138,6 @@ QCoro::Task<void> ComicRowsModel::fetchAd()
 QVariant ComicRowsModel::itemData(const Comic& comic, int role) const
 {
     switch (role) {
-    case ComicIdRole: return comic.id;
-    case TitleRole: return comic.title;
-    case AuthorsTextRole: return QStringList(comic.authors).join(QStringLiteral(", "));
-    case ThumbnailUrlRole: return comic.thumbnailUrl;
-    case CategoriesRole: return QStringList(comic.categories);
-    case TagsRole: return QStringList(comic.tags);
     case DateLineRole:
         switch (m_dateLine) {
         case DateLine::None: return QString();
@@ -192,22 +145,14 @@ QVariant ComicRowsModel::itemData(const Comic& comic, int role) const
         case DateLine::Parsed: return comicDateLineParsed(comic.createdAt);
         }
         return QString();
-    default: return PagedListModel<Comic>::itemData(comic, role);
+    default: return SortableComicList::itemData(comic, role);
     }
 }
 
 QHash<int, QByteArray> ComicRowsModel::itemRoleNames() const
 {
-    auto names = PagedListModel<Comic>::itemRoleNames();
-    names.insert({
-        { ComicIdRole, "comicId" },
-        { TitleRole, "title" },
-        { AuthorsTextRole, "authorsText" },
-        { ThumbnailUrlRole, "thumbnailUrl" },
-        { CategoriesRole, "categories" },
-        { TagsRole, "tags" },
-        { DateLineRole, "dateLine" },
-    });
+    auto names = SortableComicList::itemRoleNames();
+    names.insert(DateLineRole, "dateLine");
     return names;
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 // What every list of comic rows in this area shares: the row's fields for QML, the date line,
-// the sponsored row after every 20th comic ("zone_43"), the sort menu and the "load when shown
-// empty" rule. Each list says how it fetches a page; the paging itself is Common's PagedListModel.
+// the sponsored row after every 20th comic ("zone_43") and the "load when shown empty" rule.
+// Each list says how it fetches a page; the paging and the sort menu are Common's SortableComicList.
 
 #include "MorviKit/Records/Comics.h"
-#include "Morvi_Comic/Common/PagedListModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Common/SortableComicList.h"
 
 #include <QTimeZone>
 #include <QVariantList>
@@ -28,42 +28,25 @@ QString comicDateLineParsed(const std::optional<QString>& createdAt, const QTime
 /// authorsText), thumbnailUrl, categories, tags, createdAt }.
 Comic comicFromMap(const QVariantMap& map);
 
-// moc is shown the untemplated base: PagedListModel<Comic> adds no meta-object of its own, and QML's
-// type registrar cannot name a template, so without it qmllint and qmlcachegen would not see the
-// paged list's properties (count, isLoading, hasMore...) on this type. The name has its namespace:
-// the registrar does not resolve a base class name inside one.
-#ifdef Q_MOC_RUN
-class ComicRowsModel : public morvi::PagedListModelBase {
-#else
-class ComicRowsModel : public PagedListModel<Comic> {
-#endif
+// The base is named with its namespace: QML's type registrar does not resolve a base class name
+// inside one.
+class ComicRowsModel : public morvi::SortableComicList {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The shared base of the comic lists: create one of its lists.")
     /// Where the services come from when the screen is built in QML.
     Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
-    /// [{ label, checked }] in menu order.
-    Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY sortChanged)
-    Q_PROPERTY(int sortIndex READ sortIndex NOTIFY sortChanged)
 
 public:
     enum class DateLine { None, Prefix, Parsed };
-    enum ComicRole {
-        ComicIdRole = FirstItemRole + 1,
-        TitleRole,
-        AuthorsTextRole,
-        ThumbnailUrlRole,
-        CategoriesRole,
-        TagsRole,
+    enum RowRole {
         /// Empty when the row shows no date line.
-        DateLineRole,
+        DateLineRole = FirstListRole,
     };
 
     static constexpr qint64 defaultPageSize = 20;
     static constexpr int adEvery = 20;
     static const QString adZone;
-    /// The orders the sort menu offers, in menu order.
-    static const QList<ComicSort>& sortChoices();
 
     ComicRowsModel(DateLine dateLine, QObject* parent = nullptr);
 
@@ -73,10 +56,6 @@ public:
     void setServices(ScreenServices services);
     const ScreenServices& services() const { return m_services; }
 
-    ComicSort currentSort() const { return m_sort; }
-    QVariantList sortOptions() const;
-    int sortIndex() const { return int(sortChoices().indexOf(m_sort)); }
-
     /// The screen came into view: with rows it keeps them and asks for nothing; empty, it loads
     /// the first page and then, whatever came of it, the ad (when the list shows ads).
     virtual QCoro::Task<void> appear();
@@ -84,21 +63,16 @@ public:
     /// Pull to refresh; whether the rows vanish at once is the list's own rule.
     virtual QCoro::Task<void> refreshList();
     Q_INVOKABLE void pullToRefresh();
-    /// A menu choice: the order is set (even when unchanged) and the first page reloads.
-    QCoro::Task<void> chooseSort(ComicSort sort);
-    Q_INVOKABLE void setSortIndex(int index);
-
     /// The ad again (replacing or removing the ad rows).
     QCoro::Task<void> fetchAd();
 
 Q_SIGNALS:
     void screenFactoryChanged();
-    void sortChanged();
 
 protected:
     QVariant itemData(const Comic& comic, int role) const override;
     QHash<int, QByteArray> itemRoleNames() const override;
-    /// The first-page form of `appear` and of a sort choice.
+    /// The first-page form of `appear`.
     virtual QCoro::Task<void> firstLoad() { return reloadFirstPage(); }
 
     ScreenServices m_services;
@@ -106,7 +80,6 @@ protected:
 
 private:
     DateLine m_dateLine;
-    ComicSort m_sort = ComicSort::updated;
     ScreenFactory* m_factory = nullptr;
 };
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.ComicLists
@@ -49,42 +48,8 @@ FocusScope {
         titleOpacity: knight.titleOpacity
         onBackRequested: root.goBack()
 
-        T.AbstractButton {
-            id: sortButton
-            objectName: "sortMenuButton"
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.ButtonMenu
-            Accessible.name: qsTr("Sort")
-            Accessible.onPressAction: sortButton.clicked()
-            Keys.onReturnPressed: sortButton.clicked()
-            Keys.onEnterPressed: sortButton.clicked()
-            onClicked: sortMenu.open()
-            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
-            background: Rectangle {
-                radius: 8
-                color: "transparent"
-                border.width: sortButton.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
-            }
-            Menu {
-                id: sortMenu
-                objectName: "sortMenu"
-                y: sortButton.height
-                Repeater {
-                    model: knight.sortOptions
-                    MorviMenuItem {
-                        required property var modelData
-                        required property int index
-                        objectName: "sortOption_" + index
-                        text: modelData.label
-                        checkable: true
-                        checked: modelData.checked
-                        onTriggered: knight.setSortIndex(index) // qmllint disable unqualified
-                    }
-                }
-            }
+        ComicSortMenuButton {
+            list: knight
         }
     }
 

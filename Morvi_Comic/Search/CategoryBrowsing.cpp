@@ -82,15 +82,8 @@ void CategoryGridModel::appeared()
 
 const QString CategoryComicListModel::adZone = QStringLiteral("zone_43");
 
-const QList<ComicSort>& CategoryComicListModel::sortChoices()
-{
-    static const QList<ComicSort> choices { ComicSort::updated, ComicSort::mostRead, ComicSort::mostBookmarked,
-        ComicSort::mostLiked };
-    return choices;
-}
-
 CategoryComicListModel::CategoryComicListModel(QObject* parent)
-    : PagedListModel<Comic>(defaultPageSize, {}, parent)
+    : SortableComicList(defaultPageSize, parent)
 {
     setAdInterval(adEvery);
 }
@@ -128,7 +121,7 @@ void CategoryComicListModel::setScreenFactory(ScreenFactory* factory)
 
 CategoryComicListModel::CategoryComicListModel(Category category, std::shared_ptr<ComicServiceProtocol> comics,
     std::shared_ptr<AdServiceProtocol> ads, QObject* parent)
-    : PagedListModel<Comic>(defaultPageSize, {}, parent)
+    : SortableComicList(defaultPageSize, parent)
     , m_category(std::move(category))
     , m_comics(std::move(comics))
     , m_ads(std::move(ads))
@@ -136,29 +129,11 @@ CategoryComicListModel::CategoryComicListModel(Category category, std::shared_pt
     setAdInterval(adEvery);
 }
 
-QVariantList CategoryComicListModel::sortOptions() const
-{
-    static const char* const labels[] = {
-        QT_TRANSLATE_NOOP("Morvi", "Latest"),
-        QT_TRANSLATE_NOOP("Morvi", "Most Read"),
-        QT_TRANSLATE_NOOP("Morvi", "Most Bookmarked"),
-        QT_TRANSLATE_NOOP("Morvi", "Most Liked"),
-    };
-    QVariantList out;
-    for (int i = 0; i < sortChoices().size(); ++i) {
-        out.append(QVariantMap {
-            { QStringLiteral("label"), QCoreApplication::translate("Morvi", labels[i]) },
-            { QStringLiteral("checked"), sortChoices().at(i) == m_sort },
-        });
-    }
-    return out;
-}
-
 QCoro::Task<Page<Comic>> CategoryComicListModel::fetchPage(qint64 pageSize, std::optional<QString> pageToken)
 {
     if (!m_comics)
         throw APIError::networkError(QStringLiteral("No comic service"));
-    return pageFrom(m_comics->listComics(pageSize, std::move(pageToken), m_sort, m_category.title), &ComicsListData::comics);
+    return pageFrom(m_comics->listComics(pageSize, std::move(pageToken), currentSort(), m_category.title), &ComicsListData::comics);
 }
 
 QCoro::Task<void> CategoryComicListModel::appear()
@@ -180,49 +155,6 @@ QCoro::Task<void> CategoryComicListModel::appear()
 void CategoryComicListModel::appeared()
 {
     detach(appear());
-}
-
-QCoro::Task<void> CategoryComicListModel::chooseSort(ComicSort sort)
-{
-    if (m_sort != sort) {
-        m_sort = sort;
-        Q_EMIT sortChanged();
-    }
-    co_await reloadFirstPage();
-}
-
-void CategoryComicListModel::setSortIndex(int index)
-{
-    if (index < 0 || index >= sortChoices().size())
-        return;
-    detach(chooseSort(sortChoices().at(index)));
-}
-
-QVariant CategoryComicListModel::itemData(const Comic& comic, int role) const
-{
-    switch (role) {
-    case ComicIdRole: return comic.id;
-    case TitleRole: return comic.title;
-    case AuthorsTextRole: return QStringList(comic.authors).join(QStringLiteral(", "));
-    case ThumbnailUrlRole: return comic.thumbnailUrl;
-    case CategoriesRole: return QStringList(comic.categories);
-    case TagsRole: return QStringList(comic.tags);
-    default: return PagedListModel<Comic>::itemData(comic, role);
-    }
-}
-
-QHash<int, QByteArray> CategoryComicListModel::itemRoleNames() const
-{
-    auto names = PagedListModel<Comic>::itemRoleNames();
-    names.insert({
-        { ComicIdRole, "comicId" },
-        { TitleRole, "title" },
-        { AuthorsTextRole, "authorsText" },
-        { ThumbnailUrlRole, "thumbnailUrl" },
-        { CategoriesRole, "categories" },
-        { TagsRole, "tags" },
-    });
-    return names;
 }
 
 } // namespace morvi

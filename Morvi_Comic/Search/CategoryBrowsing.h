@@ -12,6 +12,7 @@
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "Morvi_Comic/Common/PagedListModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Common/SortableComicList.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -56,15 +57,9 @@ private:
     Generation m_generation;
 };
 
-// moc is shown the untemplated base: PagedListModel<Comic> adds no meta-object of its own, and QML's
-// type registrar cannot name a template, so without it qmllint and qmlcachegen would not see the
-// paged list's properties (count, isLoading, hasMore...) on this type. The name has its namespace:
-// the registrar does not resolve a base class name inside one.
-#ifdef Q_MOC_RUN
-class CategoryComicListModel : public morvi::PagedListModelBase {
-#else
-class CategoryComicListModel : public PagedListModel<Comic> {
-#endif
+// The base is named with its namespace: QML's type registrar does not resolve a base class name
+// inside one.
+class CategoryComicListModel : public morvi::SortableComicList {
     Q_OBJECT
     QML_ELEMENT
     /// The category as the grid hands it on: { id, title, thumbnailUrl }.
@@ -72,24 +67,11 @@ class CategoryComicListModel : public PagedListModel<Comic> {
     /// Where the comic and ad services come from when the screen is built in QML.
     Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
     Q_PROPERTY(QString title READ title NOTIFY categoryChanged)
-    /// [{ label, checked }] in menu order.
-    Q_PROPERTY(QVariantList sortOptions READ sortOptions NOTIFY sortChanged)
 
 public:
-    enum ComicRole {
-        ComicIdRole = FirstItemRole + 1,
-        TitleRole,
-        AuthorsTextRole,
-        ThumbnailUrlRole,
-        CategoriesRole,
-        TagsRole,
-    };
-
     static constexpr qint64 defaultPageSize = 20;
     static constexpr int adEvery = 20;
     static const QString adZone;
-    /// The orders the menu offers, in menu order.
-    static const QList<ComicSort>& sortChoices();
 
     explicit CategoryComicListModel(QObject* parent = nullptr);
     CategoryComicListModel(Category category, std::shared_ptr<ComicServiceProtocol> comics,
@@ -101,31 +83,22 @@ public:
     void setScreenFactory(ScreenFactory* factory);
 
     QString title() const { return m_category.title; }
-    ComicSort currentSort() const { return m_sort; }
-    QVariantList sortOptions() const;
 
     /// The list came into view: with rows it keeps them; empty, it loads page 1, then the ad.
     QCoro::Task<void> appear();
     Q_INVOKABLE void appeared();
-    /// A menu choice: the order is set (even when unchanged) and page 1 reloads, rows cleared.
-    QCoro::Task<void> chooseSort(ComicSort sort);
-    Q_INVOKABLE void setSortIndex(int index);
 
 Q_SIGNALS:
-    void sortChanged();
     void categoryChanged();
     void screenFactoryChanged();
 
 protected:
     QCoro::Task<Page<Comic>> fetchPage(qint64 pageSize, std::optional<QString> pageToken) override;
-    QVariant itemData(const Comic& comic, int role) const override;
-    QHash<int, QByteArray> itemRoleNames() const override;
 
 private:
     Category m_category;
     std::shared_ptr<ComicServiceProtocol> m_comics;
     std::shared_ptr<AdServiceProtocol> m_ads;
-    ComicSort m_sort = ComicSort::updated;
     ScreenFactory* m_factory = nullptr;
     Generation m_lifetime;
 };

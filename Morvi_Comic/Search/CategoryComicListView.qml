@@ -38,40 +38,8 @@ FocusScope {
         title: comics.title
         onBackRequested: if (root.StackView.view) root.StackView.view.pop()
 
-        T.AbstractButton {
-            id: sortButton
-            objectName: "sortMenuButton"
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.ButtonMenu
-            Accessible.name: qsTr("Sort")
-            Accessible.onPressAction: sortButton.clicked()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            onClicked: sortMenu.open()
-            contentItem: Item { SymbolIcon { anchors.centerIn: parent; width: 20; height: 20; name: "line.3.horizontal.decrease"; size: 20; color: MorviColors.label } }
-            background: Rectangle {
-                radius: 22
-                color: "transparent"
-                border.width: sortButton.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
-            }
-            Menu {
-                id: sortMenu
-                y: sortButton.height
-                Repeater {
-                    model: comics.sortOptions
-                    MorviMenuItem {
-                        required property var modelData
-                        required property int index
-                        text: modelData.label
-                        checkable: true
-                        checked: modelData.checked
-                        onTriggered: comics.setSortIndex(index) // qmllint disable unqualified
-                    }
-                }
-            }
+        ComicSortMenuButton {
+            list: comics
         }
     }
 

@@ -56,10 +56,6 @@
         <translation>User not found.</translation>
     </message>
     <message>
-        <source>Morvi Comic</source>
-        <translation>Morvi Comic</translation>
-    </message>
-    <message>
         <source>Username</source>
         <translation>Username</translation>
     </message>
@@ -82,10 +78,6 @@
     <message>
         <source>Register</source>
         <translation>Register</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
     </message>
     <message>
         <source>Username Notice Title</source>

@@ -56,10 +56,6 @@
         <translation>找不到该用户。</translation>
     </message>
     <message>
-        <source>Morvi Comic</source>
-        <translation>Morvi 漫画</translation>
-    </message>
-    <message>
         <source>Username</source>
         <translation>用户名</translation>
     </message>
@@ -82,10 +78,6 @@
     <message>
         <source>Register</source>
         <translation>注册</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
     <message>
         <source>Username Notice Title</source>

@@ -56,10 +56,6 @@
         <translation>找不到此使用者。</translation>
     </message>
     <message>
-        <source>Morvi Comic</source>
-        <translation>Morvi 漫畫</translation>
-    </message>
-    <message>
         <source>Username</source>
         <translation>使用者名稱</translation>
     </message>
@@ -82,10 +78,6 @@
     <message>
         <source>Register</source>
         <translation>註冊</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
     <message>
         <source>Username Notice Title</source>

@@ -8,22 +8,6 @@
         <translation>AD</translation>
     </message>
     <message>
-        <source>Sponsored</source>
-        <translation>Sponsored</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>%1 by %2</source>
-        <translation>%1 by %2</translation>
-    </message>
-    <message>
         <source>#%1</source>
         <translation>#%1</translation>
     </message>
@@ -36,32 +20,12 @@
         <translation>Loading...</translation>
     </message>
     <message>
-        <source>Morvi Comic</source>
-        <translation>Morvi Comic</translation>
-    </message>
-    <message>
         <source>Home</source>
         <translation>Home</translation>
     </message>
     <message>
         <source>Rankings</source>
         <translation>Rankings</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>Library</translation>
-    </message>
-    <message>
-        <source>Search</source>
-        <translation>Search</translation>
-    </message>
-    <message>
-        <source>Profile</source>
-        <translation>Profile</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Done</translation>
     </message>
     <message>
         <source>Secure storage is unavailable</source>

@@ -8,22 +8,6 @@
         <translation>广告</translation>
     </message>
     <message>
-        <source>Sponsored</source>
-        <translation>赞助内容</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重试</translation>
-    </message>
-    <message>
-        <source>%1 by %2</source>
-        <translation>%1，作者：%2</translation>
-    </message>
-    <message>
         <source>#%1</source>
         <translation>第 %1 名</translation>
     </message>
@@ -36,32 +20,12 @@
         <translation>正在加载…</translation>
     </message>
     <message>
-        <source>Morvi Comic</source>
-        <translation>Morvi 漫画</translation>
-    </message>
-    <message>
         <source>Home</source>
         <translation>首页</translation>
     </message>
     <message>
         <source>Rankings</source>
         <translation>排行榜</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>书库</translation>
-    </message>
-    <message>
-        <source>Search</source>
-        <translation>搜索</translation>
-    </message>
-    <message>
-        <source>Profile</source>
-        <translation>个人资料</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>完成</translation>
     </message>
     <message>
         <source>Secure storage is unavailable</source>

@@ -8,22 +8,6 @@
         <translation>廣告</translation>
     </message>
     <message>
-        <source>Sponsored</source>
-        <translation>贊助內容</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>錯誤</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重試</translation>
-    </message>
-    <message>
-        <source>%1 by %2</source>
-        <translation>%1，作者：%2</translation>
-    </message>
-    <message>
         <source>#%1</source>
         <translation>第 %1 名</translation>
     </message>
@@ -36,32 +20,12 @@
         <translation>正在載入…</translation>
     </message>
     <message>
-        <source>Morvi Comic</source>
-        <translation>Morvi 漫畫</translation>
-    </message>
-    <message>
         <source>Home</source>
         <translation>首頁</translation>
     </message>
     <message>
         <source>Rankings</source>
         <translation>排行榜</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>書庫</translation>
-    </message>
-    <message>
-        <source>Search</source>
-        <translation>搜尋</translation>
-    </message>
-    <message>
-        <source>Profile</source>
-        <translation>個人資料</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>完成</translation>
     </message>
     <message>
         <source>Secure storage is unavailable</source>

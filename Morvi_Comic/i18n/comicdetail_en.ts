@@ -8,16 +8,8 @@
         <translation>Comic</translation>
     </message>
     <message>
-        <source>Continue EP. %1</source>
-        <translation>Continue EP. %1</translation>
-    </message>
-    <message>
         <source>Read</source>
         <translation>Read</translation>
-    </message>
-    <message>
-        <source>Like</source>
-        <translation>Like</translation>
     </message>
     <message>
         <source>Unlike</source>
@@ -68,10 +60,6 @@
         <translation> episodes</translation>
     </message>
     <message>
-        <source>Completed</source>
-        <translation>Completed</translation>
-    </message>
-    <message>
         <source>Ongoing</source>
         <translation>Ongoing</translation>
     </message>
@@ -88,14 +76,6 @@
         <translation>Copied MC Code</translation>
     </message>
     <message>
-        <source>Sponsored</source>
-        <translation>Sponsored</translation>
-    </message>
-    <message>
-        <source>Episodes</source>
-        <translation>Episodes</translation>
-    </message>
-    <message>
         <source>Similar Comics</source>
         <translation>Similar Comics</translation>
     </message>
@@ -104,36 +84,12 @@
         <translation>Authors</translation>
     </message>
     <message>
-        <source>Translation Teams</source>
-        <translation>Translation Teams</translation>
-    </message>
-    <message>
-        <source>Comments</source>
-        <translation>Comments</translation>
-    </message>
-    <message>
         <source>(%1)</source>
         <translation>(%1)</translation>
     </message>
     <message>
-        <source>No comments yet</source>
-        <translation>No comments yet</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>Tags</translation>
-    </message>
-    <message>
-        <source>Languages</source>
-        <translation>Languages</translation>
-    </message>
-    <message>
         <source>騎士</source>
         <translation>Uploader</translation>
-    </message>
-    <message>
-        <source>@</source>
-        <translation>@</translation>
     </message>
     <message>
         <source>Episode %1: %2</source>
@@ -142,10 +98,6 @@
     <message>
         <source>#%1  %2</source>
         <translation>#%1  %2</translation>
-    </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> pages</translation>
     </message>
     <message>
         <source>Show more</source>
@@ -160,32 +112,12 @@
         <translation>Comic not found.</translation>
     </message>
     <message>
-        <source>Move to Folder</source>
-        <translation>Move to Folder</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Close</translation>
-    </message>
-    <message>
         <source>Loading folders</source>
         <translation>Loading folders</translation>
     </message>
     <message>
-        <source>Default Folder</source>
-        <translation>Default Folder</translation>
-    </message>
-    <message>
-        <source>Remove Bookmark</source>
-        <translation>Remove Bookmark</translation>
-    </message>
-    <message>
         <source>Move</source>
         <translation>Move</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
     </message>
 </context>
 </TS>

@@ -8,16 +8,8 @@
         <translation>漫画</translation>
     </message>
     <message>
-        <source>Continue EP. %1</source>
-        <translation>继续第 %1 话</translation>
-    </message>
-    <message>
         <source>Read</source>
         <translation>阅读</translation>
-    </message>
-    <message>
-        <source>Like</source>
-        <translation>喜欢</translation>
     </message>
     <message>
         <source>Unlike</source>
@@ -68,10 +60,6 @@
         <translation> 话</translation>
     </message>
     <message>
-        <source>Completed</source>
-        <translation>已完结</translation>
-    </message>
-    <message>
         <source>Ongoing</source>
         <translation>连载中</translation>
     </message>
@@ -88,14 +76,6 @@
         <translation>已复制 MC 代码</translation>
     </message>
     <message>
-        <source>Sponsored</source>
-        <translation>赞助</translation>
-    </message>
-    <message>
-        <source>Episodes</source>
-        <translation>章节</translation>
-    </message>
-    <message>
         <source>Similar Comics</source>
         <translation>相似漫画</translation>
     </message>
@@ -104,36 +84,12 @@
         <translation>作者</translation>
     </message>
     <message>
-        <source>Translation Teams</source>
-        <translation>翻译组</translation>
-    </message>
-    <message>
-        <source>Comments</source>
-        <translation>评论</translation>
-    </message>
-    <message>
         <source>(%1)</source>
         <translation>（%1）</translation>
     </message>
     <message>
-        <source>No comments yet</source>
-        <translation>暂无评论</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>标签</translation>
-    </message>
-    <message>
-        <source>Languages</source>
-        <translation>语言</translation>
-    </message>
-    <message>
         <source>騎士</source>
         <translation>骑士</translation>
-    </message>
-    <message>
-        <source>@</source>
-        <translation>@</translation>
     </message>
     <message>
         <source>Episode %1: %2</source>
@@ -142,10 +98,6 @@
     <message>
         <source>#%1  %2</source>
         <translation>#%1  %2</translation>
-    </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 页</translation>
     </message>
     <message>
         <source>Show more</source>
@@ -160,32 +112,12 @@
         <translation>未找到该漫画。</translation>
     </message>
     <message>
-        <source>Move to Folder</source>
-        <translation>移动到收藏夹</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
         <source>Loading folders</source>
         <translation>正在加载收藏夹</translation>
     </message>
     <message>
-        <source>Default Folder</source>
-        <translation>默认收藏夹</translation>
-    </message>
-    <message>
-        <source>Remove Bookmark</source>
-        <translation>取消收藏</translation>
-    </message>
-    <message>
         <source>Move</source>
         <translation>移动</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
     </message>
 </context>
 </TS>

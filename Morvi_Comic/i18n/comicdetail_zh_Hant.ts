@@ -8,16 +8,8 @@
         <translation>漫畫</translation>
     </message>
     <message>
-        <source>Continue EP. %1</source>
-        <translation>繼續第 %1 話</translation>
-    </message>
-    <message>
         <source>Read</source>
         <translation>閱讀</translation>
-    </message>
-    <message>
-        <source>Like</source>
-        <translation>喜歡</translation>
     </message>
     <message>
         <source>Unlike</source>
@@ -68,10 +60,6 @@
         <translation> 話</translation>
     </message>
     <message>
-        <source>Completed</source>
-        <translation>已完結</translation>
-    </message>
-    <message>
         <source>Ongoing</source>
         <translation>連載中</translation>
     </message>
@@ -88,14 +76,6 @@
         <translation>已複製 MC 代碼</translation>
     </message>
     <message>
-        <source>Sponsored</source>
-        <translation>贊助</translation>
-    </message>
-    <message>
-        <source>Episodes</source>
-        <translation>章節</translation>
-    </message>
-    <message>
         <source>Similar Comics</source>
         <translation>相似漫畫</translation>
     </message>
@@ -104,36 +84,12 @@
         <translation>作者</translation>
     </message>
     <message>
-        <source>Translation Teams</source>
-        <translation>翻譯組</translation>
-    </message>
-    <message>
-        <source>Comments</source>
-        <translation>評論</translation>
-    </message>
-    <message>
         <source>(%1)</source>
         <translation>（%1）</translation>
     </message>
     <message>
-        <source>No comments yet</source>
-        <translation>暫無評論</translation>
-    </message>
-    <message>
-        <source>Tags</source>
-        <translation>標籤</translation>
-    </message>
-    <message>
-        <source>Languages</source>
-        <translation>語言</translation>
-    </message>
-    <message>
         <source>騎士</source>
         <translation>騎士</translation>
-    </message>
-    <message>
-        <source>@</source>
-        <translation>@</translation>
     </message>
     <message>
         <source>Episode %1: %2</source>
@@ -142,10 +98,6 @@
     <message>
         <source>#%1  %2</source>
         <translation>#%1  %2</translation>
-    </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 頁</translation>
     </message>
     <message>
         <source>Show more</source>
@@ -160,44 +112,12 @@
         <translation>找不到該漫畫。</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>英語</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日語</translation>
-    </message>
-    <message>
-        <source>Korean</source>
-        <translation>韓語</translation>
-    </message>
-    <message>
-        <source>Move to Folder</source>
-        <translation>移動到收藏夾</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>關閉</translation>
-    </message>
-    <message>
         <source>Loading folders</source>
         <translation>正在載入收藏夾</translation>
     </message>
     <message>
-        <source>Default Folder</source>
-        <translation>預設收藏夾</translation>
-    </message>
-    <message>
-        <source>Remove Bookmark</source>
-        <translation>取消收藏</translation>
-    </message>
-    <message>
         <source>Move</source>
         <translation>移動</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>儲存</translation>
     </message>
 </context>
 </TS>

@@ -12,34 +12,6 @@
         <translation>For You</translation>
     </message>
     <message>
-        <source>Latest</source>
-        <translation>Latest</translation>
-    </message>
-    <message>
-        <source>Most Read</source>
-        <translation>Most Read</translation>
-    </message>
-    <message>
-        <source>Most Bookmarked</source>
-        <translation>Most Bookmarked</translation>
-    </message>
-    <message>
-        <source>Most Liked</source>
-        <translation>Most Liked</translation>
-    </message>
-    <message>
-        <source>Sort</source>
-        <translation>Sort</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>Episodes</source>
-        <translation>Episodes</translation>
-    </message>
-    <message>
         <source>Newest first</source>
         <translation>Newest first</translation>
     </message>
@@ -58,14 +30,6 @@
     <message>
         <source>#%1  ·  %2</source>
         <translation>#%1  ·  %2</translation>
-    </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> pages</translation>
-    </message>
-    <message>
-        <source>@</source>
-        <translation>@</translation>
     </message>
 </context>
 </TS>

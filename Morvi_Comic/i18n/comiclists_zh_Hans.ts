@@ -12,34 +12,6 @@
         <translation>为你推荐</translation>
     </message>
     <message>
-        <source>Latest</source>
-        <translation>最新</translation>
-    </message>
-    <message>
-        <source>Most Read</source>
-        <translation>最多阅读</translation>
-    </message>
-    <message>
-        <source>Most Bookmarked</source>
-        <translation>最多收藏</translation>
-    </message>
-    <message>
-        <source>Most Liked</source>
-        <translation>最多点赞</translation>
-    </message>
-    <message>
-        <source>Sort</source>
-        <translation>排序</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Episodes</source>
-        <translation>章节</translation>
-    </message>
-    <message>
         <source>Newest first</source>
         <translation>最新在前</translation>
     </message>
@@ -58,14 +30,6 @@
     <message>
         <source>#%1  ·  %2</source>
         <translation>#%1  ·  %2</translation>
-    </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 页</translation>
-    </message>
-    <message>
-        <source>@</source>
-        <translation>@</translation>
     </message>
 </context>
 </TS>

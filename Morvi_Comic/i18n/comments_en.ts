@@ -24,22 +24,6 @@
         <translation>Write a reply...</translation>
     </message>
     <message>
-        <source>Comments</source>
-        <translation>Comments</translation>
-    </message>
-    <message>
-        <source>No comments yet</source>
-        <translation>No comments yet</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>Like</source>
-        <translation>Like</translation>
-    </message>
-    <message>
         <source>Hmm</source>
         <translation>Hmm</translation>
     </message>

@@ -24,22 +24,6 @@
         <translation>写回复…</translation>
     </message>
     <message>
-        <source>Comments</source>
-        <translation>评论</translation>
-    </message>
-    <message>
-        <source>No comments yet</source>
-        <translation>暂无评论</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Like</source>
-        <translation>喜欢</translation>
-    </message>
-    <message>
         <source>Hmm</source>
         <translation>疑惑</translation>
     </message>

@@ -24,22 +24,6 @@
         <translation>寫回覆…</translation>
     </message>
     <message>
-        <source>Comments</source>
-        <translation>評論</translation>
-    </message>
-    <message>
-        <source>No comments yet</source>
-        <translation>暫無評論</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Like</source>
-        <translation>喜歡</translation>
-    </message>
-    <message>
         <source>Hmm</source>
         <translation>疑惑</translation>
     </message>

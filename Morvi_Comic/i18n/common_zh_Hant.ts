@@ -32,18 +32,6 @@
         <translation>無法完成此操作。</translation>
     </message>
     <message>
-        <source>English</source>
-        <translation>英文</translation>
-    </message>
-    <message>
-        <source>Japanese</source>
-        <translation>日文</translation>
-    </message>
-    <message>
-        <source>Korean</source>
-        <translation>韓文</translation>
-    </message>
-    <message>
         <source>Traditional Chinese</source>
         <translation>繁體中文</translation>
     </message>
@@ -94,6 +82,162 @@
     <message>
         <source>Dismiss</source>
         <translation>關閉</translation>
+    </message>
+    <message>
+        <source>%1 by %2</source>
+        <translation>%1，作者：%2</translation>
+    </message>
+    <message>
+        <source>@</source>
+        <translation>@</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>關閉</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>評論</translation>
+    </message>
+    <message>
+        <source>Completed</source>
+        <translation>已完結</translation>
+    </message>
+    <message>
+        <source>Continue EP. %1</source>
+        <translation>繼續第 %1 話</translation>
+    </message>
+    <message>
+        <source>Default Folder</source>
+        <translation>預設收藏夾</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>完成</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英文</translation>
+    </message>
+    <message>
+        <source>Episodes</source>
+        <translation>章節</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高畫質</translation>
+    </message>
+    <message>
+        <source>Image Quality</source>
+        <translation>畫質</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日文</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>韓文</translation>
+    </message>
+    <message>
+        <source>Languages</source>
+        <translation>語言</translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation>最新</translation>
+    </message>
+    <message>
+        <source>Library</source>
+        <translation>書庫</translation>
+    </message>
+    <message>
+        <source>Like</source>
+        <translation>喜歡</translation>
+    </message>
+    <message>
+        <source>Morvi Comic</source>
+        <translation>Morvi 漫畫</translation>
+    </message>
+    <message>
+        <source>Most Bookmarked</source>
+        <translation>最多收藏</translation>
+    </message>
+    <message>
+        <source>Most Liked</source>
+        <translation>最多按讚</translation>
+    </message>
+    <message>
+        <source>Most Read</source>
+        <translation>最多閱讀</translation>
+    </message>
+    <message>
+        <source>Move to Folder</source>
+        <translation>移至收藏夾</translation>
+    </message>
+    <message>
+        <source>No comments yet</source>
+        <translation>暫無評論</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>第 %1 頁，共 %2 頁</translation>
+    </message>
+    <message>
+        <source>Profile</source>
+        <translation>個人資料</translation>
+    </message>
+    <message>
+        <source>Remove Bookmark</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>重試</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Sort</source>
+        <translation>排序</translation>
+    </message>
+    <message>
+        <source>Sponsored</source>
+        <translation>贊助內容</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Tags</source>
+        <translation>標籤</translation>
+    </message>
+    <message>
+        <source>Translation Teams</source>
+        <translation>翻譯組</translation>
+    </message>
+    <message>
+        <source>pages_unit</source>
+        <translation> 頁</translation>
     </message>
 </context>
 </TS>

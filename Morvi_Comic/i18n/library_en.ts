@@ -36,14 +36,6 @@
         <translation>%1/1000</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>Save</translation>
-    </message>
-    <message>
         <source>Edit</source>
         <translation>Edit</translation>
     </message>
@@ -74,18 +66,6 @@
     <message>
         <source>Reading</source>
         <translation>Reading</translation>
-    </message>
-    <message>
-        <source>Image Quality</source>
-        <translation>Image Quality</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>Standard</translation>
-    </message>
-    <message>
-        <source>HD</source>
-        <translation>HD</translation>
     </message>
     <message>
         <source>Log Out</source>
@@ -120,14 +100,6 @@
         <translation>Failed to load bookmarks.</translation>
     </message>
     <message>
-        <source>Default Folder</source>
-        <translation>Default Folder</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
-    </message>
-    <message>
         <source>Choose</source>
         <translation>Choose</translation>
     </message>
@@ -142,14 +114,6 @@
     <message>
         <source>Delete All</source>
         <translation>Delete All</translation>
-    </message>
-    <message>
-        <source>Continue EP. %1</source>
-        <translation>Continue EP. %1</translation>
-    </message>
-    <message>
-        <source>Page %1 of %2</source>
-        <translation>Page %1 of %2</translation>
     </message>
     <message>
         <source>Comic Detail</source>
@@ -200,18 +164,6 @@
         <translation>Failed to delete all reading history.</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>Library</translation>
-    </message>
-    <message>
         <source>New Folder</source>
         <translation>New Folder</translation>
     </message>
@@ -244,10 +196,6 @@
         <translation>Bookmarks will be moved to default folder</translation>
     </message>
     <message>
-        <source>Profile</source>
-        <translation>Profile</translation>
-    </message>
-    <message>
         <source>Folder options</source>
         <translation>Folder options</translation>
     </message>
@@ -262,14 +210,6 @@
     <message>
         <source>Start browsing</source>
         <translation>Start browsing</translation>
-    </message>
-    <message>
-        <source>Move to Folder</source>
-        <translation>Move to Folder</translation>
-    </message>
-    <message>
-        <source>Remove Bookmark</source>
-        <translation>Remove Bookmark</translation>
     </message>
     <message>
         <source>Bookmark options</source>

@@ -36,14 +36,6 @@
         <translation>%1/1000</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
-    <message>
         <source>Edit</source>
         <translation>编辑</translation>
     </message>
@@ -74,18 +66,6 @@
     <message>
         <source>Reading</source>
         <translation>阅读</translation>
-    </message>
-    <message>
-        <source>Image Quality</source>
-        <translation>图片质量</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>标准</translation>
-    </message>
-    <message>
-        <source>HD</source>
-        <translation>高清</translation>
     </message>
     <message>
         <source>Log Out</source>
@@ -120,14 +100,6 @@
         <translation>加载书签失败。</translation>
     </message>
     <message>
-        <source>Default Folder</source>
-        <translation>默认收藏夹</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
-    <message>
         <source>Choose</source>
         <translation>选取</translation>
     </message>
@@ -142,14 +114,6 @@
     <message>
         <source>Delete All</source>
         <translation>全部删除</translation>
-    </message>
-    <message>
-        <source>Continue EP. %1</source>
-        <translation>继续阅读第 %1 话</translation>
-    </message>
-    <message>
-        <source>Page %1 of %2</source>
-        <translation>第 %1 页，共 %2 页</translation>
     </message>
     <message>
         <source>Comic Detail</source>
@@ -200,18 +164,6 @@
         <translation>删除全部阅读历史失败。</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重试</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>书库</translation>
-    </message>
-    <message>
         <source>New Folder</source>
         <translation>新建收藏夹</translation>
     </message>
@@ -244,10 +196,6 @@
         <translation>书签将移至默认收藏夹</translation>
     </message>
     <message>
-        <source>Profile</source>
-        <translation>个人资料</translation>
-    </message>
-    <message>
         <source>Folder options</source>
         <translation>收藏夹选项</translation>
     </message>
@@ -262,14 +210,6 @@
     <message>
         <source>Start browsing</source>
         <translation>去逛逛吧</translation>
-    </message>
-    <message>
-        <source>Move to Folder</source>
-        <translation>移至收藏夹</translation>
-    </message>
-    <message>
-        <source>Remove Bookmark</source>
-        <translation>移除书签</translation>
     </message>
     <message>
         <source>Bookmark options</source>

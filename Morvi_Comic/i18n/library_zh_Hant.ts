@@ -36,14 +36,6 @@
         <translation>%1/1000</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>儲存</translation>
-    </message>
-    <message>
         <source>Edit</source>
         <translation>編輯</translation>
     </message>
@@ -74,18 +66,6 @@
     <message>
         <source>Reading</source>
         <translation>閱讀</translation>
-    </message>
-    <message>
-        <source>Image Quality</source>
-        <translation>圖片品質</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>標準</translation>
-    </message>
-    <message>
-        <source>HD</source>
-        <translation>高畫質</translation>
     </message>
     <message>
         <source>Log Out</source>
@@ -120,14 +100,6 @@
         <translation>載入書籤失敗。</translation>
     </message>
     <message>
-        <source>Default Folder</source>
-        <translation>預設收藏夾</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
-    <message>
         <source>Choose</source>
         <translation>選取</translation>
     </message>
@@ -142,14 +114,6 @@
     <message>
         <source>Delete All</source>
         <translation>全部刪除</translation>
-    </message>
-    <message>
-        <source>Continue EP. %1</source>
-        <translation>繼續閱讀第 %1 話</translation>
-    </message>
-    <message>
-        <source>Page %1 of %2</source>
-        <translation>第 %1 頁，共 %2 頁</translation>
     </message>
     <message>
         <source>Comic Detail</source>
@@ -200,18 +164,6 @@
         <translation>刪除全部閱讀紀錄失敗。</translation>
     </message>
     <message>
-        <source>Error</source>
-        <translation>錯誤</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重試</translation>
-    </message>
-    <message>
-        <source>Library</source>
-        <translation>書庫</translation>
-    </message>
-    <message>
         <source>New Folder</source>
         <translation>新增收藏夾</translation>
     </message>
@@ -244,10 +196,6 @@
         <translation>書籤將移至預設收藏夾</translation>
     </message>
     <message>
-        <source>Profile</source>
-        <translation>個人資料</translation>
-    </message>
-    <message>
         <source>Folder options</source>
         <translation>收藏夾選項</translation>
     </message>
@@ -262,14 +210,6 @@
     <message>
         <source>Start browsing</source>
         <translation>去逛逛吧</translation>
-    </message>
-    <message>
-        <source>Move to Folder</source>
-        <translation>移至收藏夾</translation>
-    </message>
-    <message>
-        <source>Remove Bookmark</source>
-        <translation>移除書籤</translation>
     </message>
     <message>
         <source>Bookmark options</source>

@@ -16,24 +16,12 @@
         <translation>Pages</translation>
     </message>
     <message>
-        <source>Page %1 of %2</source>
-        <translation>Page %1 of %2</translation>
-    </message>
-    <message>
         <source>Previous Episode</source>
         <translation>Previous Episode</translation>
     </message>
     <message>
         <source>Next Episode</source>
         <translation>Next Episode</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
     </message>
     <message>
         <source>Episode</source>
@@ -50,10 +38,6 @@
     <message>
         <source>Reader Settings</source>
         <translation>Reader Settings</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>Done</translation>
     </message>
     <message>
         <source>Reading Mode</source>
@@ -88,20 +72,8 @@
         <translation>Right to Left</translation>
     </message>
     <message>
-        <source>Image Quality</source>
-        <translation>Image Quality</translation>
-    </message>
-    <message>
         <source>Quality</source>
         <translation>Quality</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>Standard</translation>
-    </message>
-    <message>
-        <source>HD</source>
-        <translation>HD</translation>
     </message>
     <message>
         <source>Brightness</source>

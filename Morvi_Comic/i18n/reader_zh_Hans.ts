@@ -16,24 +16,12 @@
         <translation>页面</translation>
     </message>
     <message>
-        <source>Page %1 of %2</source>
-        <translation>第 %1 页，共 %2 页</translation>
-    </message>
-    <message>
         <source>Previous Episode</source>
         <translation>上一话</translation>
     </message>
     <message>
         <source>Next Episode</source>
         <translation>下一话</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
     <message>
         <source>Episode</source>
@@ -50,10 +38,6 @@
     <message>
         <source>Reader Settings</source>
         <translation>阅读设置</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>完成</translation>
     </message>
     <message>
         <source>Reading Mode</source>
@@ -88,20 +72,8 @@
         <translation>从右到左</translation>
     </message>
     <message>
-        <source>Image Quality</source>
-        <translation>画质</translation>
-    </message>
-    <message>
         <source>Quality</source>
         <translation>画质</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>标准</translation>
-    </message>
-    <message>
-        <source>HD</source>
-        <translation>高清</translation>
     </message>
     <message>
         <source>Brightness</source>

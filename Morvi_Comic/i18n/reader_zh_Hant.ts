@@ -16,24 +16,12 @@
         <translation>頁面</translation>
     </message>
     <message>
-        <source>Page %1 of %2</source>
-        <translation>第 %1 頁，共 %2 頁</translation>
-    </message>
-    <message>
         <source>Previous Episode</source>
         <translation>上一話</translation>
     </message>
     <message>
         <source>Next Episode</source>
         <translation>下一話</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>關閉</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
     <message>
         <source>Episode</source>
@@ -50,10 +38,6 @@
     <message>
         <source>Reader Settings</source>
         <translation>閱讀設定</translation>
-    </message>
-    <message>
-        <source>Done</source>
-        <translation>完成</translation>
     </message>
     <message>
         <source>Reading Mode</source>
@@ -88,20 +72,8 @@
         <translation>從右到左</translation>
     </message>
     <message>
-        <source>Image Quality</source>
-        <translation>畫質</translation>
-    </message>
-    <message>
         <source>Quality</source>
         <translation>畫質</translation>
-    </message>
-    <message>
-        <source>Standard</source>
-        <translation>標準</translation>
-    </message>
-    <message>
-        <source>HD</source>
-        <translation>高清</translation>
     </message>
     <message>
         <source>Brightness</source>

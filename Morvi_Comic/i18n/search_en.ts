@@ -12,56 +12,16 @@
         <translation>Categories</translation>
     </message>
     <message>
-        <source>Tags</source>
-        <translation>Tags</translation>
-    </message>
-    <message>
-        <source>Translation Teams</source>
-        <translation>Translation Teams</translation>
-    </message>
-    <message>
-        <source>Languages</source>
-        <translation>Languages</translation>
-    </message>
-    <message>
         <source>Relevance</source>
         <translation>Relevance</translation>
-    </message>
-    <message>
-        <source>Latest</source>
-        <translation>Latest</translation>
-    </message>
-    <message>
-        <source>Most Read</source>
-        <translation>Most Read</translation>
-    </message>
-    <message>
-        <source>Most Bookmarked</source>
-        <translation>Most Bookmarked</translation>
-    </message>
-    <message>
-        <source>Most Liked</source>
-        <translation>Most Liked</translation>
     </message>
     <message>
         <source>Results</source>
         <translation>Results</translation>
     </message>
     <message>
-        <source>Search</source>
-        <translation>Search</translation>
-    </message>
-    <message>
         <source>%1 result%2</source>
         <translation>%1 result%2</translation>
-    </message>
-    <message>
-        <source>Sort</source>
-        <translation>Sort</translation>
-    </message>
-    <message>
-        <source>Completed</source>
-        <translation>Completed</translation>
     </message>
     <message>
         <source>Filters unavailable</source>
@@ -92,28 +52,12 @@
         <translation>Try a different search term or adjust filters.</translation>
     </message>
     <message>
-        <source>Profile</source>
-        <translation>Profile</translation>
-    </message>
-    <message>
         <source>Search comics...</source>
         <translation>Search comics...</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Suggestions</source>
         <translation>Suggestions</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>%1 by %2</source>
-        <translation>%1 by %2</translation>
     </message>
 </context>
 </TS>

@@ -12,56 +12,16 @@
         <translation>分类</translation>
     </message>
     <message>
-        <source>Tags</source>
-        <translation>标签</translation>
-    </message>
-    <message>
-        <source>Translation Teams</source>
-        <translation>翻译组</translation>
-    </message>
-    <message>
-        <source>Languages</source>
-        <translation>语言</translation>
-    </message>
-    <message>
         <source>Relevance</source>
         <translation>相关度</translation>
-    </message>
-    <message>
-        <source>Latest</source>
-        <translation>最新</translation>
-    </message>
-    <message>
-        <source>Most Read</source>
-        <translation>最多阅读</translation>
-    </message>
-    <message>
-        <source>Most Bookmarked</source>
-        <translation>最多收藏</translation>
-    </message>
-    <message>
-        <source>Most Liked</source>
-        <translation>最多点赞</translation>
     </message>
     <message>
         <source>Results</source>
         <translation>结果</translation>
     </message>
     <message>
-        <source>Search</source>
-        <translation>搜索</translation>
-    </message>
-    <message>
         <source>%1 result%2</source>
         <translation>%1 个结果%2</translation>
-    </message>
-    <message>
-        <source>Sort</source>
-        <translation>排序</translation>
-    </message>
-    <message>
-        <source>Completed</source>
-        <translation>已完结</translation>
     </message>
     <message>
         <source>Filters unavailable</source>
@@ -92,28 +52,12 @@
         <translation>请尝试其他搜索词或调整筛选条件。</translation>
     </message>
     <message>
-        <source>Profile</source>
-        <translation>个人资料</translation>
-    </message>
-    <message>
         <source>Search comics...</source>
         <translation>搜索漫画…</translation>
     </message>
     <message>
-        <source>Cancel</source>
-        <translation>取消</translation>
-    </message>
-    <message>
         <source>Suggestions</source>
         <translation>搜索建议</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>%1 by %2</source>
-        <translation>%1，作者：%2</translation>
     </message>
 </context>
 </TS>

@@ -76,6 +76,7 @@ QHash<QString, QString> keysInSources()
 struct Catalogue {
     QHash<QString, QString> translations; // finished messages only
     QSet<QString> contexts;
+    QHash<QString, QStringList> areas; // every source text: the area of each message that has it
 };
 
 /// All of Morvi_Comic/i18n/*_<language>.ts together.
@@ -86,7 +87,8 @@ Catalogue catalogueOf(const QString& language)
     while (it.hasNext()) {
         const QString path = it.next();
         const QString name = QFileInfo(path).completeBaseName();
-        if (name.left(name.size() - language.size() - 1).contains(QLatin1Char('_')))
+        const QString area = name.left(name.size() - language.size() - 1);
+        if (area.contains(QLatin1Char('_')))
             continue; // another language that ends the same way
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -96,11 +98,12 @@ Catalogue catalogueOf(const QString& language)
             xml.readNext();
             if (!xml.isStartElement())
                 continue;
-            if (xml.name() == QLatin1String("name"))
+            if (xml.name() == QLatin1String("name")) {
                 out.contexts.insert(xml.readElementText());
-            else if (xml.name() == QLatin1String("source"))
+            } else if (xml.name() == QLatin1String("source")) {
                 source = xml.readElementText();
-            else if (xml.name() == QLatin1String("translation")) {
+                out.areas[source].append(area);
+            } else if (xml.name() == QLatin1String("translation")) {
                 const QString type = xml.attributes().value(QLatin1String("type")).toString();
                 const QString text = xml.readElementText();
                 if (type.isEmpty() && !text.isEmpty())
@@ -144,6 +147,26 @@ TEST(StringCatalogue, OneContextAndTheKeysPlaceholdersInEveryTranslation)
         EXPECT_FALSE(catalogue.translations.isEmpty());
         for (auto it = catalogue.translations.cbegin(); it != catalogue.translations.cend(); ++it)
             EXPECT_EQ(placeholders(it.value()), placeholders(it.key())) << it.key().toStdString();
+    }
+}
+
+// With one context, the catalogue loaded first would decide a text two areas translate: a text is
+// written once, in one area's catalogue (the shared ones in Common's), the same in every language.
+TEST(StringCatalogue, ATextIsTranslatedOnceInOneCatalogue)
+{
+    QHash<QString, QString> areaOf; // as English has it
+    for (const QString& language : kLanguages) {
+        SCOPED_TRACE(language.toStdString());
+        const Catalogue catalogue = catalogueOf(language);
+        ASSERT_FALSE(catalogue.areas.isEmpty());
+        for (auto it = catalogue.areas.cbegin(); it != catalogue.areas.cend(); ++it) {
+            EXPECT_EQ(it.value().size(), 1) << "\"" << it.key().toStdString() << "\" is in "
+                                            << it.value().join(QStringLiteral(", ")).toStdString();
+            if (language == kLanguages.constFirst())
+                areaOf.insert(it.key(), it.value().constFirst());
+            else
+                EXPECT_EQ(it.value().constFirst(), areaOf.value(it.key())) << "\"" << it.key().toStdString() << "\"";
+        }
     }
 }
 
