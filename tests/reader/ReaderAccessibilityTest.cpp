@@ -194,7 +194,8 @@ TEST_F(ReaderAccessibilityTest, EveryWayOfChoosingAModeSwitchesTheReaderAndOneCh
 }
 
 // The page slider counts pages as the reader sees them, in both modes: a screen reader hears 1 on
-// the first of 30 pages, is told the range runs to 30, and its Increase and Decrease turn one page.
+// the first of 30 pages, is told the range runs to 30, and its Increase and Decrease turn one page;
+// a value it sets directly turns to that page.
 TEST_F(ReaderAccessibilityTest, ThePageSliderSaysThePageAReaderSees)
 {
     for (const Mode mode : { Mode::Vertical, Mode::Horizontal }) {
@@ -215,6 +216,9 @@ TEST_F(ReaderAccessibilityTest, ThePageSliderSaysThePageAReaderSees)
         slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
         EXPECT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == 0; })) << "Decrease turns back";
         EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 1);
+        slider->valueInterface()->setCurrentValue(7);
+        EXPECT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == 6; })) << "a value set by a screen reader turns there";
+        EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 7);
     }
 }
 
