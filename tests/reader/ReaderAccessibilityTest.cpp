@@ -252,6 +252,9 @@ TEST_F(ReaderAccessibilityTest, TabReachesTheNextEpisodeAtTheStripsFootAndItsKey
             qml.keyClick(Qt::Key_Return);
         ASSERT_TRUE(qml.waitFor([&] { return episodes->getReaderContextCalls.count() > asked; }));
         EXPECT_EQ(std::get<0>(episodes->getReaderContextCalls.lastArguments()), QStringLiteral("ep-2"));
+        // The stand-in answers at once; the next round starts once that episode has opened.
+        qml.waitFor([&] { return !viewModel->isLoading(); });
+        qml.settle();
     }
 }
 
