@@ -278,6 +278,15 @@ FocusScope {
                             onTextChanged: if (text !== root.viewModel.commentText) root.viewModel.commentText = text
                             Keys.onReturnPressed: event => root.returnPressed(event)
                             Keys.onEnterPressed: event => root.returnPressed(event)
+                            // A text area keeps Tab as a character; a comment has no use for one, and a
+                            // keyboard reader must get past the field to Send.
+                            Keys.onTabPressed: event => field.leave(!(event.modifiers & Qt.ShiftModifier))
+                            Keys.onBacktabPressed: field.leave(false)
+                            function leave(forward: bool) {
+                                const next = field.nextItemInFocusChain(forward)
+                                if (next)
+                                    next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                            }
                             Connections {
                                 target: root.viewModel
                                 function onCommentTextChanged() {

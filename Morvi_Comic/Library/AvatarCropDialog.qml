@@ -125,9 +125,9 @@ Dialog {
             Layout.fillWidth: true
             from: 0.2
             to: 1
-            value: dialog.side
+            current: dialog.side
             Accessible.name: qsTr("Zoom")
-            onMoved: dialog.side = value
+            onValueEdited: dialog.side = value
         }
     }
 }

@@ -128,9 +128,9 @@ MorviSheet {
                     width: parent.width - 2 * (16 + 12)
                     from: 0.2
                     to: 1.0
-                    value: root.viewModel.brightness
+                    current: root.viewModel.brightness
                     Accessible.name: qsTr("Brightness")
-                    onMoved: root.viewModel.brightness = value
+                    onValueEdited: root.viewModel.brightness = value
                 }
                 SymbolIcon {
                     anchors.verticalCenter: parent.verticalCenter

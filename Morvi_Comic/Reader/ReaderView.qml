@@ -230,9 +230,9 @@ FocusScope {
                         to: Math.max(root.viewModel.totalPagesCount, 2)
                         stepSize: 1
                         snapMode: Slider.SnapAlways
-                        value: root.viewModel.currentPageIndex + 1
+                        current: root.viewModel.currentPageIndex + 1
                         Accessible.name: qsTr("Page")
-                        onMoved: root.viewModel.jumpToPage(Math.floor(pageSlider.value) - 1)
+                        onValueEdited: root.viewModel.jumpToPage(Math.round(pageSlider.value) - 1)
                         onPressedChanged: root.viewModel.sliderEditingChanged(pageSlider.pressed)
                     }
                     Text {

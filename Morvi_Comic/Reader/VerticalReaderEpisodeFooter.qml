@@ -12,6 +12,8 @@ Item {
 
     signal previousEpisode()
     signal nextEpisode()
+    // A button the keyboard reached, for the strip to bring into view.
+    signal focusArrived(Item button)
 
     visible: root.hasPreviousEpisode || root.hasNextEpisode
     implicitHeight: visible ? row.implicitHeight + 48 : 0
@@ -35,6 +37,7 @@ Item {
             text: qsTr("Previous Episode")
             symbol: "chevron.left"
             onClicked: root.previousEpisode()
+            onActiveFocusChanged: if (previous.activeFocus) root.focusArrived(previous)
         }
         ReaderEpisodeButton {
             id: next
@@ -45,6 +48,7 @@ Item {
             text: qsTr("Next Episode")
             symbol: "chevron.right"
             onClicked: root.nextEpisode()
+            onActiveFocusChanged: if (next.activeFocus) root.focusArrived(next)
         }
     }
 }

@@ -39,6 +39,17 @@ Item {
             flick.contentY = y
     }
 
+    // Tab can land on a control below the last page shown; a keyboard reader must see where it is.
+    function reveal(item) {
+        const top = item.mapToItem(flick.contentItem, 0, 0).y
+        const bottom = top + item.height * flick.zoom
+        const margin = 16
+        if (top < flick.contentY)
+            flick.contentY = Math.max(0, top - margin)
+        else if (bottom > flick.contentY + flick.height)
+            flick.contentY = Math.min(Math.max(flick.contentHeight - flick.height, 0), bottom + margin - flick.height)
+    }
+
     function updateNearRows() {
         layout.updateNearRows(flick.contentY, flick.height, flick.zoom, root.keepMargin)
     }
@@ -287,6 +298,7 @@ Item {
                         hasNextEpisode: root.viewModel.hasNextEpisode
                         onPreviousEpisode: root.viewModel.requestPreviousEpisode()
                         onNextEpisode: root.viewModel.requestNextEpisode()
+                        onFocusArrived: (button) => root.reveal(button)
                     }
                 }
             }

@@ -301,6 +301,79 @@ TEST_F(CommentListScreenTest, ReplyBarSendButtonAndTheFieldsKeys)
     EXPECT_TRUE(qml.waitFor([&] { return stack->property("depth").toInt() == 1; }));
 }
 
+// The composer by keyboard and screen reader, in English and Chinese: Tab goes from the reply bar's
+// cancel button to the field to Send in the order they are laid out (the field keeps no Tab of its
+// own), each is named in the app's language, and each press action does what a click does.
+TEST_F(CommentListScreenTest, TheComposerIsReachedByTabInLayoutOrderNamedAndPressedByItsActions)
+{
+    const struct {
+        const char* language;
+        QString send, cancelReply;
+    } languages[] = {
+        { "en", QStringLiteral("Send"), QStringLiteral("Cancel reply") },
+        { "zh_Hans", QString::fromUtf8("发送"), QString::fromUtf8("取消回复") },
+    };
+    open();
+    comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")), comment(QStringLiteral("b")) }));
+    qml.settle();
+    QQuickItem* cellB = find(QStringLiteral("commentCell_b"));
+    QQuickItem* cancel = find(QStringLiteral("cancelReply"));
+    QQuickItem* send = sendButton();
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        AppTranslator translator;
+        ASSERT_TRUE(translator.loadLanguage(QString::fromLatin1(language.language)));
+        QCoreApplication::installTranslator(&translator);
+        const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        qml.engine().retranslate();
+        qml.settle();
+
+        qml.click(inside(cellB, QStringLiteral("replyButton")));
+        ASSERT_TRUE(field()->hasActiveFocus());
+        qml.typeText(field(), QStringLiteral("hi"));
+
+        qml.keyClick(Qt::Key_Tab);
+        EXPECT_TRUE(send->hasActiveFocus()) << "Tab leaves the field for Send";
+        EXPECT_EQ(field()->property("text").toString(), QStringLiteral("hi"));
+        qml.keyClick(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(field()->hasActiveFocus());
+        qml.keyClick(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(cancel->hasActiveFocus()) << "Shift+Tab leaves the field for the reply bar above it";
+        qml.keyClick(Qt::Key_Tab);
+        EXPECT_TRUE(field()->hasActiveFocus());
+        EXPECT_EQ(field()->property("text").toString(), QStringLiteral("hi"));
+
+        QAccessibleInterface* fieldAccess = accessibleOf(field());
+        QAccessibleInterface* sendAccess = accessibleOf(send);
+        QAccessibleInterface* cancelAccess = accessibleOf(cancel);
+        ASSERT_TRUE(fieldAccess && sendAccess && cancelAccess);
+        EXPECT_EQ(fieldAccess->role(), QAccessible::EditableText);
+        EXPECT_EQ(fieldAccess->text(QAccessible::Name), field()->property("placeholderText").toString());
+        EXPECT_FALSE(fieldAccess->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(sendAccess->role(), QAccessible::Button);
+        EXPECT_EQ(sendAccess->text(QAccessible::Name), language.send);
+        EXPECT_EQ(cancelAccess->role(), QAccessible::Button);
+        EXPECT_EQ(cancelAccess->text(QAccessible::Name), language.cancelReply);
+
+        ASSERT_TRUE(cancelAccess->actionInterface());
+        cancelAccess->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        qml.settle();
+        EXPECT_FALSE(shown(find(QStringLiteral("replyBar"))));
+        EXPECT_EQ(field()->property("text").toString(), QStringLiteral("hi"));
+        const int sent = comments->createCommentCalls.count();
+        ASSERT_TRUE(sendAccess->actionInterface());
+        sendAccess->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        ASSERT_EQ(comments->createCommentCalls.count(), sent + 1);
+        EXPECT_EQ(comments->createCommentCalls.lastArguments(),
+            std::tuple(QStringLiteral("comic"), QStringLiteral("c1"), QStringLiteral("hi"), OptionalText()));
+        comments->createCommentCalls.release(CreatedCommentData {});
+        ASSERT_TRUE(qml.waitFor([&] { return comments->listCommentsCalls.pendingCount() == 1; }));
+        comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")), comment(QStringLiteral("b")) }));
+        qml.settle();
+        cellB = find(QStringLiteral("commentCell_b"));
+    }
+}
+
 TEST_F(CommentListScreenTest, LikesShowAtOnceAndComicLinksOpenTheLinkedComic)
 {
     open();

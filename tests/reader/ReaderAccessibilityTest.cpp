@@ -18,10 +18,10 @@ namespace {
 class ReaderAccessibilityTest : public ReaderViewFixture {
 protected:
     /// The reader screen in the given mode, with 25 of the episode's 30 pages loaded.
-    QQuickItem* openScreen(Mode mode)
+    QQuickItem* openScreen(Mode mode, std::optional<QString> next = std::nullopt)
     {
         viewModel->setReaderMode(mode);
-        episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 30));
+        episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 30, std::nullopt, next));
         episodes->getComicPagesCalls.answer(offline(makeBatch(0, 25, QStringLiteral("next"))));
         QQuickItem* screen = qml.load(QStringLiteral("import MorviComic.Reader\nReaderView {}"), { 400, 800 },
             { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
@@ -194,7 +194,8 @@ TEST_F(ReaderAccessibilityTest, EveryWayOfChoosingAModeSwitchesTheReaderAndOneCh
 }
 
 // The page slider counts pages as the reader sees them, in both modes: a screen reader hears 1 on
-// the first of 30 pages, is told the range runs to 30, and its Increase and Decrease turn one page.
+// the first of 30 pages, is told the range runs to 30, and its Increase and Decrease turn one page;
+// a value it sets directly turns to that page.
 TEST_F(ReaderAccessibilityTest, ThePageSliderSaysThePageAReaderSees)
 {
     for (const Mode mode : { Mode::Vertical, Mode::Horizontal }) {
@@ -215,6 +216,45 @@ TEST_F(ReaderAccessibilityTest, ThePageSliderSaysThePageAReaderSees)
         slider->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
         EXPECT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == 0; })) << "Decrease turns back";
         EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 1);
+        slider->valueInterface()->setCurrentValue(7);
+        EXPECT_TRUE(qml.waitFor([&] { return viewModel->currentPageIndex() == 6; })) << "a value set by a screen reader turns there";
+        EXPECT_EQ(slider->valueInterface()->currentValue().toInt(), 7);
+    }
+}
+
+// The next episode by keyboard: from the strip, End then Tab reach the footer's Next Episode and
+// bring it into view; Return and a screen reader's press each open the next episode, as a click does.
+TEST_F(ReaderAccessibilityTest, TabReachesTheNextEpisodeAtTheStripsFootAndItsKeyAndActionOpenIt)
+{
+    for (const bool byAction : { false, true }) {
+        SCOPED_TRACE(byAction ? "press action" : "Return");
+        ASSERT_TRUE(openScreen(Mode::Vertical, QStringLiteral("ep-2")));
+        QQuickItem* strip = qml.find(QStringLiteral("verticalStrip"));
+        QQuickItem* next = qml.find(QStringLiteral("nextEpisodeButton"));
+        ASSERT_TRUE(strip && next);
+        ASSERT_TRUE(next->isVisible());
+        qml.keyClick(Qt::Key_End);
+        qml.keyClick(Qt::Key_Tab);
+        qml.settle();
+        ASSERT_TRUE(next->hasActiveFocus()) << "the first Tab stop after the last page";
+        const QRectF shownAt = next->mapRectToItem(strip, QRectF(0, 0, next->width(), next->height()));
+        EXPECT_TRUE(QRectF(0, 0, strip->width(), strip->height()).contains(shownAt))
+            << "the focused button is in view: " << shownAt.y() << " of " << strip->height();
+        QAccessibleInterface* access = accessibleOf(next);
+        ASSERT_TRUE(access && access->actionInterface());
+        EXPECT_EQ(access->role(), QAccessible::Button);
+        EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("Next Episode"));
+
+        const qsizetype asked = episodes->getReaderContextCalls.count();
+        if (byAction)
+            access->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        else
+            qml.keyClick(Qt::Key_Return);
+        ASSERT_TRUE(qml.waitFor([&] { return episodes->getReaderContextCalls.count() > asked; }));
+        EXPECT_EQ(std::get<0>(episodes->getReaderContextCalls.lastArguments()), QStringLiteral("ep-2"));
+        // The stand-in answers at once; the next round starts once that episode has opened.
+        qml.waitFor([&] { return !viewModel->isLoading(); });
+        qml.settle();
     }
 }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Runs a screen-reader client script against the app on a private X display and AT-SPI bus, over
-# the local stand-in service: run.sh <morvi-comic> <morvi-service> <client.py>.
-# The client gets the app's process id and fails when the app dies or does not do what it should.
+# the local stand-in service: run.sh <morvi-comic> <morvi-service> <client.py> [language] [WxH].
+# The language is the app's own setting (en, zh-Hans, zh-Hant); the size is the screen's, which the
+# window fills as it does without a window manager (390x844 lays out the tab bar, 1180x820 the
+# sidebar). The client gets the app's process id and the language, and fails when the app dies or
+# does not do what it should.
 set -euo pipefail
-app="$1" service="$2" client="$3"
+app="$1" service="$2" client="$3" language="${4:-en}" size="${5:-1180x820}"
 
 # Inside scripts/test.sh a private session bus with an unlocked keyring exists already; by hand,
 # one is made, as scripts/test-session.sh does (signing in stores the tokens there).
@@ -26,7 +29,7 @@ trap cleanup EXIT
 
 # A display of its own: Xvfb picks a free number and writes it to the fd it is given.
 exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${size}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
@@ -49,7 +52,8 @@ PY
 )"
 export MORVI_SHARE_HOST=https://share.morvi.invalid MORVI_KEYCHAIN_SERVICE=morvi.comic.screenreader
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/Morvi"
+printf '[General]\napp_locale=%s\n' "$language" >"$XDG_CONFIG_HOME/Morvi/morvi-comic.conf"
 
 # The app as a reader starts it, with the accessibility bridge on as when a screen reader runs.
 env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
@@ -58,7 +62,7 @@ app_pid=$!
 pids+=($app_pid)
 
 status=0
-/usr/bin/python3 "$client" "$app_pid" || status=$?
+/usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "--- the app's output"; tail -n 40 "$work/app.log"
 fi

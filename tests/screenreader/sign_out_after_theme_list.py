@@ -5,23 +5,62 @@
 # sign in, open the profile, open the Theme list with Space, arrow through it, choose with
 # Enter, then Log Out and Log Out in the confirmation.
 # Fails when the app dies, when the open list does not show its three entries, when the arrows move
-# through it without a focus announcement of the entry they land on, or when the sign-in screen
-# does not come back.
+# through it without a focus announcement of the entry they land on, when the sign-in screen does
+# not come back, or when a name is not in the app's language (the client looks every name up in the
+# app's own catalogues, as a reader of that language would hear it).
+import glob
 import os
 import sys
 import time
+import xml.etree.ElementTree as ElementTree
 
 import pyatspi
 from gi.repository import GLib
 
 APP_NAME = "morvi-comic"
 APP_PID = int(sys.argv[1])
-STEP_TIMEOUT = 20.0
+LANGUAGE = sys.argv[2] if len(sys.argv) > 2 else "en"
+STEP_TIMEOUT = 40.0  # a loaded machine has taken over 20 s to sign in
 
 KEY_DOWN, KEY_UP, KEY_RETURN, KEY_TAB, KEY_SPACE = 0xFF54, 0xFF52, 0xFF0D, 0xFF09, 0x20
 
 focus_names = []
 failures = []
+
+
+def load_catalogue(language):
+    """Every translation the app's catalogues hold for each English text, in the given language."""
+    if language == "en":
+        return {}
+    here = os.path.dirname(os.path.abspath(__file__))
+    pattern = os.path.join(here, "..", "..", "Morvi_Comic", "i18n", f"*_{language.replace('-', '_')}.ts")
+    catalogue = {}
+    for path in glob.glob(pattern):
+        for message in ElementTree.parse(path).iter("message"):
+            source, translation = message.findtext("source"), message.findtext("translation")
+            if source and translation:
+                catalogue.setdefault(source, set()).add(translation)
+    if not catalogue:
+        sys.exit(f"no catalogue for {language} under {pattern}")
+    return catalogue
+
+
+CATALOGUE = load_catalogue(LANGUAGE)
+
+
+def said(english):
+    """The names a reader of the app's language may hear for an English text; the same text may
+    be in several areas' catalogues."""
+    if LANGUAGE == "en":
+        return {english}
+    if english not in CATALOGUE:
+        sys.exit(f"the {LANGUAGE} catalogues do not translate {english!r}")
+    return CATALOGUE[english]
+
+
+# Every name the visit looks for, checked before it starts.
+for english in ("Username", "Password", "Log In", "Profile", "Theme", "System", "Light", "Dark", "Log Out"):
+    said(english)
 
 
 def read_like_a_screen_reader(source):
@@ -92,7 +131,7 @@ def find(predicate, root=None):
 
 
 def button(name, parent_role=None):
-    return find(lambda n: n.getRoleName() == "push button" and n.name == name
+    return find(lambda n: n.getRoleName() == "push button" and n.name in said(name)
                 and (parent_role is None or (n.parent is not None and n.parent.getRoleName() == parent_role)))
 
 
@@ -112,48 +151,52 @@ def typed(text):
 
 def script():
     """The steps; each yields a check that is retried until it holds or the step times out."""
-    yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name == "Username")
-    username = find(lambda n: n.getRoleName() == "text" and n.name == "Username")
+    yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+    username = find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     username.queryComponent().grabFocus()
     yield "the username field takes the focus", lambda: username.getState().contains(pyatspi.STATE_FOCUSED)
     typed("demo")
     key(KEY_TAB)
-    yield "Tab moves to the password field", lambda: ("password text", "Password") in focus_names
+    yield "Tab moves to the password field", lambda: any(
+        role == "password text" and name in said("Password") for role, name in focus_names)
     typed("demo-password")
     time.sleep(0.3)
     press(button("Log In"))
 
     yield "signed in: the profile button", lambda: button("Profile")
     press(button("Profile"))
-    yield "the profile's Theme list", lambda: find(lambda n: n.getRoleName() == "combo box" and n.name == "Theme")
-    theme = find(lambda n: n.getRoleName() == "combo box" and n.name == "Theme")
+    yield "the profile's Theme list", lambda: find(lambda n: n.getRoleName() == "combo box" and n.name in said("Theme"))
+    theme = find(lambda n: n.getRoleName() == "combo box" and n.name in said("Theme"))
     theme.queryComponent().grabFocus()
-    yield "the Theme list takes the focus", lambda: ("combo box", "Theme") in focus_names
+    yield "the Theme list takes the focus", lambda: any(
+        role == "combo box" and name in said("Theme") for role, name in focus_names)
     key(KEY_SPACE)
 
     def entries():
-        shown = find(lambda n: n.getRoleName() == "list" and n.name == "Theme")
+        shown = find(lambda n: n.getRoleName() == "list" and n.name in said("Theme"))
         if shown is None:
             return None
         items = [shown.getChildAtIndex(i) for i in range(shown.childCount)]
         names = [i.name for i in items if i is not None and i.getRoleName() == "list item"]
         return names if len(names) == 3 else None
     yield "the open list shows its three entries", entries
-    if entries() != ["System", "Light", "Dark"]:
-        failures.append(f"the open Theme list shows {entries()}")
+    shown = entries()
+    if [name in said(english) for name, english in zip(shown, ("System", "Light", "Dark"))] != [True] * 3:
+        failures.append(f"the open Theme list shows {shown}")
 
     for keysym, landed in ((KEY_DOWN, "Light"), (KEY_DOWN, "Dark"), (KEY_UP, "Light")):
         del focus_names[:]
         key(keysym)
-        yield f"the arrow to {landed} is announced", lambda landed=landed: ("list item", landed) in focus_names
+        yield f"the arrow to {landed} is announced", lambda landed=landed: any(
+            role == "list item" and name in said(landed) for role, name in focus_names)
     key(KEY_RETURN)
-    yield "Enter chooses Light", lambda: theme.description == "Light"
+    yield "Enter chooses Light", lambda: theme.description in said("Light")
 
     press(button("Log Out"))
     yield "the confirmation", lambda: button("Log Out", parent_role="page tab list")
     press(button("Log Out", parent_role="page tab list"))
     yield "signed out: the sign-in screen is back", lambda: find(
-        lambda n: n.getRoleName() == "text" and n.name == "Username")
+        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     settle_until = time.monotonic() + 2
     yield "the app lives on after signing out", lambda: time.monotonic() > settle_until
 

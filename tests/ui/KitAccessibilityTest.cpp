@@ -275,6 +275,48 @@ Item {
     EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); })) << "the menu stays open";
 }
 
+// Tab goes through a menu's entries in the order they are listed, and the arrows carry on from the
+// entry Tab reached, so a keyboard reader and the highlight never part.
+TEST(KitMenuItem, TabGoesThroughTheEntriesInTheirOrderAndTheArrowsFollow)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(R"(import QtQuick
+import QtQuick.Controls
+import MorviUI
+Item {
+    Menu {
+        objectName: "menu"
+        MorviMenuItem { objectName: "first"; text: "Copy Link" }
+        MorviMenuItem { objectName: "second"; text: "Rename" }
+        MorviMenuItem { objectName: "third"; text: "Delete" }
+    }
+})"),
+        { 390, 500 }));
+    QObject* menu = qml.rootObject()->findChild<QObject*>(QStringLiteral("menu"));
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(qml.waitFor([&] { return menu->property("opened").toBool(); }));
+    const auto focused = [&] {
+        for (const char* name : { "first", "second", "third" }) {
+            auto* entry = qml.rootObject()->findChild<QQuickItem*>(QString::fromLatin1(name));
+            if (entry && entry->hasActiveFocus())
+                return QString::fromLatin1(name);
+        }
+        return QString();
+    };
+    qml.keyClick(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("first"));
+    qml.keyClick(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("second"));
+    qml.keyClick(Qt::Key_Tab);
+    EXPECT_EQ(focused(), QStringLiteral("third"));
+    qml.keyClick(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(focused(), QStringLiteral("second"));
+    EXPECT_EQ(menu->property("currentIndex").toInt(), 1) << "the highlight is where Tab went";
+    qml.keyClick(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("third")) << "Down carries on from the entry Tab reached";
+}
+
 } // namespace
 
 // The kit switch tells a screen reader what it is and whether it is on, and every way of flipping
