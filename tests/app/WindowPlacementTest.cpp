@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ std::unique_ptr<MorviComicApp> openApp(const QString& settingsFile, const QStrin
     return app;
 }
 
-TEST(WindowPlacement, DISABLED_ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
+TEST(WindowPlacement, ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
 {
     QTemporaryDir dir;
     const QString settings = dir.filePath(QStringLiteral("settings.ini"));
@@ -72,9 +73,12 @@ TEST(WindowPlacement, DISABLED_ADesktopWindowReopensAtTheSizeTheReaderLeftIt)
         EXPECT_LE(window->height(), available.height());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         // As a window manager does when the reader drags the border: the new size reaches the
-        // window as an event from the platform, not at the call.
+        // window as an event from the platform, not at the call. size() reads the platform window
+        // at once, so it is the height's change signal that says the event has arrived.
+        QSignalSpy resized(window, &QWindow::heightChanged);
         window->resize(700, 520);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(700, 520); }));
+        ASSERT_TRUE(resized.wait());
+        ASSERT_EQ(window->size(), QSize(700, 520));
     }
     auto app = openApp(settings, QStringLiteral("xcb"));
     ASSERT_TRUE(app);
@@ -94,8 +98,9 @@ TEST(WindowPlacement, WithoutAWindowManagerTheWindowIsTheScreenAndNothingIsKept)
     const QRect screen = window->screen()->geometry();
     EXPECT_EQ(window->frameGeometry(), screen);
     EXPECT_EQ(window->geometry(), screen);
+    QSignalSpy resized(window, &QWindow::heightChanged);
     window->resize(500, 500);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == QSize(500, 500); }));
+    ASSERT_TRUE(resized.wait());
     EXPECT_FALSE(SettingsUserDefaults(settings).value(WindowPlacement::sizeKey).has_value());
 }
 
