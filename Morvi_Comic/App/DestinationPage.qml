@@ -21,7 +21,7 @@ Item {
     readonly property bool isHome: router.tabs[tabIndex].rawValue === "home"
     readonly property bool isRankings: router.tabs[tabIndex].rawValue === "leaderboard"
     readonly property bool drawsOwnHeader: isLibrary || isSearch || isHome || isRankings
-    readonly property StackView stackView: StackView.view
+    readonly property T.StackView stackView: StackView.view
 
     objectName: "destination_" + tabIndex
 

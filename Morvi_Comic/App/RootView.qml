@@ -3,6 +3,10 @@ import QtQuick.Controls
 import MorviUI
 import MorviComic
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // The root gate: loading, the account flow, the main interface or the required-update screen, as
 // the view model decides.
 Item {
@@ -39,12 +43,17 @@ Item {
     // named here: naming them would compile every screen they reach before the first frame.
     property int shownContent: -1
     function present() {
-        if (viewModel.content === shownContent)
+        if (root.viewModel.content === root.shownContent)
             return
-        if (content.item && content.item.dismissSheets)
-            content.item.dismissSheets()
-        shownContent = viewModel.content
-        switch (shownContent) {
+        // Whichever screen is loaded offers it or not: loaded by its file, its type is known only at
+        // run time, so the linter cannot see the function.
+        const shown = content.item
+        // qmllint disable
+        if (shown && shown.dismissSheets)
+            shown.dismissSheets()
+        // qmllint enable
+        root.shownContent = root.viewModel.content
+        switch (root.shownContent) {
         case RootViewModel.AccountFlow:
             content.setSource("qrc:/qt/qml/MorviComic/Account/AuthFlowView.qml",
                               { objectName: "accountFlow", services: root.viewModel.accountServices })
@@ -71,7 +80,7 @@ Item {
         LoadingIndicator {
             objectName: "loadingView"
             text: qsTr("Loading...")
-            Component.onCompleted: root.viewModel.start()
+            Component.onCompleted: root.viewModel.start() // qmllint disable unqualified
         }
     }
 
@@ -79,12 +88,12 @@ Item {
         id: updateRequired
         AppUpdateRequiredView {
             objectName: "updateRequired"
-            versionText: root.viewModel.updateVersionText
-            hasReleaseNotes: root.viewModel.updateHasReleaseNotes
-            releaseNotesTitle: root.viewModel.updateReleaseNotesTitle
-            releaseNotesContent: root.viewModel.updateReleaseNotesContent
-            canUpdate: root.viewModel.updateCanUpdate
-            onUpdate: root.viewModel.openUpdate()
+            versionText: root.viewModel.updateVersionText // qmllint disable unqualified
+            hasReleaseNotes: root.viewModel.updateHasReleaseNotes // qmllint disable unqualified
+            releaseNotesTitle: root.viewModel.updateReleaseNotesTitle // qmllint disable unqualified
+            releaseNotesContent: root.viewModel.updateReleaseNotesContent // qmllint disable unqualified
+            canUpdate: root.viewModel.updateCanUpdate // qmllint disable unqualified
+            onUpdate: root.viewModel.openUpdate() // qmllint disable unqualified
         }
     }
 }

@@ -265,7 +265,8 @@ Item {
                                     source: row.mediaUrl
                                     fillMode: MorviImageItem.PreserveAspectFit
                                     memoryPool: MorviImageItem.PageMemory
-                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio),
+                                    // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSize.
+                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio), // qmllint disable type
                                                         Math.ceil(row.height * Screen.devicePixelRatio))
                                     priority: row.pageIndex > root.nearFirst && row.pageIndex < root.nearLast ? 1 : 0 // qmllint disable unqualified
                                     fadeDuration: 200
