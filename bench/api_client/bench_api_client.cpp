@@ -12,6 +12,7 @@
 #include "MorviKit/Networking/RequestSigner.h"
 #include "MorviKit/Records/Comics.h"
 #include "MorviKit/Records/Episodes.h"
+#include "bench/support/StandInTiming.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -80,43 +81,16 @@ QCoro::Task<QJsonObject> admin(QNetworkAccessManager& nam, QUrl url, QByteArray 
     co_return QJsonDocument::fromJson(reply->readAll()).object();
 }
 
-class FixedToken final : public TokenProvider {
-public:
-    QString token;
-    QCoro::Task<std::optional<QString>> accessToken() override { co_return std::optional<QString>(QString(token)); }
-    QCoro::Task<bool> refreshTokens() override { co_return false; }
-};
-
 struct Figures {
     double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0;
 };
-
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "?";
-    return file.readAll().split(' ').mid(0, 3).join(' ');
-}
-
-// "median (lowest - highest)"; the median of an even count is the mean of the middle two.
-QByteArray spread(std::vector<double> values, const char* format)
-{
-    if (values.empty())
-        return "-";
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    const QByteArray pattern = QByteArray(format) + " (" + format + " - " + format + ")";
-    return QString::asprintf(pattern.constData(), median, values.front(), values.back()).toUtf8();
-}
 
 // One run, in a client and network manager of its own (new connections each time).
 QCoro::Task<Figures> run(Service& service)
 {
     Figures figures;
     QNetworkAccessManager nam;
-    FixedToken tokens;
+    bench::FixedToken tokens;
     APIClient client(service.baseUrl, service.apiKey, service.signingKey, &nam, &tokens);
 
     QUrl tokenUrl = service.adminUrl;
@@ -211,7 +185,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "could not start morvi-service\n");
         return 1;
     }
-    std::printf("bench_api_client: %d runs; load average before %s\n", runs, loadAverage().constData());
+    std::printf("bench_api_client: %d runs; load average before %s\n", runs, bench::loadAverage().constData());
     std::vector<double> client, bare, overhead, one, five, together;
     try {
         for (int i = 0; i < runs; ++i) {
@@ -229,9 +203,9 @@ int main(int argc, char** argv)
     }
     std::printf("median (lowest - highest) of %d runs:\n", runs);
     std::printf("sequential comicDetail x1000: client %s ms, bare QNAM %s ms, ratio %s (goal <= 1.15)\n",
-        spread(client, "%.0f").constData(), spread(bare, "%.0f").constData(), spread(overhead, "%.3f").constData());
+        bench::spreadText(client, "%.0f").constData(), bench::spreadText(bare, "%.0f").constData(), bench::spreadText(overhead, "%.3f").constData());
     std::printf("five requests with 100 ms delay: together %s ms, one alone %s ms, ratio %s (goal <= 1.3)\n",
-        spread(five, "%.0f").constData(), spread(one, "%.0f").constData(), spread(together, "%.2f").constData());
-    std::printf("bench_api_client: load average after %s\n", loadAverage().constData());
+        bench::spreadText(five, "%.0f").constData(), bench::spreadText(one, "%.0f").constData(), bench::spreadText(together, "%.2f").constData());
+    std::printf("bench_api_client: load average after %s\n", bench::loadAverage().constData());
     return 0;
 }

@@ -9,6 +9,7 @@
 //   bench_image_loader [--service PATH] [--covers N] [--cap-mb MB] [--runs 5]
 
 #include "MorviUI/ImageLoader.h"
+#include "bench/support/StandInTiming.h"
 
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -181,26 +182,6 @@ Phase runPhase(const char* name, ImageLoader& loader, StandIn& service, int cove
     return phase;
 }
 
-QByteArray loadAverage()
-{
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return "?";
-    return file.readAll().split(' ').mid(0, 3).join(' ');
-}
-
-// "median (lowest - highest)"; the median of an even count is the mean of the middle two.
-QByteArray spread(std::vector<double> values, const char* format)
-{
-    if (values.empty())
-        return "-";
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    const QByteArray pattern = QByteArray(format) + " (" + format + "-" + format + ")";
-    return QString::asprintf(pattern.constData(), median, values.front(), values.back()).toUtf8();
-}
-
 // One run in this process against the stand-in at `base`: a line per phase,
 // "PHASE index requests expected ms failed peakKb cacheKb".
 int runOnce(const QString& base, int covers, qint64 capBytes)
@@ -274,7 +255,7 @@ int main(int argc, char** argv)
     }
     service.resetCounts();
     std::printf("image loader: %d covers of the stand-in, memory cap %d MB, %d runs; load average before %s\n", covers, capMb,
-                runs, loadAverage().constData());
+                runs, bench::loadAverage().constData());
 
     static constexpr const char* names[] = { "cold (network)", "warm (memory)", "restarted (disk)", "full size, over cap (disk)" };
     constexpr size_t kPhases = std::size(names);
@@ -317,15 +298,15 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("median (lowest-highest) of %d runs; requests: the most any run sent / expected\n", runs);
+    std::printf("median (lowest - highest) of %d runs; requests: the most any run sent / expected\n", runs);
     std::printf("%-28s %9s %20s %22s %20s\n", "phase", "requests", "all ready ms", "peak RSS +base MB", "memory cache MB");
     for (size_t i = 0; i < kPhases; ++i) {
         std::printf("%-28s %4lld/%-4lld %20s %22s %20s\n", names[i], mostRequests[i], expected[i],
-                    spread(milliseconds[i], "%.0f").constData(), spread(peakMb[i], "%.1f").constData(),
-                    spread(cacheMb[i], "%.1f").constData());
+                    bench::spreadText(milliseconds[i], "%.0f").constData(), bench::spreadText(peakMb[i], "%.1f").constData(),
+                    bench::spreadText(cacheMb[i], "%.1f").constData());
     }
     std::printf("limit, every run: peak RSS over baseline <= cap + 20 MB = %lld MB, requests as expected, none failed -> %s\n",
                 limitKb / 1024, ok ? "PASS" : "FAIL");
-    std::printf("bench_image_loader: load average after %s\n", loadAverage().constData());
+    std::printf("bench_image_loader: load average after %s\n", bench::loadAverage().constData());
     return ok ? 0 : 1;
 }

@@ -130,6 +130,16 @@ inline Spread spreadOf(std::vector<double> values)
     return { n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2, values.front(), values.back() };
 }
 
+/// "median (lowest - highest)", each value printed with the printf `format`.
+inline QByteArray spreadText(std::vector<double> values, const char* format)
+{
+    if (values.empty())
+        return "-";
+    const Spread s = spreadOf(std::move(values));
+    const QByteArray pattern = QByteArray(format) + " (" + format + " - " + format + ")";
+    return QString::asprintf(pattern.constData(), s.median, s.low, s.high).toUtf8();
+}
+
 inline QByteArray loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
