@@ -22,7 +22,6 @@
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 
 #include <QJSValue>
-#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
@@ -315,6 +314,9 @@ void AppAccessibility::walkReaderSettings(const QString& screen)
         // What a screen reader does first: the first action listed.
         option->actionInterface()->doAction(actions.first());
         settle();
+        // The view just made for the mode keeps its handlers through a full collection.
+        qml.engine().collectGarbage();
+        settle();
         const char* expected = chosen == 1 ? "HorizontalReaderView" : "VerticalReaderView";
         EXPECT_TRUE(surfaceItem() && QByteArray(surfaceItem()->metaObject()->className()).startsWith(expected))
             << qPrintable(actions.first()) << " on " << qPrintable(option->text(QAccessible::Name)) << " did not switch the reader";
@@ -345,16 +347,23 @@ void AppAccessibility::openRegistered(const RegisteredScreen& row, const QString
     const QString screen = layout + QStringLiteral(" › ") + name;
     const QJSValue properties = row.properties(*this);
     if (row.opening == Opening::Cover) {
-        // As the screens that open it do: a cover over the window that closes itself.
-        QQmlComponent component(&qml.engine(), factory->url(name));
-        ASSERT_TRUE(component.isReady()) << qPrintable(component.errorString());
-        QVariantMap initial = properties.toVariant().toMap();
-        initial.insert(QStringLiteral("parent"), QVariant::fromValue(window()->contentItem()));
-        QObject* cover = component.createWithInitialProperties(initial, qml.engine().rootContext());
-        ASSERT_TRUE(cover);
-        QQmlEngine::setObjectOwnership(cover, QQmlEngine::JavaScriptOwnership);
+        // As the screens that open it do: a cover made by the component's createObject over the
+        // window, owned by it, that closes itself. (Made from C++ and handed to the collector with
+        // no parent and no reference, the cover and the data of every view it makes could be
+        // collected while still shown.)
+        const QJSValue made = qml.engine()
+            .evaluate(QStringLiteral("(function(url, parent, properties) {"
+                                     " return Qt.createComponent(url).createObject(parent, properties) })"))
+            .call({ QJSValue(factory->url(name).toString()), qml.engine().toScriptValue(window()->contentItem()),
+                properties });
+        QObject* cover = made.toQObject();
+        ASSERT_TRUE(cover) << qPrintable(made.toString());
         QPointer<QObject> alive(cover);
-        ASSERT_TRUE(qml.waitFor([&] { return cover->property("opened").toBool(); }, kWait));
+        ASSERT_TRUE(qml.waitFor([&] { return alive && alive->property("opened").toBool(); }, kWait));
+        // A full collection while it is shown takes nothing of it away.
+        qml.engine().collectGarbage();
+        settle();
+        ASSERT_TRUE(alive) << row.name << " was collected while shown";
         walk(screen);
         if (name == QLatin1String("reader"))
             walkReaderSettings(screen);
