@@ -12,6 +12,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -163,12 +164,13 @@ struct ImageLoader::DecodeJob {
 // threshold to the size of every large block it frees, so after the first few pictures the next
 // ones come from the heap arenas, where freed pictures of other sizes leave holes that stay
 // resident: a long episode grew by tens of MB that way. A fixed threshold keeps every block of
-// 256 kB or more in its own mapping, given back to the system the moment it is freed.
+// 64 kB or more in its own mapping, given back to the system the moment it is freed: a cover
+// decoded at the size a card shows it is about 100 kB, and so is the texture drawn from it.
 static void keepLargeBuffersOutOfTheHeap()
 {
 #if defined(__GLIBC__)
     static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 256 * 1024); });
+    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 64 * 1024); });
 #endif
 }
 
@@ -262,6 +264,30 @@ QString ImageLoader::diskCacheDirectory() const
 void ImageLoader::setMemoryCacheCapacity(qint64 bytes)
 {
     m_memory.setMaxCost(std::max<qint64>(0, bytes));
+}
+
+qint64 ImageLoader::memoryCacheBytesForWindow(QSizeF size, qreal devicePixelRatio, qint64 ceiling)
+{
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    const qreal pixels = std::max<qreal>(0, size.width() * ratio) * std::max<qreal>(0, size.height() * ratio);
+    const qint64 screens = qint64(pixels) * 4 * screensKept;
+    return std::min(std::max(screens, minimumMemoryCacheBytes), std::max<qint64>(0, ceiling));
+}
+
+void ImageLoader::followWindow(QQuickWindow* window)
+{
+    if (!window)
+        return;
+    const qint64 ceiling = m_options.memoryCacheBytes;
+    const QPointer<QQuickWindow> watched(window);
+    const auto fit = [this, watched, ceiling] {
+        if (watched)
+            setMemoryCacheCapacity(memoryCacheBytesForWindow(watched->size(), watched->devicePixelRatio(), ceiling));
+    };
+    connect(window, &QWindow::widthChanged, this, fit);
+    connect(window, &QWindow::heightChanged, this, fit);
+    connect(window, &QWindow::screenChanged, this, fit);
+    fit();
 }
 
 int ImageLoader::downloadsWaiting() const

@@ -23,6 +23,7 @@
 class QNetworkAccessManager;
 class QNetworkDiskCache;
 class QNetworkReply;
+class QQuickWindow;
 
 namespace morvi {
 
@@ -135,6 +136,21 @@ public:
     qint64 memoryCacheCost() const { return m_memory.totalCost(); }
     qint64 memoryCacheCapacity() const { return m_memory.maxCost(); }
     void setMemoryCacheCapacity(qint64 bytes);
+
+    /// Screens of pictures the shared pool keeps for a window, beyond what is on screen (which
+    /// its items hold anyway): enough for the screens a user goes back to, and the covers of a
+    /// list scrolled back over.
+    static constexpr int screensKept = 8;
+    static constexpr qint64 minimumMemoryCacheBytes = 16ll * 1024 * 1024;
+    /// The shared pool's cap for a window of `size` (device-independent pixels) at
+    /// `devicePixelRatio`: screensKept screens of 32-bit pixels, at least the minimum and at most
+    /// `ceiling`.
+    static qint64 memoryCacheBytesForWindow(QSizeF size, qreal devicePixelRatio, qint64 ceiling);
+    /// Sizes the shared pool by `window` from now on, as it is resized or moves to a screen of
+    /// another density, never above the cap the loader was made with. Pictures are decoded at
+    /// the size they are shown, so what a fixed cap holds is a hundred screens on a small window
+    /// and a handful on a large one.
+    void followWindow(QQuickWindow* window);
     qint64 pageMemoryCacheCost() const { return m_pageMemory.totalCost(); }
     void clearMemoryCache()
     {

@@ -1,7 +1,12 @@
 #include "Morvi_Comic/App/IdleMemoryRelease.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QThreadPool>
+
+#include <atomic>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -9,18 +14,51 @@
 
 namespace morvi {
 
+// How long each give-back takes (QT_LOGGING_RULES="morvi.memory.debug=true"); the soak bench
+// reads it.
+Q_LOGGING_CATEGORY(lcMemory, "morvi.memory", QtWarningMsg)
+
+namespace {
+
+// The allocator walks every free block of every arena and returns their pages one call at a time:
+// tens to hundreds of milliseconds on a busy machine. Done on the GUI thread that would be a
+// screen frozen just as it opened; on a worker the GUI thread waits only if it allocates while
+// its own arena is being walked. One at a time: a give-back asked for meanwhile has nothing left
+// to do.
+void trimInBackground(const char* after)
+{
+    static std::atomic<bool> running { false };
+    if (running.exchange(true))
+        return;
+    QThreadPool::globalInstance()->start([after] {
+        QElapsedTimer clock;
+        clock.start();
+        IdleMemoryRelease::trimAllocator();
+        qCDebug(lcMemory, "released after a %s in %.2f ms", after, double(clock.nsecsElapsed()) / 1e6);
+        running = false;
+    });
+}
+
+} // namespace
+
 IdleMemoryRelease::IdleMemoryRelease(QQuickWindow* window, int idleMs, std::function<void()> release,
     QObject* parent)
     : QObject(parent)
     , m_window(window)
-    , m_release(release ? std::move(release) : std::function<void()>(&IdleMemoryRelease::trimAllocator))
+    , m_release(std::move(release))
 {
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleMs);
     connect(&m_idle, &QTimer::timeout, this, &IdleMemoryRelease::release);
     m_trim.setSingleShot(true);
     m_trim.setInterval(trimDelayMs);
-    connect(&m_trim, &QTimer::timeout, this, [this] { m_release(); });
+    connect(&m_trim, &QTimer::timeout, this, [this] { giveBack("pause"); });
+    m_afterScreen.setSingleShot(true);
+    m_afterScreen.setInterval(afterScreenMs);
+    connect(&m_afterScreen, &QTimer::timeout, this, [this] {
+        ++m_screenTrims;
+        giveBack("screen");
+    });
     if (window) {
         window->installEventFilter(this);
         m_idle.start();
@@ -59,11 +97,25 @@ void IdleMemoryRelease::release()
     m_trim.start();
 }
 
+void IdleMemoryRelease::giveBack(const char* after)
+{
+    if (m_release)
+        m_release();
+    else
+        trimInBackground(after);
+}
+
+void IdleMemoryRelease::screenClosed()
+{
+    if (!m_afterScreen.isActive())
+        m_afterScreen.start();
+}
+
 void IdleMemoryRelease::tuneAllocator()
 {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 2);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
 #endif
 }
 

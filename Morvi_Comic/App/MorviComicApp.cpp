@@ -13,6 +13,7 @@
 #include "Morvi_Comic/App/ThemeManager.h"
 #include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "MorviUI/ImageLoader.h"
 #include "MorviUI/MorviTypography.h"
 
 #include <QCoreApplication>
@@ -96,8 +97,22 @@ bool MorviComicApp::load()
     }
     m_scenePhase->watchWindow(shown);
     m_placement->watch(shown);
-    if (qEnvironmentVariable("MORVI_IDLE_RELEASE") != QStringLiteral("0"))
+    if (qEnvironmentVariable("MORVI_IDLE_RELEASE") != QStringLiteral("0")) {
         m_idleRelease = std::make_unique<IdleMemoryRelease>(shown);
+        IdleMemoryRelease* release = m_idleRelease.get();
+        connect(m_screenFactory.get(), &ScreenFactory::screenClosed, release, &IdleMemoryRelease::screenClosed);
+        // Another destination leaves the last one's screens behind (the wide layout drops its
+        // whole stack).
+        const auto watchRouter = [this, release] {
+            if (AppRouter* router = m_rootViewModel->router())
+                connect(router, &AppRouter::selectedTabChanged, release, &IdleMemoryRelease::screenClosed,
+                    Qt::UniqueConnection);
+        };
+        connect(m_rootViewModel.get(), &RootViewModel::routerChanged, release, watchRouter);
+        watchRouter();
+    }
+    if (qEnvironmentVariable("MORVI_PICTURES_BY_WINDOW") != QStringLiteral("0"))
+        ImageLoader::shared()->followWindow(shown);
     return true;
 }
 

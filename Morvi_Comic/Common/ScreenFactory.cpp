@@ -58,7 +58,15 @@ QJSValue ScreenFactory::push(const QJSValue& stackView, const QString& name, con
     QJSValueList arguments { QJSValue(screen.toString()) };
     if (properties.isObject())
         arguments.append(properties);
-    return pushFunction.callWithInstance(stackView, arguments);
+    const QJSValue page = pushFunction.callWithInstance(stackView, arguments);
+    watchScreen(page.toQObject());
+    return page;
+}
+
+void ScreenFactory::watchScreen(QObject* screen)
+{
+    if (screen)
+        connect(screen, &QObject::destroyed, this, &ScreenFactory::screenClosed);
 }
 
 } // namespace morvi

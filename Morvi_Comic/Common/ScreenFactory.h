@@ -92,6 +92,9 @@ public:
     /// Pushes the named screen with `properties` onto `stackView` and returns the new page;
     /// undefined (and nothing pushed) for an unknown name or something that is not a stack.
     Q_INVOKABLE QJSValue push(const QJSValue& stackView, const QString& name, const QJSValue& properties = QJSValue());
+    /// screenClosed() is emitted when `screen` is destroyed. Pages push() made are watched
+    /// already; a screen opened some other way (the reader's cover) asks for it.
+    Q_INVOKABLE void watchScreen(QObject* screen);
 
     /// A screen that changed the stored reading history (a deletion, a return from the reader)
     /// says so here; the home feed listens, without either knowing the other.
@@ -101,6 +104,9 @@ Q_SIGNALS:
     /// Asked for a screen nobody registered.
     void unknownScreen(const QString& name);
     void readingHistoryChanged();
+    /// A screen this factory made or was asked to watch has been destroyed (popped off its
+    /// stack, closed): what it held is free now.
+    void screenClosed();
 
 private:
     ScreenServices m_services;

@@ -26,6 +26,7 @@ ReaderCover {
     }
 
     Component.onCompleted: {
+        ScreenFactory.watchScreen(root)
         root.viewModel = ReaderSessions.make(ScreenFactory, root.episodeId, root.totalPages, root.comicId)
         root.open()
     }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -111,6 +112,17 @@ public:
         , m_options(std::move(options))
     {
         m_clock.start();
+        // The longest the GUI thread went without running its timers, per loop: what a user
+        // would feel as a stall, the driver's own walks of the item tree included.
+        m_tick.setTimerType(Qt::PreciseTimer);
+        m_tick.setInterval(10);
+        QObject::connect(&m_tick, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.elapsed();
+            if (m_lastTick >= 0)
+                m_longestGap = std::max(m_longestGap, now - m_lastTick - 10);
+            m_lastTick = now;
+        });
+        m_tick.start();
     }
 
     QCoro::Task<> run();
@@ -339,6 +351,9 @@ private:
     QPointer<QQuickWindow> m_window;
     Options m_options;
     QElapsedTimer m_clock;
+    QTimer m_tick;
+    qint64 m_lastTick = -1;
+    qint64 m_longestGap = 0;
     int m_pagesRead = 0;
 };
 
@@ -381,15 +396,24 @@ QCoro::Task<> Driver::readPages(int pages)
     co_await pause(600); // the cover's opening
     int stalled = 0;
     int last = -1;
+    qreal lastY = -1;
     bool leftEdge = false;
-    while (model && stalled < 4) {
+    bool flipped = false;
+    for (int turn = 0; model && stalled < 4 && turn < 400; ++turn) {
         const int page = model->property("currentPageIndex").toInt();
         m_pagesRead = page + 1;
         if (page + 1 >= pages)
             break;
-        stalled = page == last ? stalled + 1 : 0;
+        QQuickItem* strip = find(QStringLiteral("verticalStrip"), reader);
+        // A strip page can be several windows tall at a wide window's width: the strip moving
+        // is progress even while the same page is current.
+        const qreal y = strip ? strip->property("contentY").toReal() : -1;
+        stalled = page == last && std::abs(y - lastY) < 1 ? stalled + 1 : 0;
+        if (page != last)
+            flipped = false;
         last = page;
-        if (QQuickItem* strip = find(QStringLiteral("verticalStrip"), reader)) {
+        lastY = y;
+        if (strip) {
             // A drag up the strip, as a finger or a held mouse button scrolls it.
             const QRectF area = visibleRect(strip);
             const QPoint from(int(area.center().x()), int(area.top() + area.height() * 0.85));
@@ -402,6 +426,9 @@ QCoro::Task<> Driver::readPages(int pages)
             // The outer quarters turn pages; which one goes forward depends on the direction.
             const QRectF area = visibleRect(pager);
             if (stalled >= 3) {
+                if (flipped)
+                    break; // neither edge turns: the last page
+                flipped = true;
                 leftEdge = !leftEdge;
                 stalled = 0;
             }
@@ -411,6 +438,17 @@ QCoro::Task<> Driver::readPages(int pages)
             co_await pause(100);
             ++stalled;
         }
+    }
+    const int pageCount = model ? model->property("pageCount").toInt() : -1;
+    if (m_pagesRead < std::min(pages, pageCount)) {
+        // Fewer pages than asked: say what the reader showed, so a short read is explained.
+        say(QStringLiteral("reader stopped at page %1 of %2 (strip %3, pager %4, loading %5, error %6); on screen: %7")
+                .arg(m_pagesRead).arg(pageCount)
+                .arg(find(QStringLiteral("verticalStrip"), reader) ? 1 : 0)
+                .arg(find(QStringLiteral("horizontalPager"), reader) ? 1 : 0)
+                .arg(model ? model->property("isLoading").toBool() : false)
+                .arg(model ? model->property("hasError").toBool() : false)
+                .arg(onScreenNames().join(QLatin1Char(' '))));
     }
     // Out through the bars' back button: a tap shows them.
     QQuickItem* back = find(QStringLiteral("readerBackButton"), reader);
@@ -554,9 +592,11 @@ QCoro::Task<> Driver::run()
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4").arg(loop).arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1)
-                .arg(m_pagesRead).arg(describe(memoryNow())));
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5").arg(loop)
+                .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
+                .arg(m_longestGap));
         m_pagesRead = 0;
+        m_longestGap = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
             say(QStringLiteral("idle %1 s after loop %2 %3").arg(m_options.idleSeconds).arg(loop)

@@ -14,8 +14,9 @@
 # MORVI_SOAK_WRAPPER="heaptrack -o FILE" runs the app under that; with --soak-exit-hard after `--`
 # the app ends without freeing anything, so the profile shows what was live at the end.
 # --env NAME=VALUE: sets that for the app (e.g. GLIBC_TUNABLES=glibc.malloc.arena_max=2 to compare;
-#   MORVI_ALLOCATOR_TUNING=0 and MORVI_IDLE_RELEASE=0 turn the app's own memory measures off, for a
-#   before and after on one binary).
+#   MORVI_ALLOCATOR_TUNING=0, MORVI_IDLE_RELEASE=0 (the give-backs after a pause and after a closed
+#   screen) and MORVI_PICTURES_BY_WINDOW=0 (the fixed 96 MB picture cache) turn the app's own memory
+#   measures off, for a before and after on one binary).
 # Builds morvi-comic (with the driver, compiled only into bench builds) and morvi-service into
 # build-bench (MORVI_BENCH_BUILD_DIR), with release flags: RelWithDebInfo unless MORVI_BUILD_TYPE
 # says otherwise, so a heap profile of the same binary has names. MORVI_SOAK_BIN=DIR runs the

@@ -33,6 +33,8 @@ export MORVI_SHARE_HOST=https://share.morvi.invalid MORVI_KEYCHAIN_SERVICE=morvi
 [ -n "$MORVI_API_BASE_URL" ] || { echo "the stand-in did not start:" >&2; cat "$SOAK_DIR/service.log" >&2; exit 1; }
 
 export QT_QPA_PLATFORM=xcb
+# The app's give-backs and how long each held the GUI thread, for the summary.
+export QT_LOGGING_RULES="${QT_LOGGING_RULES:-morvi.memory.debug=true}"
 if [ "$SOAK_BACKEND" = software ]; then
   export QT_QUICK_BACKEND=software
 else

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Summarises a soak log (bench/soak/run.sh): resident size signed in, at loops 10, 25, 50, 75 and
 the last, after each idle pause, and the growth per loop after warm-up (the first 10 loops), as a
-least-squares slope over every loop from there, pauses included, and from end to end."""
+least-squares slope over every loop from there, pauses included, and from end to end; then, from
+the app's own log beside it, how often memory was given back and how long that held the GUI
+thread."""
+import os
 import re
+import statistics
 import sys
 
 WARM_UP = 10
@@ -12,13 +16,18 @@ def main(path):
     signed_in = None
     loops = {}
     idles = []
+    pages_read = {}
+    stalls = []
     stuck = 0
     for line in open(path, encoding="utf-8", errors="replace"):
         rss = re.search(r"rss_mb=([0-9.]+)", line)
         if line.startswith("soak signed-in") and rss:
             signed_in = float(rss.group(1))
-        elif (m := re.match(r"soak loop (\d+) seconds=([0-9.]+)", line)) and rss:
+        elif (m := re.match(r"soak loop (\d+) seconds=([0-9.]+) pages=(\d+)", line)) and rss:
             loops[int(m.group(1))] = (float(rss.group(1)), float(m.group(2)))
+            pages_read[int(m.group(1))] = int(m.group(3))
+            if stall := re.search(r"gui_stall_ms=(\d+)", line):
+                stalls.append(int(stall.group(1)))
         elif (m := re.match(r"soak idle (\d+) s after loop (\d+)", line)) and rss:
             idles.append((int(m.group(2)), float(rss.group(1))))
         elif re.match(r"soak loop \d+ stuck", line):
@@ -45,8 +54,19 @@ def main(path):
         print("slope after loop %d: %.3f MB/loop (least squares), %.3f MB/loop (loop %d to %d)"
               % (WARM_UP, slope, ends, tail[0][0], tail[-1][0]))
     seconds = [s for _, s in loops.values()]
-    print("loops: %d, %.1f s a loop on average, %d stuck and restarted from home"
-          % (len(loops), sum(seconds) / len(seconds), stuck))
+    pages = [p for p in pages_read.values()]
+    print("loops: %d, %.1f s a loop on average, %.1f pages read a loop on average, %d stuck and restarted from home"
+          % (len(loops), sum(seconds) / len(seconds), sum(pages) / max(1, len(pages)), stuck))
+    if stalls:
+        print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
+    releases = {}
+    if os.path.exists(path + ".app"):
+        for line in open(path + ".app", encoding="utf-8", errors="replace"):
+            if m := re.search(r"released after a (\w+) in ([0-9.]+) ms", line):
+                releases.setdefault(m.group(1), []).append(float(m.group(2)))
+    for after, times in sorted(releases.items()):
+        print("given back after a %s: %d times, %.2f ms median, %.2f ms longest (on a worker)"
+              % (after, len(times), statistics.median(times), max(times)))
     return 0
 
 

@@ -44,5 +44,32 @@ TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
     }
 }
 
+// A screen going away has the allocator give memory back without waiting for a pause (the user
+// may never pause), once for screens closing together, and again for the next one; it leaves the
+// scene graph's caches to the screen returned to.
+TEST(IdleMemoryRelease, ClosedScreensTrimOnceTheyAreGoneWithoutAPause)
+{
+    QQuickWindow window;
+    window.resize(200, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    int trims = 0;
+    IdleMemoryRelease release(&window, 600000, [&] { ++trims; });
+    for (int i = 0; i < 3; ++i) {
+        release.screenClosed(); // a stack emptied at once
+        QTest::mouseMove(&window, QPoint(20 + i, 20)); // the user keeps working
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 1; }, 5000));
+    QTest::qWait(IdleMemoryRelease::afterScreenMs + 200);
+    EXPECT_EQ(trims, 1);
+    EXPECT_EQ(release.screenTrims(), 1);
+    EXPECT_EQ(release.releases(), 0) << "the scene graph keeps its caches";
+
+    release.screenClosed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 5000));
+    EXPECT_EQ(release.screenTrims(), 2);
+}
+
 } // namespace
 } // namespace morvi

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -258,6 +259,7 @@ TEST(ScreenFactory, TheProvidedFactoryPushesRegisteredScreensByName)
             property bool knows: ScreenFactory.has("comicDetail")
             function openComic(id) { pushed = ScreenFactory.push(stack, "comicDetail", { comicId: id }) }
             function openMissing() { missing = ScreenFactory.push(stack, "noSuchScreen", {}) }
+            function back() { stack.pop() }
             initialItem: Item {}
         })"));
     ASSERT_TRUE(root);
@@ -275,6 +277,19 @@ TEST(ScreenFactory, TheProvidedFactoryPushesRegisteredScreensByName)
     EXPECT_TRUE(root->property("missing").isNull() || !root->property("missing").isValid());
     ASSERT_EQ(unknown.count(), 1);
     EXPECT_EQ(unknown.at(0).at(0).toString(), QStringLiteral("noSuchScreen"));
+
+    // A page it pushed says when it is gone, and so does a screen opened another way that asked.
+    QSignalSpy closed(&factory, &ScreenFactory::screenClosed);
+    QPointer<QQuickItem> popped(page);
+    QMetaObject::invokeMethod(root, "back");
+    ASSERT_TRUE(qml.waitFor([&] { return popped.isNull(); }));
+    EXPECT_EQ(closed.count(), 1);
+    auto* cover = new QObject;
+    factory.watchScreen(cover);
+    factory.watchScreen(nullptr);
+    EXPECT_EQ(closed.count(), 1);
+    delete cover;
+    EXPECT_EQ(closed.count(), 2);
     QFile::remove(detail);
 }
 

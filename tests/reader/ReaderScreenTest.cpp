@@ -20,6 +20,7 @@
 #include "support/StandInService.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -301,6 +302,13 @@ TEST_F(ReaderScreenTest, TheScreenFactorysReaderOpensACoverOverItsServices)
     auto* model = cover->property("viewModel").value<ReaderViewModel*>();
     ASSERT_TRUE(model);
     EXPECT_EQ(model->totalPagesCount(), 12);
+
+    // Closed, the cover goes, and the factory says a screen did.
+    QSignalSpy closed(&factory, &ScreenFactory::screenClosed);
+    QPointer<QObject> gone(cover);
+    QMetaObject::invokeMethod(cover, "close");
+    ASSERT_TRUE(qml.waitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(closed.count(), 1);
 }
 
 // ---- against the stand-in ----

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtCore/qtestsupport_core.h>
+#include <QtGui/qtestsupport_gui.h>
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,53 @@ TEST_F(ImageLoaderTest, MemoryCacheKeepsTheRecentlyUsedWithinItsByteCap)
     EXPECT_FALSE(inMemory("/m1.png"));
     EXPECT_FALSE(inMemory("/m2.png"));
     EXPECT_TRUE(inMemory("/m4.png"));
+}
+
+// The shared pool is sized by the window it serves: a few screens of the window's pixels, within
+// a floor and the cap the loader was made with, and it follows the window as it is resized.
+TEST_F(ImageLoaderTest, TheSharedPoolIsSizedByItsWindow)
+{
+    constexpr qint64 mb = 1024 * 1024;
+    constexpr qint64 ceiling = 96 * mb;
+    const qint64 screens = ImageLoader::screensKept;
+    const qint64 floor = ImageLoader::minimumMemoryCacheBytes;
+    struct Case {
+        const char* name;
+        QSizeF size;
+        qreal ratio;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        { "a wide window", { 1180, 820 }, 1.0, 1180ll * 820 * 4 * screens },
+        { "a phone's window at twice the density", { 390, 844 }, 2.0, 780ll * 1688 * 4 * screens },
+        { "the wide one at twice the density: the cap", { 1180, 820 }, 2.0, ceiling },
+        { "a phone's window at 1x: the floor", { 390, 844 }, 1.0, floor },
+        { "no size yet", { 0, 0 }, 1.0, floor },
+        { "no density reported: 1x", { 1180, 820 }, 0.0, 1180ll * 820 * 4 * screens },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageLoader::memoryCacheBytesForWindow(c.size, c.ratio, ceiling), c.expected) << c.name;
+
+    QQuickWindow window;
+    window.resize(1000, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto bytesFor = [&](int width, int height) {
+        return ImageLoader::memoryCacheBytesForWindow(QSizeF(width, height), window.devicePixelRatio(), ceiling);
+    };
+    auto loader = makeLoader();
+    loader->followWindow(&window);
+    EXPECT_EQ(loader->memoryCacheCapacity(), bytesFor(1000, 700));
+    window.resize(1400, 900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loader->memoryCacheCapacity() == bytesFor(1400, 900); }))
+        << loader->memoryCacheCapacity();
+
+    // A loader made with a smaller cap keeps to it, however large the window.
+    ImageLoader::Options small;
+    small.memoryCacheBytes = 4 * mb;
+    auto modest = makeLoader(small);
+    modest->followWindow(&window);
+    EXPECT_EQ(modest->memoryCacheCapacity(), 4 * mb);
 }
 
 TEST_F(ImageLoaderTest, ReaderPagesKeepToABudgetOfTheirOwn)
