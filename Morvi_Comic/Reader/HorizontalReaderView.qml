@@ -41,17 +41,11 @@ Item {
     // The outer quarters of the view turn pages while the bars are hidden (left and right on the
     // screen whatever the direction); any other single tap goes to the screen.
     function handleTap(x) {
-        if (!root.viewModel.showControls) {
-            if (x < root.width * 0.25) {
-                root.step(ReaderLayout.edgeStep(true, root.rightToLeft))
-                return
-            }
-            if (x > root.width * 0.75) {
-                root.step(ReaderLayout.edgeStep(false, root.rightToLeft))
-                return
-            }
-        }
-        root.tapped()
+        const step = root.viewModel.showControls ? 0 : ReaderLayout.edgeTapStep(x, root.width, root.rightToLeft)
+        if (step !== 0)
+            root.step(step)
+        else
+            root.tapped()
     }
 
     function applyPageRequest(animated) {
@@ -152,7 +146,8 @@ Item {
                     minScale: 1.0
                     maxScale: 4.0
                     // The edge strips turn pages at once while the bars are hidden.
-                    immediateTapEdge: root.viewModel.showControls ? 0 : 0.25 // qmllint disable unqualified
+                    immediateTapEdge: root.viewModel.showControls ? 0 : ReaderLayout.edgeTapShare() // qmllint disable unqualified
+                    immediateTapFrame: root // qmllint disable unqualified
                     onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified

@@ -105,6 +105,18 @@ int edgeStep(bool leadingEdge, bool rightToLeft)
     return leadingEdge == rightToLeft ? 1 : -1;
 }
 
+bool isInEdgeStrip(double x, double width, double share)
+{
+    return share > 0 && (x < width * share || x > width * (1 - share));
+}
+
+int edgeTapStep(double x, double width, bool rightToLeft)
+{
+    if (!isInEdgeStrip(x, width, edgeTapShare))
+        return 0;
+    return edgeStep(x < width / 2, rightToLeft);
+}
+
 std::optional<int> steppedTab(int current, int step, int tabCount)
 {
     const int tab = current + step;
@@ -391,6 +403,21 @@ int ReaderLayout::tabForPage(int page, bool hasStartAd)
 int ReaderLayout::edgeStep(bool leadingEdge, bool rightToLeft)
 {
     return reader::edgeStep(leadingEdge, rightToLeft);
+}
+
+bool ReaderLayout::isInEdgeStrip(qreal x, qreal width, qreal share)
+{
+    return reader::isInEdgeStrip(x, width, share);
+}
+
+int ReaderLayout::edgeTapStep(qreal x, qreal width, bool rightToLeft)
+{
+    return reader::edgeTapStep(x, width, rightToLeft);
+}
+
+qreal ReaderLayout::edgeTapShare()
+{
+    return reader::edgeTapShare;
 }
 
 int ReaderLayout::steppedTab(int current, int step, int tabCount)

@@ -53,6 +53,13 @@ std::optional<int> pageIndexForTab(int tab, int pages, bool hasStartAd);
 int tabForPage(int page, bool hasStartAd);
 /// Where a tap on an edge strip moves: +1 forward, -1 back.
 int edgeStep(bool leadingEdge, bool rightToLeft);
+/// The share of the pager's width at either side whose taps turn pages.
+inline constexpr double edgeTapShare = 0.25;
+/// Whether `x` lies in the strip `share` of `width` wide at the left or right side of a view.
+bool isInEdgeStrip(double x, double width, double share);
+/// What a tap at `x` on a pager `width` wide does: a step (see edgeStep()) in the edge strips,
+/// 0 between them.
+int edgeTapStep(double x, double width, bool rightToLeft);
 /// The tab a step lands on; nothing past either end.
 std::optional<int> steppedTab(int current, int step, int tabCount);
 
@@ -189,6 +196,10 @@ public:
     Q_INVOKABLE static int pageIndexForTab(int tab, int pages, bool hasStartAd);
     Q_INVOKABLE static int tabForPage(int page, bool hasStartAd);
     Q_INVOKABLE static int edgeStep(bool leadingEdge, bool rightToLeft);
+    Q_INVOKABLE static bool isInEdgeStrip(qreal x, qreal width, qreal share);
+    Q_INVOKABLE static int edgeTapStep(qreal x, qreal width, bool rightToLeft);
+    /// The share of the pager's width at either side whose taps turn pages.
+    Q_INVOKABLE static qreal edgeTapShare();
     /// -1 when the step would leave the tabs.
     Q_INVOKABLE static int steppedTab(int current, int step, int tabCount);
 };

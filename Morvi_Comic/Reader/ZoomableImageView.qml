@@ -6,8 +6,8 @@ import MorviComic.Reader
 // its swipes); zoomed in, it pans. A double tap zooms to min(maxScale, 2.5) around the tapped
 // point, or back out. A single tap that is not part of a double tap is passed on as tapped(x, y),
 // in the view's own coordinates. Taps within `immediateTapEdge` (a fraction of the width) of the
-// left or right edge are passed on at once and never make a double tap: a pager turns its pages
-// there, and a reader tapping twice quickly means two pages, not a zoom.
+// left or right edge of `immediateTapFrame` are passed on at once and never make a double tap: a
+// pager turns its pages there, and a reader tapping twice quickly means two pages, not a zoom.
 Flickable {
     id: root
 
@@ -19,9 +19,13 @@ Flickable {
     // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
     property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
     property real immediateTapEdge: 0
+    // The item whose left and right strips those are: this view unless set. A pager passes
+    // itself, so that the strips stay where they are on the screen while a page slides by.
+    property Item immediateTapFrame: root
 
     signal tapped(real x, real y)
     property point _tapAt
+    property bool _edgeTapPending: false
 
     function zoomAround(scale, centerX, centerY) {
         const next = Math.max(root.minScale, Math.min(root.maxScale, scale))
@@ -42,8 +46,9 @@ Flickable {
     }
 
     function isImmediateTap(point) {
-        return root.immediateTapEdge > 0
-            && (point.x < root.width * root.immediateTapEdge || point.x > root.width * (1 - root.immediateTapEdge))
+        const frame = root.immediateTapFrame ?? root
+        const at = root.mapToItem(frame, point.x, point.y)
+        return ReaderLayout.isInEdgeStrip(at.x, frame.width, root.immediateTapEdge)
     }
 
     function toggleZoom(point) {
@@ -103,11 +108,25 @@ Flickable {
                 onDoubleClicked: (mouse) => {
                     singleTap.stop()
                     const at = root.mapFromItem(this, mouse.x, mouse.y)
-                    if (root.isImmediateTap(at))
-                        root.tapped(at.x, at.y)
-                    else
-                        root.toggleZoom(Qt.point(mouse.x, mouse.y))
+                    if (root.isImmediateTap(at)) {
+                        // Passed on at its release, as the first tap was. The double click comes
+                        // with the second press, and a pager that holds its current page in place
+                        // does not follow a page changed while it is pressed, nor afterwards: it
+                        // would rest on one page while reporting another.
+                        root._edgeTapPending = true
+                        return
+                    }
+                    root.toggleZoom(Qt.point(mouse.x, mouse.y))
                 }
+                onReleased: (mouse) => {
+                    if (!root._edgeTapPending)
+                        return
+                    root._edgeTapPending = false
+                    const at = root.mapFromItem(this, mouse.x, mouse.y)
+                    root.tapped(at.x, at.y)
+                }
+                // Taken over by a swipe or a pinch: no tap.
+                onCanceled: root._edgeTapPending = false
             }
         }
     }

@@ -127,6 +127,18 @@ TEST(ReaderLayout, PagerFitsThePageAndMapsTabs)
         SCOPED_TRACE(testing::Message() << (e.leading ? "leading" : "trailing") << (e.rightToLeft ? " right to left" : " left to right"));
         EXPECT_EQ(reader::edgeStep(e.leading, e.rightToLeft), e.step);
     }
+    struct Tap {
+        double x;
+        bool rightToLeft;
+        int step;
+    };
+    for (const Tap& t : { Tap { 0, false, -1 }, Tap { 99.9, false, -1 }, Tap { 100, false, 0 }, Tap { 300, false, 0 },
+             Tap { 300.1, false, 1 }, Tap { 399, false, 1 }, Tap { 20, true, 1 }, Tap { 390, true, -1 }, Tap { 200, true, 0 } }) {
+        SCOPED_TRACE(testing::Message() << "tap at " << t.x << (t.rightToLeft ? " right to left" : " left to right"));
+        EXPECT_EQ(reader::edgeTapStep(t.x, 400, t.rightToLeft), t.step);
+    }
+    EXPECT_FALSE(reader::isInEdgeStrip(0, 400, 0)) << "no strips";
+    EXPECT_TRUE(reader::isInEdgeStrip(-30, 400, 0.1)) << "left of the frame";
     EXPECT_EQ(reader::steppedTab(0, -1, 5), std::nullopt);
     EXPECT_EQ(reader::steppedTab(4, 1, 5), std::nullopt) << "no wrap-around";
     EXPECT_EQ(reader::steppedTab(0, 1, 5), 1);

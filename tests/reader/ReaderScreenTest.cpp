@@ -137,13 +137,17 @@ TEST_F(ReaderScreenTest, EdgeStripsFollowTheDirectionAndAreInertWhileTheBarsShow
 }
 
 // Real clicks on the window: an edge tap turns at once (no wait for a second tap), two quick taps
-// on an edge turn two pages and never zoom; a double tap in the middle still zooms.
+// on an edge turn two pages and never zoom, however far the slide to the first page has got when
+// the second press lands; the pager comes to rest on the page it reports. A double tap in the
+// middle still zooms.
 TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
 {
     open(makeBatch(0, 6), makeContext(QStringLiteral("ep-1"), 6));
     QQuickItem* pager = loadPager();
     ASSERT_TRUE(pager);
     QQuickWindow* window = qml.window();
+    QQuickItem* list = qml.find(QStringLiteral("horizontalPager"));
+    ASSERT_TRUE(list);
     const auto zoomOfCurrentPage = [&]() -> qreal {
         // The page whose centre is in the window.
         QList<QQuickItem*> queue { window->contentItem() };
@@ -158,6 +162,28 @@ TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
         }
         return -1;
     };
+    // The pager has stopped on a tab: the one it reports as current.
+    const auto restsOnCurrentTab = [&] {
+        return qml.waitFor([&] {
+            const auto* current = list->property("currentItem").value<QQuickItem*>();
+            return current && !list->property("moving").toBool()
+                && qFuzzyCompare(list->property("contentX").toReal() + 1, current->x() + 1);
+        });
+    };
+    // A double click whose second press comes `pauseMs` after the first release (well within the
+    // double-click interval), the event loop and the pager's slide running in between.
+    const auto doubleClickWithPause = [&](QPoint at, int pauseMs) {
+        int t = QTest::lastMouseTimestamp + QTest::mouseDoubleClickInterval;
+        const QPointF global = window->mapToGlobal(at);
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, t);
+        qt_handleMouseEvent(window, at, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {}, t + 1);
+        QTest::qWait(pauseMs);
+        t += 1 + pauseMs;
+        qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, t);
+        qt_handleMouseEvent(window, at, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {}, t + 1);
+        QTest::lastMouseTimestamp = t + 1 + QTest::mouseDoubleClickInterval;
+        QCoreApplication::processEvents();
+    };
 
     QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(390, 400));
     QCoreApplication::processEvents(); // no time passes: nothing waits for a second tap
@@ -166,14 +192,24 @@ TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
     QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(390, 400));
     QCoreApplication::processEvents();
     EXPECT_EQ(currentTab(), 3) << "two quick taps on the edge are two turns";
-    qml.settle();
+    EXPECT_TRUE(restsOnCurrentTab());
     EXPECT_EQ(zoomOfCurrentPage(), 1.0);
     EXPECT_EQ(viewModel->currentPageIndex(), 3);
 
-    QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(10, 400)); // the left edge goes back
-    QCoreApplication::processEvents();
-    EXPECT_EQ(currentTab(), 1);
-    qml.settle();
+    // The second press lands while the pager slides to the first tap's page.
+    for (const int pauseMs : { 50, 150 }) {
+        SCOPED_TRACE(pauseMs);
+        doubleClickWithPause(QPoint(10, 400), pauseMs); // the left edge goes back
+        EXPECT_EQ(currentTab(), 1);
+        EXPECT_TRUE(restsOnCurrentTab()) << list->property("contentX").toReal();
+        EXPECT_EQ(viewModel->currentPageIndex(), 1);
+        doubleClickWithPause(QPoint(390, 400), pauseMs);
+        EXPECT_EQ(currentTab(), 3);
+        EXPECT_TRUE(restsOnCurrentTab()) << list->property("contentX").toReal();
+        EXPECT_EQ(viewModel->currentPageIndex(), 3);
+    }
+    doubleClickWithPause(QPoint(10, 400), 50);
+    ASSERT_TRUE(restsOnCurrentTab());
 
     QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(200, 400)); // the middle: zoom
     qml.settle();
