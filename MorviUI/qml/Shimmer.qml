@@ -2,6 +2,7 @@ import QtQuick
 import MorviUI
 import QtQuick.Shapes
 import QtQuick.Window
+import Qt5Compat.GraphicalEffects as GE
 
 // Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
@@ -51,13 +52,13 @@ Item {
         }
     }
 
-    // Made from its own file, and only where masks are drawn: the graphical effects module brings
-    // Qt's shader compiler, over 7 MB resident, which the software renderer never uses.
     Loader {
-        id: mask
         anchors.fill: parent
         active: root.masksByContent && root.width > 0 && root.height > 0
-        Component.onCompleted: mask.setSource("ShimmerMask.qml", { source: band, maskSource: contentHolder })
+        sourceComponent: GE.OpacityMask {
+            source: band // qmllint disable unqualified
+            maskSource: contentHolder // qmllint disable unqualified
+        }
     }
 
     Loader {

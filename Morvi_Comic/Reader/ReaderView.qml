@@ -73,7 +73,6 @@ FocusScope {
         active: root._reading || (!root._opened && root.viewModel.isLoading)
         visible: root._reading
         focus: true
-        sourceComponent: root.viewModel.readerMode === ReaderViewModel.Horizontal ? horizontalReader : verticalReader
     }
 
     // Brightness: the pages darken towards black; the bars stay as they are.
@@ -266,19 +265,32 @@ FocusScope {
         VerticalReaderView {
             viewModel: root.viewModel // qmllint disable unqualified
             focus: true
-            onTapped: root.toggleControls() // qmllint disable unqualified
-        }
-    }
-    Component {
-        id: horizontalReader
-        HorizontalReaderView {
-            viewModel: root.viewModel // qmllint disable unqualified
-            focus: true
-            onTapped: root.toggleControls() // qmllint disable unqualified
         }
     }
 
+    // The pager is made from its file only when reading horizontally: naming it here would load
+    // what it is made of (its placeholders bring the graphical effects module and Qt's shader
+    // compiler, over 7 MB resident) on every open of the strip as well.
+    function showMode() {
+        if (root.viewModel.readerMode === ReaderViewModel.Horizontal)
+            surface.setSource("HorizontalReaderView.qml", { viewModel: root.viewModel, focus: true })
+        else
+            surface.sourceComponent = verticalReader
+    }
+    Connections {
+        target: root.viewModel
+        function onReaderModeChanged() { root.showMode() }
+    }
+    // Either reader: made from its file, the pager's type is known only at run time.
+    // qmllint disable
+    Connections {
+        target: surface.item
+        function onTapped() { root.toggleControls() }
+    }
+    // qmllint enable
+
     Component.onCompleted: {
+        root.showMode()
         if (root.viewModel.showControls)
             root._sliderMade = true
         if (root.loadOnAppear)
