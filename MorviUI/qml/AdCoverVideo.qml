@@ -17,10 +17,18 @@ Item {
     RoundedClip {
         anchors.fill: parent
         radius: root._radius
-        LoopingVideoView {
-            objectName: "adVideo"
+        // By address: the multimedia module behind the player, and the audio libraries it brings,
+        // are loaded when a video ad is first made, not with every view that could show one.
+        Loader {
+            id: video
             anchors.fill: parent
-            url: root.url
+            Component.onCompleted: video.setSource("LoopingVideoView.qml", { objectName: "adVideo", url: root.url })
+        }
+        Binding {
+            target: video.item
+            property: "url"
+            value: root.url
+            when: video.item !== null
         }
     }
 

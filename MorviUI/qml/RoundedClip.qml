@@ -1,10 +1,5 @@
 import QtQuick
 import MorviUI
-import Qt5Compat.GraphicalEffects as GE
-
-// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
-// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
-// tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // Clips its content to a rounded rectangle (or a circle), cutting the pixels outside the shape
 // rather than merely bounding them. Uses an opacity mask on hardware-accelerated backends; the
@@ -18,6 +13,8 @@ Item {
                                                      : Math.max(0, Math.min(radius, width / 2, height / 2))
     readonly property bool masks: GraphicsInfo.api !== GraphicsInfo.Software
                                   && GraphicsInfo.api !== GraphicsInfo.Unknown
+    // The shape the mask takes.
+    readonly property Item maskShape: shape
 
     Item {
         id: holder
@@ -25,9 +22,9 @@ Item {
         clip: !root.masks
         layer.enabled: root.masks && root.width > 0 && root.height > 0
         layer.smooth: true
-        layer.effect: GE.OpacityMask {
-            maskSource: shape // qmllint disable unqualified
-        }
+        // Made from its own file, and only where a mask is drawn: the graphical effects module
+        // brings Qt's shader compiler, over 7 MB resident, which the software renderer never uses.
+        layer.effect: root.masks ? Qt.createComponent("RoundedClipMask.qml", Component.PreferSynchronous, holder) : null
     }
 
     Rectangle {

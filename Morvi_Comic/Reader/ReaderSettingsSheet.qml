@@ -5,16 +5,30 @@ import MorviComic.Reader
 
 // The reader's settings as a sheet from the bottom: reading mode, page direction (horizontal
 // mode only), image quality and brightness. Every choice goes into the view model at once;
-// "Done" closes the sheet.
+// "Done" closes the sheet. It is open while the view model's showSettings is.
 MorviSheet {
     id: root
 
     required property ReaderViewModel viewModel
 
+    objectName: "readerSettingsSheet"
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 0)
     modal: true
     interactive: true
     focus: true
+    onClosed: root.viewModel.showSettings = false
+    // Made when first wanted: it opens at once.
+    Component.onCompleted: if (root.viewModel.showSettings) root.open()
+
+    Connections {
+        target: root.viewModel
+        function onShowSettingsChanged() {
+            if (root.viewModel.showSettings)
+                root.open()
+            else
+                root.close()
+        }
+    }
 
     Column {
         id: content

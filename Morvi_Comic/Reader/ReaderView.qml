@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import MorviUI
 import MorviComic.Reader
 
@@ -31,6 +30,11 @@ FocusScope {
     }
 
     readonly property bool _reading: !root.viewModel.isLoading && !root.viewModel.hasError
+    // The page slider and the settings sheet are made from their files the first time they are
+    // wanted and kept from then on: most readers never open them, and they bring Qt Quick
+    // Controls' style and a tree of items with them.
+    property bool _sliderMade: false
+    property bool _settingsMade: false
     // The reader's items are made while the first opening load runs (hidden), so that its pages
     // ask for their pictures the moment the list arrives.
     property bool _opened: false
@@ -38,8 +42,8 @@ FocusScope {
 
     focus: true
     Keys.onEscapePressed: {
-        if (settings.opened)
-            settings.close()
+        if (root.viewModel.showSettings)
+            root.viewModel.showSettings = false
         else
             root.back()
     }
@@ -49,9 +53,11 @@ FocusScope {
         function onReadyToDismiss() { root.closeRequested() }
         function onShowSettingsChanged() {
             if (root.viewModel.showSettings)
-                settings.open()
-            else
-                settings.close()
+                root._settingsMade = true
+        }
+        function onShowControlsChanged() {
+            if (root.viewModel.showControls)
+                root._sliderMade = true
         }
     }
 
@@ -67,7 +73,6 @@ FocusScope {
         active: root._reading || (!root._opened && root.viewModel.isLoading)
         visible: root._reading
         focus: true
-        sourceComponent: root.viewModel.readerMode === ReaderViewModel.Horizontal ? horizontalReader : verticalReader
     }
 
     // Brightness: the pages darken towards black; the bars stay as they are.
@@ -220,20 +225,12 @@ FocusScope {
                         color: "white"
                         opacity: 0.7
                     }
-                    MorviSlider {
+                    Loader {
                         id: pageSlider
-                        objectName: "readerPageSlider"
                         anchors.verticalCenter: parent.verticalCenter
                         width: parent.width - x - totalText.implicitWidth - 8
-                        // Counts pages from 1, as the reader sees them: a screen reader says its value.
-                        from: 1
-                        to: Math.max(root.viewModel.totalPagesCount, 2)
-                        stepSize: 1
-                        snapMode: Slider.SnapAlways
-                        current: root.viewModel.currentPageIndex + 1
-                        Accessible.name: qsTr("Page")
-                        onValueEdited: root.viewModel.jumpToPage(Math.round(pageSlider.value) - 1)
-                        onPressedChanged: root.viewModel.sliderEditingChanged(pageSlider.pressed)
+                        active: root._sliderMade
+                        Component.onCompleted: pageSlider.setSource("ReaderPageSlider.qml", { viewModel: root.viewModel })
                     }
                     Text {
                         id: totalText
@@ -257,11 +254,10 @@ FocusScope {
         }
     }
 
-    ReaderSettingsSheet {
+    Loader {
         id: settings
-        objectName: "readerSettingsSheet"
-        viewModel: root.viewModel
-        onClosed: root.viewModel.showSettings = false
+        active: root._settingsMade
+        Component.onCompleted: settings.setSource("ReaderSettingsSheet.qml", { viewModel: root.viewModel, parent: root })
     }
 
     Component {
@@ -269,19 +265,34 @@ FocusScope {
         VerticalReaderView {
             viewModel: root.viewModel // qmllint disable unqualified
             focus: true
-            onTapped: root.toggleControls() // qmllint disable unqualified
-        }
-    }
-    Component {
-        id: horizontalReader
-        HorizontalReaderView {
-            viewModel: root.viewModel // qmllint disable unqualified
-            focus: true
-            onTapped: root.toggleControls() // qmllint disable unqualified
         }
     }
 
+    // The pager is made from its file only when reading horizontally: naming it here would load
+    // what it is made of (its placeholders bring the graphical effects module and Qt's shader
+    // compiler, over 7 MB resident) on every open of the strip as well.
+    function showMode() {
+        if (root.viewModel.readerMode === ReaderViewModel.Horizontal)
+            surface.setSource("HorizontalReaderView.qml", { viewModel: root.viewModel, focus: true })
+        else
+            surface.sourceComponent = verticalReader
+    }
+    Connections {
+        target: root.viewModel
+        function onReaderModeChanged() { root.showMode() }
+    }
+    // Either reader: made from its file, the pager's type is known only at run time.
+    // qmllint disable
+    Connections {
+        target: surface.item
+        function onTapped() { root.toggleControls() }
+    }
+    // qmllint enable
+
     Component.onCompleted: {
+        root.showMode()
+        if (root.viewModel.showControls)
+            root._sliderMade = true
         if (root.loadOnAppear)
             root.viewModel.startLoading()
     }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import MorviUI
 
 // The foot of the vertical strip: "Previous Episode" at the leading edge and "Next Episode" at

@@ -485,6 +485,9 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
 
     // ---- scroll the whole episode, in the reader or in the anchor ----
     const bool anchor = what == QLatin1String("anchor");
+    const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
+    if (heapReport)
+        std::fprintf(stderr, "before the view: RSS %lld kB (peak so far %lld kB)\n", procStatusKb("VmRSS:"), procStatusKb("VmHWM:"));
     Reader reader;
     std::unique_ptr<QQuickWindow> anchorWindow;
     QQuickWindow* window = nullptr;
@@ -585,6 +588,8 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
         std::fprintf(stderr, "bench_reader: the first page never showed\n");
         return 1;
     }
+    if (heapReport)
+        std::fprintf(stderr, "first page shown: RSS %lld kB (peak so far %lld kB)\n", procStatusKb("VmRSS:"), procStatusKb("VmHWM:"));
 
     // ---- the frames ----
     QElapsedTimer clock;
@@ -646,10 +651,10 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
         }, 10'000);
         runUntil(clock, clock.elapsed() + 300);
         rssAt[page] = procStatusKb("VmRSS:");
-        if (qEnvironmentVariableIsSet("MORVI_BENCH_HEAP")) {
+        if (heapReport) {
             const struct mallinfo2 heap = mallinfo2();
-            std::fprintf(stderr, "page %d: RSS %lld kB; malloc in use %zu kB, free in arenas %zu kB, mmapped %zu kB\n", page,
-                rssAt[page], heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
+            std::fprintf(stderr, "page %d: RSS %lld kB (peak so far %lld kB); malloc in use %zu kB, free in arenas %zu kB, mmapped %zu kB\n",
+                page, rssAt[page], procStatusKb("VmHWM:"), heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
             // Where the rest lies: resident kB by mapping (libraries, heap, anonymous).
             QFile maps(QStringLiteral("/proc/self/smaps"));
             if (maps.open(QIODevice::ReadOnly)) {
@@ -666,7 +671,9 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
                 for (const auto& [mapping, kb] : byName)
                     sorted.emplace_back(kb, mapping);
                 std::sort(sorted.rbegin(), sorted.rend());
-                for (size_t i = 0; i < std::min<size_t>(12, sorted.size()); ++i)
+                // MORVI_BENCH_HEAP=all lists every mapping of 64 kB or more, to set two views side by side.
+                const bool all = qgetenv("MORVI_BENCH_HEAP") == "all";
+                for (size_t i = 0; i < sorted.size() && (all ? sorted[i].first >= 64 : i < 12); ++i)
                     std::fprintf(stderr, "   %8lld kB %s\n", sorted[i].first, sorted[i].second.constData());
             }
         }

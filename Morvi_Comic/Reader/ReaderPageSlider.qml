@@ -1,0 +1,23 @@
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+import MorviComic.Reader
+
+// The bottom bar's page slider, counting pages from 1 as the reader sees them (a screen reader
+// says its value). Dragging it asks the view model for the page; the view model hears when a drag
+// starts and ends.
+MorviSlider {
+    id: slider
+
+    required property ReaderViewModel viewModel
+
+    objectName: "readerPageSlider"
+    from: 1
+    to: Math.max(slider.viewModel.totalPagesCount, 2)
+    stepSize: 1
+    snapMode: Slider.SnapAlways
+    current: slider.viewModel.currentPageIndex + 1
+    Accessible.name: qsTr("Page")
+    onValueEdited: slider.viewModel.jumpToPage(Math.round(slider.value) - 1)
+    onPressedChanged: slider.viewModel.sliderEditingChanged(slider.pressed)
+}
