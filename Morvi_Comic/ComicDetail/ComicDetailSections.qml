@@ -158,6 +158,7 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             model: root.viewModel.episodeModel
+            SidewaysWheelArea { flickable: episodeStrip }
             delegate: EpisodeCard {
                 required episodeId
                 required title
@@ -216,6 +217,7 @@ Column {
             })
         }
         ListView {
+            id: similarStrip
             objectName: "similarStrip"
             width: parent.width
             // As tall as a card is in the current fonts (Chinese lines are taller than Latin).
@@ -233,6 +235,7 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             model: root.viewModel.similarModel
+            SidewaysWheelArea { flickable: similarStrip }
             delegate: ComicCard {
                 required property string comicId
                 required property string title
@@ -336,6 +339,8 @@ Column {
             text: strip.title
         }
         ListView {
+            id: nameList
+            objectName: "nameStripList"
             width: parent.width
             // A chip is its text plus 16; Chinese needs a taller line than Latin.
             height: Math.max(36, Math.ceil(chipMetrics.height) + 16)
@@ -351,6 +356,7 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: true
             model: strip.names
+            SidewaysWheelArea { flickable: nameList }
             delegate: NameChip {
                 required property var modelData
                 objectName: strip.objectName + "Chip" // qmllint disable unqualified

@@ -40,30 +40,7 @@ Flickable {
         }
     }
 
-    // A sideways wheel (a touchpad's, or a mouse wheel with Shift held) moves the row by what it
-    // says, up to the very end. Qt 6.4's Flickable turns a wheel into a flick that comes to rest a
-    // few points short of the end, leaving the fade over the last chip, and ignores Shift. An
-    // upright wheel is left to the page the row sits in.
-    MouseArea {
-        objectName: "chipRowWheel"
-        width: root.contentWidth
-        height: root.contentHeight
-        acceptedButtons: Qt.NoButton
-        onWheel: function(wheel) {
-            const sideways = (wheel.modifiers & Qt.ShiftModifier) !== 0
-            const pixels = sideways ? wheel.pixelDelta.y : wheel.pixelDelta.x
-            const degrees = sideways ? wheel.angleDelta.y : wheel.angleDelta.x
-            // One notch of a mouse wheel (120) moves as far as it scrolls a Flickable upright.
-            const step = pixels !== 0 ? pixels : degrees / 120 * Qt.styleHints.wheelScrollLines * 24
-            const end = Math.max(0, root.contentWidth - root.width)
-            if (step === 0 || end === 0) {
-                wheel.accepted = false
-                return
-            }
-            root.contentX = Math.max(0, Math.min(end, root.contentX - step))
-            wheel.accepted = true
-        }
-    }
+    SidewaysWheelArea { flickable: root }
 
     // Rides along with the scrolled content so it stays over the row's trailing edge.
     Rectangle {

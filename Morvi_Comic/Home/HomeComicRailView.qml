@@ -96,6 +96,7 @@ Column {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         model: root.section.model
+        SidewaysWheelArea { flickable: rail }
         delegate: ComicCard {
             id: card
             required property var model

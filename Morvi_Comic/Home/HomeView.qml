@@ -209,6 +209,7 @@ Item {
                     boundsBehavior: Flickable.StopAtBounds
                     activeFocusOnTab: true
                     model: root.viewModel.continueReading.model
+                    SidewaysWheelArea { flickable: cards }
                     delegate: ContinueReadingFeaturedCard {
                         id: card
                         required property int index

@@ -75,10 +75,14 @@ Flickable {
                             textColor: label.color
                         }
                         // Breaks only between words; a word too long for the tile makes the
-                        // label smaller rather than being split, and a third line is elided.
+                        // label smaller rather than being split, and a third line is elided. A
+                        // word too long even at the smallest size keeps the label to one elided
+                        // line rather than running past the tile's edge.
                         Text {
                             id: label
                             objectName: "categoryLabel"
+                            readonly property bool wordsFit: GraphemeText.fitsWithoutSplittingWords(
+                                label.text, label.font, label.minimumPixelSize, label.width)
                             anchors.left: parent.left
                             anchors.right: parent.right
                             anchors.bottom: parent.bottom
@@ -89,7 +93,7 @@ Flickable {
                             fontSizeMode: Text.HorizontalFit
                             minimumPixelSize: MorviTypography.caption2.pixelSize
                             color: "white"
-                            wrapMode: Text.WordWrap
+                            wrapMode: label.wordsFit ? Text.WordWrap : Text.NoWrap
                             maximumLineCount: 2
                             elide: Text.ElideRight
                         }

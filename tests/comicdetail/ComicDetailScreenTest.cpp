@@ -17,6 +17,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
+#include "support/SidewaysScrolling.h"
 
 #include <QJSValue>
 #include <QQuickItem>
@@ -371,6 +372,35 @@ TEST_F(ComicDetailScreenTest, EveryDestinationIsPushedByNameThroughTheFactory)
 }
 
 // ---- the page's rules ----
+
+// Every strip of the page (episodes, similar comics, authors, translation teams) goes to its end by
+// a sideways wheel; an upright wheel over a strip scrolls the page.
+TEST_F(ComicDetailScreenTest, EveryStripGoesToItsEndByASidewaysWheelAndLeavesAnUprightOneToThePage)
+{
+    ComicDetailData detail = fullDetail();
+    QStringList episodes, similar;
+    for (int i = 1; i <= 8; ++i) {
+        episodes.append(QStringLiteral("e%1").arg(i));
+        similar.append(QStringLiteral("s%1").arg(i));
+        detail.comic.authors.append(QStringLiteral("Author number %1").arg(i));
+        detail.comic.translationTeams.append(QStringLiteral("Team number %1").arg(i));
+    }
+    s.answerLoad(detail, makeEpisodePage(episodes));
+    s.recommendations->getSimilarComicsCalls.answer(makeSimilar(similar));
+    ASSERT_TRUE(loadPage());
+    ASSERT_TRUE(qml.waitFor([&] { return shown(qml.find("comicDetailContent")) && shown(qml.find("similarStrip")); }));
+    qml.settle();
+    for (const char* strip : { "episodeStrip", "similarStrip", "authorsSection", "teamsSection" }) {
+        SCOPED_TRACE(strip);
+        QQuickItem* item = qml.find(QString::fromLatin1(strip));
+        ASSERT_TRUE(item);
+        // A name strip is its title over the list.
+        QQuickItem* list = item->inherits("QQuickListView") ? item : item->findChild<QQuickItem*>(QStringLiteral("nameStripList"));
+        for (const SidewaysWheel& wheel : kSidewaysWheels)
+            expectWheelTakesItToItsEnd(qml, list, wheel);
+    }
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
 
 TEST(ComicDetailRules, HeroLayout)
 {

@@ -3,11 +3,10 @@
 #include "Morvi_Comic/Common/ComicMetadata.h"
 
 #include "support/QmlTestHarness.h"
+#include "support/SidewaysScrolling.h"
 
-#include <QCoreApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QWheelEvent>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -145,17 +144,7 @@ TEST(ChipLayouts, ARowOfChipsInOrderOrNothingAndAFlowThatWraps)
 // Shift and a mouse wheel, to its very end; an upright wheel is left to the page around it.
 TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
 {
-    struct Wheel {
-        const char* name;
-        QPoint pixelDelta, angleDelta;
-        Qt::KeyboardModifiers modifiers;
-    };
-    const Wheel sideways[] = {
-        { "a touchpad's horizontal wheel", QPoint(-60, 0), QPoint(-120, 0), Qt::NoModifier },
-        { "Shift and a mouse wheel", QPoint(), QPoint(0, -120), Qt::ShiftModifier },
-    };
-    for (const Wheel& w : sideways) {
-        SCOPED_TRACE(w.name);
+    for (const morvi::test::SidewaysWheel& wheel : morvi::test::kSidewaysWheels) {
         morvi::test::QmlTestHarness qml;
         QQuickItem* root = qml.load(QStringLiteral(R"(
             import QtQuick
@@ -184,26 +173,12 @@ TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
         QQuickItem* row = qml.find(QStringLiteral("long"));
         QQuickItem* fade = fadeOf(row);
         ASSERT_TRUE(fade);
-        const qreal contentWidth = row->property("contentWidth").toReal();
-        ASSERT_GT(contentWidth, 300);
+        ASSERT_GT(row->property("contentWidth").toReal(), 300);
         EXPECT_TRUE(fade->isVisible());
         const QRectF rowBox = morvi::test::QmlTestHarness::sceneRect(row);
         EXPECT_DOUBLE_EQ(morvi::test::QmlTestHarness::sceneRect(fade).right(), rowBox.right()) << "over the trailing edge";
 
-        const auto send = [&](QPoint pixelDelta, QPoint angleDelta, Qt::KeyboardModifiers modifiers) {
-            const QPointF at = rowBox.center();
-            QWheelEvent wheel(at, qml.window()->mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, modifiers,
-                Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(qml.window(), &wheel);
-            return wheel.isAccepted();
-        };
-        EXPECT_FALSE(send(QPoint(0, -60), QPoint(0, -120), Qt::NoModifier)) << "an upright wheel goes to the page";
-        EXPECT_EQ(row->property("contentX").toReal(), 0);
-
-        EXPECT_TRUE(qml.waitFor([&] {
-            send(w.pixelDelta, w.angleDelta, w.modifiers);
-            return !fade->isVisible();
-        })) << "nothing more to scroll to";
-        EXPECT_DOUBLE_EQ(row->property("contentX").toReal(), contentWidth - 300) << "at the very end";
+        morvi::test::expectWheelTakesItToItsEnd(qml, row, wheel);
+        EXPECT_FALSE(fade->isVisible()) << "nothing more to scroll to";
     }
 }

@@ -15,6 +15,7 @@
 #include "support/FakeHttpServer.h"
 #include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
+#include "support/SidewaysScrolling.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -273,6 +274,36 @@ TEST_F(HomeScreenTest, NoEntriesHideTheSectionAndHeadersOpenTheirScreens)
     qml.settle();
     qml.click(qml.find(QStringLiteral("rankingsShortcut")));
     EXPECT_EQ(root->property("rankingsTaps").toInt(), 1);
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+// Every rail of the feed goes to its last card by a sideways wheel; an upright wheel over a rail
+// scrolls the feed.
+TEST_F(HomeScreenTest, EveryRailGoesToItsEndByASidewaysWheelAndLeavesAnUprightOneToTheFeed)
+{
+    QList<ReadingHistoryItem> history;
+    for (const QString& id : { "a", "b", "c", "d", "e" })
+        history.append(entry(id, 3, 20));
+    historyService->listReadingHistoriesCalls.answer({ history, std::nullopt, 5 });
+    recommendationService->getHomeRecommendationsCalls.answer({ comics(8, QStringLiteral("r")), std::nullopt, 8, {} });
+    comicService->listComicsCalls.answer({ comics(8, QStringLiteral("l")), std::nullopt, 8 });
+    LeaderboardData ranked;
+    ranked.comics = comics(8, QStringLiteral("x"));
+    engagementService->getLeaderboardCalls.answer(ranked);
+    adService->fetchAdCalls.answer(std::nullopt);
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(qml.waitFor([&] {
+        return viewModel->continueReading().isLoaded() && viewModel->recommendations().isLoaded()
+            && viewModel->latestComics().isLoaded() && viewModel->leaderboardPreview().isLoaded();
+    }));
+    qml.settle();
+    const std::pair<const char*, const char*> rails[] = { { "continueReadingSection", "continueReadingCards" },
+        { "forYouRail", "railList" }, { "latestUpdatesRail", "railList" }, { "rankingsRail", "railList" } };
+    for (const auto& [section, list] : rails) {
+        SCOPED_TRACE(section);
+        for (const SidewaysWheel& wheel : kSidewaysWheels)
+            expectWheelTakesItToItsEnd(qml, inRail(section, QString::fromLatin1(list)), wheel);
+    }
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 

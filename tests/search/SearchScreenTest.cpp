@@ -205,12 +205,15 @@ static QStringList lineBreakUnits(const QString& text)
 
 // A category's name is never split inside a word: a word too long for its tile makes the label
 // smaller, and what still does not fit in two lines is elided. A line may end where a line can
-// end: between words, after a hyphen ("Post-" / "apocalyptic"), between two Han characters.
+// end: between words, after a hyphen ("Post-" / "apocalyptic"), between two Han characters. A
+// word too long even at the smallest size leaves the label one elided line; nothing runs past
+// the label's edge.
 TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
 {
     const QStringList names { QStringLiteral("Adventure"), QStringLiteral("Psychological"),
         QStringLiteral("Post-apocalyptic Science Fiction Adventure"), QStringLiteral("超能力战斗"),
-        QStringLiteral("Slice of Life") };
+        QStringLiteral("Slice of Life"), QStringLiteral("Pneumonoultramicroscopicsilicovolcanoconiosis tales") };
+    const QString tooLongEvenAtTheSmallestSize = names.last();
     for (const int columns : { 3, 2 }) {
         SCOPED_TRACE(columns);
         auto categories = std::make_shared<FakeCategoryService>();
@@ -224,7 +227,7 @@ TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
             columns == 3 ? QSize(390, 844) : QSize(560, 800),
             { { QStringLiteral("grid"), QVariant::fromValue(&grid) }, { QStringLiteral("columns"), columns } }));
         grid.appeared();
-        ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k4")) != nullptr; }));
+        ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k5")) != nullptr; }));
         qml.settle();
         for (int i = 0; i < names.size(); ++i) {
             QQuickItem* tile = qml.find(QStringLiteral("category_k%1").arg(i));
@@ -233,10 +236,17 @@ TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
                 if (item->objectName() == QLatin1String("categoryLabel"))
                     label = item;
             ASSERT_TRUE(label) << names.at(i).toStdString();
-            EXPECT_EQ(label->property("wrapMode").toInt(), int(QTextOption::WordWrap));
             QFont shown = label->property("font").value<QFont>();
             shown.setPixelSize(label->property("fontInfo").toMap().value(QStringLiteral("pixelSize")).toInt());
             const QFontMetricsF metrics(shown);
+            EXPECT_LE(label->property("contentWidth").toReal(), label->width() + 0.5) << names.at(i).toStdString();
+            if (names.at(i) == tooLongEvenAtTheSmallestSize) {
+                EXPECT_EQ(shown.pixelSize(), label->property("minimumPixelSize").toInt());
+                EXPECT_EQ(label->property("lineCount").toInt(), 1);
+                EXPECT_TRUE(label->property("truncated").toBool());
+                continue;
+            }
+            EXPECT_EQ(label->property("wrapMode").toInt(), int(QTextOption::WordWrap));
             for (const QString& word : lineBreakUnits(names.at(i)))
                 EXPECT_LE(metrics.horizontalAdvance(word), label->width() + 0.5)
                     << word.toStdString() << " fits its tile whole at " << shown.pixelSize() << " px";

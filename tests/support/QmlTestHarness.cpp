@@ -1,11 +1,14 @@
 #include "support/QmlTestHarness.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QWheelEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -236,6 +239,27 @@ void QmlTestHarness::keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QTest::keyClick(m_window, key, modifiers);
     settle();
+}
+
+bool QmlTestHarness::wheel(QQuickItem* item, QPoint pixelDelta, QPoint angleDelta, Qt::KeyboardModifiers modifiers)
+{
+    if (!item) {
+        ADD_FAILURE() << "wheel over a missing item";
+        return false;
+    }
+    // Qt's Flickable measures a wheel's speed by the time since its last turn and drops a turn
+    // that comes at the same time stamp: turns are stamped as a hand turns a wheel, a frame or
+    // more apart.
+    static QElapsedTimer clock;
+    static qint64 stamp = 0;
+    if (!clock.isValid())
+        clock.start();
+    stamp = std::max(stamp + 16, clock.elapsed());
+    const QPointF at = scenePoint(item, std::nullopt);
+    QWheelEvent event(at, m_window->mapToGlobal(at), pixelDelta, angleDelta, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    event.setTimestamp(ulong(stamp));
+    QCoreApplication::sendEvent(m_window, &event);
+    return event.isAccepted();
 }
 
 void QmlTestHarness::settle()

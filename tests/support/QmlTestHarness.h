@@ -57,6 +57,9 @@ public:
     // Gives the item active focus and types the text key by key.
     void typeText(QQuickItem* item, const QString& text);
     void keyClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // One turn of a wheel over the item's centre, stamped with the time as the platform stamps
+    // it; true when something took it.
+    bool wheel(QQuickItem* item, QPoint pixelDelta, QPoint angleDelta, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
     // Lets pending events, bindings and polish run, and renders a frame.
     void settle();
