@@ -1,11 +1,10 @@
 #include "MorviKit/Engagement/EngagementTracker.h"
 
-#include "MorviKit/Core/WaitQueue.h"
+#include "MorviKit/Core/Sleeps.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <QUuid>
-#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -19,47 +18,11 @@ namespace {
 constexpr qint64 kEveryPageUpTo = 24;
 constexpr double kCompletedAtProgress = 0.7;
 
-// Quiet periods on real timers, each of which also ends, unfired, when the last copy of the
-// environment goes away with its tracker. A sleep left waiting for a timer that no event loop will
-// run again would hold its frame, and the tracker's coroutine awaiting it, to the end of the process.
-class Sleeps {
-public:
-    Sleeps() = default;
-    Sleeps(const Sleeps&) = delete;
-    Sleeps& operator=(const Sleeps&) = delete;
-    ~Sleeps()
-    {
-        for (const auto& waiting : std::exchange(m_waiting, {})) {
-            if (const auto wake = waiting.lock())
-                wake->resumeAll(false);
-        }
-    }
-
-    QCoro::Task<> sleep(std::chrono::milliseconds delay)
-    {
-        m_waiting.removeIf([](const std::weak_ptr<WaitQueue<bool>>& waiting) { return waiting.expired(); });
-        auto wake = std::make_shared<WaitQueue<bool>>();
-        m_waiting.append(wake);
-        return sleepOn(std::move(wake), delay);
-    }
-
-private:
-    static QCoro::Task<> sleepOn(std::shared_ptr<WaitQueue<bool>> wake, std::chrono::milliseconds delay)
-    {
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [queue = wake.get()] { queue->resumeAll(true); });
-        timer.start(delay);
-        co_await wake->park();
-    }
-
-    QList<std::weak_ptr<WaitQueue<bool>>> m_waiting;
-};
-
 } // namespace
 
 EngagementTracker::Environment EngagementTracker::Environment::system()
 {
+    // The quiet periods end with the last copy of this environment, i.e. with its tracker.
     auto sleeps = std::make_shared<Sleeps>();
     return {
         [] { return QDateTime::currentMSecsSinceEpoch(); },
