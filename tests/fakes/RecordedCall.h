@@ -42,12 +42,7 @@ public:
     using Arguments = std::tuple<std::decay_t<Args>...>;
 
     RecordedCall() = default;
-    ~RecordedCall()
-    {
-        // A caller may ask again when told; that call fails the same way.
-        while (!m_pending.isEmpty())
-            failAt(0, APIError::networkError(QStringLiteral("never answered")));
-    }
+    ~RecordedCall() { failAllWaiting(); }
     RecordedCall(const RecordedCall&) = delete;
     RecordedCall& operator=(const RecordedCall&) = delete;
 
@@ -106,6 +101,16 @@ public:
         std::shared_ptr<Slot> slot = takePending(index);
         slot->error = std::make_exception_ptr(std::move(error));
         slot->resume();
+    }
+
+    /// Fails every waiting call with a network error, as the fake's end does. For a test whose
+    /// waiting callers hold the fake itself (a caller keeping the service it called), which
+    /// therefore never ends on its own.
+    void failAllWaiting()
+    {
+        // A caller may ask again when told; that call fails the same way.
+        while (!m_pending.isEmpty())
+            failAt(0, APIError::networkError(QStringLiteral("never answered")));
     }
 
     // ---- what was asked ----
