@@ -1,11 +1,13 @@
 #include "MorviKit/Engagement/EngagementTracker.h"
 
+#include "MorviKit/Core/Sleeps.h"
+
 #include <QDateTime>
 #include <QSet>
 #include <QUuid>
-#include <QCoroTimer>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace morvi {
@@ -20,10 +22,12 @@ constexpr double kCompletedAtProgress = 0.7;
 
 EngagementTracker::Environment EngagementTracker::Environment::system()
 {
+    // The quiet periods end with the last copy of this environment, i.e. with its tracker.
+    auto sleeps = std::make_shared<Sleeps>();
     return {
         [] { return QDateTime::currentMSecsSinceEpoch(); },
         [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); },
-        [](std::chrono::milliseconds delay) { return QCoro::sleepFor(delay); },
+        [sleeps](std::chrono::milliseconds delay) { return sleeps->sleep(delay); },
     };
 }
 

@@ -16,8 +16,10 @@ namespace morvi {
 namespace {
 
 // Waits until the reply finishes or is destroyed with its manager, whichever comes first;
-// awaiting `finished` alone would never return in the second case. Resuming goes through the
-// event loop so that it never runs inside the manager's destructor.
+// awaiting `finished` alone would never return in the second case. A finished reply resumes the
+// caller through the event loop, outside the reply's signal; a destroyed one at once, as no event
+// loop may run again once the manager is gone. What the caller then sees is "no ad"; it must not
+// fetch another one from that resumption.
 // It holds a plain pointer: GCC 12 destroys a braced temporary inside a co_await expression
 // twice.
 struct ReplyDone {
@@ -34,7 +36,10 @@ struct ReplyDone {
             QTimer::singleShot(0, [waiting] { waiting.resume(); });
         };
         QObject::connect(reply, &QNetworkReply::finished, resume);
-        QObject::connect(reply, &QObject::destroyed, resume);
+        QObject::connect(reply, &QObject::destroyed, [waiting, resumed] {
+            if (!std::exchange(*resumed, true))
+                waiting.resume();
+        });
     }
 
     void await_resume() const noexcept { }

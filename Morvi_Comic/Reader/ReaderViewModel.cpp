@@ -1,5 +1,6 @@
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 
+#include "MorviKit/Core/Sleeps.h"
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTrackerProtocol.h"
 #include "MorviKit/Services/AdServiceProtocol.h"
@@ -14,6 +15,7 @@
 
 #include <coroutine>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace morvi {
@@ -174,8 +176,10 @@ Enum settingFrom(UserDefaults* defaults, const QString& key, const QString& seco
 
 ReaderViewModel::Environment ReaderViewModel::Environment::system()
 {
+    // The waits end with the last copy of this environment, i.e. with its reader.
+    auto sleeps = std::make_shared<Sleeps>();
     return {
-        [](std::chrono::milliseconds delay) { return QCoro::sleepFor(delay); },
+        [sleeps](std::chrono::milliseconds delay) { return sleeps->sleep(delay); },
         [] { return std::chrono::system_clock::now(); },
     };
 }

@@ -46,6 +46,13 @@ public:
         static Answer held() { return { {}, std::nullopt, true }; }
     };
 
+    ~ScriptedApi() override
+    {
+        // Held requests fail as a reply arriving after its caller has gone would: left held, their
+        // frames and those of every caller awaiting them would never be freed.
+        while (release(Answer::fail(APIError::networkError(QStringLiteral("never answered"))))) { }
+    }
+
     void queue(const QString& path, Answer answer) { m_queued[path].append(std::move(answer)); }
     void standing(const QString& path, Answer answer) { m_standing.insert(path, std::move(answer)); }
 

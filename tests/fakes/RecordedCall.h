@@ -11,7 +11,11 @@
 //     fake.getComicCalls.release(detail);           // or .fail(APIError::notFound())
 //
 // Releasing resumes the waiting caller right away, inside release(), the way a reply arriving
-// from the network would. Calls still waiting when the fake is destroyed are never resumed.
+// from the network would. Calls still waiting when the fake is destroyed fail then with a network
+// error, the way a reply that arrives after its caller has gone would: left waiting, their frames
+// and those of every caller awaiting them would never be freed.
+
+#include "MorviKit/Networking/APIError.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -25,6 +29,7 @@
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 
 namespace morvi::test {
 
@@ -37,6 +42,7 @@ public:
     using Arguments = std::tuple<std::decay_t<Args>...>;
 
     RecordedCall() = default;
+    ~RecordedCall() { failAllWaiting(); }
     RecordedCall(const RecordedCall&) = delete;
     RecordedCall& operator=(const RecordedCall&) = delete;
 
@@ -95,6 +101,16 @@ public:
         std::shared_ptr<Slot> slot = takePending(index);
         slot->error = std::make_exception_ptr(std::move(error));
         slot->resume();
+    }
+
+    /// Fails every waiting call with a network error, as the fake's end does. For a test whose
+    /// waiting callers hold the fake itself (a caller keeping the service it called), which
+    /// therefore never ends on its own.
+    void failAllWaiting()
+    {
+        // A caller may ask again when told; that call fails the same way.
+        while (!m_pending.isEmpty())
+            failAt(0, APIError::networkError(QStringLiteral("never answered")));
     }
 
     // ---- what was asked ----

@@ -118,6 +118,17 @@ protected:
         ScreenFactory::provide(&qml.engine(), &screens.factory);
     }
 
+    ~HomeScreenTest() override
+    {
+        // A load still waiting holds the service it called, so that fake never ends on its own
+        // (and never fails what waits on it): what still waits fails here.
+        comicService->listComicsCalls.failAllWaiting();
+        recommendationService->getHomeRecommendationsCalls.failAllWaiting();
+        engagementService->getLeaderboardCalls.failAllWaiting();
+        historyService->listReadingHistoriesCalls.failAllWaiting();
+        adService->fetchAdCalls.failAllWaiting();
+    }
+
     QQuickItem* load()
     {
         return qml.load(QString::fromUtf8(kHomeScreen), { 390, 844 },

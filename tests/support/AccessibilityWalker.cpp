@@ -45,13 +45,19 @@ QObject* attachedOf(const QQuickItem* item)
 }
 
 // Whether something handles the attached object's signal, i.e. whether an `Accessible.on…Action`
-// handler is written. QObject keeps the count to itself; reading it is all this does.
+// handler is written. QObject keeps the count to itself; reading it is all this does. The
+// attached object is no Peek, so it is not cast to one: a derived class may name the protected
+// member, and the pointer to it is then called on the object as what it is.
 bool handles(const QObject* attached, const char* signal)
 {
     struct Peek : QObject {
-        int count(const char* s) const { return receivers(s); }
+        static int count(const QObject* object, const char* s)
+        {
+            constexpr int (QObject::*receivers)(const char*) const = &Peek::receivers;
+            return (object->*receivers)(s);
+        }
     };
-    return attached && static_cast<const Peek*>(attached)->count(signal) > 0;
+    return attached && Peek::count(attached, signal) > 0;
 }
 
 QObject* keysOf(const QQuickItem* item)

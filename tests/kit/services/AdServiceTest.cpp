@@ -199,7 +199,11 @@ TEST(AdService, NetworkManagerDestroyedMidRequestEndsTheCallWithNoAd)
     Fixture f;
     f.server.enqueue(Reply { 200, kOneZone, { { "Content-Type", "application/json" } }, 5000 });
     QCoro::Task<std::optional<Ad>> pending = f.service.fetchAd(QStringLiteral("zone_47"));
-    QObject::connect(&f.server, &FakeHttpServer::requestReceived, [&f] { f.nam.reset(); });
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return f.server.requests().size() == 1; }));
+    f.nam.reset();
+    // Within the manager's end, with no turn of the event loop: the manager goes when the app
+    // does, and a call waiting for a later turn would never end.
+    EXPECT_TRUE(pending.isReady());
     EXPECT_EQ(test::await(std::move(pending), 3000), std::nullopt);
     EXPECT_EQ(f.server.requests().size(), 1);
 }
