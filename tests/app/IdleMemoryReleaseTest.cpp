@@ -7,15 +7,20 @@
 namespace morvi {
 namespace {
 
+bool shown(QQuickWindow& window)
+{
+    window.resize(200, 200);
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 // Memory goes back once per pause in the user's input, and only after the window's own caches
 // were dropped; input of any kind starts the count again, so nothing is released while the user
 // is at work.
 TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
 {
     QQuickWindow window;
-    window.resize(200, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown(window));
 
     int trims = 0;
     IdleMemoryRelease release(&window, 30, [&] { ++trims; });
@@ -50,9 +55,7 @@ TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
 TEST(IdleMemoryRelease, ClosedScreensTrimOnceTheyAreGoneWithoutAPause)
 {
     QQuickWindow window;
-    window.resize(200, 200);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(shown(window));
 
     int trims = 0;
     IdleMemoryRelease release(&window, 600000, [&] { ++trims; });
