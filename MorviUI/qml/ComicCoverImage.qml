@@ -11,7 +11,8 @@ Item {
     property string url: ""
     readonly property bool loaded: picture.ready
 
-    readonly property real _radius: 12
+    // Its corners; a card that rounds more than a cover passes its own.
+    property real radius: 12
 
     MorviImage {
         id: picture
@@ -23,15 +24,14 @@ Item {
         sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), // qmllint disable type
                             Math.ceil(root.height * Screen.devicePixelRatio))
         fillMode: MorviImageItem.PreserveAspectCrop
-        radius: root._radius
-        // Its corners match the cover's clip (12), which is where they are cut anyway.
+        radius: root.radius
         placeholder: Component {
             Shimmer {
                 objectName: "coverPlaceholder"
-                radius: 12
+                radius: root.radius // qmllint disable unqualified
                 Rectangle {
                     anchors.fill: parent
-                    radius: 12
+                    radius: root.radius // qmllint disable unqualified
                     color: MorviColors.systemGray5
                 }
             }
@@ -40,7 +40,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        radius: root._radius
+        radius: root.radius
         color: "transparent"
         border.width: 0.5
         border.color: Qt.rgba(1, 1, 1, 0.15)

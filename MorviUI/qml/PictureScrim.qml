@@ -16,9 +16,23 @@ Item {
     property real fade: 40
     // True: it reaches the shade's full colour at the foot (a header melting into the page below).
     property bool opaqueFoot: false
+    // The corner radius of the picture under it: the shade's foot is rounded to match, so the
+    // picture needs no clipping layer of its own.
+    property real radius: 0
 
     readonly property real shadeOpacity: MorviColors.scrimOpacity(root.textColor, root.scrimColor)
     readonly property real _solidTop: Math.max(0, root.textTop - 8)
+    // Where the rounded foot begins: its corners are cut from a taller rounded rectangle by a
+    // scissor clip, which costs no offscreen texture.
+    readonly property real _capTop: Math.max(root._solidTop, root.height - Math.max(0, root.radius))
+
+    // The shade's opacity at y, below where it is full: held, or rising to opaque at the foot.
+    function _opacityAt(y) {
+        const span = root.height - root._solidTop
+        if (!root.opaqueFoot || span <= 0)
+            return root.shadeOpacity
+        return root.shadeOpacity + (1 - root.shadeOpacity) * Math.max(0, y - root._solidTop) / span
+    }
 
     function _shade(opacity) {
         return Qt.rgba(root.scrimColor.r, root.scrimColor.g, root.scrimColor.b, opacity)
@@ -38,10 +52,28 @@ Item {
         objectName: "scrimSolid"
         width: root.width
         y: root._solidTop
-        height: Math.max(0, root.height - y)
+        height: Math.max(0, root._capTop - y)
         gradient: Gradient {
-            GradientStop { position: 0.0; color: root._shade(root.shadeOpacity) }
-            GradientStop { position: 1.0; color: root._shade(root.opaqueFoot ? 1 : root.shadeOpacity) }
+            GradientStop { position: 0.0; color: root._shade(root._opacityAt(root._solidTop)) }
+            GradientStop { position: 1.0; color: root._shade(root._opacityAt(root._capTop)) }
+        }
+    }
+    Item {
+        objectName: "scrimFoot"
+        width: root.width
+        y: root._capTop
+        height: Math.max(0, root.height - y)
+        visible: height > 0
+        clip: true
+        Rectangle {
+            y: -root.radius
+            width: parent.width
+            height: parent.height + root.radius
+            radius: root.radius
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: root._shade(root._opacityAt(root._capTop - root.radius)) }
+                GradientStop { position: 1.0; color: root._shade(root._opacityAt(root.height)) }
+            }
         }
     }
 }

@@ -2,27 +2,26 @@ import QtQuick
 import MorviUI
 import QtQuick.Shapes
 import QtQuick.Window
-import Qt5Compat.GraphicalEffects as GE
 
 // Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// The shimmer modifier: wrap content in it and a faint light band sweeps across, masked by the
-// content so it shows only where the content draws. The band starts centred over the content and
-// slides right by one window width every 1.5 s, jumping back each time, for as long as it is shown.
-// The software renderer has no shader effects; there the band is cut to the content's rounded
-// rectangle of `radius` instead of the content's own pixels.
+// The shimmer modifier: wrap content in it and a faint light band sweeps across, cut to the
+// content's rounded rectangle of `radius` (every shimmer stands in for a rounded block). The band
+// starts centred over the content and slides right by one window width every 1.5 s, jumping back
+// each time, for as long as it is shown.
+// The band is a filled path, not an opacity mask over the content: a mask draws both into layers
+// of their own, two offscreen textures for every placeholder on a screen, made and dropped each
+// time a picture is waited for.
 Item {
     id: root
     default property alias content: contentHolder.data
-    // Corner radius of the content's shape, for backends that cannot mask by the content itself.
+    // Corner radius of the content's shape; the band is cut to it.
     property real radius: 0
     // How far the band has moved, in pixels (0 when first shown).
     property real phase
     readonly property bool animating: sweep.running
-    readonly property bool masksByContent: GraphicsInfo.api !== GraphicsInfo.Software
-                                           && GraphicsInfo.api !== GraphicsInfo.Unknown
 
     implicitWidth: contentHolder.childrenRect.width
     implicitHeight: contentHolder.childrenRect.height
@@ -35,35 +34,9 @@ Item {
         anchors.fill: parent
     }
 
-    Item {
-        id: band
-        anchors.fill: parent
-        visible: false
-        Rectangle {
-            x: root.phase
-            width: root.width
-            height: root.height
-            gradient: Gradient {
-                orientation: Gradient.Horizontal
-                GradientStop { position: 0.0; color: root._clear }
-                GradientStop { position: 0.5; color: root._light }
-                GradientStop { position: 1.0; color: root._clear }
-            }
-        }
-    }
-
     Loader {
         anchors.fill: parent
-        active: root.masksByContent && root.width > 0 && root.height > 0
-        sourceComponent: GE.OpacityMask {
-            source: band // qmllint disable unqualified
-            maskSource: contentHolder // qmllint disable unqualified
-        }
-    }
-
-    Loader {
-        anchors.fill: parent
-        active: !root.masksByContent && root.width > 0 && root.height > 0
+        active: root.width > 0 && root.height > 0
         sourceComponent: Shape {
             id: shape
             readonly property real r: Math.max(0, Math.min(root.radius, root.width / 2, root.height / 2)) // qmllint disable unqualified

@@ -49,25 +49,26 @@ Item {
         contentItem: cardContent
         Item {
             id: cardContent
-            RoundedClip {
+            // Each layer rounds its own corners: a clipping layer would cost the card an offscreen
+            // texture.
+            Rectangle {
                 anchors.fill: parent
                 radius: root.cornerRadius
-                Rectangle {
-                    anchors.fill: parent
-                    color: MorviColors.secondaryBackground
-                }
-                ComicCoverImage {
-                    anchors.fill: parent
-                    url: root.thumbnailUrl
-                }
-                // Dark enough under the texts that the faintest of them stays readable on a
-                // white cover as on a black one.
-                PictureScrim {
-                    objectName: "cardScrim"
-                    anchors.fill: parent
-                    textTop: texts.y
-                    textColor: pageText.color
-                }
+                color: MorviColors.secondaryBackground
+            }
+            ComicCoverImage {
+                anchors.fill: parent
+                url: root.thumbnailUrl
+                radius: root.cornerRadius
+            }
+            // Dark enough under the texts that the faintest of them stays readable on a
+            // white cover as on a black one.
+            PictureScrim {
+                objectName: "cardScrim"
+                anchors.fill: parent
+                textTop: texts.y
+                textColor: pageText.color
+                radius: root.cornerRadius
             }
 
             Column {

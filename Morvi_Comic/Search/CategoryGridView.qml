@@ -61,18 +61,21 @@ Flickable {
                     // Built beside and handed over: an id inside the deferred background would make it immediate
                     // anyway.
                     background: tileBackground
-                    RoundedClip {
+                    // The picture and its shade round their own corners: a clipping layer would
+                    // cost every tile an offscreen texture.
+                    Item {
                         id: tileBackground
-                        radius: 12
                         MorviImage {
                             anchors.fill: parent
                             source: tile.modelData.thumbnailUrl
                             fillMode: Image.PreserveAspectCrop
+                            radius: 12
                         }
                         PictureScrim {
                             anchors.fill: parent
                             textTop: label.y
                             textColor: label.color
+                            radius: 12
                         }
                         // Breaks only between words; a word too long for the tile makes the
                         // label smaller rather than being split, and a third line is elided. A

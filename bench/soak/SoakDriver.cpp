@@ -130,6 +130,18 @@ public:
 private:
     QQuickItem* root() const { return m_window ? m_window->contentItem() : nullptr; }
 
+    // Items in the window's tree, shown or not: a screen or popup that outlives its closing stays
+    // counted here, which the memory figures alone would not tell apart from a cache.
+    static int itemCount(const QQuickItem* item)
+    {
+        if (!item)
+            return 0;
+        int count = 1;
+        for (const QQuickItem* child : item->childItems())
+            count += itemCount(child);
+        return count;
+    }
+
     // Whether the item and all its ancestors are shown (visible and not transparent).
     static bool shown(const QQuickItem* item)
     {
@@ -592,9 +604,9 @@ QCoro::Task<> Driver::run()
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5").arg(loop)
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7").arg(loop)
                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
-                .arg(m_longestGap));
+                .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size()));
         m_pagesRead = 0;
         m_longestGap = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {

@@ -19,6 +19,7 @@ def main(path):
     pages_read = {}
     stalls = []
     stuck = 0
+    counts = {}
     for line in open(path, encoding="utf-8", errors="replace"):
         rss = re.search(r"rss_mb=([0-9.]+)", line)
         if line.startswith("soak signed-in") and rss:
@@ -28,6 +29,8 @@ def main(path):
             pages_read[int(m.group(1))] = int(m.group(3))
             if stall := re.search(r"gui_stall_ms=(\d+)", line):
                 stalls.append(int(stall.group(1)))
+            if tree := re.search(r"items=(\d+) objects=(\d+)", line):
+                counts[int(m.group(1))] = (int(tree.group(1)), int(tree.group(2)))
         elif (m := re.match(r"soak idle (\d+) s after loop (\d+)", line)) and rss:
             idles.append((int(m.group(2)), float(rss.group(1))))
         elif re.match(r"soak loop \d+ stuck", line):
@@ -57,6 +60,10 @@ def main(path):
     pages = [p for p in pages_read.values()]
     print("loops: %d, %.1f s a loop on average, %.1f pages read a loop on average, %d stuck and restarted from home"
           % (len(loops), sum(seconds) / len(seconds), sum(pages) / max(1, len(pages)), stuck))
+    if counts:
+        first = min((n for n in counts if n >= WARM_UP), default=min(counts))
+        print("items / objects in the window at loop %d: %d / %d; at loop %d: %d / %d"
+              % (first, *counts[first], max(counts), *counts[max(counts)]))
     if stalls:
         print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
     releases = {}

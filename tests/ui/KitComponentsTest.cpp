@@ -303,3 +303,38 @@ TEST(ShimmerTest, PlaceholderSweepsFromZeroAndFollowsItsContainerWidth)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Picture scrim with rounded corners: the foot is cut to the picture's corners by a clip, not
+// a layer. The corners show what is under them, and the cut leaves no seam or doubled shade where
+// the foot meets the rest of the shade.
+TEST(PictureScrimTest, ARoundedFootCutsItsCornersWithoutASeam)
+{
+    for (const bool opaqueFoot : { false, true }) {
+        QmlTestHarness qml;
+        QQuickItem* root = qml.load(withImports(QStringLiteral(
+            "Rectangle { color: \"white\"\n"
+            "  PictureScrim { anchors.fill: parent; textTop: 40; fade: 20; radius: 12; opaqueFoot: %1 } }")
+                                                    .arg(opaqueFoot ? "true" : "false")),
+            { 100, 100 });
+        ASSERT_TRUE(root);
+        qml.settle();
+        const QImage frame = qml.grab().convertToFormat(QImage::Format_RGB32);
+        const auto lightness = [&frame](int x, int y) { return frame.pixelColor(x, y).lightness(); };
+        SCOPED_TRACE(opaqueFoot ? "opaque foot" : "held shade");
+
+        EXPECT_GT(lightness(0, 99), 240) << "a bottom corner is cut away";
+        EXPECT_GT(lightness(99, 99), 240) << "a bottom corner is cut away";
+        EXPECT_LT(lightness(50, 99), 200) << "the foot is shaded";
+        // Down the middle, the shade never lightens, and no step across the foot's top (y 88) is
+        // larger than the steps around it.
+        for (int y = 33; y < 99; ++y)
+            EXPECT_LE(lightness(50, y + 1), lightness(50, y) + 1) << "at y " << y;
+        EXPECT_LE(std::abs(lightness(50, 88) - lightness(50, 87)), opaqueFoot ? 6 : 1);
+        if (!opaqueFoot)
+            EXPECT_EQ(lightness(50, 95), lightness(50, 60)) << "a held shade is even down to the foot";
+    }
+}
+
+} // namespace
