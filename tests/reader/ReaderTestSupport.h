@@ -16,6 +16,7 @@
 #include <chrono>
 #include <coroutine>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvi::test {
@@ -24,6 +25,23 @@ namespace morvi::test {
 class ManualTime {
 public:
     using ms = std::chrono::milliseconds;
+
+    ManualTime() = default;
+    ManualTime(const ManualTime&) = delete;
+    ManualTime& operator=(const ManualTime&) = delete;
+    // Sleeps still waiting when the clock goes end as if their time had come. A fixture makes its
+    // clock before its readers, so they are gone by then and each sleeper wakes to a ticket that
+    // says so and ends; left waiting, its frame and every frame awaiting it would outlive the
+    // test. A few rounds, for a sleeper that wakes to sleep again.
+    ~ManualTime()
+    {
+        for (int round = 0; round < 8 && !m_sleepers.empty(); ++round) {
+            for (const auto& sleeper : std::exchange(m_sleepers, {})) {
+                if (sleeper->handle)
+                    std::exchange(sleeper->handle, {}).resume();
+            }
+        }
+    }
 
     ReaderViewModel::Environment environment()
     {
