@@ -99,9 +99,10 @@ TEST_F(SearchAgainstStandIn, ACategoryPagesToTheEnd)
 
 TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
 {
-    // The facets take a second; the reader opens the sheet and edits before they come.
+    // The facets take a while; the reader opens the sheet and edits before they come. Long enough
+    // for the sheet to slide in on a slow build (a sanitizer's, under load took more than a second).
     test::StandInService::Fault slow;
-    slow.delayMs = 1000;
+    slow.delayMs = 4000;
     ASSERT_TRUE(service.injectFault(QStringLiteral("searchFilters"), slow));
     SearchViewModel model(std::make_shared<SearchService>(client));
     CategoryGridModel grid(std::make_shared<CategoryService>(client));
@@ -162,7 +163,7 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
     ASSERT_EQ(inWindow(QStringLiteral("sortPicker"))->property("currentIndex").toInt(), 1);
 
     // The facets land: their chips show, and the edits stay.
-    ASSERT_TRUE(qml.waitFor([&] { return !model.isFetchingFacets() && firstChip() != nullptr; }, 10000));
+    ASSERT_TRUE(qml.waitFor([&] { return !model.isFetchingFacets() && firstChip() != nullptr; }, 15000));
     qml.settle();
     EXPECT_TRUE(inWindow(QStringLiteral("completedSwitch"))->property("checked").toBool());
     EXPECT_EQ(inWindow(QStringLiteral("sortPicker"))->property("currentIndex").toInt(), 1);
