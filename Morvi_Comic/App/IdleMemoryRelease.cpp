@@ -1,10 +1,8 @@
 #include "Morvi_Comic/App/IdleMemoryRelease.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLoggingCategory>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QThreadPool>
 
@@ -101,21 +99,6 @@ void IdleMemoryRelease::release()
 
 void IdleMemoryRelease::giveBack(const char* after)
 {
-    // What scripts made and dropped (a closed screen's view model, the strings its rows were
-    // read as) is freed only when the script engine collects, which it does by its own heap's
-    // measure, not the allocator's: between collections that memory piled up, a screen's worth
-    // at a time. Collected here, before the trim, it is returned with the rest.
-    if (QQmlEngine* engine = m_window ? qmlEngine(m_window) : nullptr) {
-        QElapsedTimer clock;
-        clock.start();
-        engine->collectGarbage();
-        // The collector hands what it freed of C++ objects to deleteLater: deleted now, they are
-        // free before the trim.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ++m_collections;
-        qCDebug(lcMemory, "collected script garbage after a %s in %.2f ms", after,
-            double(clock.nsecsElapsed()) / 1e6);
-    }
     if (m_release)
         m_release();
     else

@@ -19,7 +19,6 @@ namespace morvi {
 // A user who goes from screen to screen never pauses that long, so a screen going away (a page
 // popped, the reader closed) has the allocator give back what that screen freed, without waiting
 // for a pause. The scene graph keeps its caches then: the screen returned to draws with them.
-// Each give-back first has the window's script engine collect its garbage.
 class IdleMemoryRelease final : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +36,6 @@ public:
     int releases() const { return m_releases; }
     // How many times closed screens have had the allocator give memory back.
     int screenTrims() const { return m_screenTrims; }
-    // How many give-backs collected the script engine's garbage first (a window made by QML).
-    int collections() const { return m_collections; }
 
     // A screen went away. Screens closing in quick succession (a stack emptied) trim once.
     void screenClosed();
@@ -64,7 +61,6 @@ private:
     QTimer m_afterScreen;
     int m_releases = 0;
     int m_screenTrims = 0;
-    int m_collections = 0;
 };
 
 } // namespace morvi

@@ -1,8 +1,5 @@
 #include "Morvi_Comic/App/IdleMemoryRelease.h"
 
-#include <QPointer>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,34 +72,6 @@ TEST(IdleMemoryRelease, ClosedScreensTrimOnceTheyAreGoneWithoutAPause)
     release.screenClosed();
     ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 5000));
     EXPECT_EQ(release.screenTrims(), 2);
-}
-
-// What scripts dropped is freed when memory is given back, not whenever the script engine next
-// decides to collect: an object only the collector owned, no longer referenced, is gone by the
-// time the allocator is trimmed, after a closed screen as after a pause.
-TEST(IdleMemoryRelease, GivingBackFirstCollectsWhatScriptsDropped)
-{
-    for (const bool afterScreen : { true, false }) {
-        SCOPED_TRACE(afterScreen ? "after a closed screen" : "after a pause");
-        QQmlEngine engine;
-        QQmlComponent component(&engine);
-        component.setData("import QtQuick\nWindow { width: 200; height: 200; visible: true }", QUrl());
-        std::unique_ptr<QObject> made(component.create());
-        auto* window = qobject_cast<QQuickWindow*>(made.get());
-        ASSERT_TRUE(window) << qPrintable(component.errorString());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-
-        QPointer<QObject> dropped = new QObject;
-        QQmlEngine::setObjectOwnership(dropped, QQmlEngine::JavaScriptOwnership);
-        engine.newQObject(dropped); // handed to scripts, then no longer referenced
-
-        bool freedFirst = false;
-        IdleMemoryRelease release(window, afterScreen ? 600000 : 30, [&] { freedFirst = dropped.isNull(); });
-        if (afterScreen)
-            release.screenClosed();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return release.collections() == 1; }, 5000));
-        EXPECT_TRUE(freedFirst) << "freed before the allocator is trimmed";
-    }
 }
 
 } // namespace
