@@ -16,6 +16,7 @@
 #include <chrono>
 #include <coroutine>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace morvi::test {
@@ -24,6 +25,21 @@ namespace morvi::test {
 class ManualTime {
 public:
     using ms = std::chrono::milliseconds;
+
+    ManualTime() = default;
+    ManualTime(const ManualTime&) = delete;
+    ManualTime& operator=(const ManualTime&) = delete;
+    /// Sleeps still waiting end here, unfired, as the app's end with their owner: left waiting,
+    /// their frames and those of every caller awaiting them would never be freed. One asked for
+    /// from that resumption ends at once.
+    ~ManualTime()
+    {
+        m_ended = true;
+        for (const auto& sleeper : std::exchange(m_sleepers, {})) {
+            if (sleeper->handle)
+                std::exchange(sleeper->handle, nullptr).resume();
+        }
+    }
 
     ReaderViewModel::Environment environment()
     {
@@ -35,6 +51,8 @@ public:
 
     QCoro::Task<> sleep(ms delay)
     {
+        if (m_ended)
+            co_return;
         auto sleeper = std::make_shared<Sleeper>();
         sleeper->due = m_elapsed + delay;
         m_sleepers.push_back(sleeper);
@@ -54,7 +72,7 @@ public:
             m_sleepers.erase(next);
             m_elapsed = std::max(m_elapsed, sleeper->due);
             if (sleeper->handle)
-                sleeper->handle.resume();
+                std::exchange(sleeper->handle, nullptr).resume();
         }
         m_elapsed = until;
     }
@@ -75,6 +93,7 @@ private:
         void await_resume() const noexcept { }
     };
 
+    bool m_ended = false;
     ms m_elapsed { 0 };
     // 2026-03-01 12:00:00 UTC: any fixed instant will do.
     std::chrono::system_clock::time_point m_wallStart { std::chrono::seconds(1772366400) };
