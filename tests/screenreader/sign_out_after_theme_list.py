@@ -245,7 +245,11 @@ def tick():
 
 
 def start():
-    # The app takes a moment to put its window on the bus.
+    # The app takes a moment to put its window on the bus; one that dies first never will.
+    if not alive():
+        failures.append("the app died before its window was on the bus")
+        pyatspi.Registry.stop()
+        return False
     if application() is None:
         return True
     if advance():
