@@ -22,7 +22,8 @@ bash "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS="$sanitizers" \
 # ours, each with the reason. Qt is built without frame pointers: the quick unwinder stops at the
 # first Qt frame, so allocations are unwound fully (screen tests run about half as long again) to
 # show whose they are.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0"
+# asan-suppressions.txt does the same for the few reports inside libraries that are not ours.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:suppressions=$root/scripts/asan-suppressions.txt"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export MORVI_TEST_TIMEOUT="${MORVI_TEST_TIMEOUT:-900}"

@@ -1,9 +1,9 @@
 #include "MorviKit/Networking/APIClient.h"
 
+#include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Networking/RequestSigner.h"
 #include "MorviKit/Networking/Transport.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,14 +14,6 @@
 namespace morvi {
 
 namespace {
-
-struct DeleteLater {
-    void operator()(QNetworkReply* reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
 
 QByteArray encodeQuery(const QueryItems& items)
 {
@@ -38,6 +30,11 @@ QByteArray encodeQuery(const QueryItems& items)
     return query;
 }
 
+QString sessionGoneText()
+{
+    return QStringLiteral("The network session is gone");
+}
+
 bool unsafeMultipartValue(const QString& value)
 {
     return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('"'));
@@ -50,7 +47,7 @@ APIClient::APIClient(QUrl baseURL, QString apiKey, QByteArray signingKey, QNetwo
     : m_baseURL(baseURL.toString(QUrl::FullyEncoded))
     , m_apiKey(std::move(apiKey))
     , m_signingKey(std::move(signingKey))
-    , m_session(session)
+    , m_session(std::make_shared<QPointer<QNetworkAccessManager>>(session))
     , m_tokenProvider(tokenProvider)
 {
     // Paths begin with "/": a base address given with a trailing slash must not double it.
@@ -168,21 +165,33 @@ QCoro::Task<QByteArray> APIClient::exchange(Description description)
 
 QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
 {
-    if (!m_session)
-        throw APIError::networkError(QStringLiteral("The network session is gone"));
+    // Read through a copy: after the wait below nothing touches `this`.
+    const std::shared_ptr<QPointer<QNetworkAccessManager>> session = m_session;
+    QNetworkAccessManager* manager = session->data();
+    if (!manager)
+        throw APIError::networkError(sessionGoneText());
     // A POST, PUT or PATCH without a body still says so with "Content-Length: 0": without it
     // an HTTP/1.1 server may wait for a body that never comes.
     const bool sendsLength = built.hasBody || (built.method != "GET" && built.method != "DELETE");
     QNetworkReply* raw = nullptr;
     if (!isIdempotentMethod(built.method))
-        raw = sendOnce(*m_session, built.request, built.method, built.body); // the service may have done it
+        raw = sendOnce(*manager, built.request, built.method, built.body); // the service may have done it
     else if (sendsLength)
-        raw = m_session->sendCustomRequest(built.request, built.method, built.body);
+        raw = manager->sendCustomRequest(built.request, built.method, built.body);
     else
-        raw = m_session->sendCustomRequest(built.request, built.method, static_cast<QIODevice*>(nullptr));
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
+        raw = manager->sendCustomRequest(built.request, built.method, static_cast<QIODevice*>(nullptr));
+    const QPointer<QNetworkReply> reply = raw;
     const std::shared_ptr<ReplyBody> body = ReplyBody::attach(raw, kMaxReplyBytes);
-    co_await reply.get();
+    co_await ReplyDone { raw };
+    if (!reply) {
+        // Destroyed with the network manager, which is on its way out but not yet gone: the
+        // request failed, and nothing more goes out on that manager, neither a retry nor a
+        // request its caller sends on being told.
+        *session = nullptr;
+        throw APIError::networkError(sessionGoneText());
+    }
+    // Read to the end below without another wait.
+    reply->deleteLater();
 
     if (body->exceeded())
         throw APIError::networkError(body->exceededText());

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -79,7 +80,8 @@ private:
     QString m_baseURL;
     QString m_apiKey;
     QByteArray m_signingKey;
-    QPointer<QNetworkAccessManager> m_session;
+    /// Shared with the requests in flight, which clear it when a reply goes with the manager.
+    std::shared_ptr<QPointer<QNetworkAccessManager>> m_session;
     TokenProvider* m_tokenProvider = nullptr;
     std::chrono::milliseconds m_transferTimeout { 60000 };
 };

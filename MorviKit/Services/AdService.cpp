@@ -1,49 +1,18 @@
 #include "MorviKit/Services/AdService.h"
 
 #include "MorviKit/Core/AppConfiguration.h"
+#include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Networking/Transport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
-#include <coroutine>
 #include <memory>
 
 namespace morvi {
 
 namespace {
-
-// Waits until the reply finishes or is destroyed with its manager, whichever comes first;
-// awaiting `finished` alone would never return in the second case. A finished reply resumes the
-// caller through the event loop, outside the reply's signal; a destroyed one at once, as no event
-// loop may run again once the manager is gone. What the caller then sees is "no ad"; it must not
-// fetch another one from that resumption.
-// It holds a plain pointer: GCC 12 destroys a braced temporary inside a co_await expression
-// twice.
-struct ReplyDone {
-    QNetworkReply* reply;
-
-    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
-
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto resumed = std::make_shared<bool>(false);
-        const auto resume = [waiting, resumed] {
-            if (std::exchange(*resumed, true))
-                return;
-            QTimer::singleShot(0, [waiting] { waiting.resume(); });
-        };
-        QObject::connect(reply, &QNetworkReply::finished, resume);
-        QObject::connect(reply, &QObject::destroyed, [waiting, resumed] {
-            if (!std::exchange(*resumed, true))
-                waiting.resume();
-        });
-    }
-
-    void await_resume() const noexcept { }
-};
 
 QString zonesAddress(const QUrl& host)
 {
@@ -119,8 +88,10 @@ QCoro::Task<std::optional<Ad>> AdService::fetchAd(QString zone)
     const std::shared_ptr<ReplyBody> body = ReplyBody::attach(reply.data(), kMaxReplyBytes);
     // From here on nothing touches `this`: the service may be gone when the reply arrives.
     co_await ReplyDone { reply.data() };
+    // Destroyed with the network manager: "no ad", and the caller must not fetch another one
+    // from here.
     if (!reply)
-        co_return std::nullopt; // destroyed with the network manager
+        co_return std::nullopt;
     reply->deleteLater();
 
     // Past the limit, cut short or otherwise broken: a zone list that did not arrive whole is

@@ -1,6 +1,7 @@
 #include "AvatarProbe.h"
 
 #include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 
@@ -13,32 +14,11 @@
 #include <QTimer>
 #include <QUrlQuery>
 
-#include <coroutine>
 #include <memory>
 
 namespace morvi {
 
 namespace {
-
-// Resumes once the reply is finished or destroyed, always from the event loop. Holds a plain
-// pointer: GCC 12 destroys a braced temporary inside a co_await expression twice.
-struct ReplyDone {
-    QNetworkReply* reply;
-
-    bool await_ready() const noexcept { return !reply || reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> waiting)
-    {
-        auto resumed = std::make_shared<bool>(false);
-        const auto resume = [waiting, resumed] {
-            if (std::exchange(*resumed, true))
-                return;
-            QTimer::singleShot(0, [waiting] { waiting.resume(); });
-        };
-        QObject::connect(reply, &QNetworkReply::finished, resume);
-        QObject::connect(reply, &QObject::destroyed, resume);
-    }
-    void await_resume() const noexcept { }
-};
 
 QCoro::Task<void> sleepOnTimer(std::chrono::milliseconds wait)
 {

@@ -29,17 +29,15 @@ public:
     ManualTime() = default;
     ManualTime(const ManualTime&) = delete;
     ManualTime& operator=(const ManualTime&) = delete;
-    // Sleeps still waiting when the clock goes end as if their time had come. A fixture makes its
-    // clock before its readers, so they are gone by then and each sleeper wakes to a ticket that
-    // says so and ends; left waiting, its frame and every frame awaiting it would outlive the
-    // test. A few rounds, for a sleeper that wakes to sleep again.
+    /// Sleeps still waiting end here, unfired, as the app's end with their owner: left waiting,
+    /// their frames and those of every caller awaiting them would never be freed. One asked for
+    /// from that resumption ends at once.
     ~ManualTime()
     {
-        for (int round = 0; round < 8 && !m_sleepers.empty(); ++round) {
-            for (const auto& sleeper : std::exchange(m_sleepers, {})) {
-                if (sleeper->handle)
-                    std::exchange(sleeper->handle, {}).resume();
-            }
+        m_ended = true;
+        for (const auto& sleeper : std::exchange(m_sleepers, {})) {
+            if (sleeper->handle)
+                std::exchange(sleeper->handle, nullptr).resume();
         }
     }
 
@@ -53,6 +51,8 @@ public:
 
     QCoro::Task<> sleep(ms delay)
     {
+        if (m_ended)
+            co_return;
         auto sleeper = std::make_shared<Sleeper>();
         sleeper->due = m_elapsed + delay;
         m_sleepers.push_back(sleeper);
@@ -72,7 +72,7 @@ public:
             m_sleepers.erase(next);
             m_elapsed = std::max(m_elapsed, sleeper->due);
             if (sleeper->handle)
-                sleeper->handle.resume();
+                std::exchange(sleeper->handle, nullptr).resume();
         }
         m_elapsed = until;
     }
@@ -93,6 +93,7 @@ private:
         void await_resume() const noexcept { }
     };
 
+    bool m_ended = false;
     ms m_elapsed { 0 };
     // 2026-03-01 12:00:00 UTC: any fixed instant will do.
     std::chrono::system_clock::time_point m_wallStart { std::chrono::seconds(1772366400) };

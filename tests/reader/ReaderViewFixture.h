@@ -19,6 +19,17 @@ namespace morvi::test {
 
 class ReaderViewFixture : public ::testing::Test {
 protected:
+    ~ReaderViewFixture() override
+    {
+        // A load still waiting holds the services it called, so those fakes never end on their
+        // own (and never fail what waits on them): what still waits fails here.
+        episodes->getReaderContextCalls.failAllWaiting();
+        episodes->getComicPagesCalls.failAllWaiting();
+        ads->fetchAdCalls.failAllWaiting();
+        history->getReadingHistoryCalls.failAllWaiting();
+        history->upsertReadingHistoryCalls.failAllWaiting();
+    }
+
     void SetUp() override
     {
         history->getReadingHistoryCalls.failWith(APIError::notFound());

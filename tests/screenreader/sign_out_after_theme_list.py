@@ -20,7 +20,13 @@ from gi.repository import GLib
 APP_NAME = "morvi-comic"
 APP_PID = int(sys.argv[1])
 LANGUAGE = sys.argv[2] if len(sys.argv) > 2 else "en"
-STEP_TIMEOUT = 40.0  # a loaded machine has taken over 20 s to sign in
+# The run's time limit is the one the suite gives every test, MORVI_TEST_TIMEOUT when set (the
+# sanitizer pass raises it for its slower build), else 180 s; the visit gives up ten seconds before
+# it, so its own report is seen.
+RUN_LIMIT = float(os.environ.get("MORVI_TEST_TIMEOUT") or 180)
+VISIT_LIMIT = max(int(RUN_LIMIT) - 10, 30)
+# A loaded machine has taken over 20 s to sign in; a slower build gets more in proportion.
+STEP_TIMEOUT = 40.0 * max(1.0, RUN_LIMIT / 180)
 
 KEY_DOWN, KEY_UP, KEY_RETURN, KEY_TAB, KEY_SPACE = 0xFF54, 0xFF52, 0xFF0D, 0xFF09, 0x20
 
@@ -239,7 +245,11 @@ def tick():
 
 
 def start():
-    # The app takes a moment to put its window on the bus.
+    # The app takes a moment to put its window on the bus; one that dies first never will.
+    if not alive():
+        failures.append("the app died before its window was on the bus")
+        pyatspi.Registry.stop()
+        return False
     if application() is None:
         return True
     if advance():
@@ -248,7 +258,7 @@ def start():
 
 
 GLib.timeout_add(250, start)
-GLib.timeout_add_seconds(170, lambda: (failures.append("the whole visit timed out"), pyatspi.Registry.stop()))
+GLib.timeout_add_seconds(VISIT_LIMIT, lambda: (failures.append("the whole visit timed out"), pyatspi.Registry.stop()))
 pyatspi.Registry.start()
 
 for failure in failures:

@@ -41,8 +41,22 @@ public:
     }
 };
 
+// Counts the requests the client hands to the network stack. Qt itself may send a GET again on a
+// new connection when the one it was on closes under it, so the peer can see more than these.
+class CountingManager final : public QNetworkAccessManager {
+public:
+    int created = 0;
+
+protected:
+    QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request, QIODevice* data) override
+    {
+        ++created;
+        return QNetworkAccessManager::createRequest(operation, request, data);
+    }
+};
+
 struct Fixture {
-    QNetworkAccessManager nam;
+    CountingManager nam;
     FakeHttpServer server;
     FakeTokens tokens;
     APIClient client { server.baseUrl(), QStringLiteral("key-123"), kSigningKey, &nam, &tokens };
@@ -161,7 +175,9 @@ TEST_P(BrokenTransfer, IsANetworkErrorWhateverTheStatus)
     const auto error = errorOf(f.client.requestData(APIEndpoint::CurrentUser {}));
     ASSERT_TRUE(error) << "a broken transfer reported as success";
     EXPECT_EQ(error->kind(), APIError::Kind::NetworkError) << error->what();
-    EXPECT_EQ(f.server.requests().size(), 1);
+    // Sent once by the client. The peer may see it twice: when Qt takes the cut for the body's end
+    // it can also send the GET again on a new connection by itself.
+    EXPECT_EQ(f.nam.created, 1);
 }
 
 const QByteArray kWholeEnvelope = R"({"statusCode":200,"message":"ok","data":{}})";
@@ -235,6 +251,64 @@ INSTANTIATE_TEST_SUITE_P(Client, LostWriteReply,
         WriteCase { "Multipart", [](APIClient& c) {
             return c.uploadMultipartData(QStringLiteral("/users/me/avatar"), "jpeg", QStringLiteral("file"),
                 QStringLiteral("a.jpg"), QStringLiteral("image/jpeg")); } }));
+
+// ---- the network manager going away ----
+
+// A caller that tries once more as soon as it is told its request failed.
+QCoro::Task<QByteArray> askAgainOnFailure(APIClient& client, APIEndpoint endpoint)
+{
+    try {
+        QByteArray body = co_await client.requestData(endpoint);
+        co_return body;
+    } catch (const APIError&) {
+    }
+    QByteArray body = co_await client.requestData(endpoint);
+    co_return body;
+}
+
+struct ManagerGoneCase {
+    const char* name;
+    QList<Reply> replies;  // the last one is still on its way when the manager goes
+    qsizetype requests;    // sent before it goes
+    APIEndpoint endpoint;
+};
+
+// A reply destroyed with its network manager never finishes; the request must end with it, as a
+// failure, and nothing more may go out on a manager that is on its way out.
+TEST(Client, ARequestWhoseNetworkManagerGoesFailsAtOnceAndNothingMoreIsSent)
+{
+    Reply late = Reply::envelope("{}");
+    late.delayMs = 5000;
+    const ManagerGoneCase cases[] = {
+        { "read", { late }, 1, APIEndpoint::ComicDetail { QStringLiteral("c1") } },
+        { "write", { late }, 1, APIEndpoint::LikeComic { QStringLiteral("c1") } },
+        { "resent after a 401", { Reply::json(401, "{}"), late }, 2, APIEndpoint::CurrentUser {} },
+    };
+    for (const ManagerGoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHttpServer server;
+        FakeTokens tokens;
+        tokens.token = QStringLiteral("old");
+        tokens.tokenAfterRefresh = QStringLiteral("new");
+        auto nam = std::make_unique<QNetworkAccessManager>();
+        APIClient client(server.baseUrl(), QStringLiteral("k"), kSigningKey, nam.get(), &tokens);
+        for (const Reply& reply : c.replies)
+            server.enqueue(reply);
+
+        QCoro::Task<QByteArray> pending = askAgainOnFailure(client, c.endpoint);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == c.requests; }));
+        nam.reset();
+        // Within the manager's end, with no turn of the event loop: the manager goes when the
+        // app does, and a request waiting for a later turn would never end.
+        ASSERT_TRUE(pending.isReady());
+        EXPECT_EQ(errorOf(std::move(pending)), APIError::networkError(QStringLiteral("The network session is gone")));
+        EXPECT_EQ(errorOf(client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c2") })),
+            APIError::networkError(QStringLiteral("The network session is gone")));
+        QTest::qWait(50);
+        EXPECT_EQ(server.requests().size(), c.requests);
+        EXPECT_EQ(tokens.refreshCalls, c.requests - 1);
+    }
+}
 
 // ---- request building ----
 
