@@ -55,6 +55,11 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/Morvi"
 printf '[General]\napp_locale=%s\n' "$language" >"$XDG_CONFIG_HOME/Morvi/morvi-comic.conf"
 
+# Under the sanitizer pass the app unwinds allocations the quick way: fully unwound, every
+# allocation takes so long that the accessibility bus gives up on the app as hung. (The last
+# setting of an option wins.)
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1"
+
 # The app as a reader starts it, with the accessibility bridge on as when a screen reader runs.
 env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
   "$app" >"$work/app.log" 2>&1 &
@@ -63,6 +68,11 @@ pids+=($app_pid)
 
 status=0
 /usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
+# A sanitizer's report in the app fails the run even when the visit went through.
+if grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/app.log"; then
+  echo "FAIL: the app reported a fault"
+  status=1
+fi
 if [ "$status" -ne 0 ]; then
   echo "--- the app's output"; tail -n 40 "$work/app.log"
 fi
