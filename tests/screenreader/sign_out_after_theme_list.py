@@ -187,6 +187,10 @@ def script():
         return names if len(names) == 3 else None
     yield "the open list shows its three entries", entries
     shown = entries()
+    # A reader hears the open list's current entry before pressing an arrow. A key sent while the
+    # popup is still taking the focus goes to the closed box instead, on a starved machine.
+    yield "the open list announces its current entry", lambda: any(
+        role == "list item" and name in said("System") for role, name in focus_names)
     if [name in said(english) for name, english in zip(shown, ("System", "Light", "Dark"))] != [True] * 3:
         failures.append(f"the open Theme list shows {shown}")
 
@@ -238,7 +242,7 @@ def tick():
             pyatspi.Registry.stop()
             return False
     if time.monotonic() - current["since"] > STEP_TIMEOUT:
-        failures.append(f"timed out waiting for: {current['what']}")
+        failures.append(f"timed out waiting for: {current['what']}; the focus announcements heard: {focus_names}")
         pyatspi.Registry.stop()
         return False
     return True
