@@ -110,11 +110,12 @@ private:
     void spawn()
     {
         ++m_live;
+        ++m_starting;
         m_threads.emplace_back([this] { work(); });
     }
 
-    // Called with the lock held.
-    void noteShortage() { m_shortOfWorkers = m_jobs.size() > m_idle && m_live >= m_max; }
+    // Called with the lock held. A worker just started takes a job too.
+    void noteShortage() { m_shortOfWorkers = m_jobs.size() > m_idle + m_starting && m_live >= m_max; }
 
     // Called with the lock held: joins workers that have ended by themselves. Each marks itself
     // finished as the very last thing it does, so the join returns at once.
@@ -132,6 +133,7 @@ private:
     void work()
     {
         std::unique_lock lock(m_mutex);
+        --m_starting;
         for (;;) {
             ++m_idle;
             const auto ready = [this] { return !m_jobs.empty() || m_shutdown; };
@@ -170,6 +172,7 @@ private:
     std::deque<std::function<void()>> m_jobs;
     size_t m_live = 0;
     size_t m_idle = 0;
+    size_t m_starting = 0;
     bool m_shutdown = false;
     std::mutex m_mutex;
     std::condition_variable m_cond;
