@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -70,9 +71,32 @@ public:
     // The status of the reply, or 0 when none came within `timeoutMs`.
     int readStatus(int timeoutMs)
     {
+        return readUntil(timeoutMs, [](const QByteArray& reply) { return reply.contains("\r\n"); });
+    }
+
+    // The status of a whole reply with a Content-Length, read to its last byte so that the
+    // connection can carry another; 0 when it did not all come within `timeoutMs`.
+    int readReply(int timeoutMs)
+    {
+        return readUntil(timeoutMs, [](const QByteArray& reply) {
+            const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return false;
+            qsizetype length = 0;
+            for (const QByteArray& line : reply.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            return reply.size() >= headerEnd + 4 + length;
+        });
+    }
+
+private:
+    int readUntil(int timeoutMs, const std::function<bool(const QByteArray&)>& complete)
+    {
         QByteArray reply;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!reply.contains("\r\n")) {
+        while (!complete(reply)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p { m_fd, POLLIN, 0 };
             if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
@@ -86,36 +110,6 @@ public:
         return reply.split(' ').value(1).toInt(); // "HTTP/1.1 413 ..."
     }
 
-    // The status of a whole reply with a Content-Length, read to its last byte so that the
-    // connection can carry another; 0 when it did not all come within `timeoutMs`.
-    int readReply(int timeoutMs)
-    {
-        QByteArray reply;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        for (;;) {
-            const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
-            if (headerEnd >= 0) {
-                qsizetype length = 0;
-                for (const QByteArray& line : reply.left(headerEnd).split('\n')) {
-                    if (line.toLower().startsWith("content-length:"))
-                        length = line.mid(15).trimmed().toLongLong();
-                }
-                if (reply.size() >= headerEnd + 4 + length)
-                    return reply.split(' ').value(1).toInt();
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd p { m_fd, POLLIN, 0 };
-            if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
-                return 0;
-            char buffer[4096];
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return 0;
-            reply.append(buffer, n);
-        }
-    }
-
-private:
     int m_fd = -1;
 };
 
