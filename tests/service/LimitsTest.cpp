@@ -1,6 +1,7 @@
 // What the stand-in holds a client to: request body size however the body is framed, how much
-// of each body the admin recorder keeps, and how little a crowd of stalled clients can hold up a
-// normal one. Raw sockets on loopback, so the framing is exactly what the test writes.
+// of each body the admin recorder keeps, how little a crowd of stalled or idle clients can hold
+// up a normal one, and how long an idle connection stays usable. Raw sockets on loopback, so the
+// framing is exactly what the test writes.
 
 #include "ServiceHttp.h"
 
@@ -16,7 +17,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace morvi::test;
@@ -68,9 +71,32 @@ public:
     // The status of the reply, or 0 when none came within `timeoutMs`.
     int readStatus(int timeoutMs)
     {
+        return readUntil(timeoutMs, [](const QByteArray& reply) { return reply.contains("\r\n"); });
+    }
+
+    // The status of a whole reply with a Content-Length, read to its last byte so that the
+    // connection can carry another; 0 when it did not all come within `timeoutMs`.
+    int readReply(int timeoutMs)
+    {
+        return readUntil(timeoutMs, [](const QByteArray& reply) {
+            const qsizetype headerEnd = reply.indexOf("\r\n\r\n");
+            if (headerEnd < 0)
+                return false;
+            qsizetype length = 0;
+            for (const QByteArray& line : reply.left(headerEnd).split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            return reply.size() >= headerEnd + 4 + length;
+        });
+    }
+
+private:
+    int readUntil(int timeoutMs, const std::function<bool(const QByteArray&)>& complete)
+    {
         QByteArray reply;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!reply.contains("\r\n")) {
+        while (!complete(reply)) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd p { m_fd, POLLIN, 0 };
             if (left.count() <= 0 || ::poll(&p, 1, int(left.count())) <= 0)
@@ -84,7 +110,6 @@ public:
         return reply.split(' ').value(1).toInt(); // "HTTP/1.1 413 ..."
     }
 
-private:
     int m_fd = -1;
 };
 
@@ -192,4 +217,41 @@ TEST(ServiceLimits, StalledConnectionsDoNotHoldUpANormalRequest)
     ASSERT_TRUE(normal.isOpen());
     ASSERT_TRUE(normal.send("GET /__admin/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     EXPECT_EQ(normal.readStatus(5000), 200);
+}
+
+constexpr const char* kHealth = "GET /__admin/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+TEST(ServiceLimits, AConnectionLeftIdleStillCarriesTheNextRequest)
+{
+    StandInService service(args());
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+
+    // Closing an idle connection is the client's call: a request it writes just as the server
+    // closes is lost, and the client cannot tell whether it was done. A client that comes back
+    // after a few seconds finds the connection still there.
+    RawConnection connection(quint16(service.baseUrl().port()));
+    ASSERT_TRUE(connection.isOpen());
+    ASSERT_TRUE(connection.send(kHealth));
+    ASSERT_EQ(connection.readReply(5000), 200);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(connection.send(kHealth));
+    EXPECT_EQ(connection.readReply(5000), 200);
+}
+
+TEST(ServiceLimits, IdleConnectionsMakeWayWhenTheWorkersRunOut)
+{
+    StandInService service(args());
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    const quint16 port = quint16(service.baseUrl().port());
+
+    // Each idle connection holds one of the service's 512 workers. Past that, the ones idle a
+    // while go, rather than the newcomers waiting minutes for them.
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 530; ++i) {
+        auto connection = std::make_unique<RawConnection>(port);
+        ASSERT_TRUE(connection->isOpen()) << i;
+        ASSERT_TRUE(connection->send(kHealth));
+        ASSERT_EQ(connection->readReply(20000), 200) << i;
+        idle.push_back(std::move(connection));
+    }
 }

@@ -134,7 +134,7 @@ int StandInService::stop()
     m_running = false;
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    // Idle keep-alive connections would hold the service's workers until they time out.
+    // Our idle connections go before the service stops, so that it has none of ours to end.
     m_network = std::make_unique<QNetworkAccessManager>();
     m_network->setTransferTimeout(kAdminTimeoutMs);
     m_process.terminate();

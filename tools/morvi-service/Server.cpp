@@ -11,10 +11,17 @@
 
 #include <QJsonDocument>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <list>
 
@@ -56,14 +63,16 @@ QStringList captures(const httplib::Request& req)
 // fixed pool is held hostage by clients that send half a request and wait: `keep` workers always
 // stand by, and more start (up to `max`) whenever a connection arrives and none is idle. A worker
 // beyond `keep` ends after a while without work. Each one closes its database connection as it
-// ends.
+// ends. `shortOfWorkers` says whether a connection is waiting for a worker that none can give.
 class WorkerPool : public httplib::TaskQueue
 {
 public:
-    WorkerPool(size_t keep, size_t max, std::chrono::seconds idleLimit, std::function<void()> onThreadExit)
+    WorkerPool(size_t keep, size_t max, std::chrono::seconds idleLimit, std::atomic<bool>& shortOfWorkers,
+               std::function<void()> onThreadExit)
         : m_keep(keep)
         , m_max(std::max(keep, max))
         , m_idleLimit(idleLimit)
+        , m_shortOfWorkers(shortOfWorkers)
         , m_onThreadExit(std::move(onThreadExit))
     {
         std::lock_guard lock(m_mutex);
@@ -79,6 +88,7 @@ public:
             reapFinished();
             if (m_jobs.size() > m_idle && m_live < m_max)
                 spawn();
+            noteShortage();
         }
         m_cond.notify_one();
     }
@@ -100,8 +110,12 @@ private:
     void spawn()
     {
         ++m_live;
+        ++m_starting;
         m_threads.emplace_back([this] { work(); });
     }
+
+    // Called with the lock held. A worker just started takes a job too.
+    void noteShortage() { m_shortOfWorkers = m_jobs.size() > m_idle + m_starting && m_live >= m_max; }
 
     // Called with the lock held: joins workers that have ended by themselves. Each marks itself
     // finished as the very last thing it does, so the join returns at once.
@@ -119,6 +133,7 @@ private:
     void work()
     {
         std::unique_lock lock(m_mutex);
+        --m_starting;
         for (;;) {
             ++m_idle;
             const auto ready = [this] { return !m_jobs.empty() || m_shutdown; };
@@ -134,6 +149,7 @@ private:
                 continue;
             std::function<void()> fn = std::move(m_jobs.front());
             m_jobs.pop_front();
+            noteShortage();
             lock.unlock();
             fn();
             lock.lock();
@@ -149,24 +165,184 @@ private:
     const size_t m_keep;
     const size_t m_max;
     const std::chrono::seconds m_idleLimit;
+    std::atomic<bool>& m_shortOfWorkers;
     std::function<void()> m_onThreadExit;
     std::list<std::thread> m_threads;
     std::vector<std::thread::id> m_finished;
     std::deque<std::function<void()>> m_jobs;
     size_t m_live = 0;
     size_t m_idle = 0;
+    size_t m_starting = 0;
     bool m_shutdown = false;
     std::mutex m_mutex;
     std::condition_variable m_cond;
 };
 
-// httplib listens with a backlog of five. While its one accepting thread starts a worker, a
-// burst of connections overflows that, and each connection turned away waits a second or more
-// for the client to try again. Linux takes a second listen() on the socket as a new backlog.
+// One connection's socket as httplib reads and writes it. httplib reads a request a byte at a
+// time, so reads go through a buffer; the buffer lives as long as the connection, so bytes of a
+// next request that came early are not lost between requests.
+class ConnectionStream final : public httplib::Stream
+{
+public:
+    ConnectionStream(int fd, std::chrono::milliseconds readTimeout, std::chrono::milliseconds writeTimeout)
+        : m_fd(fd)
+        , m_readTimeout(readTimeout)
+        , m_writeTimeout(writeTimeout)
+    {
+    }
+
+    using httplib::Stream::write;
+
+    bool hasBuffered() const { return m_begin < m_end; }
+    // Whether bytes (or the peer's close) arrive within `timeout`.
+    bool waitReadable(std::chrono::milliseconds timeout) const { return hasBuffered() || waitFor(POLLIN, timeout); }
+
+    bool is_readable() const override { return waitReadable(m_readTimeout); }
+    bool is_writable() const override { return waitFor(POLLOUT, m_writeTimeout); }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (!hasBuffered()) {
+            if (!waitFor(POLLIN, m_readTimeout))
+                return -1;
+            if (size >= sizeof m_buffer)
+                return receive(ptr, size);
+            const ssize_t n = receive(m_buffer, sizeof m_buffer);
+            if (n <= 0)
+                return n;
+            m_begin = 0;
+            m_end = size_t(n);
+        }
+        const size_t n = std::min(size, m_end - m_begin);
+        std::memcpy(ptr, m_buffer + m_begin, n);
+        m_begin += n;
+        return ssize_t(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        for (;;) {
+            const ssize_t n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { describe(::getpeername, ip, port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override { describe(::getsockname, ip, port); }
+    socket_t socket() const override { return m_fd; }
+
+private:
+    bool waitFor(short events, std::chrono::milliseconds timeout) const
+    {
+        pollfd p{m_fd, events, 0};
+        for (;;) {
+            const int n = ::poll(&p, 1, int(timeout.count()));
+            if (n >= 0 || errno != EINTR)
+                return n > 0;
+        }
+    }
+
+    ssize_t receive(char* ptr, size_t size) const
+    {
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, ptr, size, 0);
+            if (n >= 0 || errno != EINTR)
+                return n;
+        }
+    }
+
+    void describe(int (*name)(int, sockaddr*, socklen_t*), std::string& ip, int& port) const
+    {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        ip.clear();
+        port = 0;
+        if (name(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (address.ss_family == AF_INET) {
+            const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+            ::inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+            port = ntohs(v4->sin_port);
+        } else if (address.ss_family == AF_INET6) {
+            const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+            ::inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+            port = ntohs(v6->sin6_port);
+        }
+        ip = text;
+    }
+
+    const int m_fd;
+    const std::chrono::milliseconds m_readTimeout;
+    const std::chrono::milliseconds m_writeTimeout;
+    char m_buffer[4096];
+    size_t m_begin = 0;
+    size_t m_end = 0;
+};
+
+// An idle keep-alive connection is closed by the side that gives up on it first. When that is
+// the server, a client may be writing its next request on the connection at that very moment:
+// the request is lost in the reset, and the client cannot tell whether it was carried out, so it
+// may not send a write again and has to report it failed. Qt keeps an unused connection for two
+// minutes and reuses it at any time within them, so the listener keeps idle connections longer
+// than that. Each one holds a worker meanwhile, so when the workers run out, connections that
+// have been idle a little while make way for the one waiting. The listener's stop ends idle
+// waits at once rather than after the limit.
+constexpr auto kIdleConnectionLimit = std::chrono::minutes(5);
+constexpr auto kIdleConnectionLimitWhenShort = std::chrono::seconds(2);
+constexpr auto kIdleCheckInterval = std::chrono::milliseconds(50);
+
+// The listener. httplib listens with a backlog of five: while its one accepting thread starts a
+// worker, a burst of connections overflows that, and each connection turned away waits a second
+// or more for the client to try again. Linux takes a second listen() on the socket as a new
+// backlog. Each connection is served here rather than by httplib's own loop, whose idle wait
+// knows only its one timeout.
 class ListeningServer : public httplib::Server
 {
 public:
     void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+    std::atomic<bool>& shortOfWorkers() { return m_shortOfWorkers; }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
+        using std::chrono::seconds;
+        using std::chrono::microseconds;
+        const auto timeout = [](time_t sec, time_t usec) { return duration_cast<milliseconds>(seconds(sec) + microseconds(usec)); };
+        ConnectionStream stream(sock, timeout(read_timeout_sec_, read_timeout_usec_), timeout(write_timeout_sec_, write_timeout_usec_));
+        bool served = false;
+        for (size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
+            bool closed = false;
+            served = process_request(stream, left == 1, closed, {});
+            if (!served || closed)
+                break;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return served;
+    }
+
+    // Whether a request (or the client's close) has come; false when the connection should go.
+    bool awaitRequest(const ConnectionStream& stream) const
+    {
+        const auto since = std::chrono::steady_clock::now();
+        for (;;) {
+            if (svr_sock_ == INVALID_SOCKET)
+                return false;
+            if (stream.waitReadable(kIdleCheckInterval))
+                return true;
+            const auto idle = std::chrono::steady_clock::now() - since;
+            if (idle >= kIdleConnectionLimit || (m_shortOfWorkers && idle >= kIdleConnectionLimitWhenShort))
+                return false;
+        }
+    }
+
+    std::atomic<bool> m_shortOfWorkers = false;
 };
 
 constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
@@ -358,15 +534,14 @@ HttpService::HttpService(ServiceContext& ctx, Router& router)
 {
     Store* store = &ctx.store;
     const size_t threads = size_t(ctx.config.httpThreads);
-    m_server->new_task_queue = [store, threads] {
-        return new WorkerPool(threads, std::max<size_t>(threads, kMaxWorkers), std::chrono::seconds(10),
+    std::atomic<bool>* shortOfWorkers = &static_cast<ListeningServer&>(*m_server).shortOfWorkers();
+    m_server->new_task_queue = [store, threads, shortOfWorkers] {
+        return new WorkerPool(threads, std::max<size_t>(threads, kMaxWorkers), std::chrono::seconds(10), *shortOfWorkers,
                               [store] { store->releaseThreadConnection(); });
     };
     // Small replies must not sit out the peer's delayed ACK (about 40 ms a request otherwise).
     m_server->set_tcp_nodelay(true);
-    // Idle keep-alive connections each hold a worker; a short timeout keeps
-    // clients with many connections from starving the pool.
-    m_server->set_keep_alive_timeout(2);
+    // How long idle connections are kept is the listener's own (above).
     m_server->set_keep_alive_max_count(1000);
     // A client that sends half a request and waits holds its worker no longer than this.
     m_server->set_read_timeout(5);

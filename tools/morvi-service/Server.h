@@ -72,8 +72,8 @@ public:
     quint16 bind(quint16 port);
     void start();
     // Stops accepting and waits up to `grace` for the workers. Returns false
-    // when some are still busy (idle keep-alive connections hold theirs until
-    // the client or the keep-alive timeout closes them).
+    // when some are still busy: idle connections let theirs go at once, but a
+    // request being read or answered holds its worker until it is done.
     bool stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
     // Stops accepting without waiting, so that several listeners wind down together.
     void beginStop();

@@ -186,8 +186,8 @@ int main(int argc, char** argv)
     }
 
     const int code = app.exec();
-    // A client that keeps an idle connection open would hold a worker for the
-    // whole keep-alive timeout; a test fixture should not wait for that.
+    // A client that stalls halfway through a request holds its worker for the
+    // whole read timeout; a test fixture should not wait for that.
     adHttp.beginStop();
     http.beginStop();
     const bool adStopped = adHttp.stop(std::chrono::milliseconds(300));
