@@ -124,10 +124,11 @@ TEST(ShellScreens, SwipingTheOptionalSheetAwayPutsTheUpdateOff)
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "optionalUpdateTitle"); }));
     EXPECT_EQ(findInWindow(qml.window(), QStringLiteral("versionLine"))->property("text").toString(),
         QStringLiteral("Version 2.2"));
-    // Escape closes a sheet the way a swipe does: without its Later button.
+    // Escape closes a sheet the way a swipe does: without its Later button. The update is put off
+    // once the sheet has closed, at the end of its slide, which on a slow build comes well after
+    // its title has left the screen.
     qml.keyClick(Qt::Key_Escape);
-    ASSERT_TRUE(qml.waitFor([&] { return !shows(qml, "optionalUpdateTitle"); }));
-    EXPECT_TRUE(shell.update->optionalDismissed());
+    ASSERT_TRUE(qml.waitFor([&] { return !shows(qml, "optionalUpdateTitle") && shell.update->optionalDismissed(); }));
     EXPECT_FALSE(shell.root->showOptionalUpdate());
 }
 
