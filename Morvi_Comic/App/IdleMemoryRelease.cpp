@@ -4,7 +4,13 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QQuickWindow>
+#include <QRunnable>
+#include <QSGRendererInterface>
 #include <QThreadPool>
+
+#include <private/qquickitem_p.h>
+#include <private/qquickwindow_p.h>
+#include <private/qsgrenderer_p.h>
 
 #include <atomic>
 
@@ -37,6 +43,37 @@ void trimInBackground(const char* after)
         qCDebug(lcMemory, "released after a %s in %.2f ms", after, double(clock.nsecsElapsed()) / 1e6);
         running = false;
     });
+}
+
+// The window's scene-graph renderer pools its batches, and a pooled batch keeps vertex and index
+// buffers (and the staging copies of their uploads) at the largest size it has ever held. Reused
+// for other content, a batch can only grow, so over an hour of screens coming and going the pool
+// creeps up by a fraction of a megabyte a screen and nothing Qt offers gives it back: releasing a
+// window's resources leaves a window that is showing alone. Qt frees the pool only with the
+// renderer, and builds a renderer at the next synchronisation when the window has none. So at a
+// pause the renderer goes, on the render thread just before that synchronisation: the item tree's
+// nodes are taken off its root first, so they survive, and the render context keeps the pipelines,
+// textures and glyphs, so the new renderer only batches again what is on screen.
+// The software renderer keeps no such pool.
+void resetRenderer(QQuickWindow* window, std::shared_ptr<std::atomic<int>> resets)
+{
+    if (!QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi()))
+        return;
+    window->scheduleRenderJob(QRunnable::create([window, resets] {
+        QQuickWindowPrivate* d = QQuickWindowPrivate::get(window);
+        if (!d->renderer)
+            return;
+        QSGRootNode* root = d->renderer->rootNode();
+        QSGNode* content = QQuickItemPrivate::get(window->contentItem())->itemNode();
+        if (root && content && content->parent() == root)
+            root->removeChildNode(content);
+        delete root;
+        delete d->renderer;
+        d->renderer = nullptr;
+        ++*resets;
+        qCDebug(lcMemory, "renderer released");
+    }),
+        QQuickWindow::BeforeSynchronizingStage);
 }
 
 } // namespace
@@ -90,8 +127,9 @@ void IdleMemoryRelease::release()
     if (!m_window)
         return;
     ++m_releases;
-    // The scene graph lets go of its caches at its next synchronisation (on the render thread); the
-    // allocator is trimmed a moment later, so what that frees is returned too.
+    // The scene graph lets go of its caches and its renderer at its next synchronisation (on the
+    // render thread); the allocator is trimmed a moment later, so what that frees is returned too.
+    resetRenderer(m_window.data(), m_rendererResets);
     m_window->releaseResources();
     m_window->update();
     m_trim.start();

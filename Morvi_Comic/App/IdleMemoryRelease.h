@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QQuickWindow;
 
@@ -34,6 +36,8 @@ public:
 
     // How many pauses have given memory back.
     int releases() const { return m_releases; }
+    // How many pauses have had the window's renderer built anew (on a GPU-backed window).
+    int rendererResets() const { return *m_rendererResets; }
     // How many times closed screens have had the allocator give memory back.
     int screenTrims() const { return m_screenTrims; }
 
@@ -60,6 +64,8 @@ private:
     QTimer m_trim;
     QTimer m_afterScreen;
     int m_releases = 0;
+    // Counted on the render thread, by a job that may outlive this object.
+    std::shared_ptr<std::atomic<int>> m_rendererResets = std::make_shared<std::atomic<int>>(0);
     int m_screenTrims = 0;
 };
 
