@@ -8,6 +8,11 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 namespace morvi {
 namespace {
 
@@ -59,6 +64,21 @@ Item {
 }
 )";
 
+// Mesa's driver keeps a few blocks reachable only from its own globals, and is unloaded when the
+// display closes at exit. The leak check at exit then finds them unreachable, in a library it can no
+// longer name, so it cannot tell them from a leak of ours. Kept loaded, as the app keeps it, they
+// stay reachable.
+void keepGraphicsDriversLoaded()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
 QImage frame(QQuickWindow& window)
 {
     return window.grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -83,6 +103,7 @@ TEST(RendererReset, APauseDrawsTheSameAndTheWindowKeepsFollowingItsItems)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     ASSERT_EQ(window.rendererInterface()->graphicsApi(), QSGRendererInterface::OpenGL)
         << "run through run.sh: the GPU scene graph on a display";
+    keepGraphicsDriversLoaded();
 
     const QImage before = frame(window);
     ASSERT_FALSE(before.isNull());

@@ -20,6 +20,11 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# Under the sanitizer pass allocations unwind the quick way: Mesa compiles its shaders through
+# LLVM, and unwinding each of its allocations in full takes the test past any time limit. (The
+# last setting of an option wins.)
+[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1"
+
 status=0
 env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb "$@" || status=$?
 exit "$status"
