@@ -2,8 +2,8 @@
 """Summarises a soak log (bench/soak/run.sh): resident size signed in, at loops 10, 25, 50, 75 and
 the last, after each idle pause, and the growth per loop after warm-up (the first 10 loops), as a
 least-squares slope over every loop from there, pauses included, and from end to end; then, from
-the app's own log beside it, how often memory was given back and how long that held the GUI
-thread."""
+the app's own log beside it, how often memory was given back, how long that took and how often
+the window's renderer was built anew."""
 import os
 import re
 import statistics
@@ -67,13 +67,18 @@ def main(path):
     if stalls:
         print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
     releases = {}
+    renderers = 0
     if os.path.exists(path + ".app"):
         for line in open(path + ".app", encoding="utf-8", errors="replace"):
             if m := re.search(r"released after a (\w+) in ([0-9.]+) ms", line):
                 releases.setdefault(m.group(1), []).append(float(m.group(2)))
+            elif "renderer released" in line:
+                renderers += 1
     for after, times in sorted(releases.items()):
         print("given back after a %s: %d times, %.2f ms median, %.2f ms longest (on a worker)"
               % (after, len(times), statistics.median(times), max(times)))
+    if releases:
+        print("scene-graph renderer built anew after a pause: %d times" % renderers)
     return 0
 
 
