@@ -48,7 +48,7 @@ void trimInBackground(const char* after)
 // The window's scene-graph renderer pools its batches, and a pooled batch keeps vertex and index
 // buffers (and the staging copies of their uploads) at the largest size it has ever held. Reused
 // for other content, a batch can only grow, so over an hour of screens coming and going the pool
-// creeps up by a fraction of a megabyte a screen and nothing Qt offers gives it back: releasing a
+// creeps up by half a megabyte every few screens and nothing Qt offers gives it back: releasing a
 // window's resources leaves a window that is showing alone. Qt frees the pool only with the
 // renderer, and builds a renderer at the next synchronisation when the window has none. So at a
 // pause the renderer goes, on the render thread just before that synchronisation: the item tree's
