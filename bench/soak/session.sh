@@ -9,17 +9,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The first free display number, as the X server reports it.
-Xvfb -displayfd 3 -screen 0 "${SOAK_SCREEN}x24" -nolisten tcp 3>"$SOAK_DIR/display" >"$SOAK_DIR/xvfb.log" 2>&1 &
-pids+=($!)
-display=""
-for _ in $(seq 1 100); do
-  display="$(tr -dc 0-9 <"$SOAK_DIR/display")"
-  [ -n "$display" ] && break
-  sleep 0.1
-done
-[ -n "$display" ] || { echo "Xvfb did not start:" >&2; cat "$SOAK_DIR/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display.sh"
+start_display "$SOAK_DIR" "$SOAK_SCREEN"
 
 "$SOAK_BIN/morvi-service" --port 0 --demo-user demo:demo-password --print-config \
   >"$SOAK_DIR/service.json" 2>"$SOAK_DIR/service.log" &
