@@ -2,14 +2,8 @@
 # Inside run.sh's D-Bus session: an X server, the stand-in service, then the app with the soak
 # driver (arguments go to the app). Stops the server and the stand-in when the app ends.
 set -euo pipefail
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display.sh"
+stop_at_exit
 start_display "$SOAK_DIR" "$SOAK_SCREEN"
 
 "$SOAK_BIN/morvi-service" --port 0 --demo-user demo:demo-password --print-config \

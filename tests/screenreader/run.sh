@@ -18,16 +18,9 @@ if [ "${MORVI_SCREENREADER_KEYRING:-}" = 1 ]; then
   eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
 fi
 
-work="$(mktemp -d /tmp/morvi-screenreader.XXXXXX)"
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "${BASH_SOURCE[0]}")/../../scripts/display.sh"
+work="$(mktemp -d /tmp/morvi-screenreader.XXXXXX)"
+stop_at_exit "$work"
 start_display "$work" "$size"
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/atspi.log" 2>&1 &

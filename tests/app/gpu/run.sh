@@ -3,16 +3,9 @@
 # for what the software renderer the other tests use does not have.
 #   bash run.sh <test binary> [gtest arguments]
 set -euo pipefail
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
 . "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/display.sh"
+work="$(mktemp -d /tmp/morvi-gpu-test.XXXXXX)"
+stop_at_exit "$work"
 start_display "$work" 1024x768
 
 # Under the sanitizer pass allocations unwind the quick way: Mesa compiles its shaders through
