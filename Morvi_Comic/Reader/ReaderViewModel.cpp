@@ -441,11 +441,13 @@ QCoro::Task<> ReaderViewModel::load()
     Q_EMIT startAdChanged();
     m_endAd = std::move(*endAdResult);
     Q_EMIT endAdChanged();
-    setIsLoading(false);
 
+    // The views read the outcome the moment isLoading goes false: everything it consists of is in
+    // place before, or a reader made anew would open on the page of the episode left.
     std::optional<ComicPagesListData>& pagesData = *pagesResult;
     if (!pagesData || pagesData->pages.isEmpty()) {
         setError(text(QT_TRANSLATE_NOOP("Morvi", "Failed to load pages.")));
+        setIsLoading(false);
         co_return;
     }
 
@@ -461,6 +463,7 @@ QCoro::Task<> ReaderViewModel::load()
     setHighestPageSeen(0);
     setSliderPageRequest(std::nullopt);
     setHasPreparedForDismiss(false);
+    setIsLoading(false);
 
     // The tracker moves to this episode before any of its pages is reported (the resume below
     // reports one).
