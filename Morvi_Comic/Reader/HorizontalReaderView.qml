@@ -66,6 +66,20 @@ Item {
     Keys.onEnterPressed: root.tapped()
     Keys.onLeftPressed: root.step(root.rightToLeft ? 1 : -1)
     Keys.onRightPressed: root.step(root.rightToLeft ? -1 : 1)
+    // As in a document on the desktop, in reading order whatever the direction: PageDown and
+    // Space the next page, PageUp and Shift+Space the one before, Home and End the first and the
+    // last tab.
+    Keys.onPressed: (event) => {
+        switch (event.key) {
+        case Qt.Key_PageDown: root.step(1); break
+        case Qt.Key_PageUp: root.step(-1); break
+        case Qt.Key_Space: root.step(event.modifiers & Qt.ShiftModifier ? -1 : 1); break
+        case Qt.Key_Home: root.selectTab(0, false); break
+        case Qt.Key_End: root.selectTab(tabs.count - 1, false); break
+        default: return
+        }
+        event.accepted = true
+    }
 
     ReaderTabsModel {
         id: tabs

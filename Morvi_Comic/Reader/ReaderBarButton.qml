@@ -11,7 +11,8 @@ T.AbstractButton {
 
     implicitWidth: 44
     implicitHeight: 44
-    focusPolicy: Qt.StrongFocus
+    // Reached by Tab; a click leaves the keys with the pages, which it does not read.
+    focusPolicy: Qt.TabFocus
     opacity: control.enabled ? 1.0 : 0.3
 
     Accessible.role: Accessible.Button

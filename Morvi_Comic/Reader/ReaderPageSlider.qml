@@ -15,6 +15,8 @@ MorviSlider {
     from: 1
     to: Math.max(slider.viewModel.totalPagesCount, 2)
     stepSize: 1
+    // Reached by Tab; a click or a drag leaves the keys with the pages.
+    focusPolicy: Qt.TabFocus
     snapMode: Slider.SnapAlways
     current: slider.viewModel.currentPageIndex + 1
     Accessible.name: qsTr("Page")

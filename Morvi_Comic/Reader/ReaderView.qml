@@ -29,6 +29,15 @@ FocusScope {
         root.viewModel.toggleControls()
     }
 
+    // The keys go to the pages whenever nothing else asked for them: after a mode switch, an
+    // episode change, the settings sheet closing or a click on a bar. While the sheet is open the
+    // pages are only marked as the reader's focus, so they get it back the moment it closes.
+    function focusPages() {
+        surface.focus = true
+        if (!root.viewModel.showSettings && root.visible)
+            surface.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     readonly property bool _reading: !root.viewModel.isLoading && !root.viewModel.hasError
     // The page slider and the settings sheet are made from their files the first time they are
     // wanted and kept from then on: most readers never open them, and they bring Qt Quick
@@ -38,7 +47,13 @@ FocusScope {
     // The reader's items are made while the first opening load runs (hidden), so that its pages
     // ask for their pictures the moment the list arrives.
     property bool _opened: false
-    on_ReadingChanged: if (root._reading) root._opened = true
+    on_ReadingChanged: {
+        if (!root._reading)
+            return
+        root._opened = true
+        // Hidden while the episode loaded, the pages lost the focus with their visibility.
+        root.focusPages()
+    }
 
     focus: true
     Keys.onEscapePressed: {
@@ -54,6 +69,8 @@ FocusScope {
         function onShowSettingsChanged() {
             if (root.viewModel.showSettings)
                 root._settingsMade = true
+            else
+                root.focusPages()
         }
         function onShowControlsChanged() {
             if (root.viewModel.showControls)
@@ -200,7 +217,10 @@ FocusScope {
                 symbol: "chevron.left"
                 text: qsTr("Previous Episode")
                 enabled: root.viewModel.hasPreviousEpisode
-                onClicked: root.viewModel.requestPreviousEpisode()
+                onClicked: {
+                    root.viewModel.requestPreviousEpisode()
+                    root.focusPages()
+                }
             }
             Rectangle {
                 objectName: "readerSliderGroup"
@@ -249,7 +269,10 @@ FocusScope {
                 symbol: "chevron.right"
                 text: qsTr("Next Episode")
                 enabled: root.viewModel.hasNextEpisode
-                onClicked: root.viewModel.requestNextEpisode()
+                onClicked: {
+                    root.viewModel.requestNextEpisode()
+                    root.focusPages()
+                }
             }
         }
     }
@@ -276,10 +299,14 @@ FocusScope {
             surface.setSource("HorizontalReaderView.qml", { viewModel: root.viewModel, focus: true })
         else
             surface.sourceComponent = verticalReader
+        root.focusPages()
     }
     Connections {
         target: root.viewModel
-        function onReaderModeChanged() { root.showMode() }
+        // The reader of the other mode is made after the choice has been answered: a screen
+        // reader's action on the choice returns at once instead of waiting for a whole pager.
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        function onReaderModeChanged() { Qt.callLater(root.showMode) } // qmllint disable type
     }
     // Either reader: made from its file, the pager's type is known only at run time.
     // qmllint disable

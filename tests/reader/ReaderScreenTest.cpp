@@ -19,6 +19,7 @@
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
+#include <QKeySequence>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QQuickItem>
@@ -346,6 +347,210 @@ TEST_F(ReaderScreenTest, TheScreenFactorysReaderOpensACoverOverItsServices)
     ASSERT_TRUE(qml.waitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(closed.count(), 1);
 }
+
+// ---- the keyboard and the bars, as the app opens the reader ----
+
+// The reader as the app shows it (the launcher's cover over a window), driven by real clicks and
+// keys only. Whatever the reader did last (a click on a bar, the settings sheet, a switch of mode or
+// of episode), the keys that read go to the pages at once, and a bar button does its job on the
+// first click.
+class ReaderKeyboardTest : public ReaderViewFixture,
+                           public ::testing::WithParamInterface<ReaderViewModel::ReaderMode> {
+protected:
+    // The mode shown: the parameter's until the settings switch it.
+    bool horizontal() const
+    {
+        return (model ? model->readerMode() : GetParam()) == ReaderViewModel::ReaderMode::Horizontal;
+    }
+
+    void openCover()
+    {
+        defaults.setValue(ReaderViewModel::readerModeKey(), GetParam() == ReaderViewModel::ReaderMode::Horizontal ? QStringLiteral("horizontal") : QStringLiteral("vertical"));
+        ReaderLauncher::Services services;
+        services.episodeService = episodes;
+        services.adService = ads;
+        services.engagementTracker = &tracker;
+        services.readingProgressStore = &store;
+        services.readingHistoryService = history;
+        services.userDefaults = &defaults;
+        services.environment = time.environment();
+        launcher = std::make_unique<ReaderLauncher>(services);
+        answerEpisode(QStringLiteral("ep-1"), std::nullopt, QStringLiteral("ep-2"));
+        QQuickItem* host = qml.load(QStringLiteral("import QtQuick\nItem {}"), { 400, 800 });
+        ASSERT_TRUE(host);
+        cover = launcher->open(host, QStringLiteral("ep-1"), 30);
+        ASSERT_TRUE(cover);
+        model = cover->findChild<ReaderViewModel*>();
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(qml.waitFor([&] { return !model->isLoading() && surfaceItem(); }));
+        qml.settle();
+    }
+
+    void answerEpisode(const QString& id, std::optional<QString> previous, std::optional<QString> next)
+    {
+        episodes->getReaderContextCalls.answer(makeContext(id, 30, std::move(previous), std::move(next)));
+        episodes->getComicPagesCalls.answer(offline(makeBatch(0, 25, std::nullopt, id + QStringLiteral("-p"))));
+    }
+
+    QQuickItem* find(const char* name) const { return qobject_cast<QQuickItem*>(findDeep(cover, QString::fromLatin1(name))); }
+    QQuickItem* surfaceItem() const
+    {
+        QQuickItem* surface = find("readerSurface");
+        return surface ? surface->property("item").value<QQuickItem*>() : nullptr;
+    }
+    // Where the reader stands: the pager's tab, or how far the strip has scrolled.
+    qreal position() const
+    {
+        QQuickItem* view = find(horizontal() ? "horizontalPager" : "verticalStrip");
+        return view ? view->property(horizontal() ? "currentIndex" : "contentY").toReal() : -1;
+    }
+
+    // Every key that reads moves the pages, back and forth, straight away.
+    void expectKeysRead(const char* after)
+    {
+        SCOPED_TRACE(after);
+        ASSERT_TRUE(surfaceItem());
+        qml.keyClick(Qt::Key_Home);
+        const qreal start = position();
+        EXPECT_EQ(start, 0) << "Home";
+        struct Step {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            int direction; // +1 forward from the start, 0 back on it
+        };
+        const Qt::Key forward = horizontal() ? Qt::Key_Right : Qt::Key_Down;
+        const Qt::Key backward = horizontal() ? Qt::Key_Left : Qt::Key_Up;
+        const Step steps[] = { { forward, {}, 1 }, { backward, {}, 0 }, { Qt::Key_PageDown, {}, 1 }, { Qt::Key_PageUp, {}, 0 },
+            { Qt::Key_Space, {}, 1 }, { Qt::Key_Space, Qt::ShiftModifier, 0 } };
+        for (const Step& step : steps) {
+            qml.keyClick(step.key, step.modifiers);
+            if (step.direction > 0)
+                EXPECT_GT(position(), start) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+            else
+                EXPECT_EQ(position(), start) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+        }
+        qml.keyClick(Qt::Key_End);
+        ASSERT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == model->pageCount() - 1; })) << "End";
+        qml.keyClick(Qt::Key_Home);
+        ASSERT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == 0 && position() == start; })) << "Home";
+    }
+
+    void showBars()
+    {
+        if (model->showControls())
+            return;
+        qml.click(surfaceItem(), QPointF(200, 400));
+        ASSERT_TRUE(qml.waitFor([&] { return model->showControls() && find("readerTopBar")->opacity() == 1
+                                          && find("readerBottomBar")->opacity() == 1; }));
+    }
+
+    // The page the reader is on as the bottom bar counts it, as the slider says it and as shown.
+    void expectPageAgrees(qint64 page)
+    {
+        qml.settle();
+        EXPECT_EQ(model->currentPageIndex(), page);
+        EXPECT_EQ(find("readerCurrentPage")->property("text").toString(), QString::number(page + 1));
+        QQuickItem* slider = find("readerPageSlider");
+        ASSERT_TRUE(slider);
+        EXPECT_EQ(slider->property("value").toReal(), page + 1);
+        if (horizontal())
+            EXPECT_EQ(position(), page) << "the pager shows another page";
+        else if (page == 0)
+            EXPECT_EQ(position(), 0) << "the strip shows another page";
+        else
+            EXPECT_GT(position(), 0) << "the strip shows the first page";
+    }
+
+    std::unique_ptr<ReaderLauncher> launcher;
+    QPointer<QObject> cover;
+    ReaderViewModel* model = nullptr;
+};
+
+TEST_P(ReaderKeyboardTest, TheKeysStayWithThePagesAndTheBarsAnswerTheFirstClick)
+{
+    openCover();
+    expectKeysRead("open");
+
+    // A click on the slider jumps, and the keys still read.
+    showBars();
+    QQuickItem* slider = find("readerPageSlider");
+    ASSERT_TRUE(qml.waitFor([&] { return slider && slider->isVisible() && slider->width() > 0; }));
+    qml.click(slider, QPointF(slider->width() * 0.5, slider->height() / 2));
+    EXPECT_GT(model->currentPageIndex(), 0) << "a click on the slider";
+    expectKeysRead("a click on the slider");
+
+    // The settings open on the first click; a click on the other mode switches the reader; Done
+    // closes the sheet and the keys read the new mode's pages.
+    showBars();
+    qml.click(find("readerSettingsButton"));
+    EXPECT_TRUE(model->showSettings()) << "the first click on the settings button";
+    QObject* sheet = findDeep(cover, QStringLiteral("readerSettingsSheet"));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(qml.waitFor([&] { return sheet->property("opened").toBool(); }));
+    const auto option = [&](const QString& text) -> QQuickItem* {
+        QQuickItem* picker = find("modePicker");
+        QList<QQuickItem*> queue { picker };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->inherits("QQuickAbstractButton") && item->property("text").toString() == text)
+                return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    };
+    const auto switchMode = [&](ReaderViewModel::ReaderMode mode) {
+        qml.click(option(mode == ReaderViewModel::ReaderMode::Horizontal ? QStringLiteral("Horizontal") : QStringLiteral("Vertical")));
+        ASSERT_EQ(model->readerMode(), mode);
+        const char* expected = mode == ReaderViewModel::ReaderMode::Horizontal ? "HorizontalReaderView" : "VerticalReaderView";
+        ASSERT_TRUE(qml.waitFor([&] { return surfaceItem() && QByteArray(surfaceItem()->metaObject()->className()).startsWith(expected); }));
+    };
+    const ReaderViewModel::ReaderMode other = horizontal() ? ReaderViewModel::ReaderMode::Vertical : ReaderViewModel::ReaderMode::Horizontal;
+    switchMode(other);
+    qml.click(find("settingsDoneButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return !model->showSettings() && !sheet->property("visible").toBool(); }));
+    expectKeysRead("Done after a mode switch");
+    showBars();
+    qml.click(find("readerSettingsButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return sheet->property("opened").toBool(); }));
+    switchMode(GetParam());
+    qml.keyClick(Qt::Key_Escape);
+    ASSERT_TRUE(qml.waitFor([&] { return !model->showSettings() && !sheet->property("visible").toBool(); }));
+    EXPECT_TRUE(cover) << "Escape closes the sheet, not the reader";
+    expectKeysRead("the sheet closed by Escape after a mode switch");
+
+    // The next episode by its button: the keys read it at once, from its first page. Read to page 5
+    // there, the previous episode opens on its first page too (nothing of it was saved), and the
+    // bar, the slider and the page shown agree.
+    showBars();
+    answerEpisode(QStringLiteral("ep-2"), QStringLiteral("ep-1"), std::nullopt);
+    qml.click(find("readerNextButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return model->episodeId() == QLatin1String("ep-2") && !model->isLoading() && surfaceItem(); }));
+    time.advance(std::chrono::seconds(1)); // a resume would have settled by now
+    qml.settle();
+    expectPageAgrees(0);
+    expectKeysRead("the next episode");
+    model->jumpToPage(4);
+    qml.settle();
+    expectPageAgrees(4);
+
+    showBars();
+    answerEpisode(QStringLiteral("ep-1"), std::nullopt, QStringLiteral("ep-2"));
+    qml.click(find("readerPreviousButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return model->episodeId() == QLatin1String("ep-1") && !model->isLoading() && surfaceItem(); }));
+    time.advance(std::chrono::seconds(1));
+    qml.settle();
+    expectPageAgrees(0);
+    expectKeysRead("the previous episode");
+
+    // The back button closes on the first click.
+    showBars();
+    qml.click(find("readerBackButton"));
+    EXPECT_TRUE(qml.waitFor([&] { return cover.isNull(); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReaderKeyboardTest,
+    ::testing::Values(ReaderViewModel::ReaderMode::Vertical, ReaderViewModel::ReaderMode::Horizontal),
+    [](const auto& info) { return info.param == ReaderViewModel::ReaderMode::Horizontal ? "Horizontal" : "Vertical"; });
 
 // ---- against the stand-in ----
 
