@@ -28,7 +28,19 @@ FocusScope {
         id: knight
         screenFactory: ScreenFactory
         creator: root.creator
-        scrollOffset: list.contentY - list.originY
+    }
+
+    // The header's height follows the scroll and sets where the list starts, and moving the list
+    // can move its scroll again within that same change: a binding would feed on itself. The
+    // offset is handed over once the list has taken its new place.
+    function syncScrollOffset() {
+        knight.scrollOffset = list.contentY - list.originY
+    }
+    Connections {
+        target: list
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        function onContentYChanged() { Qt.callLater(root.syncScrollOffset) } // qmllint disable type
+        function onOriginYChanged() { Qt.callLater(root.syncScrollOffset) } // qmllint disable type
     }
 
     ScreenAppearance {

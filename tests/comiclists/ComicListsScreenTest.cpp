@@ -3,6 +3,7 @@
 
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/ComicLists/KnightComicsViewModel.h"
 #include "fakes/FakeServices.h"
 #include "support/QmlTestHarness.h"
 
@@ -280,6 +281,34 @@ TEST_F(ComicListsScreens, TheUploaderHeaderCollapsesAsTheListScrolls)
     EXPECT_NEAR(header->height(), 44, 0.5);
     EXPECT_NEAR(title->opacity(), 0.5, 0.01);
     EXPECT_NEAR(qml.find(QStringLiteral("knightHeaderAvatar"))->width(), 23.04, 0.01);
+}
+
+// Turned by the wheel to the end and back to the top, on lists long and barely longer than the
+// window: the header follows where the list came to rest, and the list moving as the header
+// shrinks or grows (a binding that would feed on itself) raises no warning.
+TEST_F(ComicListsScreens, TheUploaderHeaderFollowsTheWheel)
+{
+    for (const int comicCount : { 20, 4, 5, 6 }) {
+        SCOPED_TRACE(comicCount);
+        push(QStringLiteral("knightComics"), QStringLiteral(R"({ "creator": { "id": "u7", "displayName": "Kay", "username": "kay" } })"));
+        ASSERT_TRUE(qml.waitFor([&] { return comics->listComicsCalls.pendingCount() == 1; }));
+        comics->listComicsCalls.release(comicPage(comicCount));
+        qml.settle();
+        QQuickItem* header = qml.find(QStringLiteral("knightHeader"));
+        QQuickItem* list = qml.find(QStringLiteral("knightComicList"));
+        ASSERT_TRUE(header && list);
+        for (const int turns : { 1, 3, 40, -2, -60 }) {
+            SCOPED_TRACE(turns);
+            for (int i = 0; i < std::abs(turns); ++i)
+                qml.wheel(list, QPoint(0, turns > 0 ? -60 : 60), QPoint(0, turns > 0 ? -120 : 120));
+            ASSERT_TRUE(qml.waitFor([&] { return !list->property("moving").toBool(); }));
+            qml.settle();
+            const double offset = list->property("contentY").toDouble() - list->property("originY").toDouble();
+            EXPECT_NEAR(header->height(), knightHeaderLayout(offset).headerHeight, 0.5) << offset;
+        }
+        EXPECT_NEAR(header->height(), 180, 0.5) << "back at the top";
+        EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+    }
 }
 
 } // namespace
