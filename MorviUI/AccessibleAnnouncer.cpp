@@ -1,7 +1,11 @@
 #include "MorviUI/AccessibleAnnouncer.h"
+#include "MorviUI/ComboBoxAccessible.h"
 #include "MorviUI/PasswordFieldAccessible.h"
 
 #include <QAccessible>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
 #include <QQuickItem>
 
 namespace morvi {
@@ -22,6 +26,28 @@ void AccessibleAnnouncer::focusMoved(QQuickItem* item)
 void AccessibleAnnouncer::describePasswordField(QQuickItem* field)
 {
     PasswordFieldAccessible::takeOver(field);
+}
+
+void AccessibleAnnouncer::describeDropDown(QQuickItem* box)
+{
+    ComboBoxAccessible::takeOver(box);
+}
+
+void AccessibleAnnouncer::dropDownToggled(QQuickItem* box)
+{
+    ComboBoxAccessible::listShownOrHidden(box);
+}
+
+void AccessibleAnnouncer::nameDialog(QObject* popup, const QString& name)
+{
+    // What a screen reader meets of a popup is the item that holds its content.
+    auto* content = popup ? popup->property("contentItem").value<QQuickItem*>() : nullptr;
+    QQuickItem* dialog = content ? content->parentItem() : nullptr;
+    QQmlContext* context = popup ? qmlContext(popup) : nullptr;
+    if (!dialog || !context)
+        return;
+    QQmlProperty(dialog, QStringLiteral("Accessible.role"), context).write(int(QAccessible::Dialog));
+    QQmlProperty(dialog, QStringLiteral("Accessible.name"), context).write(name);
 }
 
 } // namespace morvi

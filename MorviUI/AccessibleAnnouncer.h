@@ -29,6 +29,16 @@ public:
     /// A password field is named by its placeholder like any other field (Qt Quick names none),
     /// while its text stays hidden. Call as the field is completed.
     Q_INVOKABLE void describePasswordField(QQuickItem* field);
+
+    /// A popup (a sheet, a cover, an open list) is shown to a screen reader as a dialog, which Qt
+    /// names only for its Dialog type, by a title: others stay unnamed. Names the popup's dialog
+    /// in the reader's language; call as it is completed and again when its name changes.
+    /// A drop-down list says its choice as its value and whether its list is open. Call as the
+    /// box is completed, and dropDownToggled() as its list opens or closes.
+    Q_INVOKABLE void describeDropDown(QQuickItem* box);
+    Q_INVOKABLE void dropDownToggled(QQuickItem* box);
+
+    Q_INVOKABLE void nameDialog(QObject* popup, const QString& name);
 };
 
 } // namespace morvi

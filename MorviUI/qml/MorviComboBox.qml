@@ -48,6 +48,8 @@ ComboBox {
 
     Accessible.description: box.displayText
     Accessible.onPressAction: box.toggleList()
+    // Says its choice as its value, and whether its list is open.
+    Component.onCompleted: AccessibleAnnouncer.describeDropDown(box)
     Keys.onReturnPressed: (event) => {
         // In the open list Enter takes the highlighted entry, as the box itself does.
         event.accepted = !box.popup.visible
@@ -104,12 +106,19 @@ ComboBox {
     // Qt 6.4's qmllint flags any id under the box's deferred popup, though the box builds
     // its popup as it completes either way.
     popup: T.Popup { // qmllint disable deferred-property-id
+        id: listPopup
         width: box.width
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
                          box.Window.height - topMargin - bottomMargin)
         topMargin: 6
         bottomMargin: 6
         padding: 4
+
+        // The open list is a dialog named as its box is.
+        readonly property string accessibleName: box.Accessible.name
+        onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(listPopup, listPopup.accessibleName)
+        Component.onCompleted: AccessibleAnnouncer.nameDialog(listPopup, listPopup.accessibleName)
+        onVisibleChanged: AccessibleAnnouncer.dropDownToggled(box)
 
         // Announces the entry the list opens on: the chosen one, already highlighted.
         onOpened: {

@@ -81,5 +81,11 @@ MorviSheet {
         target: sheet.router
         function onShowProfileChanged() { sheet.sync() }
     }
-    Component.onCompleted: sync()
+    // The sheet's name for a screen reader, in the language chosen in it.
+    readonly property string accessibleName: qsTr("Profile")
+    onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(sheet, sheet.accessibleName)
+    Component.onCompleted: {
+        AccessibleAnnouncer.nameDialog(sheet, sheet.accessibleName)
+        sync()
+    }
 }

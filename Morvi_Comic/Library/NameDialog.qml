@@ -17,6 +17,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     focus: true
     onOpened: field.forceActiveFocus()
+    // Qt 6.4 does not name a dialog by its title for a screen reader.
+    onTitleChanged: AccessibleAnnouncer.nameDialog(dialog, dialog.title)
+    Component.onCompleted: AccessibleAnnouncer.nameDialog(dialog, dialog.title)
 
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
     // builds it as it completes either way; an item handed over would land in the popup's content.

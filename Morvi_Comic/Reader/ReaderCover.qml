@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import MorviUI
 import MorviComic.Reader
 
 // Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
@@ -25,7 +26,13 @@ Popup {
     }
 
     onViewModelChanged: root._start()
-    Component.onCompleted: root._start()
+    // Its name for a screen reader, in the app's language.
+    readonly property string accessibleName: qsTr("Reader")
+    onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(root, root.accessibleName)
+    Component.onCompleted: {
+        AccessibleAnnouncer.nameDialog(root, root.accessibleName)
+        root._start()
+    }
 
     x: 0
     y: 0

@@ -17,8 +17,14 @@ MorviSheet {
     interactive: true
     focus: true
     onClosed: root.viewModel.showSettings = false
+    readonly property string accessibleName: qsTr("Reader Settings")
+    onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(root, root.accessibleName)
     // Made when first wanted: it opens at once.
-    Component.onCompleted: if (root.viewModel.showSettings) root.open()
+    Component.onCompleted: {
+        AccessibleAnnouncer.nameDialog(root, root.accessibleName)
+        if (root.viewModel.showSettings)
+            root.open()
+    }
 
     Connections {
         target: root.viewModel

@@ -36,6 +36,10 @@
         <translation>Page</translation>
     </message>
     <message>
+        <source>Reader</source>
+        <translation>Reader</translation>
+    </message>
+    <message>
         <source>Reader Settings</source>
         <translation>Reader Settings</translation>
     </message>

@@ -36,6 +36,10 @@
         <translation>页</translation>
     </message>
     <message>
+        <source>Reader</source>
+        <translation>阅读器</translation>
+    </message>
+    <message>
         <source>Reader Settings</source>
         <translation>阅读设置</translation>
     </message>

@@ -36,6 +36,10 @@
         <translation>頁</translation>
     </message>
     <message>
+        <source>Reader</source>
+        <translation>閱讀器</translation>
+    </message>
+    <message>
         <source>Reader Settings</source>
         <translation>閱讀設定</translation>
     </message>

@@ -463,10 +463,24 @@ TEST_P(AppAccessibility, TheProfileListsAnnounceTheirEntriesAndShowWhatWasChosen
         SCOPED_TRACE(name);
         QQuickItem* box = shownInWindow(window(), QString::fromLatin1(name));
         ASSERT_TRUE(box);
+        // Closed, the box says it can be expanded and that it is not, and its choice is its value.
+        QAccessibleInterface* closed = accessibleOf(box);
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(closed->state().expandable);
+        EXPECT_FALSE(closed->state().expanded);
+        EXPECT_EQ(closed->text(QAccessible::Value), box->property("displayText").toString());
+        EXPECT_FALSE(closed->text(QAccessible::Value).isEmpty());
         pressAccessibly(box, name);
         ASSERT_TRUE(qml.waitFor([&] { return listOpen(box); }, kWait)) << "a press opens the list";
         ASSERT_TRUE(qml.waitFor([&] { return listEntries(box).size() == box->property("count").toInt(); }, kWait))
             << listEntries(box).size() << " entries shown of " << box->property("count").toInt();
+        EXPECT_TRUE(accessibleOf(box)->state().expanded) << "open, the box says it is expanded";
+        // The open list is a dialog named as its box.
+        auto* listContent = box->property("popup").value<QObject*>()->property("contentItem").value<QQuickItem*>();
+        QAccessibleInterface* dialog = listContent ? accessibleOf(listContent->parentItem()) : nullptr;
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->role(), QAccessible::Dialog);
+        EXPECT_EQ(dialog->text(QAccessible::Name), accessibleOf(box)->text(QAccessible::Name));
         const QList<QQuickItem*> entries = listEntries(box);
         for (QQuickItem* entry : entries) {
             QAccessibleInterface* iface = accessibleOf(entry);
@@ -478,6 +492,7 @@ TEST_P(AppAccessibility, TheProfileListsAnnounceTheirEntriesAndShowWhatWasChosen
         }
         qml.keyClick(Qt::Key_Escape);
         ASSERT_TRUE(qml.waitFor([&] { return !listOpen(box); }, kWait));
+        EXPECT_TRUE(qml.waitFor([&] { return !accessibleOf(box)->state().expanded; }, kWait)) << "closed again";
     }
 
     // Chosen by pressing an entry: the choice is made and the closed box shows it.

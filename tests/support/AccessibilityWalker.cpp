@@ -329,8 +329,19 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
                 && (!handles(attached, SIGNAL(increaseAction())) || !handles(attached, SIGNAL(decreaseAction()))))
                 fault(control.path, QStringLiteral("Increase/Decrease change the value behind its owner's back "
                                                    "(no Accessible.onIncreaseAction/onDecreaseAction)"));
-            if (control.input->inherits("QQuickComboBox") && !handles(attached, SIGNAL(pressAction())))
-                fault(control.path, QStringLiteral("a press does not open its list (no Accessible.onPressAction)"));
+            if (control.input->inherits("QQuickComboBox")) {
+                if (!handles(attached, SIGNAL(pressAction())))
+                    fault(control.path, QStringLiteral("a press does not open its list (no Accessible.onPressAction)"));
+                // A reader hears the choice as the box's value, and whether its list is open.
+                QAccessibleInterface* box = QAccessible::queryAccessibleInterface(control.element);
+                auto* popup = control.input->property("popup").value<QObject*>();
+                const bool open = popup && popup->property("visible").toBool();
+                if (!box || box->text(QAccessible::Value) != control.input->property("displayText").toString())
+                    fault(control.path, QStringLiteral("its value is not the choice it shows"));
+                if (!box || !box->state().expandable || box->state().expanded != open)
+                    fault(control.path, open ? QStringLiteral("its list is open, but it does not say it is expanded")
+                                             : QStringLiteral("it does not say it can be expanded, or says it is while closed"));
+            }
             break;
         case Kind::Button:
         case Kind::TapArea: {
@@ -359,6 +370,13 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
             if (iface && iface->isValid() && iface->role() == QAccessible::AlertMessage
                 && iface->text(QAccessible::Name).trimmed().isEmpty())
                 fault(pathOf(item), QStringLiteral("alert without text"));
+            // A popup (a sheet, a cover, an open list) is a dialog to a screen reader, which
+            // without a name hears only "dialog".
+            // (A menu is a menu, a tooltip a tooltip.)
+            if (item->inherits("QQuickPopupItem") && iface && iface->isValid() && iface->role() != QAccessible::PopupMenu
+                && iface->role() != QAccessible::ToolTip
+                && (iface->role() != QAccessible::Dialog || iface->text(QAccessible::Name).trimmed().isEmpty()))
+                fault(pathOf(item), QStringLiteral("a popup that is not a named dialog"));
         });
     }
     return faults;
