@@ -186,7 +186,7 @@ FocusScope {
             active: root.mode === SearchViewModel.Browse && root.categoryGrid !== null
             sourceComponent: CategoryGridView {
                 grid: root.categoryGrid // qmllint disable unqualified
-                columns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
+                minimumColumns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
                 onOpenCategory: index => root.openCategory(index)
             }
         }
