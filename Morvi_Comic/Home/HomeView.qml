@@ -268,15 +268,13 @@ Item {
         onRefresh: root.viewModel.refresh()
     }
 
-    Dialog {
+    MorviDialog {
         id: deleteAlert
         objectName: "deleteHistoryAlert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 320)
-        modal: true
         visible: root.viewModel.deleteErrorMessage.length > 0
         title: qsTr("Unable to Delete History")
+        message: root.viewModel.deleteErrorMessage
+        messageName: "deleteHistoryAlertMessage"
         // Our own button rather than the standard one: its text is in the app's language, and a
         // screen reader's press works.
         footer: DialogButtonBox {
@@ -289,16 +287,5 @@ Item {
             }
         }
         onClosed: root.viewModel.dismissDeleteError()
-        Label {
-            objectName: "deleteHistoryAlertMessage"
-            width: deleteAlert.availableWidth
-            // Announced as an alert: its title, then the message.
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: deleteAlert.title
-            Accessible.description: text
-            text: root.viewModel.deleteErrorMessage
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-        }
     }
 }
