@@ -100,7 +100,7 @@ Item {
     }
     Component {
         id: videoCover
-        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
+        AdCoverVideo { url: root.ad.videoUrl; title: root.ad.title } // qmllint disable unqualified
     }
 
     // Keyboard focus shows as a ring around the card.
