@@ -190,6 +190,20 @@ TEST_F(SearchScreenTest, WideWindowPutsThePendingFiltersBesideTheResults)
     EXPECT_EQ(search->searchCalls.count(), 2);
 }
 
+// The results line up under the header: each card's cover starts where the title does.
+TEST_F(SearchScreenTest, ResultsStartAtTheHeadersEdge)
+{
+    search->searchCalls.answer(results(2));
+    ASSERT_NE(show(), nullptr);
+    qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("one"));
+    qml.keyClick(Qt::Key_Return);
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("result_c0")) != nullptr; }));
+    qml.settle();
+    QQuickItem* cover = qml.find(QStringLiteral("result_c0"))->findChild<QQuickItem*>(QStringLiteral("resultCover"));
+    ASSERT_TRUE(cover);
+    EXPECT_NEAR(QmlTestHarness::sceneRect(cover).left(), QmlTestHarness::sceneRect(qml.find(QStringLiteral("searchTitle"))).left(), 0.5);
+}
+
 // The pieces a text layout keeps whole, trailing spaces dropped (they hang past a line's end).
 static QStringList lineBreakUnits(const QString& text)
 {
