@@ -277,13 +277,13 @@ TEST(CategoryTiles, AWidePaneAddsColumnsInsteadOfGrowingTheTiles)
         QSize pane;
         int minimumColumns;
     } cases[] = { { { 390, 844 }, 3 }, { { 860, 820 }, 2 }, { { 1600, 1080 }, 2 } };
-    auto categories = std::make_shared<FakeCategoryService>();
     CategoriesListData page;
     for (int i = 0; i < 12; ++i)
         page.categories.append(Category { QStringLiteral("k%1").arg(i), QStringLiteral("Category %1").arg(i), {}, {}, {}, {} });
-    categories->listCategoriesCalls.answer(page);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pane.width());
+        auto categories = std::make_shared<FakeCategoryService>();
+        categories->listCategoriesCalls.answer(page);
         CategoryGridModel grid { categories };
         QmlTestHarness qml;
         ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Search\nCategoryGridView {}"), c.pane,

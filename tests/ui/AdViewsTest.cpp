@@ -239,7 +239,7 @@ TEST_P(AdViewLayoutTest, ShowsTheChosenMediaTheBadgeAndVerbatimTexts)
         // a poster with the ad's title stands in rather than a black box.
         QQuickItem* poster = qml.find(QStringLiteral("videoPoster"));
         ASSERT_TRUE(poster);
-        EXPECT_TRUE(poster->isVisible());
+        EXPECT_TRUE(qml.waitFor([&] { return poster->isVisible(); }));
         bool lettered = false;
         for (QQuickItem* item : poster->childItems())
             lettered = lettered || item->property("text").toString() == title;
