@@ -6,8 +6,8 @@ import MorviUI
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // One sponsored ad in a horizontal rail, the width and cover size of a comic card: the media
-// (a still picture, or a looping muted video for an MP4) with an "AD" badge, and the title in a
-// two-line block. A tap opens the ad's tracking link; the card shrinks a little while pressed.
+// (a still picture, or a looping muted video for an MP4), the title in a two-line block and an
+// "AD" badge under it. A tap opens the ad's tracking link; the card shrinks a little while pressed.
 Item {
     id: root
 
@@ -54,11 +54,6 @@ Item {
                 anchors.fill: parent
                 sourceComponent: root.ad.isVideo ? videoCover : imageCover
             }
-            AdCoverBadge {
-                objectName: "adBadge"
-                anchors.top: parent.top
-                anchors.right: parent.right
-            }
         }
 
         // Two lines in the tallest of the scripts a title may come in: the CJK fallback font needs
@@ -86,6 +81,12 @@ Item {
             elide: Text.ElideRight
             verticalAlignment: Text.AlignTop
         }
+
+        // Under the title, off the picture: an ad's picture often carries its own lettering,
+        // and a badge over it would hide some.
+        AdCoverBadge {
+            objectName: "adBadge"
+        }
     }
 
     TapHandler {
@@ -99,7 +100,7 @@ Item {
     }
     Component {
         id: videoCover
-        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
+        AdCoverVideo { url: root.ad.videoUrl; title: root.ad.title } // qmllint disable unqualified
     }
 
     // Keyboard focus shows as a ring around the card.

@@ -1,18 +1,15 @@
 import QtQuick
 import MorviUI
 
-// The "AD" mark inside the top-trailing corner of an ad's media. The card's is larger than the
-// list row's (`compact`). Anchor it to the media's top and right; it keeps its own margin.
+// The "AD" mark of an ad, set beside the ad's texts rather than over its picture. The card's is
+// larger than the list row's (`compact`).
 Rectangle {
     id: root
     property bool compact: false
 
-    readonly property real _inset: compact ? 4 : 6
     readonly property real _padX: compact ? 4 : 6
     readonly property real _padY: compact ? 2 : 3
 
-    anchors.topMargin: _inset
-    anchors.rightMargin: _inset
     width: label.implicitWidth + 2 * _padX
     height: label.implicitHeight + 2 * _padY
     radius: compact ? 3 : 4

@@ -6,7 +6,7 @@ import MorviUI
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // One sponsored ad among the rows of a vertical comic list: the media (a still picture, or a
-// looping muted video for an MP4) with a small "AD" badge, then the title and "Sponsored". The
+// looping muted video for an MP4), then the title and a small "AD" badge with "Sponsored". The
 // row fills its width and the whole of it opens the ad's tracking link; it is not scaled when
 // pressed.
 Item {
@@ -45,12 +45,6 @@ Item {
                 anchors.fill: parent
                 sourceComponent: root.ad.isVideo ? videoCover : imageCover
             }
-            AdCoverBadge {
-                objectName: "adBadge"
-                compact: true
-                anchors.top: parent.top
-                anchors.right: parent.right
-            }
         }
 
         Column {
@@ -69,14 +63,27 @@ Item {
                 maximumLineCount: 2
                 elide: Text.ElideRight
             }
-            Text {
-                objectName: "adRowSponsored"
+            // The badge beside "Sponsored", off the picture: an ad's picture often carries its
+            // own lettering, and a badge over it would hide some.
+            Row {
                 width: parent.width
-                text: qsTr("Sponsored")
-                textFormat: Text.PlainText
-                font: MorviTypography.caption2
-                color: MorviColors.secondaryLabel
-                elide: Text.ElideRight
+                spacing: 6
+                AdCoverBadge {
+                    id: badge
+                    objectName: "adBadge"
+                    compact: true
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                Text {
+                    objectName: "adRowSponsored"
+                    width: parent.width - badge.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Sponsored")
+                    textFormat: Text.PlainText
+                    font: MorviTypography.caption2
+                    color: MorviColors.secondaryLabel
+                    elide: Text.ElideRight
+                }
             }
         }
     }
@@ -92,7 +99,7 @@ Item {
     }
     Component {
         id: videoCover
-        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
+        AdCoverVideo { url: root.ad.videoUrl; title: root.ad.title } // qmllint disable unqualified
     }
 
     // Keyboard focus shows as a ring around the card.

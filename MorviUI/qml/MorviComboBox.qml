@@ -103,6 +103,45 @@ ComboBox {
         }
     }
 
+    // The closed box in the kit's look, in both themes: the choice in the label colour and a
+    // chevron at the trailing end, on a rounded field (a flat box, inside a form's row, draws no
+    // field of its own). Keyboard focus shows as the accent ring.
+    implicitHeight: 44
+    leftPadding: box.flat ? 8 : 12
+    rightPadding: box.indicator.width + (box.flat ? 8 : 12) + 6
+
+    contentItem: Text {
+        text: box.displayText
+        textFormat: Text.PlainText
+        font: box.font
+        color: box.enabled ? MorviColors.label : MorviColors.secondaryLabel
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+        Accessible.ignored: true
+    }
+
+    indicator: SymbolIcon {
+        objectName: "comboBoxChevron"
+        x: box.width - width - (box.flat ? 8 : 12)
+        y: (box.height - height) / 2
+        name: "chevron.down"
+        size: 13
+        color: MorviColors.secondaryLabel
+        rotation: box.popup.visible ? 180 : 0
+    }
+
+    background: Rectangle {
+        objectName: "comboBoxField"
+        implicitWidth: 140
+        implicitHeight: 44
+        radius: 10
+        color: box.flat ? "transparent"
+                        : box.down ? MorviColors.systemGray5
+                        : (MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background)
+        border.width: box.visualFocus ? 2 : (box.flat ? 0 : 1)
+        border.color: box.visualFocus ? MorviColors.accent : MorviColors.separator
+    }
+
     // Qt 6.4's qmllint flags any id under the box's deferred popup, though the box builds
     // its popup as it completes either way.
     popup: T.Popup { // qmllint disable deferred-property-id

@@ -16,12 +16,17 @@ Drawer {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     modal: true
     dim: true
+    // Narrower than a wide window, the sheet floats: its card stops short of the window's foot
+    // as well as its sides, rather than running into the edge.
+    readonly property bool floats: parent !== null && parent.width > sheet.maximumWidth
+    readonly property real _footGap: sheet.floats ? 24 : 0
     // A hair of inset, so the edge drawn by the background shows even where the content paints
     // a background of its own.
     topPadding: 1
     leftPadding: 1
     rightPadding: 1
-    bottomPadding: 0
+    bottomPadding: sheet._footGap + (sheet.floats ? 1 : 0)
+    bottomInset: sheet._footGap
 
     // Qt dims only the band the drawer slides along; a sheet narrower than the window dims all of it.
     Overlay.modal: Item {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import MorviUI
 
 // The kit's slider. Its owner binds `current` and listens to valueEdited(), never to `value` and
 // moved(): a screen reader sets `value` through its value interface, and Qt says nothing of that to
@@ -33,5 +34,43 @@ Slider {
     Accessible.onDecreaseAction: {
         slider.decrease()
         slider.moved()
+    }
+
+    // The kit's look in both themes: a round thumb on a thin rounded track, filled with the accent
+    // up to the thumb. Keyboard focus shows as the accent ring around the thumb.
+    implicitHeight: 44
+    background: Item {
+        x: slider.leftPadding
+        y: slider.topPadding + (slider.availableHeight - height) / 2
+        implicitWidth: 200
+        implicitHeight: 4
+        width: slider.availableWidth
+        height: 4
+        Rectangle {
+            objectName: "sliderTrack"
+            anchors.fill: parent
+            radius: 2
+            color: MorviColors.systemGray5
+            border.width: MorviColors.dark ? 0 : 0.5
+            border.color: MorviColors.separator
+        }
+        Rectangle {
+            objectName: "sliderFill"
+            width: slider.visualPosition * parent.width
+            height: parent.height
+            radius: 2
+            color: MorviColors.accent
+        }
+    }
+    handle: Rectangle {
+        objectName: "sliderThumb"
+        x: slider.leftPadding + slider.visualPosition * (slider.availableWidth - width)
+        y: slider.topPadding + (slider.availableHeight - height) / 2
+        implicitWidth: 24
+        implicitHeight: 24
+        radius: width / 2
+        color: slider.pressed ? MorviColors.systemGray6 : "white"
+        border.width: slider.visualFocus ? 2 : 1
+        border.color: slider.visualFocus ? MorviColors.accent : MorviColors.secondaryLabel
     }
 }

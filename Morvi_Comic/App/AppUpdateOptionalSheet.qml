@@ -24,8 +24,11 @@ MorviSheet {
 
     readonly property real bodyWidth: Math.min(480, width - 64)
     // Everything at once when it fits; else as much as the window allows, the notes scrolling.
+    // The sheet's own padding counts too: without it the notes came a point short of their room,
+    // clipped at the foot with a scroll bar for that one point.
     height: parent ? Math.min(parent.height * 0.94, Math.max(parent.height * 0.5,
-                                                             body.implicitHeight + buttons.implicitHeight + 32 + 20 + 32)) : 0
+                                                             body.implicitHeight + buttons.implicitHeight + 32 + 20 + 32
+                                                             + sheet.topPadding + sheet.bottomPadding)) : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
@@ -43,9 +46,10 @@ MorviSheet {
             contentWidth: width
             contentHeight: body.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
+            // Shown while the notes scroll, not while they rest.
             ScrollBar.vertical: ScrollBar {
                 objectName: "optionalUpdateScrollBar"
-                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                policy: ScrollBar.AsNeeded
             }
 
             Column {

@@ -41,7 +41,8 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 objectName: "requiredUpdateScrollBar"
-                policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                // Shown while the text scrolls, not while it rests.
+                policy: ScrollBar.AsNeeded
             }
 
             Column {

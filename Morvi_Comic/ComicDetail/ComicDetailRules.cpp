@@ -143,7 +143,10 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
 
 HeroLayout heroLayout(double paneWidth, double paneHeight)
 {
-    if (paneWidth < wideHeroMinimumWidth)
+    // A 2:3 cover as wide as the pane is 1.5 widths high; the header shows the top 480 of it.
+    const double coverShare = paneWidth > 0 ? phoneHeroHeight / (paneWidth * 1.5) : 1;
+    const bool portrait = paneHeight >= paneWidth;
+    if (portrait && coverShare >= phoneHeroLeastCoverShare)
         return { false, phoneHeroHeight, 0 };
     // Under the band: the title (two lines of the title style), the category and meta rows and the
     // action row with its padding, about 230 points; the band takes what is left, within a range

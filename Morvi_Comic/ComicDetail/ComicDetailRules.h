@@ -70,10 +70,11 @@ QString shareReference(const Comic& comic);
 /// exact stored texts "horizontal", "hd" and "rightToLeft" choose the second option.
 QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& loaded, const UserDefaults& defaults);
 
-/// How the cover header is drawn in a pane of this size. A phone-sized pane keeps the tall
-/// stretching cover with the title over its foot. A wide pane shows the whole cover at its own
-/// shape on a band of its blurred colours, the title under the band, and keeps the band low enough
-/// that the Read button is on screen without scrolling.
+/// How the cover header is drawn in a pane of this shape. A phone-shaped pane (portrait, narrow
+/// enough that the header still shows most of a cover) keeps the tall stretching cover with the
+/// title over its foot. Any other pane shows the whole cover at its own shape on a band of its
+/// blurred colours, the title under the band, and keeps the band low enough that the Read button
+/// is on screen without scrolling.
 struct HeroLayout {
     bool wide = false;
     double bandHeight = 0;  // the picture's band (the whole header on a phone)
@@ -83,8 +84,9 @@ struct HeroLayout {
 };
 /// Resting height of the phone's cover header.
 inline constexpr double phoneHeroHeight = 480;
-/// The narrowest pane that gets the wide header.
-inline constexpr double wideHeroMinimumWidth = 600;
+/// The phone's header cuts a 2:3 cover to its own shape; it is kept only while it shows at least
+/// this share of the cover's height (a wider pane would show a stretched slice of it).
+inline constexpr double phoneHeroLeastCoverShare = 0.75;
 HeroLayout heroLayout(double paneWidth, double paneHeight);
 
 } // namespace morvi::comicdetail

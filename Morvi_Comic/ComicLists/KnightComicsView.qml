@@ -122,7 +122,7 @@ FocusScope {
         focus: true
         model: knight
         keyNavigationEnabled: true
-        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AlwaysOn }
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
         delegate: Column {
             id: row
             required property int index

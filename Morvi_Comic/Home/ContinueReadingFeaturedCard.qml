@@ -4,8 +4,9 @@ import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 
-// One continue-reading card of the home feed: the cover with the comic's title, the episode to
-// continue, the page reached and a progress bar, and a "More" menu (Comic Detail, Delete History).
+// One continue-reading card of the home feed: the whole cover framed on a band of its colours,
+// beside it the comic's title, the episode to continue, the page reached and a progress bar, and a
+// "More" menu (Comic Detail, Delete History).
 // The card only reports: the home screen decides what a tap and the menu entries do.
 Item {
     id: root
@@ -56,41 +57,62 @@ Item {
                 radius: root.cornerRadius
                 color: MorviColors.secondaryBackground
             }
-            ComicCoverImage {
+            // The cover's colours, blurred by decoding it a few pixels across and letting the
+            // scaling smooth them: the card takes the comic's colour without a cut fragment of its
+            // lettering.
+            MorviImage {
+                objectName: "cardBackdrop"
                 anchors.fill: parent
-                url: root.thumbnailUrl
+                source: root.thumbnailUrl
+                // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+                // to this QSize property.
+                sourceSize: Qt.size(6, 6) // qmllint disable type
+                fillMode: MorviImageItem.PreserveAspectCrop
                 radius: root.cornerRadius
+                Accessible.ignored: true
             }
-            // Dark enough under the texts that the faintest of them stays readable on a
-            // white cover as on a black one.
-            PictureScrim {
+            // One even band over the whole card, dark enough that the faintest text stays readable
+            // on a white cover as on a black one.
+            Rectangle {
                 objectName: "cardScrim"
                 anchors.fill: parent
-                textTop: texts.y
-                textColor: pageText.color
                 radius: root.cornerRadius
+                color: "black"
+                opacity: MorviColors.scrimOpacity(pageText.color, Qt.rgba(0, 0, 0, 1))
+            }
+            // The whole cover, framed at its own shape.
+            ComicCoverImage {
+                id: cover
+                objectName: "cardCover"
+                x: 16
+                y: 16
+                height: parent.height - 32
+                width: Math.round(height * 2 / 3)
+                url: root.thumbnailUrl
+                radius: 12
             }
 
             Column {
                 id: texts
-                x: 18
-                width: parent.width - 36
+                x: cover.x + cover.width + 16
+                width: parent.width - x - 18
                 anchors.bottom: parent.bottom
                 anchors.bottomMargin: 16
                 spacing: 8
                 Text {
                     objectName: "cardTitle"
-                    width: parent.width - 50
+                    width: parent.width
                     text: root.title
                     textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
                     elide: Text.ElideRight
-                    maximumLineCount: 1
+                    maximumLineCount: 2
                     font: MorviTypography.styled(MorviTypography.Title3, Font.DemiBold)
                     color: "white"
                 }
                 Text {
                     objectName: "continueText"
-                    width: parent.width - 50
+                    width: texts.width
                     text: root.continueText
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
@@ -101,6 +123,7 @@ Item {
                 Row {
                     spacing: 6
                     SymbolIcon {
+                        id: pageSymbol
                         name: "book.pages.fill"
                         size: 12
                         color: Qt.rgba(1, 1, 1, 0.72)
@@ -109,8 +132,10 @@ Item {
                     Text {
                         id: pageText
                         objectName: "pageText"
+                        width: Math.min(implicitWidth, texts.width - pageSymbol.width - 6)
                         text: root.pageText
                         textFormat: Text.PlainText
+                        elide: Text.ElideRight
                         maximumLineCount: 1
                         font: MorviTypography.styled(MorviTypography.Caption1, Font.DemiBold)
                         color: Qt.rgba(1, 1, 1, 0.84)
@@ -119,7 +144,7 @@ Item {
                 Item {
                     id: bar
                     objectName: "progressBar"
-                    width: parent.width - 72 + 18
+                    width: texts.width
                     height: 4
                     Rectangle {
                         anchors.fill: parent
@@ -149,10 +174,11 @@ Item {
     T.AbstractButton {
         id: more
         objectName: "continueReadingMoreButton"
+        // In the top corner, clear of the texts, which keep the whole width beside the cover.
         anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.rightMargin: 18
-        anchors.bottomMargin: 18
+        anchors.top: parent.top
+        anchors.rightMargin: 14
+        anchors.topMargin: 14
         width: 40
         height: 40
         focusPolicy: Qt.StrongFocus

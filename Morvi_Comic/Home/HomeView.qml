@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.Home
@@ -92,64 +91,22 @@ Item {
         Column {
             id: content
             width: feed.width
-            y: 16
             spacing: 28
 
-            Item {
+            MorviDestinationHeader {
                 id: header
                 width: parent.width
-                height: 52
-                Text {
-                    objectName: "navigationTitle"
-                    anchors.left: parent.left
-                    anchors.leftMargin: 16
-                    anchors.right: headerButtons.left
+                title: qsTr("Home")
+                showsAvatar: root.showsProfileButton
+                avatarUrl: root.avatarUrl
+                avatarPreviewData: root.avatarPreviewData
+                onAvatarTapped: root.profileTapped()
+                MorviBorderedButton {
+                    objectName: "rankingsShortcut"
+                    visible: root.showsRankings
                     anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Home")
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    font: MorviTypography.largeTitle
-                    color: MorviColors.label
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                Row {
-                    id: headerButtons
-                    anchors.right: parent.right
-                    anchors.rightMargin: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    spacing: 8
-                    MorviBorderedButton {
-                        objectName: "rankingsShortcut"
-                        visible: root.showsRankings
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("Rankings")
-                        onClicked: root.rankingsTapped()
-                    }
-                    T.AbstractButton {
-                        id: avatarButton
-                        objectName: "profileButton"
-                        visible: root.showsProfileButton
-                        implicitWidth: 44
-                        implicitHeight: 44
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.role: Accessible.Button
-                        Accessible.name: qsTr("Profile")
-                        Accessible.onPressAction: avatarButton.clicked()
-                        Keys.onReturnPressed: avatarButton.clicked()
-                        onClicked: root.profileTapped()
-                        contentItem: UserAvatarView {
-                            avatarUrl: root.avatarUrl
-                            previewData: root.avatarPreviewData
-                            size: 36
-                        }
-                        background: Rectangle {
-                            radius: 22
-                            color: "transparent"
-                            border.width: avatarButton.visualFocus ? 2 : 0
-                            border.color: MorviColors.accent
-                        }
-                    }
+                    text: qsTr("Rankings")
+                    onClicked: root.rankingsTapped()
                 }
             }
 
@@ -268,15 +225,13 @@ Item {
         onRefresh: root.viewModel.refresh()
     }
 
-    Dialog {
+    MorviDialog {
         id: deleteAlert
         objectName: "deleteHistoryAlert"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(parent ? parent.width - 48 : 320, 320)
-        modal: true
         visible: root.viewModel.deleteErrorMessage.length > 0
         title: qsTr("Unable to Delete History")
+        message: root.viewModel.deleteErrorMessage
+        messageName: "deleteHistoryAlertMessage"
         // Our own button rather than the standard one: its text is in the app's language, and a
         // screen reader's press works.
         footer: DialogButtonBox {
@@ -289,16 +244,5 @@ Item {
             }
         }
         onClosed: root.viewModel.dismissDeleteError()
-        Label {
-            objectName: "deleteHistoryAlertMessage"
-            width: deleteAlert.availableWidth
-            // Announced as an alert: its title, then the message.
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: deleteAlert.title
-            Accessible.description: text
-            text: root.viewModel.deleteErrorMessage
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-        }
     }
 }

@@ -44,30 +44,13 @@ Item {
         color: MorviColors.background
     }
 
-    Item {
+    MorviDestinationHeader {
         id: header
         width: parent.width
-        height: 64
-        Text {
-            objectName: "navigationTitle"
-            anchors.left: parent.left
-            anchors.leftMargin: 20
-            anchors.right: windowButton.left
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            text: qsTr("Rankings")
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            font: MorviTypography.largeTitle
-            color: MorviColors.label
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: qsTr("Rankings")
         T.AbstractButton {
             id: windowButton
             objectName: "windowMenuButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: windowRow.implicitWidth + 16
             implicitHeight: 44

@@ -2,39 +2,16 @@ import QtQuick
 import QtQuick.Controls
 import MorviUI
 
-// A centred alert: title, an optional message, a cancel button (unless `acknowledgeOnly`) and
-// the action button. Announced to screen readers; Escape cancels, Enter confirms.
-Dialog {
+// A centred alert in the kit's dialog: title, an optional message, a cancel button (unless
+// `acknowledgeOnly`) and the action button. Announced to screen readers; Escape cancels, Enter
+// confirms.
+MorviDialog {
     id: dialog
-    property string message: ""
     property string actionText: qsTr("OK")
     property bool destructive: false
     property bool acknowledgeOnly: false
     signal confirmed()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    closePolicy: Popup.CloseOnEscape
-
-    // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
-    // builds it as it completes either way; an item handed over would land in the popup's content.
-    contentItem: Item { // qmllint disable deferred-property-id
-        implicitWidth: 280
-        implicitHeight: messageText.visible ? messageText.implicitHeight : 0
-        Text {
-            id: messageText
-            width: parent.width
-            visible: dialog.message.length > 0
-            text: dialog.message
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            font: MorviTypography.body
-            color: MorviColors.label
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: dialog.title + ". " + dialog.message
-        }
-    }
     footer: DialogButtonBox {
         MorviTextButton {
             objectName: "alertCancel"

@@ -6,7 +6,7 @@ import MorviUI
 // Choosing the square of a picked picture that becomes the avatar: drag the square, change its
 // size with the slider (or the arrow keys and +/-). Reports the square in fractions of the
 // upright picture.
-Dialog {
+MorviDialog {
     id: dialog
     signal cropped(url file, rect crop)
     property url file
@@ -39,9 +39,7 @@ Dialog {
     }
     onSideChanged: clampCentre()
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
+    maximumWidth: 480
     title: qsTr("Move and Scale")
     // Our own buttons rather than the standard ones: their texts are in the app's language, and
     // a screen reader's press works.

@@ -78,48 +78,13 @@ Item {
             width: list.width // qmllint disable unqualified
             spacing: 16
 
-            RowLayout {
+            MorviDestinationHeader {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
-                Layout.leftMargin: 20
-                Layout.rightMargin: 16
-                Text {
-                    Layout.fillWidth: true
-                    text: qsTr("Library")
-                    font: MorviTypography.system(34, Font.Bold)
-                    color: MorviColors.label
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                }
-                AbstractButton {
-                    id: avatarButton
-                    objectName: "profileButton"
-                    visible: root.opensProfile // qmllint disable unqualified
-                    implicitWidth: 44
-                    implicitHeight: 44
-                    activeFocusOnTab: true
-                    Accessible.role: Accessible.Button
-                    Accessible.name: qsTr("Profile")
-                    Accessible.onPressAction: avatarButton.clicked()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onSpacePressed: clicked()
-                    onClicked: root.profileTapped() // qmllint disable unqualified
-                    background: Rectangle {
-                        radius: 22
-                        color: "transparent"
-                        border.width: avatarButton.activeFocus ? 2 : 0
-                        border.color: MorviColors.accent
-                    }
-                    contentItem: Item {
-                        UserAvatarView {
-                            anchors.centerIn: parent
-                            size: 36
-                            avatarUrl: root.screens.currentUserAvatarUrl // qmllint disable unqualified
-                            previewData: root.screens.avatarPreviewData // qmllint disable unqualified
-                            placeholderSystemName: "person.crop.circle.fill"
-                        }
-                    }
-                }
+                title: qsTr("Library")
+                showsAvatar: root.opensProfile // qmllint disable unqualified
+                avatarUrl: root.screens.currentUserAvatarUrl // qmllint disable unqualified
+                avatarPreviewData: root.screens.avatarPreviewData // qmllint disable unqualified
+                onAvatarTapped: root.profileTapped() // qmllint disable unqualified
             }
 
             MorviGlassButton {

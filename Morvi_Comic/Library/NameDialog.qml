@@ -2,19 +2,15 @@ import QtQuick
 import QtQuick.Controls
 import MorviUI
 
-// An alert with one text field: "New Folder" and "Rename". The name goes out trimmed of spaces
+// The kit's dialog with one text field: "New Folder" and "Rename". The name goes out trimmed of spaces
 // and tabs by the model; `canAccept` decides whether the action button is enabled.
-Dialog {
+MorviDialog {
     id: dialog
     property alias text: field.text
     property string actionText: qsTr("Create")
     property bool canAccept: true
     signal submitted(string name)
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    modal: true
-    closePolicy: Popup.CloseOnEscape
     focus: true
     onOpened: field.forceActiveFocus()
     // Qt 6.4 does not name a dialog by its title for a screen reader.
@@ -29,6 +25,17 @@ Dialog {
         implicitWidth: 280
         placeholderText: qsTr("Folder name")
         font: MorviTypography.body
+        color: MorviColors.label
+        placeholderTextColor: MorviColors.secondaryLabel
+        leftPadding: 12
+        rightPadding: 12
+        background: Rectangle {
+            implicitHeight: 40
+            radius: 10
+            color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.systemGray6
+            border.width: field.activeFocus ? 2 : 1
+            border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
+        }
         selectByMouse: true
         Accessible.name: qsTr("Folder name")
         onAccepted: if (dialog.canAccept) dialog.accept()

@@ -361,13 +361,11 @@ Item {
         }
     }
 
-    Dialog {
+    MorviDialog {
         id: logoutDialog
         objectName: "logoutDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
         title: qsTr("Log Out")
+        message: qsTr("Are you sure you want to log out?")
         onClosed: root.viewModel.showLogoutConfirmation = false
         Connections {
             target: root.viewModel
@@ -376,22 +374,6 @@ Item {
                     logoutDialog.open()
                 else
                     logoutDialog.close()
-            }
-        }
-        // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
-        // builds it as it completes either way; an item handed over would land in the popup's content.
-        contentItem: Item { // qmllint disable deferred-property-id
-            implicitWidth: 280
-            implicitHeight: logoutMessage.implicitHeight
-            Text {
-                id: logoutMessage
-                width: parent.width
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-                text: qsTr("Are you sure you want to log out?")
-                wrapMode: Text.Wrap
-                font: MorviTypography.body
-                color: MorviColors.label
             }
         }
         footer: DialogButtonBox {

@@ -70,6 +70,6 @@ Item {
     }
     Component {
         id: videoMedia
-        AdCoverVideo { url: root.ad.videoUrl } // qmllint disable unqualified
+        AdCoverVideo { url: root.ad.videoUrl; title: root.ad.title } // qmllint disable unqualified
     }
 }

@@ -8,12 +8,13 @@ import MorviComic.Search
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// The browse mode: square tiles of the first page of categories, three columns in a compact
-// window, two in a wide one. Nothing at all while there are none.
+// The browse mode: square tiles of the first page of categories, at least three columns in a
+// compact window and two in a wide one, and more as the pane widens so that no tile outgrows the
+// kit's largest. Nothing at all while there are none.
 Flickable {
     id: root
     required property CategoryGridModel grid
-    property int columns: 3
+    property int minimumColumns: 3
     signal openCategory(int index)
 
     contentHeight: column.implicitHeight + 24
@@ -37,10 +38,11 @@ Flickable {
         }
         Grid {
             id: tiles
-            columns: root.columns
+            objectName: "categoryTiles"
+            columns: MorviLayout.gridColumns(column.width, root.minimumColumns, 12)
             columnSpacing: 12
             rowSpacing: 12
-            readonly property real tileSize: (column.width - (columns - 1) * columnSpacing) / columns
+            readonly property real tileSize: MorviLayout.gridTileSize(column.width, root.minimumColumns, 12)
             Repeater {
                 model: root.grid.categories
                 delegate: T.AbstractButton {

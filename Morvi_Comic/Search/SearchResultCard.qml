@@ -39,9 +39,11 @@ T.AbstractButton {
     contentItem: cardContent
     Item {
         id: cardContent
+        // Flush with the column the results sit in, under the header's edge.
         ComicCoverImage {
             id: cover
-            x: 16
+            objectName: "resultCover"
+            x: 0
             y: 8
             width: 80
             height: 112
@@ -51,7 +53,7 @@ T.AbstractButton {
             id: column
             x: cover.x + cover.width + 12
             y: 8
-            width: root.width - x - 16
+            width: root.width - x
             spacing: 4
             Text {
                 width: parent.width

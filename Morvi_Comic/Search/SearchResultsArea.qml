@@ -150,9 +150,8 @@ Item {
                         implicitHeight: adRow.implicitHeight + 16
                         AdListRow {
                             id: adRow
-                            x: 16
                             y: 8
-                            width: parent.width - 32
+                            width: parent.width
                             ad: root.viewModel.resultAd // qmllint disable unqualified
                         }
                     }

@@ -52,27 +52,19 @@ FocusScope {
         color: MorviColors.background
     }
 
-    Item {
+    MorviDestinationHeader {
         id: header
         width: parent.width
-        height: 60
-        Text {
-            objectName: "searchTitle"
-            anchors.left: parent.left
-            anchors.leftMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            text: root.viewModel.screenTitle
-            font: MorviTypography.largeTitle
-            color: MorviColors.label
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-        }
+        title: root.viewModel.screenTitle
+        titleName: "searchTitle"
+        showsAvatar: root.showsProfileButton && root.mode !== SearchViewModel.ResultList
+        avatarUrl: root.avatarUrl
+        avatarPreviewData: root.avatarPreviewData
+        onAvatarTapped: root.profileTapped()
         T.AbstractButton {
             id: filterButton
             objectName: "filterButton"
             visible: root.mode === SearchViewModel.ResultList && !root.wideResults
-            anchors.right: avatarButton.visible ? avatarButton.left : parent.right
-            anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             implicitWidth: 44
             implicitHeight: 44
@@ -94,28 +86,6 @@ FocusScope {
                 border.width: filterButton.visualFocus ? 2 : 0
                 border.color: MorviColors.accent
             }
-        }
-        T.AbstractButton {
-            id: avatarButton
-            objectName: "profileButton"
-            visible: root.showsProfileButton && root.mode !== SearchViewModel.ResultList
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Profile")
-            Accessible.onPressAction: avatarButton.clicked()
-            Keys.onReturnPressed: avatarButton.clicked()
-            onClicked: root.profileTapped()
-            contentItem: UserAvatarView {
-                avatarUrl: root.avatarUrl
-                previewData: root.avatarPreviewData
-                size: 36
-            }
-            background: Item {}
         }
     }
 
@@ -186,7 +156,7 @@ FocusScope {
             active: root.mode === SearchViewModel.Browse && root.categoryGrid !== null
             sourceComponent: CategoryGridView {
                 grid: root.categoryGrid // qmllint disable unqualified
-                columns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
+                minimumColumns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
                 onOpenCategory: index => root.openCategory(index)
             }
         }

@@ -7,6 +7,7 @@
 #include "support/QmlTestHarness.h"
 
 #include <QSignalSpy>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -165,6 +166,52 @@ TEST_F(RouterViewTest, TabsBelowTheSizeClassWidthASidebarFromItAndTheSelectionSu
     const QColor highlight = selectedRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>();
     EXPECT_NEAR(highlight.alphaF(), 0.15, 0.01);
     EXPECT_EQ(otherRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>().alpha(), 0);
+}
+
+// Switching tabs moves no header: every destination's title starts at the same place on its
+// page, at the content's margin, and the avatar is one size wherever it shows.
+TEST_F(RouterViewTest, EveryDestinationsTitleSitsAtTheSamePlace)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1180, 820) }) {
+        SCOPED_TRACE(size.width());
+        resize(size.width(), size.height());
+        std::optional<QPointF> first;
+        for (const AppTabInfo& tab : allAppTabs()) {
+            SCOPED_TRACE(tab.rawValue);
+            router->selectTab(tab.tab);
+            qml.settle();
+            const QString stack = router->splitLayout() ? QStringLiteral("detailStack")
+                                                        : QStringLiteral("tabStack_") + QString::fromLatin1(tab.rawValue);
+            QQuickItem* page = findInWindow(qml.window(), stack)->property("currentItem").value<QQuickItem*>();
+            ASSERT_TRUE(page && isShown(page));
+            QQuickItem* title = nullptr;
+            QQuickItem* avatar = nullptr;
+            for (QQuickItem* item : page->findChildren<QQuickItem*>()) {
+                const QString name = item->objectName();
+                if (!title && (name == QLatin1String("navigationTitle") || name == QLatin1String("searchTitle")) && isShown(item))
+                    title = item;
+                if (!avatar && name == QLatin1String("profileButton") && isShown(item))
+                    avatar = item;
+            }
+            ASSERT_TRUE(title);
+            const QPointF at = title->mapToItem(page, QPointF(0, 0));
+            if (!first)
+                first = at;
+            EXPECT_NEAR(at.x(), 16, 0.5);
+            EXPECT_NEAR(at.y(), first->y(), 0.5);
+            EXPECT_NEAR(title->height(), QmlTestHarness::sceneRect(title).height(), 0.5);
+            if (avatar) {
+                QQuickItem* picture = nullptr;
+                for (QQuickItem* item : avatar->findChildren<QQuickItem*>())
+                    if (!picture && item->inherits("QQuickItem") && item->property("sourceKind").isValid())
+                        picture = item;
+                ASSERT_TRUE(picture);
+                EXPECT_DOUBLE_EQ(picture->width(), 36);
+                EXPECT_NEAR(QmlTestHarness::sceneRect(picture).right(), QmlTestHarness::sceneRect(page).right() - 16, 0.5)
+                    << "the avatar's edge at the page's margin";
+            }
+        }
+    }
 }
 
 TEST_F(RouterViewTest, ProfileOpensFromTheDestinationsClosesWithDoneAndSurvivesALayoutChange)

@@ -132,6 +132,32 @@ TEST(ShellScreens, SwipingTheOptionalSheetAwayPutsTheUpdateOff)
     EXPECT_FALSE(shell.root->showOptionalUpdate());
 }
 
+// Short notes fit whole: the notes card is not clipped at its foot, and no scroll bar shows while
+// nothing scrolls.
+TEST(ShellScreens, ShortReleaseNotesFitWithoutAScrollBar)
+{
+    Shell shell(true);
+    shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("u1"))));
+    shell.api->queue(kUpdatePath, Answer::data(updateJson(true, QStringLiteral("optional"),
+        { { "versionName", "2.2" },
+            { "localization", QJsonObject { { "locale", "en" }, { "title", "" }, { "content", "• Faster pages\n• Fixes" } } } })));
+    const EnglishCatalogue english;
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 }, withViewModel(shell.root.get())));
+    ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "optionalUpdateTitle"); }));
+    auto* scroller = findInWindow(qml.window(), QStringLiteral("optionalUpdateContent"));
+    ASSERT_TRUE(scroller);
+    ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(findInWindow(qml.window(), QStringLiteral("laterButton"))); }));
+    qml.settle();
+    EXPECT_LE(QmlTestHarness::sceneRect(findInWindow(qml.window(), QStringLiteral("releaseNotes"))).bottom(),
+        QmlTestHarness::sceneRect(scroller).bottom())
+        << "the notes card ends inside its room";
+    auto* bar = findInWindow(qml.window(), QStringLiteral("optionalUpdateScrollBar"));
+    ASSERT_TRUE(bar);
+    auto* handle = bar->property("contentItem").value<QQuickItem*>();
+    EXPECT_FALSE(handle && handle->isVisible() && handle->opacity() > 0) << "no scroll bar at rest";
+}
+
 // Long release notes once pushed the forced screen's header out of the window and ran under its
 // button, and hid the sheet's buttons below the fold. Now the notes scroll between the header and
 // the buttons, which stay inside the window, on a short phone window and a tall one.
@@ -225,6 +251,10 @@ TEST(ShellScreens, SheetsAreRaisedInDarkModeAndBoundedOnWideWindows)
         EXPECT_NE(background->property("color").value<QColor>(), MorviColors::instance()->background())
             << "raised above the black window";
         EXPECT_GT(background->property("border").value<QObject*>()->property("width").toReal(), 0) << "with an edge";
+        if (size.width() > 640)
+            EXPECT_GE(size.height() - sheet.bottom(), 16) << "a sheet floating on a wide window stops short of its foot";
+        else
+            EXPECT_NEAR(sheet.bottom(), size.height(), 1.0) << "a phone's sheet rests on the window's foot";
     }
 }
 

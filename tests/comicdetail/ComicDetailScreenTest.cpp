@@ -411,7 +411,10 @@ TEST(ComicDetailRules, HeroLayout)
         HeroLayout expected;
     } cases[] = {
         { "phone: the tall stretching cover", 390, 844, { false, 480, 0 } },
-        { "a narrow pane of a wide window is still a phone's", 599, 900, { false, 480, 0 } },
+        { "a large phone still shows most of the cover", 414, 896, { false, 480, 0 } },
+        { "a 560-px window would show a slice: the whole cover", 560, 844, { true, 420, 372 } },
+        { "an 800-px split window's pane: the whole cover", 480, 800, { true, 420, 372 } },
+        { "a low pane, phone-narrow but landscape: the whole cover", 420, 380, { true, 260, 212 } },
         { "wide and tall: the band at its largest", 880, 820, { true, 420, 372 } },
         { "wide and low: the band shrinks so the Read button stays on screen", 900, 560, { true, 330, 282 } },
         { "very low: never below the smallest band", 900, 400, { true, 260, 212 } },
@@ -426,7 +429,7 @@ TEST_F(ComicDetailScreenTest, AWidePaneShowsTheWholeCoverAndTheReadButtonWithout
     images.setFallback({ 200, flatJpeg(Qt::darkCyan, { 480, 720 }), { { "Content-Type", "image/jpeg" } } });
     ComicDetailData detail = fullDetail();
     detail.comic.thumbnailUrl = images.baseUrl().toString() + QStringLiteral("/covers/c-1.jpg");
-    for (const QSize size : { QSize(880, 820), QSize(900, 560) }) {
+    for (const QSize size : { QSize(880, 820), QSize(900, 560), QSize(560, 844) }) {
         SCOPED_TRACE(size.width());
         s.answerLoad(detail, makeEpisodePage({ "e1" }));
         s.ads->fetchAdCalls.answer(std::nullopt);

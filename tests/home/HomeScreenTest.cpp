@@ -404,11 +404,22 @@ TEST(ContinueReadingCardScrim, TextKeepsFourAndAHalfToOneOnAWhiteAndABlackCover)
             { { "title", QStringLiteral("Lighthouse") }, { "thumbnailUrl", url }, { "episodeOrder", 3 },
                 { "pageNumber", 1 }, { "totalPages", 29 }, { "fraction", 0.1 } });
         ASSERT_TRUE(card);
-        ASSERT_TRUE(qml.waitFor([&] { return qAbs(qml.grab().pixelColor(150, 4).lightness() - cover.lightness()) < 8; }))
+        QQuickItem* framed = qml.find(QStringLiteral("cardCover"));
+        QQuickItem* backdrop = qml.find(QStringLiteral("cardBackdrop"));
+        ASSERT_TRUE(framed && backdrop);
+        ASSERT_TRUE(qml.waitFor([&] { return framed->property("loaded").toBool() && backdrop->property("ready").toBool(); }))
             << "the cover shows";
-        const double contrast = worstTextContrast(qml.window(),
-            { qml.find(QStringLiteral("cardTitle")), qml.find(QStringLiteral("continueText")), qml.find(QStringLiteral("pageText")) });
+        qml.settle();
+        const QList<QQuickItem*> texts { qml.find(QStringLiteral("cardTitle")), qml.find(QStringLiteral("continueText")),
+            qml.find(QStringLiteral("pageText")) };
+        const double contrast = worstTextContrast(qml.window(), texts);
         EXPECT_GE(contrast, 4.5) << "on a " << (cover == Qt::white ? "white" : "black") << " cover";
+        // The cover is shown whole at its own shape, not cut to the card's, and no text runs over it.
+        EXPECT_NEAR(framed->width() / framed->height(), 480.0 / 720, 0.01);
+        const QRectF coverRect = QmlTestHarness::sceneRect(framed);
+        EXPECT_TRUE(QRectF(0, 0, 300, 188).contains(coverRect));
+        for (QQuickItem* text : texts)
+            EXPECT_FALSE(QmlTestHarness::sceneRect(text).intersects(coverRect)) << text->objectName().toStdString();
     }
 }
 

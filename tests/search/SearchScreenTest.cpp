@@ -190,6 +190,20 @@ TEST_F(SearchScreenTest, WideWindowPutsThePendingFiltersBesideTheResults)
     EXPECT_EQ(search->searchCalls.count(), 2);
 }
 
+// The results line up under the header: each card's cover starts where the title does.
+TEST_F(SearchScreenTest, ResultsStartAtTheHeadersEdge)
+{
+    search->searchCalls.answer(results(2));
+    ASSERT_NE(show(), nullptr);
+    qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("one"));
+    qml.keyClick(Qt::Key_Return);
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("result_c0")) != nullptr; }));
+    qml.settle();
+    QQuickItem* cover = qml.find(QStringLiteral("result_c0"))->findChild<QQuickItem*>(QStringLiteral("resultCover"));
+    ASSERT_TRUE(cover);
+    EXPECT_NEAR(QmlTestHarness::sceneRect(cover).left(), QmlTestHarness::sceneRect(qml.find(QStringLiteral("searchTitle"))).left(), 0.5);
+}
+
 // The pieces a text layout keeps whole, trailing spaces dropped (they hang past a line's end).
 static QStringList lineBreakUnits(const QString& text)
 {
@@ -225,7 +239,7 @@ TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
         QmlTestHarness qml;
         ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Search\nCategoryGridView {}"),
             columns == 3 ? QSize(390, 844) : QSize(560, 800),
-            { { QStringLiteral("grid"), QVariant::fromValue(&grid) }, { QStringLiteral("columns"), columns } }));
+            { { QStringLiteral("grid"), QVariant::fromValue(&grid) }, { QStringLiteral("minimumColumns"), columns } }));
         grid.appeared();
         ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k5")) != nullptr; }));
         qml.settle();
@@ -252,5 +266,42 @@ TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
                     << word.toStdString() << " fits its tile whole at " << shown.pixelSize() << " px";
             EXPECT_LE(label->property("lineCount").toInt(), 2);
         }
+    }
+}
+
+// However wide the pane, a category tile stays a tile: a wider pane gets more columns, never
+// bigger pictures; a narrow one keeps the columns it is given.
+TEST(CategoryTiles, AWidePaneAddsColumnsInsteadOfGrowingTheTiles)
+{
+    const struct {
+        QSize pane;
+        int minimumColumns;
+    } cases[] = { { { 390, 844 }, 3 }, { { 860, 820 }, 2 }, { { 1600, 1080 }, 2 } };
+    CategoriesListData page;
+    for (int i = 0; i < 12; ++i)
+        page.categories.append(Category { QStringLiteral("k%1").arg(i), QStringLiteral("Category %1").arg(i), {}, {}, {}, {} });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pane.width());
+        auto categories = std::make_shared<FakeCategoryService>();
+        categories->listCategoriesCalls.answer(page);
+        CategoryGridModel grid { categories };
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Search\nCategoryGridView {}"), c.pane,
+            { { QStringLiteral("grid"), QVariant::fromValue(&grid) }, { QStringLiteral("minimumColumns"), c.minimumColumns } }));
+        grid.appeared();
+        ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k11")) != nullptr; }));
+        qml.settle();
+        QQuickItem* first = qml.find(QStringLiteral("category_k0"));
+        QQuickItem* second = qml.find(QStringLiteral("category_k1"));
+        EXPECT_LE(first->width(), 180.5);
+        EXPECT_DOUBLE_EQ(first->width(), first->height());
+        int perRow = 0;
+        for (int i = 0; i < 12; ++i)
+            perRow += qml.find(QStringLiteral("category_k%1").arg(i))->y() == first->y() ? 1 : 0;
+        EXPECT_GE(perRow, c.minimumColumns);
+        const QRectF row = QmlTestHarness::sceneRect(first).united(QmlTestHarness::sceneRect(qml.find(QStringLiteral("category_k%1").arg(perRow - 1))));
+        EXPECT_NEAR(row.left(), 16, 0.5) << "the grid starts at the page's margin";
+        EXPECT_NEAR(row.right(), c.pane.width() - 16, 0.5) << "and fills the pane's width";
+        EXPECT_EQ(second->y(), first->y());
     }
 }

@@ -235,6 +235,15 @@ TEST_P(AdViewLayoutTest, ShowsTheChosenMediaTheBadgeAndVerbatimTexts)
     }
     if (videoView) {
         EXPECT_EQ(videoView->property("source").toUrl(), QUrl(image));
+        // The software renderer the tests use, as the app over VNC does, draws no video frame:
+        // a poster with the ad's title stands in rather than a black box.
+        QQuickItem* poster = qml.find(QStringLiteral("videoPoster"));
+        ASSERT_TRUE(poster);
+        EXPECT_TRUE(qml.waitFor([&] { return poster->isVisible(); }));
+        bool lettered = false;
+        for (QQuickItem* item : poster->childItems())
+            lettered = lettered || item->property("text").toString() == title;
+        EXPECT_TRUE(lettered);
     }
 
     QQuickItem* badge = qml.find(QStringLiteral("adBadgeText"));
@@ -244,12 +253,15 @@ TEST_P(AdViewLayoutTest, ShowsTheChosenMediaTheBadgeAndVerbatimTexts)
     EXPECT_EQ(badgeFont.weight(), QFont::Bold);
     EXPECT_EQ(badgeFont.pixelSize(), c.badgeFontSize);
 
-    // The badge sits inside the media's top-trailing corner.
+    // The badge covers no text: not the picture (an ad's picture carries its own lettering), not
+    // the title, not "Sponsored"; it stays within the view.
     const QRectF media = QmlTestHarness::sceneRect(qml.find(QString::fromLatin1(c.showsSponsored ? "adRowMedia" : "adCardMedia")));
     const QRectF badgeBox = QmlTestHarness::sceneRect(qml.find(QStringLiteral("adBadge")));
-    EXPECT_TRUE(media.contains(badgeBox));
-    EXPECT_LT(media.right() - badgeBox.right(), 8);
-    EXPECT_LT(badgeBox.top() - media.top(), 8);
+    EXPECT_FALSE(media.intersects(badgeBox));
+    for (const char* text : { "adRowTitle", "adCardTitle", "adRowSponsored" })
+        if (QQuickItem* item = qml.find(QString::fromLatin1(text)))
+            EXPECT_FALSE(QmlTestHarness::sceneRect(item).intersects(badgeBox)) << text;
+    EXPECT_TRUE(QmlTestHarness::sceneRect(view).adjusted(-0.5, -0.5, 0.5, 0.5).contains(badgeBox));
 
     QQuickItem* titleText = qml.find(QString::fromLatin1(c.showsSponsored ? "adRowTitle" : "adCardTitle"));
     ASSERT_TRUE(titleText);

@@ -1,4 +1,5 @@
 #include "MorviUI/MorviColors.h"
+#include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 
 #include <QQuickWindow>
@@ -335,6 +336,70 @@ TEST(PictureScrimTest, ARoundedFootCutsItsCornersWithoutASeam)
         if (!opaqueFoot)
             EXPECT_EQ(lightness(50, 95), lightness(50, 60)) << "a held shade is even down to the foot";
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- The kit's dialog reads in both themes: its title, its message and the button box's texts
+// keep 4.5:1 against the card they sit on, and a field typed into against its own box.
+QQuickItem* shownInWindow(QQuickWindow* window, const QString& name)
+{
+    QList<QQuickItem*> queue { window->contentItem() };
+    while (!queue.isEmpty()) {
+        QQuickItem* next = queue.takeFirst();
+        if (next->objectName() == name && next->isVisible())
+            return next;
+        queue << next->childItems();
+    }
+    return nullptr;
+}
+
+TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)
+{
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        MorviColors::instance()->setThemeMode(dark ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+        {
+            QmlTestHarness qml;
+            ASSERT_TRUE(qml.load(withImports(QStringLiteral(
+                "import QtQuick.Controls\n"
+                "Rectangle { color: MorviColors.background\n"
+                "  MorviDialog { title: \"Log Out\"; message: \"Are you sure you want to log out?\"\n"
+                "    footer: DialogButtonBox { MorviTextButton { objectName: \"cancel\"; text: \"Cancel\"\n"
+                "      DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } }\n"
+                "    Component.onCompleted: open() } }")),
+                { 390, 844 }));
+            qml.settle();
+            QQuickItem* title = shownInWindow(qml.window(), QStringLiteral("dialogTitle"));
+            QQuickItem* message = shownInWindow(qml.window(), QStringLiteral("dialogMessage"));
+            QQuickItem* cancel = shownInWindow(qml.window(), QStringLiteral("cancel"));
+            ASSERT_TRUE(title && message && cancel);
+            // A button's text is its content item.
+            QQuickItem* cancelText = cancel->property("contentItem").value<QQuickItem*>();
+            ASSERT_TRUE(cancelText);
+            EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { title, message, cancelText }), 4.5);
+        }
+        {
+            QmlTestHarness qml;
+            ASSERT_TRUE(qml.load(withImports(QStringLiteral(
+                "import QtQuick.Controls\n"
+                "Rectangle { color: MorviColors.background\n"
+                "  MorviDialog { title: \"New Folder\"\n"
+                "    contentItem: TextField { objectName: \"field\"; text: \"Manga\" }\n"
+                "    Component.onCompleted: open() } }")),
+                { 390, 844 }));
+            qml.settle();
+            QQuickItem* field = shownInWindow(qml.window(), QStringLiteral("field"));
+            ASSERT_TRUE(field);
+            const QImage frame = qml.grab();
+            const QRectF box = QmlTestHarness::sceneRect(field);
+            const QColor ground = frame.pixelColor(int(box.left()) + 4, int(box.center().y()));
+            EXPECT_GE(MorviColors::contrastRatio(field->property("color").value<QColor>(), ground), 4.5);
+        }
+    }
+    MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light);
 }
 
 } // namespace

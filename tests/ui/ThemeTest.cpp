@@ -1,5 +1,6 @@
 #include "MorviUI/MorviAnimations.h"
 #include "MorviUI/MorviColors.h"
+#include "MorviUI/MorviLayout.h"
 #include "MorviUI/MorviTypography.h"
 #include "support/QmlTestHarness.h"
 
@@ -334,4 +335,31 @@ TEST(AnimationsTest, UnderdampedSpringOvershootsAndCriticalOneDoesNot)
     EXPECT_GT(peak, 1.1);
     for (int i = 0; i <= 400; ++i)
         EXPECT_LE(MorviAnimation::springPosition(0.3, 1.0, i / 400.0), 1.0 + 1e-9);
+}
+
+// A grid keeps the columns it is given as its least and adds more rather than let a tile outgrow
+// the kit's largest.
+TEST(GridLayout, ColumnsGrowWithThePaneAndTilesStayBounded)
+{
+    using morvi::MorviLayout;
+    const struct {
+        const char* name;
+        qreal width;
+        int minimum;
+        int columns;
+    } cases[] = {
+        { "a phone keeps its three", 358, 3, 3 },
+        { "a narrow pane keeps its two however small", 100, 2, 2 },
+        { "exactly two tiles at the largest", 2 * MorviLayout::largestTile + 12, 2, 2 },
+        { "a pixel more needs a third", 2 * MorviLayout::largestTile + 13, 2, 3 },
+        { "a 1180 window's pane", 828, 2, 5 },
+        { "a 1920 window's pane", 1568, 2, 9 },
+        { "no width yet", 0, 3, 3 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MorviLayout::gridColumns(c.width, c.minimum, 12), c.columns);
+        if (c.columns > c.minimum)
+            EXPECT_LE(MorviLayout::gridTileSize(c.width, c.minimum, 12), MorviLayout::largestTile);
+    }
 }

@@ -1,0 +1,29 @@
+#include "MorviLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace morvi {
+
+MorviLayout* MorviLayout::create(QQmlEngine*, QJSEngine*)
+{
+    return new MorviLayout;
+}
+
+int MorviLayout::gridColumns(qreal width, int minimumColumns, qreal spacing, qreal largest)
+{
+    const int least = std::max(1, minimumColumns);
+    if (!(width > 0) || !(largest > 0))
+        return least;
+    // n tiles of at most `largest` need n * largest + (n - 1) * spacing >= width.
+    const int needed = int(std::ceil((width + spacing) / (largest + spacing) - 1e-9));
+    return std::max(least, needed);
+}
+
+qreal MorviLayout::gridTileSize(qreal width, int minimumColumns, qreal spacing, qreal largest)
+{
+    const int columns = gridColumns(width, minimumColumns, spacing, largest);
+    return std::max<qreal>(0, (width - (columns - 1) * spacing) / columns);
+}
+
+} // namespace morvi

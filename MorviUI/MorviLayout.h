@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace morvi {
+
+// The measures every screen shares, so that a destination's header, its content's edge and its
+// grids sit at the same place whichever tab or window size shows them.
+class MorviLayout : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+    Q_PROPERTY(qreal pageMargin MEMBER pageMargin CONSTANT)
+    Q_PROPERTY(qreal headerHeight MEMBER headerHeight CONSTANT)
+    Q_PROPERTY(qreal avatarSize MEMBER avatarSize CONSTANT)
+    Q_PROPERTY(qreal largestTile MEMBER largestTile CONSTANT)
+
+public:
+    /// A page's content and its title start this far from the pane's leading edge.
+    static constexpr qreal pageMargin = 16;
+    /// A destination's header: its large title centred in this height, from the page's top.
+    static constexpr qreal headerHeight = 60;
+    /// The signed-in reader's avatar in a destination's header.
+    static constexpr qreal avatarSize = 36;
+    /// A grid tile grows no wider than this; a wider pane gets more columns instead.
+    static constexpr qreal largestTile = 180;
+
+    static MorviLayout* create(QQmlEngine*, QJSEngine*);
+
+    /// The columns of a grid of square tiles `spacing` apart across `width`: never fewer than
+    /// `minimumColumns`, and as many more as keep every tile at most `largestTile` wide.
+    Q_INVOKABLE static int gridColumns(qreal width, int minimumColumns, qreal spacing, qreal largest = largestTile);
+    /// The side of each tile of that grid.
+    Q_INVOKABLE static qreal gridTileSize(qreal width, int minimumColumns, qreal spacing, qreal largest = largestTile);
+
+private:
+    explicit MorviLayout(QObject* parent = nullptr)
+        : QObject(parent)
+    {
+    }
+};
+
+} // namespace morvi
