@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace morvi {
 
@@ -95,10 +94,10 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
         reader.setScaledSize(target);
 
     // The header is not the whole truth for every format (a GIF's screen can be larger than the
-    // frame its header reports), so the reader may allocate no more than the header allowed,
-    // and a picture that comes out larger than its header said is refused.
-    const qint64 headerBytes = qint64(header.width()) * header.height() * 8; // up to 16 bits a channel
-    reader.setAllocationLimit(int(std::min<qint64>((headerBytes >> 20) + 1, std::numeric_limits<int>::max())));
+    // frame its header reports): a picture that comes out larger than its header said is refused.
+    // What the reader may allocate meanwhile is the process's one limit, set at start-up
+    // (imageAllocationLimitMegabytes): a limit set here would hold for every decode on every
+    // thread, not for this one.
     QImage image;
     if (!reader.read(&image) || image.isNull()) {
         result.error = ImageDecodeError::Corrupt;

@@ -16,6 +16,12 @@ struct ImageLimits {
     int maxSide = 32'767;          // larger than any texture; QImage refuses more anyway
 };
 
+/// What Qt's image readers may allocate for one picture, in megabytes: the largest picture the
+/// limits let through, at up to 16 bits a channel. It is one setting for the whole process
+/// (QImageReader::setAllocationLimit), so the app sets it once at start-up and nothing else
+/// touches it; each decode is bounded by its own header check and scaled read instead.
+inline constexpr int imageAllocationLimitMegabytes = int((ImageLimits {}.maxPixels * 8) >> 20) + 1;
+
 enum class ImageDecodeError {
     None,
     Unreadable,        // no header we can read, or not a picture at all

@@ -1,5 +1,7 @@
 #include "MorviUI/NextPageTrigger.h"
 
+#include <QAbstractItemModel>
+
 namespace morvi {
 
 bool NextPageTrigger::shouldAsk(const State& state)
@@ -38,7 +40,10 @@ void NextPageTrigger::setView(QQuickItem* view)
         m_viewConnections.append(connect(view, &QQuickItem::heightChanged, this, &NextPageTrigger::schedule));
         m_viewConnections.append(connect(view, &QQuickItem::visibleChanged, this, &NextPageTrigger::visibilityChanged));
         m_viewConnections.append(connect(view, SIGNAL(movementStarted()), this, SLOT(gestureStarted())));
+        if (view->metaObject()->indexOfSignal("modelChanged()") >= 0)
+            m_viewConnections.append(connect(view, SIGNAL(modelChanged()), this, SLOT(viewModelChanged())));
     }
+    viewModelChanged();
     Q_EMIT viewChanged();
     schedule();
 }
@@ -107,6 +112,15 @@ void NextPageTrigger::visibilityChanged()
 {
     if (m_view && m_view->isVisible())
         rearm();
+}
+
+void NextPageTrigger::viewModelChanged()
+{
+    disconnect(m_modelReset);
+    const auto* model = m_view ? qobject_cast<const QAbstractItemModel*>(m_view->property("model").value<QObject*>())
+                               : nullptr;
+    if (model)
+        m_modelReset = connect(model, &QAbstractItemModel::modelReset, this, &NextPageTrigger::rearm);
 }
 
 void NextPageTrigger::schedule()

@@ -9,6 +9,8 @@
 // It asks at most once for the same number of rows: a page that failed (or added no row) is
 // asked for again only when the end comes into view anew, at the user's next scroll gesture, or
 // when the list is shown again (a return to the screen, `rearm()`), never on every scroll step.
+// A reset of the view's model (another sort, a new query, a reload) is a new list: the count it
+// asked at is forgotten, so a first page as long as the last one still leads to the next.
 //
 //     NextPageTrigger {
 //         view: list                                  // a Flickable: ListView, GridView, …
@@ -97,6 +99,8 @@ private Q_SLOTS:
     void gestureStarted() { rearm(); }
     /// Shown again (or hidden): a list shown anew may ask again.
     void visibilityChanged();
+    /// The view was given another model: its resets are followed instead.
+    void viewModelChanged();
 
 private:
     /// Checks the rule once the current change has settled (rows being made, a token being
@@ -107,6 +111,7 @@ private:
 
     QPointer<QQuickItem> m_view;
     QList<QMetaObject::Connection> m_viewConnections;
+    QMetaObject::Connection m_modelReset;
     Qt::Orientation m_orientation = Qt::Vertical;
     int m_count = 0;
     bool m_hasMore = false;

@@ -3,8 +3,10 @@
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/RootViewModel.h"
+#include "MorviUI/ImageDecoder.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QQmlEngineExtensionPlugin>
 #include <QQuickWindow>
 #include <QScreen>
@@ -56,6 +58,9 @@ int main(int argc, char* argv[])
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
     QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
+    // Qt's allocation limit is one for the whole process: set here once, large enough for the
+    // largest picture the decoders let through, and never per decode.
+    QImageReader::setAllocationLimit(morvi::imageAllocationLimitMegabytes);
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::optional<morvi::AppConfiguration> configuration;

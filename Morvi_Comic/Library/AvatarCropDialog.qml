@@ -5,10 +5,12 @@ import MorviUI
 
 // Choosing the square of a picked picture that becomes the avatar: drag the square, change its
 // size with the slider (or the arrow keys and +/-). Reports the square in fractions of the
-// upright picture.
+// upright picture. A picture whose header looked sound but whose body cannot be drawn closes the
+// dialog with `unreadable`, so the screen says so rather than offer a square over nothing.
 MorviDialog {
     id: dialog
     signal cropped(url file, rect crop)
+    signal unreadable(url file)
     property url file
 
     function openFor(selected) {
@@ -59,9 +61,23 @@ MorviDialog {
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
         }
     }
+    // The preview failed before the dialog had finished opening.
+    onOpened: {
+        if (picture.status === Image.Error) {
+            dialog.close()
+            dialog.unreadable(dialog.file)
+        }
+    }
     onAccepted: {
-        if (picture.paintedWidth <= 0)
+        if (picture.status === Image.Error) {
+            dialog.unreadable(dialog.file)
             return
+        }
+        // Chosen before the preview was drawn: the centred square.
+        if (picture.paintedWidth <= 0) {
+            dialog.cropped(dialog.file, Qt.rect(0, 0, 0, 0))
+            return
+        }
         const w = squarePx / picture.paintedWidth
         const h = squarePx / picture.paintedHeight
         cropped(file, Qt.rect(centerX - w / 2, centerY - h / 2, w, h))
@@ -92,7 +108,14 @@ MorviDialog {
                 asynchronous: true
                 sourceSize.width: 1024
                 sourceSize.height: 1024
-                onStatusChanged: dialog.clampCentre()
+                onStatusChanged: {
+                    if (status === Image.Error && dialog.visible) {
+                        dialog.close()
+                        dialog.unreadable(dialog.file)
+                        return
+                    }
+                    dialog.clampCentre()
+                }
             }
 
             Rectangle {

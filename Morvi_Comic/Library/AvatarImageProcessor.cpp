@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 
 namespace morvi {
 
@@ -227,11 +226,9 @@ AvatarResult AvatarImageProcessor::process(const QByteArray& fileBytes, std::opt
         std::max(1, int(std::ceil(header.height() * scale))));
     if (target != header)
         reader.setScaledSize(target);
-    // What the decoder may allocate: a whole picture of the declared size, or for a scaled JPEG
-    // an intermediate at most twice the target a side (the decoder's own scales are eighths).
-    const qint64 allowedBytes = scaledByDecoder ? qint64(target.width()) * target.height() * 4 * 4 : declared * 8;
-    reader.setAllocationLimit(int(std::min<qint64>((allowedBytes >> 20) + 1, std::numeric_limits<int>::max())));
-
+    // The declared size checked above and the scaled read bound what this decode costs. Qt's
+    // allocation limit is the process's, set once at start-up: set here it would hold for every
+    // decode on every thread, and one small avatar would shut out every ordinary photo after it.
     QImage image;
     if (!reader.read(&image) || image.isNull())
         return AvatarImageProcessorError::Unreadable;

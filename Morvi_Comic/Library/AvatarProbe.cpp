@@ -99,8 +99,37 @@ void AvatarProbe::setUploading(bool uploading)
 {
     if (m_uploading == uploading)
         return;
+    const bool was = isUploading();
     m_uploading = uploading;
-    Q_EMIT uploadingChanged();
+    if (isUploading() != was)
+        Q_EMIT uploadingChanged();
+}
+
+QCoro::Task<void> AvatarProbe::uploadWhenPrepared(std::shared_ptr<UserServiceProtocol> service,
+    QCoro::Task<AvatarResult> preparing)
+{
+    auto alive = m_lifetime.current();
+    const Ticket wanted = m_uploads.current();
+    const bool was = isUploading();
+    ++m_preparing;
+    if (!was)
+        Q_EMIT uploadingChanged();
+    auto prepared = co_await guarded(alive, std::move(preparing));
+    if (!prepared)
+        co_return; // the probe is gone with the app
+    // A sign-out or another user meanwhile: the picture is not wanted. Otherwise the upload starts
+    // (and says so) before the preparation stops counting, so the spinner never blinks off.
+    std::optional<QCoro::Task<void>> uploading;
+    const auto* payload = std::get_if<AvatarUploadPayload>(&*prepared);
+    if (payload && service && wanted.isCurrent())
+        uploading.emplace(upload(std::move(service), payload->data, payload->filename, payload->mimeType, payload->data));
+    --m_preparing;
+    if (!isUploading())
+        Q_EMIT uploadingChanged();
+    if (uploading)
+        co_await std::move(*uploading);
+    else if (!payload && wanted.isCurrent())
+        Q_EMIT preparationFailed();
 }
 
 QCoro::Task<void> AvatarProbe::upload(std::shared_ptr<UserServiceProtocol> service, QByteArray imageData,

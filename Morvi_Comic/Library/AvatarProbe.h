@@ -14,6 +14,7 @@
 // user signing in makes a running probe's result worthless; it is then dropped. Leaving the
 // session (or switching users) also clears the picked picture shown in place of the avatar.
 
+#include "AvatarImageProcessor.h"
 #include "MorviKit/Core/Guard.h"
 
 #include <QObject>
@@ -77,13 +78,21 @@ public:
     /// a failed upload takes the preview away and says so with uploadFailed().
     QCoro::Task<void> upload(std::shared_ptr<UserServiceProtocol> service, QByteArray imageData, QString fileName,
         QString mimeType, QByteArray previewData);
-    bool isUploading() const { return m_uploading; }
+    /// Awaits a picture being prepared, then uploads it as upload() does; nothing of the sheet
+    /// that picked it is needed, so a sheet closed meanwhile loses nothing. A picture that could
+    /// not be prepared is said with preparationFailed(). A sign-out or another user meanwhile drops
+    /// it, as it drops an upload.
+    QCoro::Task<void> uploadWhenPrepared(std::shared_ptr<UserServiceProtocol> service,
+        QCoro::Task<AvatarResult> preparing);
+    /// A picture is being prepared or uploaded.
+    bool isUploading() const { return m_uploading || m_preparing > 0; }
 
 Q_SIGNALS:
     /// After each probe that was still wanted at its end: whether the avatar was confirmed.
     void finished(bool confirmed);
     void uploadingChanged();
     void uploadFailed();
+    void preparationFailed();
 
 private:
     QCoro::Task<bool> checkOverNetwork(QUrl url);
@@ -98,7 +107,9 @@ private:
     QString m_sessionUserId;
     Generation m_generation;
     Generation m_uploads; // the latest upload
+    Generation m_lifetime; // only ends with the probe
     bool m_uploading = false;
+    int m_preparing = 0;
 };
 
 } // namespace morvi

@@ -417,5 +417,6 @@ Item {
     AvatarCropDialog {
         id: cropDialog
         onCropped: (file, rect) => root.viewModel.chooseAvatar(file, rect)
+        onUnreadable: root.viewModel.reportUnreadablePicture()
     }
 }

@@ -41,6 +41,9 @@ ProfileViewModel::ProfileViewModel(AuthManager& authManager, std::shared_ptr<Use
     connect(&avatarProbe, &AvatarProbe::uploadingChanged, this, &ProfileViewModel::isUploadingAvatarChanged);
     connect(&avatarProbe, &AvatarProbe::uploadFailed, this,
         [this] { setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar.")); });
+    // The same words for a picture that could not be prepared: to the reader both are a picture
+    // that did not become the avatar.
+    connect(&avatarProbe, &AvatarProbe::preparationFailed, this, &ProfileViewModel::reportUnreadablePicture);
 }
 
 ProfileViewModel::~ProfileViewModel() = default;
@@ -209,33 +212,24 @@ QCoro::Task<void> ProfileViewModel::uploadAvatar(QByteArray imageData, QString f
     co_await std::move(uploading);
 }
 
-QCoro::Task<void> ProfileViewModel::uploadPrepared(AvatarResult result)
-{
-    if (const auto* payload = std::get_if<AvatarUploadPayload>(&result)) {
-        co_await uploadAvatar(payload->data, payload->filename, payload->mimeType, payload->data);
-        co_return;
-    }
-    setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
-}
-
 QCoro::Task<void> ProfileViewModel::prepareAndUpload(QByteArray fileBytes, std::optional<QRectF> crop)
 {
-    auto ticket = m_generation.current();
+    clearEditError();
+    // Prepared and uploaded by the app's probe: a sheet closed meanwhile loses nothing.
     auto preparing = AvatarImageProcessor::processInBackground(std::move(fileBytes), crop);
-    auto result = co_await guarded(ticket, std::move(preparing));
-    if (!result)
-        co_return;
-    co_await uploadPrepared(std::move(*result));
+    return m_avatarProbe.uploadWhenPrepared(m_userService, std::move(preparing));
 }
 
 QCoro::Task<void> ProfileViewModel::prepareFileAndUpload(QString path, std::optional<QRectF> crop)
 {
-    auto ticket = m_generation.current();
+    clearEditError();
     auto preparing = AvatarImageProcessor::processFileInBackground(std::move(path), crop);
-    auto result = co_await guarded(ticket, std::move(preparing));
-    if (!result)
-        co_return;
-    co_await uploadPrepared(std::move(*result));
+    return m_avatarProbe.uploadWhenPrepared(m_userService, std::move(preparing));
+}
+
+void ProfileViewModel::reportUnreadablePicture()
+{
+    setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
 }
 
 void ProfileViewModel::chooseAvatar(const QUrl& file, const QRectF& crop)
@@ -259,7 +253,7 @@ void ProfileViewModel::pickAvatar(const QUrl& file)
     const bool preparable = picked.open(QIODevice::ReadOnly) && picked.size() <= AvatarImageProcessor::maxFileBytes
         && AvatarImageProcessor::looksPreparable(picked.read(headBytes));
     if (!preparable) {
-        setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to upload avatar."));
+        reportUnreadablePicture();
         return;
     }
     clearEditError();

@@ -102,13 +102,17 @@ public:
     /// The reader picked a file: the crop dialog is asked for (cropRequested) only when the file
     /// is a picture that can be prepared; anything else reports "Failed to upload avatar." at once.
     Q_INVOKABLE void pickAvatar(const QUrl& file);
+    /// The crop dialog could not show the picked picture (its body is damaged): says so, as a
+    /// picture that cannot be prepared.
+    Q_INVOKABLE void reportUnreadablePicture();
     Q_INVOKABLE void confirmLogout();
 
     // The asynchronous operations, for the invokables above and for tests.
     QCoro::Task<void> saveBioTask();
     QCoro::Task<void> uploadAvatar(QByteArray imageData, QString fileName, QString mimeType, QByteArray previewData);
-    /// Prepares `fileBytes` and uploads the result; a picture that cannot be prepared reports
-    /// "Failed to upload avatar." and sends nothing.
+    /// Prepares `fileBytes` and uploads the result, through the app's probe, so a sheet closed
+    /// meanwhile loses nothing; a picture that cannot be prepared reports "Failed to upload
+    /// avatar." and sends nothing.
     QCoro::Task<void> prepareAndUpload(QByteArray fileBytes, std::optional<QRectF> crop);
     QCoro::Task<void> prepareFileAndUpload(QString path, std::optional<QRectF> crop);
 
@@ -125,7 +129,6 @@ Q_SIGNALS:
     void cropRequested(const QUrl& file);
 
 private:
-    QCoro::Task<void> uploadPrepared(AvatarResult result);
     void setEditErrorValue(std::optional<QString> error);
     void setSavingBio(bool saving);
 

@@ -1,6 +1,6 @@
-// Quitting the app in the middle of an episode: the reader hears of it through the app's one
-// scene-phase source, and the quit waits (within its bound) until the last page shown is kept
-// on the device and at the service.
+// Quitting the app, or closing its window, in the middle of an episode: the reader hears of it
+// through the app's one scene-phase source, and the quit waits (within its bound) until the last
+// page shown is kept on the device and at the service.
 
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickWindow>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -85,6 +86,66 @@ TEST(QuitWhileReading, TheLastPageShownIsSavedOnTheDeviceAndAtTheServiceBeforeTh
     EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object().value(QStringLiteral("pageIndex")).toInt(), 4);
     EXPECT_FALSE(container.readingProgressStore().get(chosen->comicId)->pendingUpload);
     EXPECT_EQ(app.scenePhase().backgroundWorkInFlight(), 0);
+}
+
+// The window is closed (its close button) while page 4 shows: that page is kept on the device
+// and reaches the service, as on a quit.
+TEST(QuitWhileReading, ClosingTheWindowSavesTheLastPageShownOnTheDeviceAndAtTheService)
+{
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
+        QStringLiteral("reader:password123") } };
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    AppConfiguration configuration = testConfiguration();
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.adHost = service.adHost();
+
+    MorviComicApp::Options options;
+    options.keychain = std::make_unique<InMemoryKeychainService>();
+    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
+    MorviComicApp app(configuration, std::move(options));
+    DependencyContainer& container = app.container();
+    await(container.authManager().login(QStringLiteral("reader"), QStringLiteral("password123"), true));
+    ASSERT_TRUE(app.load()) << qPrintable(app.errorString());
+    QQuickWindow* window = app.window();
+    ASSERT_TRUE(window);
+    window->show();
+
+    std::optional<Episode> chosen;
+    const ComicsListData comics = await(container.comicService()->listComics(4, std::nullopt, std::nullopt, std::nullopt));
+    for (const Comic& comic : comics.comics) {
+        const EpisodesListData found = await(container.episodeService()->listEpisodes(comic.id, 20, std::nullopt, std::nullopt));
+        for (const Episode& episode : found.episodes) {
+            if (episode.pagesCount >= 6 && !chosen)
+                chosen = episode;
+        }
+    }
+    ASSERT_TRUE(chosen);
+
+    const ReaderLauncher launcher(ReaderLauncher::servicesOf(app.screenFactory().services()));
+    std::unique_ptr<ReaderViewModel> reader = launcher.makeViewModel(chosen->id, chosen->pagesCount, chosen->comicId);
+    await(reader->load());
+    ASSERT_TRUE(reader->hasReaderContext());
+    for (int page = 0; page <= 4; ++page)
+        reader->didViewPage(page); // saved at index 2; index 4 is not a save point
+    const QDeadlineTimer saved(10000);
+    while (container.readingProgressStore().get(chosen->comicId)->pendingUpload && !saved.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(container.readingProgressStore().get(chosen->comicId)->pageIndex, 2);
+    ASSERT_TRUE(service.resetCounters());
+
+    window->close();
+    const auto onDevice = container.readingProgressStore().get(chosen->comicId);
+    ASSERT_TRUE(onDevice);
+    EXPECT_EQ(onDevice->episodeId, chosen->id);
+    EXPECT_EQ(onDevice->pageIndex, 4) << "kept the moment the window closed";
+    EXPECT_TRUE(app.scenePhase().waitForBackgroundWork(std::chrono::milliseconds(10000)));
+    const auto sent = service.lastRequests(10, QStringLiteral("upsertReadingHistory"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().status, 200);
+    EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object().value(QStringLiteral("pageIndex")).toInt(), 4);
+    EXPECT_FALSE(container.readingProgressStore().get(chosen->comicId)->pendingUpload);
 }
 
 } // namespace

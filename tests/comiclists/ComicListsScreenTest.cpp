@@ -224,6 +224,30 @@ TEST_F(ComicListsScreens, TheFilteredListShowsTheNameAsTypedAndSortsFromItsMenu)
     comics->listComicsCalls.release(comicPage(2));
 }
 
+// Another sort is a new list: when its first page is as long as the last list's was when it last
+// asked for more, and fits the window, it still goes on to the next page.
+TEST_F(ComicListsScreens, AnotherSortPagesOnWhenItsFirstPageFitsAsTheLastOneDid)
+{
+    push(QStringLiteral("filteredComics"), QStringLiteral(R"({ "filterType": "author", "value": "Ann" })"));
+    ASSERT_TRUE(qml.waitFor([&] { return comics->listComicsCalls.pendingCount() == 1; }));
+    comics->listComicsCalls.release(comicPage(3, QStringLiteral("t2")));
+    ASSERT_TRUE(qml.waitFor([&] { return comics->listComicsCalls.pendingCount() == 1; })) << "the page fits: the next is asked";
+    EXPECT_EQ(std::get<1>(comics->listComicsCalls.lastArguments()), QStringLiteral("t2"));
+    comics->listComicsCalls.release(comicPage(2));
+    qml.settle();
+
+    qml.click(qml.find(QStringLiteral("sortMenuButton")));
+    qml.settle();
+    qml.click(findIn(QStringLiteral("sortOption_1")));
+    ASSERT_TRUE(qml.waitFor([&] { return comics->listComicsCalls.pendingCount() == 1; }));
+    EXPECT_EQ(std::get<1>(comics->listComicsCalls.lastArguments()), std::nullopt);
+    comics->listComicsCalls.release(comicPage(3, QStringLiteral("m2")));
+    ASSERT_TRUE(qml.waitFor([&] { return comics->listComicsCalls.pendingCount() == 1; }))
+        << "the new list's first page fits too: its next page is asked";
+    EXPECT_EQ(std::get<1>(comics->listComicsCalls.lastArguments()), QStringLiteral("m2"));
+    comics->listComicsCalls.release(comicPage(1));
+}
+
 TEST_F(ComicListsScreens, TheEpisodeListMarksReadEpisodesAndFlipsItsOrder)
 {
     progress.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("e2"));

@@ -1,5 +1,6 @@
 #include "Morvi_Comic/Library/AvatarImageProcessor.h"
 #include "Morvi_Comic/Library/BioLimit.h"
+#include "MorviUI/ImageDecoder.h"
 #include "support/Await.h"
 
 #include <QBuffer>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 
 using namespace morvi;
 
@@ -314,6 +316,61 @@ TEST(AvatarPreparation, ALargePhonePhotoIsPreparedInBoundedMemoryAndAbsurdSizesA
     absurd.replace(sof + 5, 4, QByteArray::fromHex("75307530"));
     EXPECT_EQ(std::get<AvatarImageProcessorError>(AvatarImageProcessor::process(absurd)),
         AvatarImageProcessorError::TooLarge);
+}
+
+// Qt's allocation limit is one setting for the whole process: an avatar (or any picture the app
+// decodes) must leave it as it found it, or one small avatar would shut out every ordinary photo
+// decoded after it, on any thread (the crop dialog's preview among them).
+TEST(AvatarPreparation, DecodingLeavesTheProcesssAllocationLimitAlone)
+{
+    const QByteArray ordinaryPhoto = encode(bands(4000, 3000), "jpeg", 80);
+    const QByteArray smallAvatar = encode(bands(300, 200), "jpeg", 90);
+    struct Case {
+        const char* name;
+        std::function<bool()> decode;
+    };
+    const Case cases[] = {
+        { "avatar preparation", [&] { return std::holds_alternative<AvatarUploadPayload>(AvatarImageProcessor::process(smallAvatar)); } },
+        { "picture decoding", [&] { return decodeImage(smallAvatar, QSize(64, 64)).ok(); } },
+    };
+    const int limit = QImageReader::allocationLimit();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.decode()) << c.name;
+        EXPECT_EQ(QImageReader::allocationLimit(), limit) << c.name;
+        EXPECT_EQ(decode(ordinaryPhoto).size(), QSize(4000, 3000)) << c.name << ": an ordinary photo after it";
+    }
+}
+
+// Up to 250 megapixels a baseline JPEG is taken, decoded by the decoder at an eighth of its size,
+// whatever that eighth costs; beyond it the header alone refuses it. The headers here claim the
+// size over a small picture's data: the decoder fills what is missing.
+TEST(AvatarPreparation, BaselinePhotosUpTo250MegapixelsArePrepared)
+{
+    const QByteArray small = encode(bands(64, 48), "jpeg", 85);
+    const qsizetype sof = small.indexOf(QByteArray::fromHex("FFC0"));
+    ASSERT_GT(sof, 0);
+    struct Case {
+        const char* name;
+        quint16 width;
+        quint16 height;
+        bool prepared;
+    };
+    const Case cases[] = {
+        { "48 MP", 8000, 6000, true },
+        { "120 MP", 12648, 9486, true },
+        { "249 MP", 19300, 12900, true },
+        { "251 MP", 19400, 12950, false },
+    };
+    for (const Case& c : cases) {
+        QByteArray claimed = small;
+        const char size[] = { char(c.height >> 8), char(c.height & 0xFF), char(c.width >> 8), char(c.width & 0xFF) };
+        claimed.replace(sof + 5, 4, QByteArray(size, 4));
+        const AvatarResult result = AvatarImageProcessor::process(claimed);
+        EXPECT_EQ(std::holds_alternative<AvatarUploadPayload>(result), c.prepared) << c.name;
+        if (!c.prepared) {
+            EXPECT_EQ(std::get<AvatarImageProcessorError>(result), AvatarImageProcessorError::TooLarge) << c.name;
+        }
+    }
 }
 
 TEST(AvatarPreparation, RunsOffTheGuiThread)

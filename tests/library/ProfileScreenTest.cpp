@@ -21,6 +21,8 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,80 @@ TEST(ProfileScreen, EditsTheBioWithinTheLimitAndShowsErrors)
     qml.click(qml.find(QStringLiteral("logoutButton")));
     EXPECT_TRUE(vm.showLogoutConfirmation());
     EXPECT_TRUE(session.auth.isAuthenticated());
+}
+
+// Picked pictures through the crop dialog: a sound one is uploaded with the reader's Choose; one
+// whose header is sound but whose body is damaged (the dialog can draw nothing of it) closes the
+// dialog with "Failed to upload avatar." and sends nothing.
+TEST(ProfileScreen, TheCropDialogUploadsASoundPictureAndSaysSoOfADamagedOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray sound = pngOf({ 600, 400 }, Qt::darkCyan);
+    QByteArray damaged = sound;
+    const qsizetype idat = damaged.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    for (qsizetype i = idat + 8; i < damaged.size() - 16; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5A); // the pixel data and its checksum, not the header
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool uploaded;
+    };
+    const Case cases[] = {
+        { "sound picture", sound, true },
+        { "damaged body", damaged, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session session;
+        QNetworkAccessManager network;
+        AvatarProbe probe(session.auth, &network);
+        probe.setCheck([](QUrl) -> QCoro::Task<bool> { co_return false; });
+        probe.setSleep([](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; });
+        auto users = std::make_shared<FakeUserService>();
+        users->uploadAvatarCalls.gate();
+        ProfileViewModel vm(session.auth, users, session.defaults, probe);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nProfileView {}"), { 390, 900 },
+            { { "viewModel", QVariant::fromValue<QObject*>(&vm) } }));
+        vm.startEditing();
+        qml.settle();
+
+        QFile file(dir.filePath(QStringLiteral("%1.png").arg(int(c.uploaded))));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        if (!c.uploaded)
+            qml.expectWarning(QStringLiteral("Unable to read image data"));
+        vm.pickAvatar(QUrl::fromLocalFile(file.fileName()));
+        ASSERT_FALSE(vm.hasEditError()) << "the header alone looks sound";
+        QQuickItem* choose = nullptr;
+        const auto findChoose = [&] {
+            QList<QQuickItem*> queue { qml.window()->contentItem() };
+            while (!queue.isEmpty()) {
+                QQuickItem* item = queue.takeFirst();
+                if (item->objectName() == QLatin1String("cropChoose"))
+                    return item;
+                queue << item->childItems();
+            }
+            return static_cast<QQuickItem*>(nullptr);
+        };
+        if (c.uploaded) {
+            ASSERT_TRUE(qml.waitFor([&] { return (choose = findChoose()) && choose->isVisible(); }));
+            qml.waitFor([] { return false; }, 300); // the preview draws
+            qml.click(choose);
+            ASSERT_TRUE(qml.waitFor([&] { return users->uploadAvatarCalls.count() == 1; }, 10000));
+            EXPECT_FALSE(vm.hasEditError());
+            users->uploadAvatarCalls.release(AvatarUpdateData { QStringLiteral("https://img.example/new.png"), {} });
+        } else {
+            ASSERT_TRUE(qml.waitFor([&] { return vm.hasEditError(); }, 10000)) << "the dialog said nothing";
+            EXPECT_EQ(vm.editError(), QStringLiteral("Failed to upload avatar."));
+            ASSERT_TRUE(qml.waitFor([&] { return !(choose = findChoose()) || !choose->isVisible(); }));
+            EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("profileEditError"))->isVisible(); }));
+            EXPECT_EQ(users->uploadAvatarCalls.count(), 0);
+        }
+    }
 }
 
 TEST(ProfileEndToEnd, UploadedAvatarAppearsAfterTheProbe)

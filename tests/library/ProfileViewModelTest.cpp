@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QSignalSpy>
@@ -394,6 +395,46 @@ TEST(AvatarUpload, UnpreparablePictureReportsAndSendsNothing)
         EXPECT_FALSE(f.hasPreview()) << name;
         EXPECT_FALSE(f.vm->isUploadingAvatar()) << name;
         EXPECT_TRUE(f.vm->isEditing()) << name;
+    }
+}
+
+// The sheet closes while the chosen picture is still being prepared: it is finished and uploaded
+// all the same, and shows as the avatar; a sign-out meanwhile drops it.
+TEST(AvatarUpload, APictureStillBeingPreparedWhenTheSheetClosesIsUploaded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(jpegOf({ 3000, 2000 }));
+    }
+    struct Case {
+        const char* name;
+        bool signOut;
+    };
+    for (const Case c : { Case { "sheet closed", false }, Case { "signed out too", true } }) {
+        ProfileFixture f;
+        f.users->uploadAvatarCalls.gate();
+        f.vm->chooseAvatar(QUrl::fromLocalFile(path), QRectF(0.25, 0.25, 0.5, 0.5));
+        EXPECT_TRUE(f.vm->isUploadingAvatar()) << c.name << ": preparing counts as uploading";
+        f.vm.reset(); // the sheet closes before the preparation ends
+        if (c.signOut)
+            await(f.session.auth.logout());
+        const bool sent = QTest::qWaitFor([&] { return f.users->uploadAvatarCalls.count() > 0; }, c.signOut ? 1500 : 10000);
+        EXPECT_EQ(sent, !c.signOut) << c.name;
+        if (c.signOut) {
+            EXPECT_FALSE(f.probe.isUploading()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(std::get<1>(f.users->uploadAvatarCalls.lastArguments()), QStringLiteral("avatar.jpg"));
+        EXPECT_EQ(QImage::fromData(std::get<0>(f.users->uploadAvatarCalls.lastArguments())).size(), QSize(512, 512));
+        EXPECT_TRUE(f.hasPreview()) << "the new picture shows while it uploads";
+        f.users->uploadAvatarCalls.release(AvatarUpdateData { QStringLiteral("https://img.example/new.png"), {} });
+        f.checks.release(true);
+        EXPECT_TRUE(f.avatarUrl().startsWith(QStringLiteral("https://img.example/new.png?cb="))) << c.name;
+        EXPECT_FALSE(f.probe.isUploading());
     }
 }
 
