@@ -264,8 +264,12 @@ Item {
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: qsTr("Page %1 of %2").arg(row.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
-                                MorviImage {
+                                // The image item alone, without MorviImage's wrapper and placeholder
+                                // loader: a row is made for every page that scrolls by.
+                                MorviImageItem {
+                                    id: picture
                                     objectName: "pageImage"
+                                    readonly property bool ready: picture.status === MorviImageItem.Ready
                                     width: row.width
                                     height: row.height
                                     source: row.mediaUrl
@@ -275,10 +279,14 @@ Item {
                                     sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio), // qmllint disable type
                                                         Math.ceil(row.height * Screen.devicePixelRatio))
                                     priority: row.loadPriority
+                                    opacity: picture.ready ? 1 : 0
                                     // Only a picture that arrives in sight fades in.
-                                    fadeDuration: row.inView ? 200 : 0
+                                    Behavior on opacity {
+                                        enabled: row.inView
+                                        NumberAnimation { duration: 200 }
+                                    }
                                     // A page that cannot show its picture lets the ads load all the same.
-                                    onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
+                                    onStatusChanged: if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
                                                          root._pictureShown = true // qmllint disable unqualified
                                 }
                             }
