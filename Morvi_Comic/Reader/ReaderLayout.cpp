@@ -153,6 +153,10 @@ QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
         return m_layout.rowTopInRows(page);
     case RowHeightRole:
         return m_layout.rowHeight(page);
+    case InViewRole:
+        return page >= m_layout.visibleFirst() && page <= m_layout.visibleLast();
+    case LoadPriorityRole:
+        return m_layout.loadPriority(page);
     default:
         return {};
     }
@@ -161,7 +165,7 @@ QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ReaderStripRows::roleNames() const
 {
     return { { PageIndexRole, "pageIndex" }, { MediaUrlRole, "mediaUrl" }, { RowTopRole, "rowTop" },
-        { RowHeightRole, "rowHeight" } };
+        { RowHeightRole, "rowHeight" }, { InViewRole, "inView" }, { LoadPriorityRole, "loadPriority" } };
 }
 
 void ReaderStripRows::setRange(int first, int last)
@@ -223,6 +227,12 @@ void ReaderStripRows::placesChanged()
         Q_EMIT dataChanged(index(0), index(m_last - m_first), { RowTopRole, RowHeightRole });
 }
 
+void ReaderStripRows::viewChanged()
+{
+    if (m_last >= m_first)
+        Q_EMIT dataChanged(index(0), index(m_last - m_first), { InViewRole, LoadPriorityRole });
+}
+
 ReaderStripLayout::ReaderStripLayout(QObject* parent)
     : QObject(parent)
 {
@@ -247,6 +257,7 @@ void ReaderStripLayout::setPages(ReaderPagesModel* pages)
 
 void ReaderStripLayout::pagesReplaced()
 {
+    m_lastTop.reset();
     if (m_nearRows.last() >= m_nearRows.first()) {
         m_nearRows.clear();
         Q_EMIT nearRowsChanged();
@@ -315,23 +326,61 @@ qreal ReaderStripLayout::rowTopInRows(int row) const
     return row >= 0 && row < int(m_tops.size()) ? m_tops[size_t(row)] : 0;
 }
 
-void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepMargin)
+void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepBehind, qreal keepAhead)
 {
     if (m_tops.empty() || zoom <= 0) {
         if (m_nearRows.last() >= m_nearRows.first()) {
             m_nearRows.clear();
             Q_EMIT nearRowsChanged();
         }
+        if (m_visibleLast >= m_visibleFirst) {
+            m_visibleFirst = -1;
+            m_visibleLast = -2;
+            Q_EMIT visibleRowsChanged();
+        }
+        m_lastTop.reset();
         return;
     }
     const qreal top = contentY / zoom;
     const qreal visible = viewportHeight / zoom;
-    const int first = rowAt(top - visible * keepMargin);
-    const int last = rowAt(top + visible * (1 + keepMargin));
-    if (first == m_nearRows.first() && last == m_nearRows.last())
-        return;
-    m_nearRows.setRange(first, last);
-    Q_EMIT nearRowsChanged();
+    // Standing still keeps the direction the reader last moved in.
+    const bool down = m_lastTop && top != *m_lastTop ? top > *m_lastTop : m_readingDown;
+    m_lastTop = top;
+    // The last row reaching into the viewport, not the one that starts at its bottom edge.
+    const int visibleFirst = rowAt(top);
+    const int visibleLast = std::max(visibleFirst, rowAt(top + visible - 0.5));
+    const bool viewMoved = visibleFirst != m_visibleFirst || visibleLast != m_visibleLast || down != m_readingDown;
+    m_visibleFirst = visibleFirst;
+    m_visibleLast = visibleLast;
+    m_readingDown = down;
+
+    const qreal above = down ? keepBehind : keepAhead;
+    const qreal below = down ? keepAhead : keepBehind;
+    const int first = rowAt(top - visible * above);
+    const int last = rowAt(top + visible * (1 + below));
+    // Rows that stay learn first whether they are in view, so that a picture arriving right
+    // after fades in or not as it should; rows that come are made with it.
+    if (viewMoved)
+        m_nearRows.viewChanged();
+    if (first != m_nearRows.first() || last != m_nearRows.last()) {
+        m_nearRows.setRange(first, last);
+        Q_EMIT nearRowsChanged();
+    }
+    if (viewMoved)
+        Q_EMIT visibleRowsChanged();
+}
+
+int ReaderStripLayout::loadPriority(int row) const
+{
+    // Far apart, so that no distance within the rows near the view crosses from one to the next.
+    constexpr int inView = 3000;
+    constexpr int ahead = 2000;
+    constexpr int behind = 1000;
+    if (row >= m_visibleFirst && row <= m_visibleLast)
+        return inView;
+    const bool below = row > m_visibleLast;
+    const int distance = below ? row - m_visibleLast : m_visibleFirst - row;
+    return (below == m_readingDown ? ahead : behind) - std::min(distance, 999);
 }
 
 qreal ReaderStripLayout::rowHeight(int row) const

@@ -83,6 +83,11 @@ public:
         /// The row's top below the leading block, unzoomed.
         RowTopRole,
         RowHeightRole,
+        /// Whether the row is in the viewport now: a picture that arrives then fades in, one that
+        /// arrives out of sight is simply there when it comes into view.
+        InViewRole,
+        /// What its picture's load is worth (see ReaderStripLayout::loadPriority()).
+        LoadPriorityRole,
     };
     Q_ENUM(Role)
 
@@ -103,6 +108,8 @@ private:
     void clear();
     /// The rows' places changed (another width).
     void placesChanged();
+    /// The rows in view or the direction of reading changed.
+    void viewChanged();
 
     const ReaderStripLayout& m_layout;
     int m_first = 0;
@@ -120,6 +127,11 @@ class ReaderStripLayout : public QObject {
     Q_PROPERTY(morvi::ReaderStripRows* nearRows READ nearRows CONSTANT)
     Q_PROPERTY(int nearFirst READ nearFirst NOTIFY nearRowsChanged)
     Q_PROPERTY(int nearLast READ nearLast NOTIFY nearRowsChanged)
+    /// The rows intersecting the viewport at the last updateNearRows(); none (-1, -2) before.
+    Q_PROPERTY(int visibleFirst READ visibleFirst NOTIFY visibleRowsChanged)
+    Q_PROPERTY(int visibleLast READ visibleLast NOTIFY visibleRowsChanged)
+    /// Whether the strip was last moved towards its end (also before it moved at all).
+    Q_PROPERTY(bool readingDown READ readingDown NOTIFY visibleRowsChanged)
     Q_PROPERTY(qreal rowWidth READ rowWidth WRITE setRowWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal screenWidth READ screenWidth WRITE setScreenWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal leadingHeight READ leadingHeight WRITE setLeadingHeight NOTIFY geometryChanged)
@@ -141,6 +153,12 @@ public:
     ReaderStripRows* nearRows() { return &m_nearRows; }
     int nearFirst() const { return m_nearRows.first(); }
     int nearLast() const { return m_nearRows.last(); }
+    int visibleFirst() const { return m_visibleFirst; }
+    int visibleLast() const { return m_visibleLast; }
+    bool readingDown() const { return m_readingDown; }
+    /// Higher loads first: the rows in view, then those ahead in the direction of reading, nearest
+    /// first, then those behind, nearest first.
+    int loadPriority(int row) const;
     const QList<ComicPage>& pageList() const;
     /// A row's top below the leading block; 0 for a row that does not exist.
     qreal rowTopInRows(int row) const;
@@ -154,14 +172,17 @@ public:
     Q_INVOKABLE int rowAt(qreal y) const;
     /// The content offset that shows the page at the top; -1 for a page that is not loaded.
     Q_INVOKABLE qreal scrollOffsetFor(int row, qreal zoom, qreal contentHeight, qreal viewportHeight) const;
-    /// The rows near the view become those within `keepMargin` viewports above and below the
-    /// visible part of the strip at this scroll position.
-    Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepMargin);
+    /// The rows near the view become those within `keepAhead` viewports of the visible part of
+    /// the strip in the direction of reading (the way it last moved) and `keepBehind` viewports
+    /// the other way, at this scroll position: the pages a reader comes to next are loaded and
+    /// decoded before they enter the view.
+    Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepBehind, qreal keepAhead);
 
 Q_SIGNALS:
     void pagesChanged();
     void geometryChanged();
     void nearRowsChanged();
+    void visibleRowsChanged();
 
 private:
     void rebuild();
@@ -176,6 +197,10 @@ private:
     std::vector<double> m_tops; // below the leading block
     std::vector<double> m_heights;
     ReaderStripRows m_nearRows { *this };
+    int m_visibleFirst = -1;
+    int m_visibleLast = -2;
+    bool m_readingDown = true;
+    std::optional<qreal> m_lastTop; // unzoomed, at the last updateNearRows()
 };
 
 /// The plain functions above, for bindings.

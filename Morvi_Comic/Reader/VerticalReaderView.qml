@@ -17,8 +17,12 @@ Item {
     id: root
 
     required property ReaderViewModel viewModel
-    // Viewports above and below the visible part whose rows keep their pictures.
-    property real keepMargin: 1.5
+    // Viewports beyond the visible part whose rows have their pictures: a few ahead in the
+    // direction of reading, so that a page is decoded before it enters the view, and one behind
+    // for a glance back. Sized by the viewport, not by bytes: the pictures are decoded at the
+    // size they are shown.
+    property real keepAhead: 3
+    property real keepBehind: 1
     readonly property alias zoom: flick.zoom
     readonly property alias flickable: flick
     readonly property int nearFirst: layout.nearFirst
@@ -51,7 +55,7 @@ Item {
     }
 
     function updateNearRows() {
-        layout.updateNearRows(flick.contentY, flick.height, flick.zoom, root.keepMargin)
+        layout.updateNearRows(flick.contentY, flick.height, flick.zoom, root.keepBehind, root.keepAhead)
     }
 
     function reportCurrentPage() {
@@ -250,6 +254,8 @@ Item {
                                 required property string mediaUrl
                                 required property real rowTop
                                 required property real rowHeight
+                                required property bool inView
+                                required property int loadPriority
 
                                 objectName: "pageRow"
                                 y: row.rowTop
@@ -258,8 +264,12 @@ Item {
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: qsTr("Page %1 of %2").arg(row.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
-                                MorviImage {
+                                // The image item alone, without MorviImage's wrapper and placeholder
+                                // loader: a row is made for every page that scrolls by.
+                                MorviImageItem {
+                                    id: picture
                                     objectName: "pageImage"
+                                    readonly property bool ready: picture.status === MorviImageItem.Ready
                                     width: row.width
                                     height: row.height
                                     source: row.mediaUrl
@@ -268,10 +278,15 @@ Item {
                                     // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSize.
                                     sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio), // qmllint disable type
                                                         Math.ceil(row.height * Screen.devicePixelRatio))
-                                    priority: row.pageIndex > root.nearFirst && row.pageIndex < root.nearLast ? 1 : 0 // qmllint disable unqualified
-                                    fadeDuration: 200
+                                    priority: row.loadPriority
+                                    opacity: picture.ready ? 1 : 0
+                                    // Only a picture that arrives in sight fades in.
+                                    Behavior on opacity {
+                                        enabled: row.inView
+                                        NumberAnimation { duration: 200 }
+                                    }
                                     // A page that cannot show its picture lets the ads load all the same.
-                                    onStatusChanged: if (status === MorviImageItem.Ready || status === MorviImageItem.Error)
+                                    onStatusChanged: if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
                                                          root._pictureShown = true // qmllint disable unqualified
                                 }
                             }

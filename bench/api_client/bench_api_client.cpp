@@ -4,7 +4,8 @@
 //  (b) five different requests started together, each delayed 100 ms by the service: total
 //      time against one such request alone.
 // Each figure is the median of several runs (5 unless given as the first argument) with the
-// lowest and highest; the ratios are taken per run.
+// lowest and highest; the ratios are taken per run, and the runs take turns at which loop of (a)
+// goes first.
 //
 //   bench_api_client [runs]
 
@@ -85,8 +86,8 @@ struct Figures {
     double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0;
 };
 
-// One run, in a client and network manager of its own (new connections each time).
-QCoro::Task<Figures> run(Service& service)
+// One run (the bare loop first or second), in a client and network manager of its own (new connections each time).
+QCoro::Task<Figures> run(Service& service, bool bareFirst)
 {
     Figures figures;
     QNetworkAccessManager nam;
@@ -114,28 +115,40 @@ QCoro::Task<Figures> run(Service& service)
     for (int i = 0; i < 20; ++i)
         (void)co_await client.request<ComicDetailData>(detail);
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kRounds; ++i) {
-        QNetworkRequest request(QUrl(service.baseUrl.toString() + QStringLiteral("/comics/") + comicId));
-        request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("x-api-key", service.apiKey.toUtf8());
-        request.setRawHeader("x-app-level", "1");
-        request.setRawHeader("x-client-platform", "ios");
-        request.setRawHeader("Authorization", "Bearer " + tokens.token.toUtf8());
-        RequestSigner::sign(request, "GET", {}, service.signingKey, QStringLiteral("v1"));
-        ReplyPtr reply(nam.get(request));
-        co_await reply.get();
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            std::fprintf(stderr, "bare request failed\n");
-        (void)reply->readAll();
+    const auto bareLoop = [&]() -> QCoro::Task<qint64> {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kRounds; ++i) {
+            QNetworkRequest request(QUrl(service.baseUrl.toString() + QStringLiteral("/comics/") + comicId));
+            request.setRawHeader("Content-Type", "application/json");
+            request.setRawHeader("x-api-key", service.apiKey.toUtf8());
+            request.setRawHeader("x-app-level", "1");
+            request.setRawHeader("x-client-platform", "ios");
+            request.setRawHeader("Authorization", "Bearer " + tokens.token.toUtf8());
+            RequestSigner::sign(request, "GET", {}, service.signingKey, QStringLiteral("v1"));
+            ReplyPtr reply(nam.get(request));
+            co_await reply.get();
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                std::fprintf(stderr, "bare request failed\n");
+            (void)reply->readAll();
+        }
+        co_return timer.elapsed();
+    };
+    const auto clientLoop = [&]() -> QCoro::Task<qint64> {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < kRounds; ++i)
+            (void)co_await client.request<ComicDetailData>(detail);
+        co_return timer.elapsed();
+    };
+    // Whichever loop goes first meets a fresher machine: the runs take turns.
+    if (bareFirst) {
+        figures.bareMs = double(co_await bareLoop());
+        figures.clientMs = double(co_await clientLoop());
+    } else {
+        figures.clientMs = double(co_await clientLoop());
+        figures.bareMs = double(co_await bareLoop());
     }
-    figures.bareMs = timer.elapsed();
-
-    timer.restart();
-    for (int i = 0; i < kRounds; ++i)
-        (void)co_await client.request<ComicDetailData>(detail);
-    figures.clientMs = timer.elapsed();
 
     QUrl faultUrl = service.adminUrl;
     faultUrl.setPath(faultUrl.path() + QStringLiteral("/faults"));
@@ -149,7 +162,8 @@ QCoro::Task<Figures> run(Service& service)
     };
 
     co_await delay(1);
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     (void)co_await client.request<ComicDetailData>(detail);
     figures.oneDelayedMs = timer.elapsed();
 
@@ -189,7 +203,7 @@ int main(int argc, char** argv)
     std::vector<double> client, bare, overhead, one, five, together;
     try {
         for (int i = 0; i < runs; ++i) {
-            const Figures f = QCoro::waitFor(run(service));
+            const Figures f = QCoro::waitFor(run(service, i % 2 == 0));
             client.push_back(f.clientMs);
             bare.push_back(f.bareMs);
             overhead.push_back(f.clientMs / f.bareMs);

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Times start-up: from launch to the first frame on screen, morvi-comic against a plain Qt Quick
-Controls window, run after run in turn (so load on the machine falls on both alike), and prints
-the medians. Signed out: the first frame, and the first frame of the sign-in screen. Signed in (a
-session stored once by bench_startup_sign_in): the first frame, and the first frame of the main
-interface. Run through bench/startup/run.sh."""
+"""Times start-up: from launch to the first frame with real content on screen, morvi-comic against a
+plain Qt Quick Controls window of the same size showing a comparable form, and prints the medians
+with their ratio to the plain window. Every round runs each case once, in an order that rotates
+from round to round, so that load on the machine falls on all alike; the load average is printed
+beside the figures. Signed out: the first frame of the sign-in form. Signed in (a session stored
+once by bench_startup_sign_in): the first frame of the main interface (home's header and its
+placeholders). The first frame of all (the start-up indicator) is reported too, for what it
+shows. Run through bench/startup/run.sh."""
 import argparse
 import json
 import os
@@ -12,6 +15,21 @@ import subprocess
 import sys
 import tempfile
 import time
+
+
+def load_average():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
+def window_size(command, env):
+    """The app's window size, as its smoke test reports it: "WIDTHxHEIGHT"."""
+    out = subprocess.run(command, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                         timeout=60).stdout
+    for line in out.splitlines():
+        if line.startswith("window "):
+            return line.split()[1].split("+")[0]
+    sys.exit("%s reported no window size" % command[0])
 
 
 def first_line(command, env, expected):
@@ -63,29 +81,44 @@ def main():
                        env=signed_in, check=True)
 
         app = os.path.join(args.bin, "morvi-comic")
+        size = window_size([app, "--smoke-test"], signed_out)
+        plain_window = [os.path.join(args.bench, "bench_startup_plain"), "--size", size]
         runs = {
-            "plain window": ([os.path.join(args.bench, "bench_startup_plain")], env, "window-shown"),
-            "signed out, first frame": ([app, "--smoke-test"], signed_out, "window-shown"),
-            "signed out, sign-in screen": ([app, "--first-screen"], signed_out, "screen-shown"),
-            "signed in, first frame": ([app, "--smoke-test"], signed_in, "window-shown"),
+            "plain window, form": (plain_window, env, "screen-shown"),
+            "signed out, sign-in form": ([app, "--first-screen"], signed_out, "screen-shown"),
             "signed in, main interface": ([app, "--first-screen"], signed_in, "screen-shown"),
+            "signed out, first frame": ([app, "--smoke-test"], signed_out, "window-shown"),
+            "signed in, first frame": ([app, "--smoke-test"], signed_in, "window-shown"),
         }
+        goals = {"signed out, sign-in form": 1.2, "signed in, main interface": 1.5}
         for command, run_env, expected in runs.values():  # one unmeasured run each: warm caches
             first_line(command, run_env, expected)
         times = {name: [] for name in runs}
-        for _ in range(args.rounds):
-            for name, (command, run_env, expected) in runs.items():
-                times[name].append(first_line(command, run_env, expected))
+        ratios = {name: [] for name in runs}
+        names = list(runs)
+        load_before = load_average()
+        for round_index in range(args.rounds):
+            shift = round_index % len(names)
+            this_round = {}
+            for name in names[shift:] + names[:shift]:
+                command, run_env, expected = runs[name]
+                this_round[name] = first_line(command, run_env, expected)
+                times[name].append(this_round[name])
+            for name in names:
+                ratios[name].append(this_round[name] / this_round["plain window, form"])
     finally:
         service.terminate()
         service.wait()
 
-    plain = statistics.median(times["plain window"])
-    print("median of %d interleaved runs, launch to first frame (offscreen):" % args.rounds)
+    plain = statistics.median(times["plain window, form"])
+    print("median of %d rounds in rotating order, launch to the first frame showing it (offscreen, window %s); "
+          "load average before %s, after %s:" % (args.rounds, size, load_before, load_average()))
     for name, values in times.items():
         median = statistics.median(values)
-        print("  %-28s %7.1f ms  %5.2fx  (%.1f..%.1f ms)" % (
-            name, median * 1000, median / plain, min(values) * 1000, max(values) * 1000))
+        goal = " (goal <= %.1fx)" % goals[name] if name in goals else ""
+        print("  %-28s %7.1f ms  %5.2fx, per round %5.2fx (%.2f..%.2f)  (%.1f..%.1f ms)%s" % (
+            name, median * 1000, median / plain, statistics.median(ratios[name]), min(ratios[name]),
+            max(ratios[name]), min(values) * 1000, max(values) * 1000, goal))
     return 0
 
 

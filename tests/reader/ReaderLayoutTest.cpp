@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -215,7 +216,8 @@ TEST(ReaderStripRows, OnlyTheRowsEnteringOrLeavingTheWindowChange)
         int first;
         int last;
     };
-    // Viewport 844, one and a half viewports kept either side (divided by the zoom).
+    // Viewport 844, one and a half viewports kept either side (divided by the zoom), whichever way
+    // the strip moves.
     for (const Step& step : {
              Step { "top", 0, 1, 0, 3 },
              Step { "a little down: more below", 100 + 585 * 3, 1, 0, 6 },
@@ -227,7 +229,7 @@ TEST(ReaderStripRows, OnlyTheRowsEnteringOrLeavingTheWindowChange)
          }) {
         SCOPED_TRACE(step.name);
         const std::map<int, int> before = itemOfPage;
-        layout.updateNearRows(step.contentY, 844, step.zoom, 1.5);
+        layout.updateNearRows(step.contentY, 844, step.zoom, 1.5, 1.5);
         EXPECT_EQ(layout.nearFirst(), step.first);
         EXPECT_EQ(layout.nearLast(), step.last);
         ASSERT_EQ(int(items.size()), rows.rowCount());
@@ -251,7 +253,7 @@ TEST(ReaderStripRows, OnlyTheRowsEnteringOrLeavingTheWindowChange)
     pages.setPages(makePages(0, 25));
     EXPECT_EQ(removed.count(), 0);
     EXPECT_EQ(rows.rowCount(), 4);
-    layout.updateNearRows(100 + 585 * 19, 844, 1, 1.5);
+    layout.updateNearRows(100 + 585 * 19, 844, 1, 1.5, 1.5);
     EXPECT_EQ(layout.nearLast(), 22);
 
     // Another width moves and resizes the rows in place.
@@ -265,8 +267,69 @@ TEST(ReaderStripRows, OnlyTheRowsEnteringOrLeavingTheWindowChange)
     pages.setPages(makePages(0, 25, QStringLiteral("x")));
     EXPECT_EQ(rows.rowCount(), 0);
     EXPECT_TRUE(items.empty());
-    layout.updateNearRows(0, 844, 1, 1.5);
+    layout.updateNearRows(0, 844, 1, 1.5, 1.5);
     EXPECT_EQ(rows.index(0).data(ReaderStripRows::MediaUrlRole).toString(), QStringLiteral("https://images.test/x0.jpg"));
+}
+
+// The window reaches further the way the reader goes, so that what comes next is decoded before it
+// is in view; the rows know whether they are in view (a picture arriving then fades in) and load
+// in view first, then ahead nearest first, then behind.
+TEST(ReaderStripRows, TheWindowLeansTheWayOfReading)
+{
+    ReaderPagesModel pages;
+    pages.setPages(makePages(0, 40)); // rows of 585 at 390 wide, below a leading block of 100
+    ReaderStripLayout layout;
+    layout.setPages(&pages);
+    layout.setRowWidth(390);
+    layout.setScreenWidth(390);
+    layout.setLeadingHeight(100);
+    ReaderStripRows& rows = *layout.nearRows();
+    const auto rowData = [&](int page, int role) {
+        return rows.index(page - layout.nearFirst()).data(role);
+    };
+
+    struct Step {
+        const char* name;
+        qreal contentY;
+        int first, last, visibleFirst, visibleLast;
+        bool down;
+    };
+    // Viewport 844: three viewports kept ahead, one behind.
+    for (const Step& step : {
+             Step { "opened at the top: ahead is down", 0, 0, 5, 0, 1, true },
+             Step { "down to page 10", 100 + 585 * 10, 8, 15, 10, 11, true },
+             Step { "back up to page 8: ahead is up", 100 + 585 * 8, 3, 10, 8, 9, false },
+             Step { "standing still keeps the way", 100 + 585 * 8, 3, 10, 8, 9, false },
+         }) {
+        SCOPED_TRACE(step.name);
+        QSignalSpy changed(&rows, &QAbstractItemModel::dataChanged);
+        layout.updateNearRows(step.contentY, 844, 1, 1, 3);
+        EXPECT_EQ(layout.nearFirst(), step.first);
+        EXPECT_EQ(layout.nearLast(), step.last);
+        EXPECT_EQ(layout.visibleFirst(), step.visibleFirst);
+        EXPECT_EQ(layout.visibleLast(), step.visibleLast);
+        EXPECT_EQ(layout.readingDown(), step.down);
+        for (int page = step.first; page <= step.last; ++page) {
+            const bool inView = page >= step.visibleFirst && page <= step.visibleLast;
+            EXPECT_EQ(rowData(page, ReaderStripRows::InViewRole).toBool(), inView) << "page " << page;
+        }
+        if (QByteArray(step.name).startsWith("back up")) {
+            // Page 10 stays near but leaves the view: its item is told.
+            const bool told = std::any_of(changed.cbegin(), changed.cend(), [](const QList<QVariant>& args) {
+                return args.at(2).value<QList<int>>().contains(ReaderStripRows::InViewRole);
+            });
+            EXPECT_TRUE(told);
+        }
+    }
+
+    // Reading up from page 8 (pages 8 and 9 in view): in view, then 7, 6, ... 3, then 10.
+    std::vector<int> order;
+    for (int page = layout.nearFirst(); page <= layout.nearLast(); ++page)
+        order.push_back(page);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return rowData(a, ReaderStripRows::LoadPriorityRole).toInt() > rowData(b, ReaderStripRows::LoadPriorityRole).toInt();
+    });
+    EXPECT_EQ(order, (std::vector<int> { 8, 9, 7, 6, 5, 4, 3, 10 }));
 }
 
 } // namespace

@@ -103,6 +103,9 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
     qml.settle();
     QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
     const qreal viewport = flick->height();
+    const qreal ahead = strip->property("keepAhead").toReal();
+    const qreal behind = strip->property("keepBehind").toReal();
+    ASSERT_GT(ahead, behind) << "reading down, more is kept below than above";
 
     QQuickItem* zoomed = flick->property("contentItem").value<QQuickItem*>();
     const qreal leading = qml.find(QStringLiteral("startAdRow"))->height();
@@ -133,13 +136,14 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
         }, 20'000)) << "pictures still loading at page " << viewModel->currentPageIndex();
         ASSERT_FALSE(pictures.isEmpty()) << "no picture in view at page " << viewModel->currentPageIndex();
 
-        // A picture belongs to a row near the view: within one and a half viewports of it.
+        // A picture belongs to a row near the view: within the viewports kept ahead below it
+        // (reading down) and those kept behind above it.
         int decoded = 0;
         const QRectF view = QmlTestHarness::sceneRect(flick);
         for (QQuickItem* picture : std::as_const(pictures)) {
             const QRectF at = QmlTestHarness::sceneRect(picture);
-            EXPECT_LT(at.top(), view.bottom() + 1.5 * viewport + 1) << "a row far below the view holds a picture";
-            EXPECT_GT(at.bottom(), view.top() - 1.5 * viewport - 1) << "a row far above the view holds a picture";
+            EXPECT_LT(at.top(), view.bottom() + ahead * viewport + 1) << "a row far below the view holds a picture";
+            EXPECT_GT(at.bottom(), view.top() - behind * viewport - 1) << "a row far above the view holds a picture";
             decoded += picture->property("ready").toBool() ? 1 : 0;
         }
         mostPictures = std::max(mostPictures, int(pictures.size()));
@@ -162,7 +166,7 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
         }
     }
     EXPECT_EQ(viewModel->pageCount(), kPages);
-    // Four viewports' worth of rows at most, however long the episode.
+    // A handful of viewports. worth of rows at most, however long the episode.
     EXPECT_GT(mostDecoded, 0);
     EXPECT_LE(mostPictures, 10) << "pictures held at once";
     EXPECT_LE(mostRows, 10) << "row items at once";

@@ -1,0 +1,364 @@
+#pragma once
+
+// The scroll both sides of the reader benchmark run: the reader in a process with the app's
+// libraries, the anchor list in one that links only Qt. Qt and the C library alone, so that the
+// anchor's process carries nothing of the app's.
+//
+// A frame's unshown share is how much of the viewport its pages leave without their picture: each
+// row in view counts by the part of the viewport it covers, times what of its picture is missing
+// (all of it without a picture, 1 - opacity while one fades in).
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QKeyEvent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <malloc.h>
+#include <map>
+#include <vector>
+
+namespace scrollbench {
+
+constexpr int kTickMs = 16; // one input event per display frame
+
+// Waits in an event loop of its own, looking every 2 ms: spinning would take a core from the
+// decoders and the stand-in, and only a running loop deletes what was handed to deleteLater().
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QElapsedTimer timer;
+    timer.start();
+    QEventLoop loop;
+    bool ok = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        ok = done();
+        if (ok || timer.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    tick.start(2);
+    loop.exec();
+    return ok;
+}
+
+// Runs the event loop until `deadline` on `clock`, sleeping in between (no polling).
+inline void runUntil(const QElapsedTimer& clock, qint64 deadline)
+{
+    const qint64 left = deadline - clock.elapsed();
+    if (left <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(int(left), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+inline qint64 procStatusKb(const char* field)
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+inline qint64 threadCpuNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+inline QByteArray loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    return file.readAll().split(' ').mid(0, 3).join(' ');
+}
+
+// The value at fraction `p` of the sorted values (nearest rank); the median of an even count is
+// the mean of the middle two.
+inline double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    if (p == 0.5 && values.size() % 2 == 0)
+        return (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+    return values[index];
+}
+
+
+// What one view offers the scroll: which page is read, the rows in view and how much of each
+// one's picture is on screen.
+struct ViewUnderTest {
+    QQuickItem* flickable = nullptr;
+    std::function<int()> pageInView;
+    std::function<int()> loadedPages;
+    // Rows intersecting the viewport.
+    std::function<std::vector<QQuickItem*>()> rowsInView;
+    // 0 without a picture, 1 with one fully shown, between while it fades in.
+    std::function<qreal(QQuickItem* row)> pictureOpacity;
+    std::function<void()> onTick; // the anchor's paging
+    std::function<bool()> idle;   // nothing on its way for the rows in view
+    // Pictures fetched from the network and decoded so far; -1 when not known.
+    std::function<qint64()> fetches;
+    std::function<qint64()> decodes;
+};
+
+inline bool intersectsViewport(QQuickItem* row, QQuickItem* viewport)
+{
+    const QRectF rect = row->mapRectToItem(viewport, QRectF(0, 0, row->width(), row->height()));
+    return rect.bottom() > 0.5 && rect.top() < viewport->height() - 0.5 && rect.height() > 0;
+}
+
+// The share of the viewport's height the row covers, 0 to 1.
+inline qreal viewportShare(QQuickItem* row, QQuickItem* viewport)
+{
+    const QRectF rect = row->mapRectToItem(viewport, QRectF(0, 0, row->width(), row->height()));
+    const qreal height = viewport->height();
+    if (height <= 0)
+        return 0;
+    return std::max<qreal>(0, std::min(rect.bottom(), height) - std::max<qreal>(rect.top(), 0)) / height;
+}
+
+struct FrameStats {
+    std::vector<double> cost;    // GUI-thread CPU ms from one swapped frame to the next
+    std::vector<double> latency; // wall ms from an input event to the frame that showed it
+    qint64 frames = 0;
+    qint64 blank = 0;      // a row in view without any picture
+    qint64 fading = 0;     // a row in view with its picture fading in
+    double unshown = 0;    // the frames' unshown shares added up
+    qint64 unshown25 = 0;  // frames leaving a quarter of the viewport or more unshown
+};
+
+// Scrolls `view` in `window` through the whole episode of `longPages` pages (wheel to page 300,
+// keys back 40 pages and down again, a faster wheel to the end) and prints the figures as one
+// "RESULT name=value ..." line. Returns the process's exit code.
+inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, qreal step)
+{
+    const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
+    QQuickItem* flickable = view.flickable;
+    const auto shown = [&view](QQuickItem* row) { return view.pictureOpacity(row) > 0; };
+    flickable->forceActiveFocus();
+    if (!waitFor([&] {
+            const std::vector<QQuickItem*> rows = view.rowsInView();
+            return !rows.empty() && std::all_of(rows.begin(), rows.end(), shown);
+        }, 30'000)) {
+        std::fprintf(stderr, "bench_reader: the first page never showed\n");
+        return 1;
+    }
+    if (heapReport)
+        std::fprintf(stderr, "first page shown: RSS %lld kB (peak so far %lld kB)\n", procStatusKb("VmRSS:"), procStatusKb("VmHWM:"));
+
+    // ---- the frames ----
+    QElapsedTimer clock;
+    clock.start();
+    FrameStats* stats = nullptr;
+    qint64 bookkeepingNs = 0; // the bench's own work on the GUI thread, taken off the frame cost
+    qint64 lastSwapCpu = -1;
+    qint64 inputAt = -1;
+    bool pendingBlank = false;
+    bool pendingFading = false;
+    double pendingUnshown = 0;
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        const qint64 start = threadCpuNs();
+        pendingBlank = false;
+        pendingFading = false;
+        pendingUnshown = 0;
+        for (QQuickItem* row : view.rowsInView()) {
+            const qreal opacity = std::clamp<qreal>(view.pictureOpacity(row), 0, 1);
+            if (opacity <= 0)
+                pendingBlank = true;
+            else if (opacity < 1)
+                pendingFading = true;
+            pendingUnshown += viewportShare(row, view.flickable) * (1 - opacity);
+        }
+        pendingUnshown = std::min(1.0, pendingUnshown);
+        bookkeepingNs += threadCpuNs() - start;
+    }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        const qint64 cpu = threadCpuNs();
+        if (stats && lastSwapCpu >= 0) {
+            stats->cost.push_back(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6);
+            ++stats->frames;
+            stats->blank += pendingBlank ? 1 : 0;
+            stats->fading += pendingFading ? 1 : 0;
+            stats->unshown += pendingUnshown;
+            stats->unshown25 += pendingUnshown >= 0.25 ? 1 : 0;
+            if (inputAt >= 0)
+                stats->latency.push_back(double(clock.nsecsElapsed() - inputAt) / 1e6);
+        }
+        inputAt = -1;
+        lastSwapCpu = threadCpuNs();
+        bookkeepingNs = 0;
+    });
+
+    const auto centre = [&] { return QPointF(flickable->width() / 2, flickable->height() / 2); };
+    const auto sendWheel = [&](qreal pixels, Qt::ScrollPhase phase) {
+        // A touchpad's wheel events: pixel deltas, as fine as the scroll asks for.
+        const QPointF at = flickable->mapToScene(centre());
+        QWheelEvent event(at, window->mapToGlobal(at.toPoint()), QPoint(0, int(-pixels)), QPoint(0, int(-pixels)), Qt::NoButton,
+            Qt::NoModifier, phase, false, Qt::MouseEventSynthesizedByApplication);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    const auto sendKey = [&](int key) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &release);
+    };
+    qint64 peakTo300 = 0;
+    std::map<int, qint64> rssAt; // page → kB, measured once the view has settled there
+    const auto settleAndMeasure = [&](int page) {
+        stats = nullptr;
+        waitFor([&] {
+            const std::vector<QQuickItem*> rows = view.rowsInView();
+            return view.idle() && std::all_of(rows.begin(), rows.end(), shown);
+        }, 10'000);
+        runUntil(clock, clock.elapsed() + 300);
+        rssAt[page] = procStatusKb("VmRSS:");
+        if (heapReport) {
+            const struct mallinfo2 heap = mallinfo2();
+            std::fprintf(stderr, "page %d: RSS %lld kB (peak so far %lld kB); malloc in use %zu kB, free in arenas %zu kB, mmapped %zu kB\n",
+                page, rssAt[page], procStatusKb("VmHWM:"), heap.uordblks / 1024, heap.fordblks / 1024, heap.hblkhd / 1024);
+            // Where the rest lies: resident kB by mapping (libraries, heap, anonymous).
+            QFile maps(QStringLiteral("/proc/self/smaps"));
+            if (maps.open(QIODevice::ReadOnly)) {
+                std::map<QByteArray, qint64> byName;
+                QByteArray name;
+                for (const QByteArray& line : maps.readAll().split('\n')) {
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    if (fields.size() >= 5 && fields[0].contains('-') && !fields[0].endsWith(':'))
+                        name = fields.size() >= 6 ? fields[5].mid(fields[5].lastIndexOf('/') + 1) : QByteArray("[anonymous]");
+                    else if (fields.size() >= 2 && fields[0] == "Rss:")
+                        byName[name] += fields[1].toLongLong();
+                }
+                std::vector<std::pair<qint64, QByteArray>> sorted;
+                for (const auto& [mapping, kb] : byName)
+                    sorted.emplace_back(kb, mapping);
+                std::sort(sorted.rbegin(), sorted.rend());
+                // MORVI_BENCH_HEAP=all lists every mapping of 64 kB or more, to set two views side by side.
+                const bool all = qgetenv("MORVI_BENCH_HEAP") == "all";
+                for (size_t i = 0; i < sorted.size() && (all ? sorted[i].first >= 64 : i < 12); ++i)
+                    std::fprintf(stderr, "   %8lld kB %s\n", sorted[i].first, sorted[i].second.constData());
+            }
+        }
+    };
+    // Scrolls until the page in view reaches `target`, one input event a tick.
+    const auto scroll = [&](int target, FrameStats* into, const std::function<void()>& input,
+                            const std::function<void()>& restart = {}) {
+        stats = into;
+        qint64 due = clock.elapsed();
+        qint64 stuckSince = -1;
+        qreal lastY = flickable->property("contentY").toReal();
+        while (true) {
+            const int page = view.pageInView();
+            const bool down = target > page;
+            if (page == target)
+                return true;
+            for (const int mark : { 10, 200 }) {
+                if (down && page >= mark && !rssAt.count(mark)) {
+                    const qint64 start = threadCpuNs();
+                    settleAndMeasure(mark);
+                    stats = into;
+                    bookkeepingNs += threadCpuNs() - start;
+                    lastSwapCpu = -1; // the pause is no frame's cost
+                    due = clock.elapsed();
+                }
+            }
+            if (view.onTick)
+                view.onTick();
+            if (inputAt < 0)
+                inputAt = clock.nsecsElapsed();
+            input();
+            const qreal y = flickable->property("contentY").toReal();
+            if (y == lastY) {
+                // At the end of what is loaded: the next batch is on its way.
+                if (stuckSince < 0)
+                    stuckSince = clock.elapsed();
+                if (clock.elapsed() - stuckSince > 15'000) {
+                    std::fprintf(stderr, "bench_reader: the scroll stopped at page %d of %d loaded (at %.0f of %.0f)\n", page,
+                        view.loadedPages(), y, flickable->property("contentHeight").toReal());
+                    return false;
+                }
+                if (restart && (clock.elapsed() - stuckSince) % 500 < kTickMs)
+                    restart(); // a new gesture: one that hit the end of the content is over
+            } else {
+                stuckSince = -1;
+            }
+            lastY = y;
+            due += kTickMs;
+            runUntil(clock, due);
+            if (clock.elapsed() > due + 10 * kTickMs)
+                due = clock.elapsed(); // far behind: the rate restarts rather than bursting
+        }
+    };
+
+    FrameStats wheelStats;
+    FrameStats keyStats;
+    FrameStats fastStats;
+    sendWheel(0, Qt::ScrollBegin);
+    const int firstStop = std::min(299, longPages - 1);
+    const auto newGesture = [&] {
+        sendWheel(0, Qt::ScrollEnd);
+        sendWheel(0, Qt::ScrollBegin);
+    };
+    if (!scroll(firstStop, &wheelStats, [&] { sendWheel(step, Qt::ScrollUpdate); }, newGesture))
+        return 1;
+    sendWheel(0, Qt::ScrollEnd);
+    peakTo300 = procStatusKb("VmHWM:");
+    settleAndMeasure(firstStop);
+
+    // Back and forth with the arrow keys: what comes back from memory, what is decoded again and
+    // what is fetched again.
+    const qint64 fetchesBefore = view.fetches ? view.fetches() : -1;
+    const qint64 decodesBefore = view.decodes ? view.decodes() : -1;
+    const int back = std::max(0, firstStop - 40);
+    if (!scroll(back, &keyStats, [&] { sendKey(Qt::Key_Up); }) || !scroll(firstStop, &keyStats, [&] { sendKey(Qt::Key_Down); }))
+        return 1;
+    settleAndMeasure(firstStop);
+    const qint64 refetches = fetchesBefore < 0 ? -1 : view.fetches() - fetchesBefore;
+    const qint64 redecodes = decodesBefore < 0 ? -1 : view.decodes() - decodesBefore;
+
+    // The rest of the episode, faster: memory, not frames.
+    sendWheel(0, Qt::ScrollBegin);
+    if (!scroll(longPages - 1, &fastStats, [&] { sendWheel(step * 5, Qt::ScrollUpdate); }, newGesture))
+        return 1;
+    sendWheel(0, Qt::ScrollEnd);
+    settleAndMeasure(longPages - 1);
+    const qint64 peak = procStatusKb("VmHWM:");
+
+    const auto frames = [](const char* name, const FrameStats& s) {
+        std::printf(" %s_frames=%lld %s_blank=%lld %s_fading=%lld %s_unshown=%.3f %s_unshown25=%lld %s_cost50=%.3f %s_cost99=%.3f "
+                    "%s_costmax=%.3f %s_lat50=%.2f %s_lat99=%.2f",
+            name, s.frames, name, s.blank, name, s.fading, name, s.frames > 0 ? 100 * s.unshown / double(s.frames) : 0.0, name,
+            s.unshown25, name, percentile(s.cost, 0.5), name, percentile(s.cost, 0.99), name, percentile(s.cost, 1.0), name,
+            percentile(s.latency, 0.5), name, percentile(s.latency, 0.99));
+    };
+    std::printf("RESULT rss10=%lld rss200=%lld rss300=%lld rss999=%lld peak300=%lld peak=%lld refetches=%lld redecodes=%lld", rssAt[10],
+        rssAt[200], rssAt[firstStop], rssAt[longPages - 1], peakTo300, peak, refetches, redecodes);
+    frames("wheel", wheelStats);
+    frames("keys", keyStats);
+    frames("fast", fastStats);
+    std::printf("\n");
+    return 0;
+}
+
+} // namespace scrollbench

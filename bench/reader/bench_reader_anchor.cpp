@@ -1,0 +1,169 @@
+// The reader benchmark's anchor: the plainest list of the same pages, in a process that links only
+// Qt (no app library, no allocator setting), so that its figures are Qt's own. bench_reader starts
+// it with the stand-in it runs and the episode's pages:
+//
+//   bench_reader_anchor --pages-file pages.json --admin http://127.0.0.1:PORT/admin --step 60
+//
+// pages.json is an array of {"mediaUrl", "ratio"} in page order. The list is given them 25 at a
+// time when within 5 of the end, as the reader's paging does; prints one "RESULT ..." line.
+
+#include "ScrollRun.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+#include <memory>
+
+using namespace scrollbench;
+
+namespace {
+
+// Qt's own Image loads and decodes the pages asynchronously through the engine's network manager;
+// nothing is added to help it.
+constexpr char kAnchorQml[] = R"(
+import QtQuick
+ListView {
+    id: list
+    objectName: "anchorList"
+    function addPages(pages) { for (const page of pages) model.append(page) }
+    model: ListModel {}
+    boundsBehavior: Flickable.StopAtBounds
+    focus: true
+    Keys.onDownPressed: list.contentY = Math.min(list.contentY + list.height * 0.1, list.originY + Math.max(list.contentHeight - list.height, 0))
+    Keys.onUpPressed: list.contentY = Math.max(list.contentY - list.height * 0.1, list.originY)
+    delegate: Item {
+        id: row
+        required property string mediaUrl
+        required property real ratio
+        objectName: "pageRow"
+        width: ListView.view.width
+        height: width * ratio
+        Image {
+            objectName: "pageImage"
+            anchors.fill: parent
+            asynchronous: true
+            fillMode: Image.PreserveAspectFit
+            sourceSize.width: width
+            source: row.mediaUrl
+        }
+    }
+}
+)";
+
+constexpr int kBatch = 25;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    QGuiApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    const QCommandLineOption pagesFileOption(QStringLiteral("pages-file"), QStringLiteral("the pages, as JSON"), QStringLiteral("path"));
+    const QCommandLineOption adminOption(QStringLiteral("admin"), QStringLiteral("the stand-in's admin address"), QStringLiteral("url"));
+    const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("points scrolled per input event"), QStringLiteral("points"),
+        QStringLiteral("60"));
+    parser.addOptions({ pagesFileOption, adminOption, stepOption });
+    parser.process(app);
+
+    if (!parser.isSet(pagesFileOption)) {
+        // scripts/bench.sh runs every benchmark; this one is bench_reader's part.
+        std::puts("bench_reader_anchor: run by bench_reader");
+        return 0;
+    }
+    QFile file(parser.value(pagesFileOption));
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_reader_anchor: no pages file\n");
+        return 1;
+    }
+    const QJsonArray pages = QJsonDocument::fromJson(file.readAll()).array();
+    if (pages.size() < 30) {
+        std::fprintf(stderr, "bench_reader_anchor: %lld pages are too few\n", qint64(pages.size()));
+        return 1;
+    }
+    const QString admin = parser.value(adminOption);
+    QNetworkAccessManager network;
+    const auto imageFetches = [&]() -> qint64 {
+        QNetworkReply* reply = network.get(QNetworkRequest(QUrl(admin + QStringLiteral("/counts"))));
+        waitFor([&] { return reply->isFinished(); }, 10'000);
+        const QJsonObject counts = QJsonDocument::fromJson(reply->readAll()).object();
+        reply->deleteLater();
+        return counts.value(QStringLiteral("routes")).toObject().value(QStringLiteral("images")).toInteger();
+    };
+
+    QQmlEngine engine;
+    QQuickWindow window;
+    window.resize(390, 844);
+    window.show();
+    QQmlComponent component(&engine);
+    component.setData(kAnchorQml, QUrl(QStringLiteral("qrc:/bench/Anchor.qml")));
+    auto* list = qobject_cast<QQuickItem*>(component.create());
+    if (!list) {
+        std::fprintf(stderr, "bench_reader_anchor: %s\n", qPrintable(component.errorString()));
+        return 1;
+    }
+    list->setParent(window.contentItem());
+    list->setParentItem(window.contentItem());
+    list->setSize(QSizeF(390, 844));
+
+    int loaded = 0;
+    const auto addBatch = [&] {
+        QVariantList batch;
+        for (qsizetype i = loaded; i < std::min<qsizetype>(pages.size(), loaded + kBatch); ++i)
+            batch.append(pages.at(i).toObject().toVariantMap());
+        QMetaObject::invokeMethod(list, "addPages", Q_ARG(QVariant, QVariant(batch)));
+        loaded += int(batch.size());
+    };
+    addBatch();
+
+    const auto indexAt = [list](qreal y) {
+        int index = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 1), Q_ARG(qreal, y));
+        return index;
+    };
+    const auto imageOf = [](QQuickItem* row) { return row->findChild<QQuickItem*>(QStringLiteral("pageImage")); };
+    ViewUnderTest view;
+    view.flickable = list;
+    view.pageInView = [list, indexAt] { return indexAt(list->property("contentY").toReal() + list->height() / 2); };
+    view.loadedPages = [&loaded] { return loaded; };
+    view.rowsInView = [list, indexAt] {
+        std::vector<QQuickItem*> inView;
+        const qreal top = list->property("contentY").toReal();
+        const int first = indexAt(top + 1);
+        const int last = indexAt(top + list->height() - 1);
+        for (int index = std::max(0, first); index <= last; ++index) {
+            QQuickItem* row = nullptr;
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+            if (row && intersectsViewport(row, list))
+                inView.push_back(row);
+        }
+        return inView;
+    };
+    view.pictureOpacity = [imageOf](QQuickItem* row) -> qreal {
+        QQuickItem* image = imageOf(row);
+        return image && image->property("status").toInt() == 1 ? image->opacity() : 0; // Image.Ready
+    };
+    view.onTick = [&, indexAt, list] {
+        if (loaded < pages.size() && indexAt(list->property("contentY").toReal() + list->height() / 2) >= loaded - 5)
+            addBatch();
+    };
+    view.idle = [&view, imageOf] {
+        const std::vector<QQuickItem*> rows = view.rowsInView();
+        return std::all_of(rows.begin(), rows.end(), [&](QQuickItem* row) {
+            QQuickItem* image = imageOf(row);
+            return image && image->property("status").toInt() != 2; // not Image.Loading
+        });
+    };
+    view.fetches = imageFetches;
+    return scrollRun(&window, view, int(pages.size()), std::max(1.0, parser.value(stepOption).toDouble()));
+}
