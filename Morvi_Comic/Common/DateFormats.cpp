@@ -130,13 +130,33 @@ QString fromIcu(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
+// The locale's own word for the present moment ("now", "现在").
+QString presentText(const QLocale& locale)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::RelativeDateTimeFormatter formatter(icuLocale(locale), nullptr, UDAT_STYLE_SHORT,
+        UDISPCTX_CAPITALIZATION_NONE, status);
+    icu::UnicodeString text;
+    if (U_SUCCESS(status))
+        formatter.format(UDAT_DIRECTION_PLAIN, UDAT_ABSOLUTE_NOW, text, status);
+    if (U_FAILURE(status))
+        return {};
+    return fromIcu(text);
+}
+
 } // namespace
 
 QString relativeTimeText(const QDateTime& date, const QDateTime& now, const QLocale& locale)
 {
     if (!date.isValid() || !now.isValid())
         return {};
-    const bool future = date > now;
+    // A time the service stamped a little ahead of this desktop's clock is one that has just
+    // passed: the two clocks disagree, nothing lies ahead. A clock further off than the service's
+    // signature window could not have talked to it, so beyond that a later time is taken as one.
+    const qint64 ahead = now.msecsTo(date);
+    if (ahead >= 0 && ahead <= kClockSkewTolerance.count())
+        return presentText(locale);
+    const bool future = ahead > 0;
     // Calendar units are counted on the desktop's clock, as the reader lives them.
     const QDateTime from = (future ? now : date).toLocalTime();
     const QDateTime to = (future ? date : now).toLocalTime();
@@ -145,6 +165,9 @@ QString relativeTimeText(const QDateTime& date, const QDateTime& now, const QLoc
     if (months > 0 && from.addMonths(months) > to)
         --months;
     const qint64 seconds = from.secsTo(to);
+    // Under a second is no span at all; as "0 sec." it would also read as "in 0 sec.".
+    if (seconds == 0)
+        return presentText(locale);
     const qint64 days = seconds / 86400;
 
     URelativeDateTimeUnit unit = UDAT_REL_UNIT_SECOND;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <optional>
 
 namespace morvi::iso8601 {
@@ -38,8 +39,13 @@ std::optional<QDateTime> parseServiceTimestamp(QStringView text);
 
 namespace morvi {
 
+/// How far ahead of the desktop's clock a time may be and still read as the present: the
+/// service's own window for a client's clock.
+inline constexpr std::chrono::milliseconds kClockSkewTolerance { 5 * 60 * 1000 };
+
 /// `date` relative to `now` in abbreviated units ("3 hr. ago", "in 2 days"): the largest whole
-/// calendar unit of the span, numbers as numbers ("1 day ago", never "yesterday"). By default in
+/// calendar unit of the span, numbers as numbers ("1 day ago", never "yesterday"). A span under a
+/// second, or a date up to kClockSkewTolerance ahead, reads as the present ("now"). By default in
 /// the app's language.
 QString relativeTimeText(const QDateTime& date, const QDateTime& now, const QLocale& locale = QLocale());
 

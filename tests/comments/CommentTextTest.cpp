@@ -146,4 +146,6 @@ TEST(CommentCell, TimestampsInEveryFormTheServiceWrites)
         EXPECT_FALSE(commentTimestamp(bad)) << bad.toString().toStdString();
     EXPECT_EQ(commentTimeText(u"nonsense", at), QString());
     EXPECT_FALSE(commentTimeText(u"2024-05-01T12:30:45Z", at.addDays(2), QLocale(QLocale::English)).isEmpty());
+    // Just posted, stamped by a service whose clock runs 2 s ahead of the desktop's.
+    EXPECT_EQ(commentTimeText(u"2024-05-01T12:30:47.123", at, QLocale(QLocale::English)), QStringLiteral("now"));
 }

@@ -65,7 +65,7 @@ TEST(Iso8601, EachFormReadsOnlyItsOwnText)
     EXPECT_EQ(iso8601::parseServiceTimestamp(u"2024-05-01T12:30:45.5Z"), std::nullopt);
 }
 
-TEST(RelativeTime, LargestWholeUnitInTheGivenLanguage)
+TEST(RelativeTime, LargestWholeUnitInTheGivenLanguageAndThePresentWithinClockSkew)
 {
     const QDateTime now = utc(2024, 6, 15, 12, 0, 0);
     const QLocale en(QStringLiteral("en_US"));
@@ -84,6 +84,13 @@ TEST(RelativeTime, LargestWholeUnitInTheGivenLanguage)
         { now.addMonths(-5), "5 mo. ago", "5个月前" },
         { now.addYears(-2).addDays(-3), "2 yr. ago", "2年前" },
         { now.addSecs(2 * 3600), "in 2 hr.", "2小时后" },
+        // Under a second, or ahead by no more than two clocks may disagree: the present.
+        { now, "now", "现在" },
+        { now.addMSecs(-400), "now", "现在" },
+        { now.addSecs(2), "now", "现在" },
+        { now.addSecs(5 * 60), "now", "现在" },
+        { now.addSecs(5 * 60 + 1), "in 5 min.", "5分钟后" },
+        { now.addDays(3), "in 3 days", "3天后" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(relativeTimeText(c.date, now, en), QString::fromUtf8(c.english)) << c.english;
