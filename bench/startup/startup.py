@@ -62,7 +62,7 @@ def main():
         subprocess.run([os.path.join(args.bench, "bench_startup_sign_in"), "demo", "demo-password"],
                        env=signed_in, check=True)
 
-        app = os.path.join(args.bin, "morvi-comic")
+        app = os.path.join(args.bin, "morvi-comic-probe")
         runs = {
             "plain window": ([os.path.join(args.bench, "bench_startup_plain")], env, "window-shown"),
             "signed out, first frame": ([app, "--smoke-test"], signed_out, "window-shown"),
