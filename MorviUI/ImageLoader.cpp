@@ -18,11 +18,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <mutex>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace morvi {
 
@@ -159,21 +154,6 @@ struct ImageLoader::DecodeJob {
     }
 };
 
-// Decoded pictures are the largest allocations the app makes, hundreds of them while a long
-// episode is read, made on the decode threads and freed on the GUI thread. glibc raises its mmap
-// threshold to the size of every large block it frees, so after the first few pictures the next
-// ones come from the heap arenas, where freed pictures of other sizes leave holes that stay
-// resident: a long episode grew by tens of MB that way. A fixed threshold keeps every block of
-// 64 kB or more in its own mapping, given back to the system the moment it is freed: a cover
-// decoded at the size a card shows it is about 100 kB, and so is the texture drawn from it.
-static void keepLargeBuffersOutOfTheHeap()
-{
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 64 * 1024); });
-#endif
-}
-
 ImageLoader::ImageLoader(QObject* parent)
     : ImageLoader(Options {}, parent)
 {
@@ -183,7 +163,6 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent)
     : QObject(parent)
     , m_options(options)
 {
-    keepLargeBuffersOutOfTheHeap();
     m_memory.setMaxCost(std::max<qint64>(0, options.memoryCacheBytes));
     m_pageMemory.setMaxCost(std::max<qint64>(0, options.pageMemoryCacheBytes));
     m_decodePool.setMaxThreadCount(options.decodeThreads > 0

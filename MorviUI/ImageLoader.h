@@ -159,6 +159,8 @@ public:
     }
     QString diskCacheDirectory() const;
     int downloadsInFlight() const { return m_inFlight; }
+    /// Pictures on their way: downloads asked for or running, decodes queued or running.
+    bool isLoading() const { return !m_downloads.empty() || !m_decodes.empty(); }
     /// Pictures decoded from downloaded or stored bytes since the loader was made (not those
     /// handed over as bytes by decode()): a picture decoded twice counts twice.
     quint64 decodesStarted() const { return m_decodesStarted; }

@@ -8,6 +8,7 @@
 #   own headers, imports only the QML modules of Common and of itself, links no other area's
 #   library, and reaches nothing through a relative "../" path.
 # - App, the shell, knows every area; files directly in Morvi_Comic/ (main.cpp) belong to it.
+# - Nothing of the three includes the benchmarks, the tests or a private header of Qt's.
 #
 # Every breach is printed as "<file>: <rule>: <line>"; any breach fails the run.
 if(NOT MORVI_ROOT)
@@ -129,6 +130,24 @@ foreach(file ${app_files})
       endif()
     endforeach()
   endif()
+endforeach()
+
+# ---- the whole product ------------------------------------------------------------------------------
+# What ships leans on nothing above it (the benchmarks and tests start the app, never the reverse)
+# and on no private header of Qt's, whose layout only holds for the exact Qt built against.
+file(GLOB_RECURSE product_sources "${root}/MorviKit/*.h" "${root}/MorviKit/*.cpp" "${root}/MorviUI/*.h"
+  "${root}/MorviUI/*.cpp" "${root}/Morvi_Comic/*.h" "${root}/Morvi_Comic/*.cpp")
+foreach(file ${product_sources})
+  include_lines("${file}" lines)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "${include_line}" _ "${line}")
+    set(path "${CMAKE_MATCH_1}")
+    if(path MATCHES "^(bench|tests|fuzz)/")
+      breach("${file}" "the product may not include the benchmarks or the tests" "${line}")
+    elseif(path MATCHES "^private/" OR path MATCHES "/private/" OR path MATCHES "_p[.]h$")
+      breach("${file}" "the product may not include Qt's private headers" "${line}")
+    endif()
+  endforeach()
 endforeach()
 
 if(violations GREATER 0)

@@ -18,6 +18,7 @@
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/KeychainService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
 
 #include <QNetworkAccessManager>
@@ -35,7 +36,7 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
                                     : std::make_unique<KeychainService>(m_configuration.keychainService);
 
     // 2. The one network manager of the process. Each request sets its own transfer timeout.
-    m_network = std::make_unique<QNetworkAccessManager>();
+    m_network = std::make_unique<TrackedNetworkAccessManager>();
     m_network->setTransferTimeout(60000);
 
     // 3. The client, without a token provider yet.
@@ -83,6 +84,16 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
     // signed out for now (an outage) keeps its events: the same reader may well come back.
     connect(m_authManager.get(), &AuthManager::sessionOwnerChanged, this,
         [this] { m_engagementTracker->clearPending(); });
+}
+
+QNetworkAccessManager& DependencyContainer::network() const
+{
+    return *m_network;
+}
+
+int DependencyContainer::requestsInFlight() const
+{
+    return m_network->requestsInFlight();
 }
 
 DependencyContainer::~DependencyContainer()

@@ -39,6 +39,7 @@ class ReadingHistoryServiceProtocol;
 class ReadingProgressStore;
 class RecommendationServiceProtocol;
 class SearchServiceProtocol;
+class TrackedNetworkAccessManager;
 class TagServiceProtocol;
 class UserDefaults;
 class UserServiceProtocol;
@@ -65,7 +66,9 @@ public:
 
     const AppConfiguration& configuration() const { return m_configuration; }
     UserDefaults& userDefaults() const { return m_defaults; }
-    QNetworkAccessManager& network() const { return *m_network; }
+    QNetworkAccessManager& network() const;
+    /// Requests of the process's network manager still on their way.
+    int requestsInFlight() const;
     /// Held for the secure-store check of the root gate; the auth manager owns the tokens.
     KeychainServiceProtocol& secureStore() const { return *m_keychain; }
 
@@ -98,7 +101,7 @@ private:
     const AppConfiguration m_configuration;
     UserDefaults& m_defaults;
     std::unique_ptr<KeychainServiceProtocol> m_keychain;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<TrackedNetworkAccessManager> m_network;
     std::shared_ptr<APIClient> m_realApiClient;
     std::shared_ptr<APIClientProtocol> m_apiClient;
     std::unique_ptr<AuthManager> m_authManager;

@@ -4,13 +4,7 @@
 #include <QEvent>
 #include <QLoggingCategory>
 #include <QQuickWindow>
-#include <QRunnable>
-#include <QSGRendererInterface>
 #include <QThreadPool>
-
-#include <private/qquickitem_p.h>
-#include <private/qquickwindow_p.h>
-#include <private/qsgrenderer_p.h>
 
 #include <atomic>
 
@@ -45,37 +39,6 @@ void trimInBackground(const char* after)
     });
 }
 
-// The window's scene-graph renderer pools its batches, and a pooled batch keeps vertex and index
-// buffers (and the staging copies of their uploads) at the largest size it has ever held. Reused
-// for other content, a batch can only grow, so over an hour of screens coming and going the pool
-// creeps up by half a megabyte every few screens and nothing Qt offers gives it back: releasing a
-// window's resources leaves a window that is showing alone. Qt frees the pool only with the
-// renderer, and builds a renderer at the next synchronisation when the window has none. So at a
-// pause the renderer goes, on the render thread just before that synchronisation: the item tree's
-// nodes are taken off its root first, so they survive, and the render context keeps the pipelines,
-// textures and glyphs, so the new renderer only batches again what is on screen.
-// The software renderer keeps no such pool.
-void resetRenderer(QQuickWindow* window, std::shared_ptr<std::atomic<int>> resets)
-{
-    if (!QSGRendererInterface::isApiRhiBased(window->rendererInterface()->graphicsApi()))
-        return;
-    window->scheduleRenderJob(QRunnable::create([window, resets] {
-        QQuickWindowPrivate* d = QQuickWindowPrivate::get(window);
-        if (!d->renderer)
-            return;
-        QSGRootNode* root = d->renderer->rootNode();
-        QSGNode* content = QQuickItemPrivate::get(window->contentItem())->itemNode();
-        if (root && content && content->parent() == root)
-            root->removeChildNode(content);
-        delete root;
-        delete d->renderer;
-        d->renderer = nullptr;
-        ++*resets;
-        qCDebug(lcMemory, "renderer released");
-    }),
-        QQuickWindow::BeforeSynchronizingStage);
-}
-
 } // namespace
 
 IdleMemoryRelease::IdleMemoryRelease(QQuickWindow* window, int idleMs, std::function<void()> release,
@@ -87,6 +50,9 @@ IdleMemoryRelease::IdleMemoryRelease(QQuickWindow* window, int idleMs, std::func
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleMs);
     connect(&m_idle, &QTimer::timeout, this, &IdleMemoryRelease::release);
+    m_busyRecheck.setSingleShot(true);
+    m_busyRecheck.setInterval(busyRecheckMs);
+    connect(&m_busyRecheck, &QTimer::timeout, this, &IdleMemoryRelease::release);
     m_trim.setSingleShot(true);
     m_trim.setInterval(trimDelayMs);
     connect(&m_trim, &QTimer::timeout, this, [this] { giveBack("pause"); });
@@ -114,6 +80,7 @@ bool IdleMemoryRelease::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
+        m_busyRecheck.stop();
         m_idle.start();
         break;
     default:
@@ -126,10 +93,15 @@ void IdleMemoryRelease::release()
 {
     if (!m_window)
         return;
+    // A screen still loading is no pause: its pictures and rows are about to arrive and be drawn,
+    // and what the scene graph dropped now it would build again a moment later.
+    if (m_busy && m_busy()) {
+        m_busyRecheck.start();
+        return;
+    }
     ++m_releases;
-    // The scene graph lets go of its caches and its renderer at its next synchronisation (on the
-    // render thread); the allocator is trimmed a moment later, so what that frees is returned too.
-    resetRenderer(m_window.data(), m_rendererResets);
+    // The scene graph lets go of what it can rebuild at its next synchronisation (on the render
+    // thread); the allocator is trimmed a moment later, so what that frees is returned too.
     m_window->releaseResources();
     m_window->update();
     m_trim.start();
@@ -147,14 +119,6 @@ void IdleMemoryRelease::screenClosed()
 {
     if (!m_afterScreen.isActive())
         m_afterScreen.start();
-}
-
-void IdleMemoryRelease::tuneAllocator()
-{
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 2);
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-#endif
 }
 
 void IdleMemoryRelease::trimAllocator()

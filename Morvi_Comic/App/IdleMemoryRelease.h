@@ -4,9 +4,7 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
 #include <functional>
-#include <memory>
 
 class QQuickWindow;
 
@@ -15,9 +13,9 @@ namespace morvi {
 // Gives memory back once the user pauses. Reading page after page, opening and closing screens
 // leaves the allocator holding freed memory (each thread's arena keeps its own, and the renderer's
 // textures come and go in large blocks) and the scene graph holding caches for items long gone;
-// none of it is returned by itself. After `idleMs` without input the window drops what its scene
-// graph can rebuild, and once that has happened the allocator returns its free pages to the
-// system. Once per pause: the next input starts the count again.
+// none of it is returned by itself. After `idleMs` without input, and once nothing is loading, the
+// window drops what its scene graph can rebuild, and once that has happened the allocator returns
+// its free pages to the system. Once per pause: the next input starts the count again.
 // A user who goes from screen to screen never pauses that long, so a screen going away (a page
 // popped, the reader closed) has the allocator give back what that screen freed, without waiting
 // for a pause. The scene graph keeps its caches then: the screen returned to draws with them.
@@ -26,6 +24,8 @@ class IdleMemoryRelease final : public QObject {
 public:
     static constexpr int defaultIdleMs = 2000;
     static constexpr int trimDelayMs = 250;
+    // How often a pause that began while something was loading looks again.
+    static constexpr int busyRecheckMs = 250;
     // Long enough for a closing screen's transition to end and its items to be deleted.
     static constexpr int afterScreenMs = 500;
 
@@ -36,18 +36,16 @@ public:
 
     // How many pauses have given memory back.
     int releases() const { return m_releases; }
-    // How many pauses have had the window's renderer built anew (on a GPU-backed window).
-    int rendererResets() const { return *m_rendererResets; }
     // How many times closed screens have had the allocator give memory back.
     int screenTrims() const { return m_screenTrims; }
+
+    // Whether the app is still loading something (requests or pictures on their way); a pause
+    // gives back only once it is not.
+    void setBusy(std::function<bool()> busy) { m_busy = std::move(busy); }
 
     // A screen went away. Screens closing in quick succession (a stack emptied) trim once.
     void screenClosed();
 
-    // Sets the allocator up for a long-running GUI process: few arenas (threads share them rather
-    // than each keeping freed memory of its own), and large blocks (pictures, textures) always
-    // mapped on their own, so freeing one returns it at once. Call first thing in main().
-    static void tuneAllocator();
     // Returns the allocator's free pages to the system, on the calling thread.
     static void trimAllocator();
 
@@ -61,11 +59,11 @@ private:
     QPointer<QQuickWindow> m_window;
     QTimer m_idle;
     std::function<void()> m_release;
+    std::function<bool()> m_busy;
+    QTimer m_busyRecheck;
     QTimer m_trim;
     QTimer m_afterScreen;
     int m_releases = 0;
-    // Counted on the render thread, by a job that may outlive this object.
-    std::shared_ptr<std::atomic<int>> m_rendererResets = std::make_shared<std::atomic<int>>(0);
     int m_screenTrims = 0;
 };
 

@@ -100,6 +100,9 @@ bool MorviComicApp::load()
     if (qEnvironmentVariable("MORVI_IDLE_RELEASE") != QStringLiteral("0")) {
         m_idleRelease = std::make_unique<IdleMemoryRelease>(shown);
         IdleMemoryRelease* release = m_idleRelease.get();
+        release->setBusy([container = m_container.get()] {
+            return container->requestsInFlight() > 0 || ImageLoader::shared()->isLoading();
+        });
         connect(m_screenFactory.get(), &ScreenFactory::screenClosed, release, &IdleMemoryRelease::screenClosed);
         // Another destination leaves the last one's screens behind (the wide layout drops its
         // whole stack).

@@ -181,31 +181,6 @@ void CommentListViewModel::appendComments(const QList<Comment>& comments)
     Q_EMIT displayStateChanged();
 }
 
-void CommentListViewModel::setIsLoading(bool value)
-{
-    if (m_isLoading == value)
-        return;
-    m_isLoading = value;
-    Q_EMIT isLoadingChanged();
-    Q_EMIT displayStateChanged();
-}
-
-void CommentListViewModel::setIsLoadingMore(bool value)
-{
-    if (m_isLoadingMore == value)
-        return;
-    m_isLoadingMore = value;
-    Q_EMIT isLoadingMoreChanged();
-}
-
-void CommentListViewModel::setNextPageToken(std::optional<QString> token)
-{
-    if (m_nextPageToken == token)
-        return;
-    m_nextPageToken = std::move(token);
-    Q_EMIT nextPageTokenChanged();
-}
-
 void CommentListViewModel::setTotalCount(qint64 total)
 {
     if (m_totalCount == total)
@@ -361,48 +336,36 @@ QCoro::Task<void> CommentListViewModel::toggleTolimo(QString commentId)
 
 QCoro::Task<void> CommentListViewModel::load()
 {
-    auto ticket = m_firstPage.next();
-    setIsLoading(true);
-    try {
-        auto request = m_service->listComments(kTargetType, m_comicId, pageSize, std::nullopt, CommentSort::mostUpdated);
-        auto page = co_await guarded(ticket, std::move(request));
-        if (!page)
-            co_return;
-        // A next page still on its way belongs to the list being replaced.
-        m_nextPages.invalidate();
-        setIsLoadingMore(false);
-        // The token first: the rows built for the new list ask for the next page with it.
-        setNextPageToken(std::move(page->nextPageToken));
-        setTotalCount(page->totalCount);
-        setLoadError({});
-        replaceComments(std::move(page->comments));
-        settleOverrides();
-    } catch (const APIError&) {
+    co_await m_pages.firstPage<CommentsListData>(
+        [this](std::optional<QString> token) {
+            return m_service->listComments(kTargetType, m_comicId, pageSize, std::move(token), CommentSort::mostUpdated);
+        },
+        {},
+        [this](CommentsListData& page) {
+            // The token first: the rows built for the new list ask for the next page with it.
+            m_pages.setNextToken(page.nextPageToken);
+            setTotalCount(page.totalCount);
+            setLoadError({});
+            replaceComments(std::move(page.comments));
+            settleOverrides();
+        },
         // The comments shown stay; with none the error state offers Retry (never "No comments").
-        setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments.")));
-    }
-    setIsLoading(false);
+        [this] { setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments."))); });
 }
 
 QCoro::Task<void> CommentListViewModel::loadMore()
 {
-    if (!m_nextPageToken || m_isLoadingMore)
-        co_return;
-    auto ticket = m_nextPages.next();
-    setIsLoadingMore(true);
-    try {
-        const std::optional<QString> token = m_nextPageToken;
-        auto request = m_service->listComments(kTargetType, m_comicId, pageSize, token, CommentSort::mostUpdated);
-        auto page = co_await guarded(ticket, std::move(request));
-        if (!page)
-            co_return;
-        appendComments(page->comments);
-        setNextPageToken(std::move(page->nextPageToken));
-        setTotalCount(page->totalCount);
-    } catch (const APIError&) {
-        // The token stays: the same page is asked for when the last cell shows again.
-    }
-    setIsLoadingMore(false);
+    co_await m_pages.nextPage<CommentsListData>(
+        [this](std::optional<QString> token) {
+            return m_service->listComments(kTargetType, m_comicId, pageSize, std::move(token), CommentSort::mostUpdated);
+        },
+        {},
+        [this](CommentsListData& page) {
+            appendComments(page.comments);
+            setTotalCount(page.totalCount);
+            return true; // one page a trigger: every comment is a row
+        },
+        {}); // the token stays: the same page is asked for when the last cell shows again
 }
 
 QCoro::Task<void> CommentListViewModel::send()
@@ -475,7 +438,7 @@ void CommentListViewModel::rowShown(int row)
 
 void CommentListViewModel::requestNextPage()
 {
-    if (!m_nextPageToken)
+    if (!m_pages.hasMore())
         return;
     [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
 }

@@ -6,6 +6,7 @@
 // reader last did and a failed request puts the display back.
 
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Comments.h"
@@ -93,10 +94,10 @@ public:
     const QString& comicId() const { return m_comicId; }
     const QList<Comment>& comments() const { return m_comments; }
     int count() const { return int(m_comments.size()); }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
-    const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
-    bool hasNextPage() const { return m_nextPageToken.has_value(); }
+    bool isLoading() const { return m_pages.isLoading(); }
+    bool isLoadingMore() const { return m_pages.isLoadingMore(); }
+    const std::optional<QString>& nextPageToken() const { return m_pages.nextToken(); }
+    bool hasNextPage() const { return m_pages.hasMore(); }
     qint64 totalCount() const { return m_totalCount; }
     const std::optional<Comment>& replyingTo() const { return m_replyingTo; }
     void setReplyingTo(std::optional<Comment> comment);
@@ -109,9 +110,9 @@ public:
     /// "Replying to @name" while a reply target is set.
     QString replyBarText() const;
     QString inputPlaceholder() const;
-    bool showsPlaceholders() const { return m_isLoading && m_comments.isEmpty(); }
-    bool showsEmptyState() const { return !m_isLoading && m_comments.isEmpty() && m_loadError.isNull(); }
-    bool showsErrorState() const { return !m_isLoading && m_comments.isEmpty() && !m_loadError.isNull(); }
+    bool showsPlaceholders() const { return m_pages.isLoading() && m_comments.isEmpty(); }
+    bool showsEmptyState() const { return !m_pages.isLoading() && m_comments.isEmpty() && m_loadError.isNull(); }
+    bool showsErrorState() const { return !m_pages.isLoading() && m_comments.isEmpty() && !m_loadError.isNull(); }
     QString loadError() const { return m_loadError.text(); }
     QString actionError() const { return m_actionError.text(); }
     int placeholderCount() const { return placeholderRows; }
@@ -171,9 +172,6 @@ private:
     void replaceComments(QList<Comment> comments);
     void settleOverrides();
     void appendComments(const QList<Comment>& comments);
-    void setIsLoading(bool value);
-    void setIsLoadingMore(bool value);
-    void setNextPageToken(std::optional<QString> token);
     void setTotalCount(qint64 total);
     void setIsSending(bool value);
     void setLoadError(ErrorText error);
@@ -185,9 +183,12 @@ private:
     std::shared_ptr<CommentServiceProtocol> m_service;
 
     QList<Comment> m_comments;
-    bool m_isLoading = true; // the placeholders show before the first request goes out
-    bool m_isLoadingMore = false;
-    std::optional<QString> m_nextPageToken;
+    // Loading before the first request goes out: the placeholders show at once.
+    PageCursor m_pages { true, { [this] {
+                                    Q_EMIT isLoadingChanged();
+                                    Q_EMIT displayStateChanged();
+                                },
+                                   [this] { Q_EMIT isLoadingMoreChanged(); }, [this] { Q_EMIT nextPageTokenChanged(); } } };
     qint64 m_totalCount = 0;
     std::optional<Comment> m_replyingTo;
     QString m_commentText;
@@ -205,8 +206,6 @@ private:
     QSet<QString> m_likesInFlight;
 
     Generation m_lifetime;  // posts and likes: they must only not outlive the model
-    Generation m_firstPage; // the running first-page load
-    Generation m_nextPages; // the running next-page load
 };
 
 } // namespace morvi

@@ -170,36 +170,12 @@ void FolderBookmarksViewModel::setBookmarks(QList<Bookmark> bookmarks)
     Q_EMIT bookmarksChanged();
 }
 
-void FolderBookmarksViewModel::setLoading(bool loading)
-{
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
-}
-
-void FolderBookmarksViewModel::setLoadingMore(bool loading)
-{
-    if (m_isLoadingMore == loading)
-        return;
-    m_isLoadingMore = loading;
-    Q_EMIT isLoadingMoreChanged();
-}
-
 void FolderBookmarksViewModel::setError(std::optional<QString> error)
 {
     if (m_error == error)
         return;
     m_error = std::move(error);
     Q_EMIT errorChanged();
-}
-
-void FolderBookmarksViewModel::setNextToken(std::optional<QString> token)
-{
-    if (m_nextToken == token)
-        return;
-    m_nextToken = std::move(token);
-    Q_EMIT bookmarksNextTokenChanged();
 }
 
 void FolderBookmarksViewModel::setAd(std::optional<Ad> ad)
@@ -222,61 +198,40 @@ void FolderBookmarksViewModel::setAd(std::optional<Ad> ad)
 
 QCoro::Task<void> FolderBookmarksViewModel::load()
 {
-    auto ticket = m_loads.next();
-    setLoading(true);
-    setError(std::nullopt);
-    try {
-        auto request = m_bookmarkService->listBookmarks(m_folderId, pageSize, std::nullopt);
-        auto page = co_await guarded(ticket, std::move(request));
-        if (!page)
-            co_return;
-        m_nextPages.invalidate();
-        setLoadingMore(false);
-        setBookmarks(page->bookmarks);
-        setNextToken(page->nextPageToken);
-    } catch (const APIError&) {
-        setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
-    }
-    setLoading(false);
+    co_await m_pages.firstPage<BookmarksListData>(
+        [this](std::optional<QString> token) {
+            return m_bookmarkService->listBookmarks(m_folderId, pageSize, std::move(token));
+        },
+        [this] { setError(std::nullopt); },
+        [this](BookmarksListData& page) { setBookmarks(page.bookmarks); },
+        [this] { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
 }
 
 QCoro::Task<void> FolderBookmarksViewModel::loadMore()
 {
-    if (!m_nextToken || m_isLoadingMore)
-        co_return;
-    auto ticket = m_nextPages.next();
-    setLoadingMore(true);
     // A page whose bookmarks all lack a comic adds no row that could come into view and ask for
-    // the next one, so it is followed at once while the service hands out new tokens.
-    while (true) {
-        const QString token = *m_nextToken;
-        bool addedRow = false;
-        try {
-            auto request = m_bookmarkService->listBookmarks(m_folderId, pageSize, token);
-            auto page = co_await guarded(ticket, std::move(request));
-            if (!page)
-                co_return;
-            for (const Bookmark& bookmark : page->bookmarks)
+    // the next one; the cursor follows it at once.
+    co_await m_pages.nextPage<BookmarksListData>(
+        [this](std::optional<QString> token) {
+            return m_bookmarkService->listBookmarks(m_folderId, pageSize, std::move(token));
+        },
+        {},
+        [this](BookmarksListData& page) {
+            bool addedRow = false;
+            for (const Bookmark& bookmark : page.bookmarks)
                 addedRow = addedRow || bookmark.comic.has_value();
             QList<Bookmark> all = m_bookmarks;
-            all.append(page->bookmarks);
+            all.append(page.bookmarks);
             setBookmarks(std::move(all));
-            setNextToken(page->nextPageToken);
-        } catch (const APIError&) {
-            break; // nothing recorded: the next trigger asks for the same page
-        }
-        if (addedRow || !m_nextToken || *m_nextToken == token)
-            break;
-    }
-    setLoadingMore(false);
+            return addedRow;
+        },
+        {}); // nothing recorded: the next trigger asks for the same page
 }
 
 QCoro::Task<void> FolderBookmarksViewModel::refresh()
 {
-    m_nextPages.invalidate();
-    setLoadingMore(false);
+    m_pages.reset();
     setBookmarks({});
-    setNextToken(std::nullopt);
     co_await load();
 }
 
@@ -330,7 +285,7 @@ QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QStrin
 QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
 {
     auto ticket = m_lifetime.current();
-    const Ticket listAtStart = m_loads.current();
+    const Ticket listAtStart = m_pages.firstPageTicket();
 
     struct Removed {
         Bookmark bookmark;
@@ -416,7 +371,7 @@ void FolderBookmarksViewModel::refreshNow()
 
 void FolderBookmarksViewModel::rowShown(int row)
 {
-    if (m_rows.isEmpty() || row != m_rows.size() - 1 || !m_nextToken)
+    if (m_rows.isEmpty() || row != m_rows.size() - 1 || !m_pages.hasMore())
         return;
     [](FolderBookmarksViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
 }

@@ -11,6 +11,7 @@
 // is already gone) is settled by the service's first page instead of a guess.
 
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Ads.h"
@@ -76,12 +77,12 @@ public:
     const QList<Bookmark>& bookmarks() const { return m_bookmarks; }
     int count() const { return int(m_bookmarks.size()); }
     bool isEmpty() const { return m_bookmarks.isEmpty(); }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool isLoading() const { return m_pages.isLoading(); }
+    bool isLoadingMore() const { return m_pages.isLoadingMore(); }
     QString error() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }
-    const std::optional<QString>& bookmarksNextToken() const { return m_nextToken; }
-    bool hasNextPage() const { return m_nextToken.has_value(); }
+    const std::optional<QString>& bookmarksNextToken() const { return m_pages.nextToken(); }
+    bool hasNextPage() const { return m_pages.hasMore(); }
     const std::optional<QString>& folderId() const { return m_folderId; }
     bool isAllBookmarks() const { return !m_folderId.has_value(); }
     bool hasAd() const { return m_ad.has_value(); }
@@ -131,10 +132,7 @@ private:
     /// not jump.
     void syncRows(QList<Bookmark> bookmarks);
     void setBookmarks(QList<Bookmark> bookmarks);
-    void setLoading(bool loading);
-    void setLoadingMore(bool loading);
     void setError(std::optional<QString> error);
-    void setNextToken(std::optional<QString> token);
     void setAd(std::optional<Ad> ad);
 
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
@@ -143,16 +141,13 @@ private:
 
     QList<Bookmark> m_bookmarks;
     QList<Row> m_rows;
-    bool m_isLoading = true;
-    bool m_isLoadingMore = false;
     std::optional<QString> m_error;
-    std::optional<QString> m_nextToken;
+    PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
+        [this] { Q_EMIT bookmarksNextTokenChanged(); } } };
     std::optional<Ad> m_ad;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     Generation m_lifetime;
-    Generation m_loads;
-    Generation m_nextPages;
 };
 
 } // namespace morvi

@@ -73,22 +73,6 @@ void LibraryViewModel::replaceFolders(QList<BookmarkFolder> folders)
     Q_EMIT countChanged();
 }
 
-void LibraryViewModel::setLoading(bool loading)
-{
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
-}
-
-void LibraryViewModel::setLoadingMore(bool loading)
-{
-    if (m_isLoadingMore == loading)
-        return;
-    m_isLoadingMore = loading;
-    Q_EMIT isLoadingMoreChanged();
-}
-
 void LibraryViewModel::setError(std::optional<QString> error)
 {
     if (m_error == error)
@@ -97,65 +81,36 @@ void LibraryViewModel::setError(std::optional<QString> error)
     Q_EMIT errorChanged();
 }
 
-void LibraryViewModel::setNextToken(std::optional<QString> token)
-{
-    if (m_foldersNextToken == token)
-        return;
-    m_foldersNextToken = std::move(token);
-    Q_EMIT foldersNextTokenChanged();
-}
-
 QCoro::Task<void> LibraryViewModel::load()
 {
-    auto ticket = m_loads.next();
-    setLoading(true);
-    setError(std::nullopt);
-    try {
-        auto request = m_bookmarkService->listFolders(pageSize, std::nullopt);
-        auto page = co_await guarded(ticket, std::move(request));
-        if (!page)
-            co_return;
-        // A next page asked for the list being replaced must not land in the new one.
-        m_nextPages.invalidate();
-        setLoadingMore(false);
-        replaceFolders(page->folders);
-        setNextToken(page->nextPageToken);
-    } catch (const APIError&) {
-        setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
-    }
-    setLoading(false);
+    co_await m_pages.firstPage<FoldersListData>(
+        [this](std::optional<QString> token) { return m_bookmarkService->listFolders(pageSize, std::move(token)); },
+        [this] { setError(std::nullopt); },
+        [this](FoldersListData& page) { replaceFolders(page.folders); },
+        [this] { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
 }
 
 QCoro::Task<void> LibraryViewModel::loadMore()
 {
-    if (!m_foldersNextToken || m_isLoadingMore)
-        co_return;
-    auto ticket = m_nextPages.next();
-    setLoadingMore(true);
-    try {
-        auto request = m_bookmarkService->listFolders(pageSize, *m_foldersNextToken);
-        auto page = co_await guarded(ticket, std::move(request));
-        if (!page)
-            co_return;
-        if (!page->folders.isEmpty()) {
-            beginInsertRows({}, int(m_folders.size()), int(m_folders.size() + page->folders.size() - 1));
-            m_folders.append(page->folders);
-            endInsertRows();
-            Q_EMIT countChanged();
-        }
-        setNextToken(page->nextPageToken);
-    } catch (const APIError&) {
-        // Nothing recorded: the next trigger asks for the same page.
-    }
-    setLoadingMore(false);
+    co_await m_pages.nextPage<FoldersListData>(
+        [this](std::optional<QString> token) { return m_bookmarkService->listFolders(pageSize, std::move(token)); },
+        {},
+        [this](FoldersListData& page) {
+            if (!page.folders.isEmpty()) {
+                beginInsertRows({}, int(m_folders.size()), int(m_folders.size() + page.folders.size() - 1));
+                m_folders.append(page.folders);
+                endInsertRows();
+                Q_EMIT countChanged();
+            }
+            return true; // one page a trigger: every folder is a row
+        },
+        {}); // nothing recorded: the next trigger asks for the same page
 }
 
 QCoro::Task<void> LibraryViewModel::reload()
 {
-    m_nextPages.invalidate();
-    setLoadingMore(false);
+    m_pages.reset();
     replaceFolders({});
-    setNextToken(std::nullopt);
     co_await load();
 }
 
@@ -184,11 +139,11 @@ QCoro::Task<bool> LibraryViewModel::reloadUntil(std::function<bool()> shows)
     auto loaded = co_await guarded(ticket, std::move(loading));
     if (!loaded || m_error)
         co_return false;
-    while (!shows() && m_foldersNextToken) {
-        const std::optional<QString> token = m_foldersNextToken;
+    while (!shows() && m_pages.hasMore()) {
+        const std::optional<QString> token = m_pages.nextToken();
         auto paging = loadMore();
         auto paged = co_await guarded(ticket, std::move(paging));
-        if (!paged || m_foldersNextToken == token)
+        if (!paged || m_pages.nextToken() == token)
             co_return paged.has_value() && shows();
     }
     co_return true;
@@ -320,7 +275,7 @@ void LibraryViewModel::refresh()
 
 void LibraryViewModel::rowShown(int row)
 {
-    if (m_folders.isEmpty() || row != m_folders.size() - 1 || !m_foldersNextToken)
+    if (m_folders.isEmpty() || row != m_folders.size() - 1 || !m_pages.hasMore())
         return;
     [](LibraryViewModel* self) -> QCoro::Task<void> { co_await self->loadMore(); }(this);
 }

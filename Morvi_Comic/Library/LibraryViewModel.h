@@ -10,6 +10,7 @@
 // string catalogue.
 
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Bookmarks.h"
@@ -54,12 +55,12 @@ public:
 
     const QList<BookmarkFolder>& folders() const { return m_folders; }
     int count() const { return int(m_folders.size()); }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
+    bool isLoading() const { return m_pages.isLoading(); }
+    bool isLoadingMore() const { return m_pages.isLoadingMore(); }
     QString error() const { return m_error.value_or(QString()); }
     bool hasError() const { return m_error.has_value(); }
-    const std::optional<QString>& foldersNextToken() const { return m_foldersNextToken; }
-    bool hasNextPage() const { return m_foldersNextToken.has_value(); }
+    const std::optional<QString>& foldersNextToken() const { return m_pages.nextToken(); }
+    bool hasNextPage() const { return m_pages.hasMore(); }
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
@@ -100,10 +101,7 @@ Q_SIGNALS:
 
 private:
     void replaceFolders(QList<BookmarkFolder> folders);
-    void setLoading(bool loading);
-    void setLoadingMore(bool loading);
     void setError(std::optional<QString> error);
-    void setNextToken(std::optional<QString> token);
     /// After a change whose fate is unknown: the service's folders, page after page until
     /// `shows` finds what it looks for or the pages end. False when the folders could not be had
     /// or the model went away.
@@ -113,15 +111,13 @@ private:
 
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     QList<BookmarkFolder> m_folders;
-    bool m_isLoading = true; // the placeholders show before the first load starts
-    bool m_isLoadingMore = false;
     std::optional<QString> m_error;
-    std::optional<QString> m_foldersNextToken;
+    // Loading before the first load starts: the placeholders show at once.
+    PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
+        [this] { Q_EMIT foldersNextTokenChanged(); } } };
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     Generation m_lifetime;
-    Generation m_loads;     // the latest first-page load
-    Generation m_nextPages; // the latest next-page load
 };
 
 } // namespace morvi

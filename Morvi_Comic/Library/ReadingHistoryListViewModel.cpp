@@ -81,8 +81,8 @@ double ReadingHistoryListViewModel::readingFraction(qint64 pageIndex, qint64 tot
 
 bool ReadingHistoryListViewModel::showsEmptyState() const
 {
-    return m_hasLoadedInitialPage && !m_didFailInitialLoad && m_items.isEmpty() && !m_isLoadingInitialPage
-        && !m_isLoadingMore && !m_nextPageToken;
+    return m_hasLoadedInitialPage && !m_didFailInitialLoad && m_items.isEmpty() && !m_pages.isLoading()
+        && !m_pages.isLoadingMore() && !m_pages.hasMore();
 }
 
 // ---- state ----
@@ -121,15 +121,6 @@ void ReadingHistoryListViewModel::setTotalCount(qint64 total)
     Q_EMIT totalCountChanged();
 }
 
-void ReadingHistoryListViewModel::setNextPageToken(std::optional<QString> token)
-{
-    if (m_nextPageToken == token)
-        return;
-    m_nextPageToken = std::move(token);
-    Q_EMIT nextPageTokenChanged();
-    Q_EMIT stateChanged();
-}
-
 void ReadingHistoryListViewModel::setFlag(bool& flag, bool value)
 {
     if (flag == value)
@@ -158,62 +149,43 @@ void ReadingHistoryListViewModel::announceChange()
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadInitialPage()
 {
-    if (m_isLoadingInitialPage || !m_service)
+    if (m_pages.isLoading() || !m_service)
         co_return;
-    auto ticket = m_firstPage.next();
-    setFlag(m_isLoadingInitialPage, true);
-    setFlag(m_didFailInitialLoad, false);
-    try {
-        auto request = m_service->listReadingHistories(pageSize, std::nullopt);
-        auto page = co_await guarded(ticket, std::move(request));
-        if (!page)
-            co_return;
-        // A next page still running belongs to the list being replaced.
-        m_nextPages.invalidate();
-        setFlag(m_isLoadingMore, false);
-        replaceItems({});
-        append(page->readingHistories);
-        setNextPageToken(page->nextPageToken);
-        setTotalCount(page->totalCount);
-        setFlag(m_didFailLoadMore, false);
-    } catch (const APIError&) {
-        setFlag(m_didFailInitialLoad, true);
-    }
-    setFlag(m_isLoadingInitialPage, false);
+    const auto fetch = [this](std::optional<QString> token) {
+        return m_service->listReadingHistories(pageSize, std::move(token));
+    };
+    auto loading = m_pages.firstPage<ReadingHistoriesListData>(
+        fetch, [this] { setFlag(m_didFailInitialLoad, false); },
+        [this](ReadingHistoriesListData& page) {
+            replaceItems({});
+            append(page.readingHistories);
+            setTotalCount(page.totalCount);
+            setFlag(m_didFailLoadMore, false);
+        },
+        [this] { setFlag(m_didFailInitialLoad, true); });
+    if (co_await std::move(loading) == PageCursor::Outcome::Dropped)
+        co_return;
     setFlag(m_hasLoadedInitialPage, true);
     // A first page whose entries all lack a comic shows nothing; the rows may come later.
-    if (m_items.isEmpty() && m_nextPageToken && !m_didFailInitialLoad)
+    if (m_items.isEmpty() && m_pages.hasMore() && !m_didFailInitialLoad)
         co_await loadMore();
 }
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadMore()
 {
-    if (!m_nextPageToken || m_isLoadingMore || !m_service)
+    if (!m_service)
         co_return;
-    auto ticket = m_nextPages.next();
-    setFlag(m_isLoadingMore, true);
-    setFlag(m_didFailLoadMore, false);
     // Pages whose entries all lack a comic add no row that could come into view and ask for the
-    // next page, so they are followed at once while the service hands out new tokens.
-    while (true) {
-        const QString token = *m_nextPageToken;
-        qsizetype added = 0;
-        try {
-            auto request = m_service->listReadingHistories(pageSize, token);
-            auto page = co_await guarded(ticket, std::move(request));
-            if (!page)
-                co_return;
-            added = append(page->readingHistories);
-            setNextPageToken(page->nextPageToken);
-            setTotalCount(page->totalCount);
-        } catch (const APIError&) {
-            setFlag(m_didFailLoadMore, true);
-            break;
-        }
-        if (added > 0 || !m_nextPageToken || *m_nextPageToken == token)
-            break;
-    }
-    setFlag(m_isLoadingMore, false);
+    // next page; the cursor follows them at once.
+    co_await m_pages.nextPage<ReadingHistoriesListData>(
+        [this](std::optional<QString> token) { return m_service->listReadingHistories(pageSize, std::move(token)); },
+        [this] { setFlag(m_didFailLoadMore, false); },
+        [this](ReadingHistoriesListData& page) {
+            const qsizetype added = append(page.readingHistories);
+            setTotalCount(page.totalCount);
+            return added > 0;
+        },
+        [this] { setFlag(m_didFailLoadMore, true); });
 }
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadMoreIfNeeded(QString itemId)
@@ -225,9 +197,7 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadMoreIfNeeded(QString itemId)
 
 QCoro::Task<void> ReadingHistoryListViewModel::refresh()
 {
-    m_nextPages.invalidate();
-    setFlag(m_isLoadingMore, false);
-    setNextPageToken(std::nullopt);
+    m_pages.reset();
     setTotalCount(0);
     replaceItems({});
     setFlag(m_hasLoadedInitialPage, false);
@@ -296,15 +266,11 @@ QCoro::Task<bool> ReadingHistoryListViewModel::performDeleteAll()
     if (!reply.success)
         co_return false;
     // Pages asked for before the deletion would bring deleted entries back.
-    m_firstPage.invalidate();
-    m_nextPages.invalidate();
-    if (m_isLoadingInitialPage)
+    if (m_pages.isLoading())
         setFlag(m_hasLoadedInitialPage, true); // the list it was loading is known now: empty
-    setFlag(m_isLoadingInitialPage, false);
-    setFlag(m_isLoadingMore, false);
+    m_pages.stop();
     replaceItems({});
     setTotalCount(0);
-    setNextPageToken(std::nullopt);
     setFlag(m_didFailLoadMore, false);
     setFlag(m_didFailInitialLoad, false);
     announceChange();

@@ -5,6 +5,8 @@
 // confirms, and the alert the screen shows. Every change of the stored history it makes or
 // learns of raises `historyChangeCount`, which the screen forwards to the home feed.
 
+#include "Morvi_Comic/Common/PageCursor.h"
+
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/ReadingHistory.h"
 
@@ -87,10 +89,10 @@ public:
     const QList<ReadingHistoryItem>& items() const { return m_items; }
     int count() const { return int(m_items.size()); }
     qint64 totalCount() const { return m_totalCount; }
-    const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
-    bool hasNextPage() const { return m_nextPageToken.has_value(); }
-    bool isLoadingInitialPage() const { return m_isLoadingInitialPage; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
+    const std::optional<QString>& nextPageToken() const { return m_pages.nextToken(); }
+    bool hasNextPage() const { return m_pages.hasMore(); }
+    bool isLoadingInitialPage() const { return m_pages.isLoading(); }
+    bool isLoadingMore() const { return m_pages.isLoadingMore(); }
     bool didFailInitialLoad() const { return m_didFailInitialLoad; }
     bool didFailLoadMore() const { return m_didFailLoadMore; }
     bool hasLoadedInitialPage() const { return m_hasLoadedInitialPage; }
@@ -98,8 +100,8 @@ public:
     int historyChangeCount() const { return m_historyChangeCount; }
     /// "No Reading History": loaded, nothing to list, and nothing on its way.
     bool showsEmptyState() const;
-    bool showsLoadingOverlay() const { return m_isLoadingInitialPage && m_items.isEmpty(); }
-    bool showsErrorOverlay() const { return !m_isLoadingInitialPage && m_didFailInitialLoad && m_items.isEmpty(); }
+    bool showsLoadingOverlay() const { return m_pages.isLoading() && m_items.isEmpty(); }
+    bool showsErrorOverlay() const { return !m_pages.isLoading() && m_didFailInitialLoad && m_items.isEmpty(); }
     Alert alert() const { return m_alert; }
     QString alertComicId() const { return m_alertComicId; }
     qint64 alertCount() const { return m_alertCount; }
@@ -149,7 +151,6 @@ private:
     qsizetype append(const QList<ReadingHistoryItem>& page);
     void replaceItems(QList<ReadingHistoryItem> items);
     void setTotalCount(qint64 total);
-    void setNextPageToken(std::optional<QString> token);
     void setFlag(bool& flag, bool value);
     void setAlert(Alert alert, const QString& comicId = {}, qint64 count = 0);
     void announceChange();
@@ -161,9 +162,10 @@ private:
 
     QList<ReadingHistoryItem> m_items;
     qint64 m_totalCount = 0;
-    std::optional<QString> m_nextPageToken;
-    bool m_isLoadingInitialPage = false;
-    bool m_isLoadingMore = false;
+    PageCursor m_pages { false, { [this] { Q_EMIT stateChanged(); }, [this] { Q_EMIT stateChanged(); }, [this] {
+                                      Q_EMIT nextPageTokenChanged();
+                                      Q_EMIT stateChanged();
+                                  } } };
     bool m_didFailInitialLoad = false;
     bool m_didFailLoadMore = false;
     bool m_hasLoadedInitialPage = false;
@@ -173,9 +175,7 @@ private:
     QString m_alertComicId;
     qint64 m_alertCount = 0;
 
-    Generation m_lifetime;  // work that only must not outlive the model
-    Generation m_firstPage; // the running first-page load
-    Generation m_nextPages; // the running next-page load
+    Generation m_lifetime; // work that only must not outlive the model
 };
 
 } // namespace morvi

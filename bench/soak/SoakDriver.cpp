@@ -1,5 +1,7 @@
 #include "bench/soak/SoakDriver.h"
 
+#include "MorviUI/ImageLoader.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,6 +87,18 @@ QString describe(const Memory& m)
     return QStringLiteral("rss_mb=%1 anon_mb=%2 file_mb=%3 heap_used_mb=%4 heap_free_mb=%5")
         .arg(m.rss, 0, 'f', 1).arg(m.anon, 0, 'f', 1).arg(m.file, 0, 'f', 1)
         .arg(m.heapUsed, 0, 'f', 1).arg(m.heapFree, 0, 'f', 1);
+}
+
+// What the picture caches hold (their own counts) and the machine's load, beside each figure.
+QString caches()
+{
+    ImageLoader* loader = ImageLoader::shared();
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0) : QByteArray("?");
+    return QStringLiteral("pictures_mb=%1 pages_mb=%2 decodes=%3 load=%4")
+        .arg(double(loader->memoryCacheCost()) / (1024.0 * 1024.0), 0, 'f', 1)
+        .arg(double(loader->pageMemoryCacheCost()) / (1024.0 * 1024.0), 0, 'f', 1)
+        .arg(loader->decodesStarted()).arg(QString::fromLatin1(load));
 }
 
 void say(const QString& line)
@@ -604,15 +618,16 @@ QCoro::Task<> Driver::run()
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7").arg(loop)
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7 %8").arg(loop)
                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
-                .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size()));
+                .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size())
+                .arg(caches()));
         m_pagesRead = 0;
         m_longestGap = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
-            say(QStringLiteral("idle %1 s after loop %2 %3").arg(m_options.idleSeconds).arg(loop)
-                    .arg(describe(memoryNow())));
+            say(QStringLiteral("idle %1 s after loop %2 %3 %4").arg(m_options.idleSeconds).arg(loop)
+                    .arg(describe(memoryNow())).arg(caches()));
         }
     }
     say(QStringLiteral("done"));

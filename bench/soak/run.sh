@@ -14,10 +14,10 @@
 # MORVI_SOAK_WRAPPER="heaptrack -o FILE" runs the app under that; with --soak-exit-hard after `--`
 # the app ends without freeing anything, so the profile shows what was live at the end.
 # --env NAME=VALUE: sets that for the app (e.g. GLIBC_TUNABLES=glibc.malloc.arena_max=2 to compare;
-#   MORVI_ALLOCATOR_TUNING=0, MORVI_IDLE_RELEASE=0 (the give-backs after a pause and after a closed
+#   MORVI_IDLE_RELEASE=0 (the give-backs after a pause and after a closed
 #   screen) and MORVI_PICTURES_BY_WINDOW=0 (the fixed 96 MB picture cache) turn the app's own memory
 #   measures off, for a before and after on one binary).
-# Builds morvi-comic (with the driver, compiled only into bench builds) and morvi-service into
+# Builds morvi-comic-soak (the app with the driver hooked in) and morvi-service into
 # build-bench (MORVI_BENCH_BUILD_DIR), with release flags: RelWithDebInfo unless MORVI_BUILD_TYPE
 # says otherwise, so a heap profile of the same binary has names. MORVI_SOAK_BIN=DIR runs the
 # binaries in DIR instead (with MORVI_SOAK_NO_BUILD=1: no build).
@@ -45,7 +45,7 @@ if [ "${MORVI_SOAK_NO_BUILD:-}" != "1" ]; then
   export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DMORVI_BUILD_BENCH=ON -DMORVI_BUILD_APP=ON -DMORVI_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --parallel "${MORVI_JOBS:-2}" --target morvi-comic morvi-service
+  cmake --build "$build" --parallel "${MORVI_JOBS:-2}" --target morvi-comic-soak morvi-service
 fi
 command -v Xvfb >/dev/null || { echo "Xvfb is missing (Debian: apt-get install xvfb)" >&2; exit 1; }
 

@@ -26,7 +26,7 @@ else
   export LIBGL_ALWAYS_SOFTWARE=1 # Mesa's llvmpipe, as on a machine without a GPU
 fi
 echo "soak display $DISPLAY screen $SOAK_SCREEN renderer ${SOAK_BACKEND:-opengl (llvmpipe)} service $MORVI_API_BASE_URL"
-${SOAK_WRAPPER:-} "$SOAK_BIN/morvi-comic" --soak "$@" 2>"$SOAK_APP_LOG" &
+${SOAK_WRAPPER:-} "$SOAK_BIN/morvi-comic-soak" "$@" 2>"$SOAK_APP_LOG" &
 app=$!
 pids+=($app)
 echo "soak pid $app"

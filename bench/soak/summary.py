@@ -1,15 +1,26 @@
 #!/usr/bin/env python3
-"""Summarises a soak log (bench/soak/run.sh): resident size signed in, at loops 10, 25, 50, 75 and
-the last, after each idle pause, and the growth per loop after warm-up (the first 10 loops), as a
-least-squares slope over every loop from there, pauses included, and from end to end; then, from
-the app's own log beside it, how often memory was given back, how long that took and how often
-the window's renderer was built anew."""
+"""Summarises a soak log (bench/soak/run.sh): resident size signed in, at loops 10, 25, 50, 75, 100,
+150 and the last, and after each idle pause; the growth per loop within each stretch between pauses
+(a least-squares slope over that stretch alone, after a warm-up of 10 loops in the first), so pauses
+that cut the size back cannot hide a climb; for a run without pauses, the slope and the growth over
+loops 100 to the last; after each pause, how far the size is from the first pause's; the machine's
+load beside the figures; then, from the app's own log beside it, how often memory was given back and
+how long that took."""
 import os
 import re
 import statistics
 import sys
 
 WARM_UP = 10
+
+
+def slope(points):
+    """Least-squares MB per loop over (loop, MB) points; None for fewer than 3."""
+    if len(points) < 3:
+        return None
+    mean_x = sum(n for n, _ in points) / len(points)
+    mean_y = sum(r for _, r in points) / len(points)
+    return sum((n - mean_x) * (r - mean_y) for n, r in points) / sum((n - mean_x) ** 2 for n, _ in points)
 
 
 def main(path):
@@ -20,17 +31,24 @@ def main(path):
     stalls = []
     stuck = 0
     counts = {}
+    caches = {}
+    loads = []
     for line in open(path, encoding="utf-8", errors="replace"):
         rss = re.search(r"rss_mb=([0-9.]+)", line)
+        if load := re.search(r"load=([0-9.]+)", line):
+            loads.append(float(load.group(1)))
         if line.startswith("soak signed-in") and rss:
             signed_in = float(rss.group(1))
         elif (m := re.match(r"soak loop (\d+) seconds=([0-9.]+) pages=(\d+)", line)) and rss:
-            loops[int(m.group(1))] = (float(rss.group(1)), float(m.group(2)))
-            pages_read[int(m.group(1))] = int(m.group(3))
+            n = int(m.group(1))
+            loops[n] = (float(rss.group(1)), float(m.group(2)))
+            pages_read[n] = int(m.group(3))
             if stall := re.search(r"gui_stall_ms=(\d+)", line):
                 stalls.append(int(stall.group(1)))
             if tree := re.search(r"items=(\d+) objects=(\d+)", line):
-                counts[int(m.group(1))] = (int(tree.group(1)), int(tree.group(2)))
+                counts[n] = (int(tree.group(1)), int(tree.group(2)))
+            if held := re.search(r"heap_used_mb=([0-9.]+) heap_free_mb=([0-9.]+).*pictures_mb=([0-9.]+) pages_mb=([0-9.]+)", line):
+                caches[n] = tuple(float(held.group(i)) for i in range(1, 5))
         elif (m := re.match(r"soak idle (\d+) s after loop (\d+)", line)) and rss:
             idles.append((int(m.group(2)), float(rss.group(1))))
         elif re.match(r"soak loop \d+ stuck", line):
@@ -40,22 +58,41 @@ def main(path):
         return 1
     last = max(loops)
     print("soak summary (%s)" % path)
+    if loads:
+        print("machine load (1-minute average, sampled each loop): median %.1f, %.1f to %.1f"
+              % (statistics.median(loads), min(loads), max(loads)))
     print("| point | RSS MB | × signed in |")
     print("|---|---|---|")
     print("| signed in | %.1f | 1.00 |" % signed_in)
-    for n in sorted({10, 25, 50, 75, 100, last}):
+    for n in sorted({10, 25, 50, 75, 100, 150, last}):
         if n in loops:
             print("| loop %d | %.1f | %.2f |" % (n, loops[n][0], loops[n][0] / signed_in))
     for after, rss in idles:
         print("| after the idle pause at loop %d | %.1f | %.2f |" % (after, rss, rss / signed_in))
-    tail = [(n, loops[n][0]) for n in sorted(loops) if n >= WARM_UP]
-    if len(tail) >= 2:
-        mean_x = sum(n for n, _ in tail) / len(tail)
-        mean_y = sum(r for _, r in tail) / len(tail)
-        slope = sum((n - mean_x) * (r - mean_y) for n, r in tail) / sum((n - mean_x) ** 2 for n, _ in tail)
-        ends = (tail[-1][1] - tail[0][1]) / (tail[-1][0] - tail[0][0])
-        print("slope after loop %d: %.3f MB/loop (least squares), %.3f MB/loop (loop %d to %d)"
-              % (WARM_UP, slope, ends, tail[0][0], tail[-1][0]))
+
+    # The stretches between pauses, each on its own.
+    bounds = [0] + [after for after, _ in idles] + [last]
+    for start, end in zip(bounds, bounds[1:]):
+        points = [(n, loops[n][0]) for n in sorted(loops) if start < n <= end and n >= WARM_UP]
+        s = slope(points)
+        if s is not None:
+            print("stretch loops %d-%d: %.3f MB/loop (least squares), %.1f -> %.1f MB"
+                  % (points[0][0], points[-1][0], s, points[0][1], points[-1][1]))
+    if not idles:
+        tail = [(n, loops[n][0]) for n in sorted(loops) if n >= WARM_UP]
+        s = slope(tail)
+        if s is not None:
+            print("no pauses: slope after loop %d: %.3f MB/loop (least squares)" % (WARM_UP, s))
+        late = [(n, loops[n][0]) for n in sorted(loops) if n >= 100]
+        if len(late) >= 2:
+            print("no pauses: loops %d-%d: %.3f MB/loop (least squares), grew %.1f MB (%.1f -> %.1f), "
+                  "highest %.1f MB" % (late[0][0], late[-1][0], slope(late) or 0.0, late[-1][1] - late[0][1],
+                                       late[0][1], late[-1][1], max(r for _, r in late)))
+    if len(idles) >= 2:
+        first = idles[0][1]
+        print("after each pause against the first pause's %.1f MB: %s" % (
+            first, ", ".join("loop %d %+.1f" % (after, rss - first) for after, rss in idles[1:])))
+
     seconds = [s for _, s in loops.values()]
     pages = [p for p in pages_read.values()]
     print("loops: %d, %.1f s a loop on average, %.1f pages read a loop on average, %d stuck and restarted from home"
@@ -64,21 +101,23 @@ def main(path):
         first = min((n for n in counts if n >= WARM_UP), default=min(counts))
         print("items / objects in the window at loop %d: %d / %d; at loop %d: %d / %d"
               % (first, *counts[first], max(counts), *counts[max(counts)]))
+    if caches:
+        first = min((n for n in caches if n >= WARM_UP), default=min(caches))
+        for n in (first, max(caches)):
+            print("loop %d: heap in use %.1f MB, free in the heap %.1f MB, picture caches %.1f + %.1f MB"
+                  % (n, *caches[n]))
     if stalls:
         print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
     releases = {}
-    renderers = 0
     if os.path.exists(path + ".app"):
         for line in open(path + ".app", encoding="utf-8", errors="replace"):
             if m := re.search(r"released after a (\w+) in ([0-9.]+) ms", line):
                 releases.setdefault(m.group(1), []).append(float(m.group(2)))
-            elif "renderer released" in line:
-                renderers += 1
+    print("give-backs at a pause: %d; after a closed screen: %d"
+          % (len(releases.get("pause", [])), len(releases.get("screen", []))))
     for after, times in sorted(releases.items()):
         print("given back after a %s: %d times, %.2f ms median, %.2f ms longest (on a worker)"
               % (after, len(times), statistics.median(times), max(times)))
-    if releases:
-        print("scene-graph renderer built anew after a pause: %d times" % renderers)
     return 0
 
 

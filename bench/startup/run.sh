@@ -15,7 +15,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake -S "$root" -B "$build" -DMORVI_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" --parallel "${MORVI_JOBS:-2}" \
-  --target morvi-comic morvi-service bench_startup_plain bench_startup_sign_in
+  --target morvi-comic-probe morvi-service bench_startup_plain bench_startup_sign_in
 
 # The signed-in runs keep their session in a private Secret Service, as the tests do.
 sandbox="$(mktemp -d /tmp/morvi-startup.XXXXXX)"

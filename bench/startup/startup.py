@@ -80,7 +80,7 @@ def main():
         subprocess.run([os.path.join(args.bench, "bench_startup_sign_in"), "demo", "demo-password"],
                        env=signed_in, check=True)
 
-        app = os.path.join(args.bin, "morvi-comic")
+        app = os.path.join(args.bin, "morvi-comic-probe")
         size = window_size([app, "--smoke-test"], signed_out)
         plain_window = [os.path.join(args.bench, "bench_startup_plain"), "--size", size]
         runs = {

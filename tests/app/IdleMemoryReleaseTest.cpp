@@ -49,6 +49,37 @@ TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
     }
 }
 
+// A gap in the input while a screen loads is no pause: nothing is given back (the scene graph's
+// caches are about to be used) until the loading is over, then once, and not again while the
+// pause goes on.
+TEST(IdleMemoryRelease, NothingIsGivenBackWhileSomethingLoads)
+{
+    QQuickWindow window;
+    ASSERT_TRUE(shown(window));
+
+    bool loading = true;
+    int trims = 0;
+    IdleMemoryRelease release(&window, 30, [&] { ++trims; });
+    release.setBusy([&] { return loading; });
+    QTest::qWait(30 + 4 * IdleMemoryRelease::busyRecheckMs);
+    EXPECT_EQ(trims, 0);
+    EXPECT_EQ(release.releases(), 0);
+
+    loading = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 1; }, 5000));
+    QTest::qWait(2 * IdleMemoryRelease::busyRecheckMs);
+    EXPECT_EQ(trims, 1);
+    EXPECT_EQ(release.releases(), 1);
+
+    // Input while the next screen loads, then quiet: again nothing until it has loaded.
+    loading = true;
+    QTest::mouseMove(&window, QPoint(40, 40));
+    QTest::qWait(30 + 3 * IdleMemoryRelease::busyRecheckMs);
+    EXPECT_EQ(trims, 1);
+    loading = false;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 5000));
+}
+
 // A screen going away has the allocator give memory back without waiting for a pause (the user
 // may never pause), once for screens closing together, and again for the next one; it leaves the
 // scene graph's caches to the screen returned to.

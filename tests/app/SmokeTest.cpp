@@ -27,7 +27,8 @@ int runApp(const QProcessEnvironment& env, QByteArray* out, QByteArray* err)
 {
     QProcess app;
     app.setProcessEnvironment(env);
-    app.start(QStringLiteral(MORVI_BIN_DIR "/morvi-comic"), { QStringLiteral("--smoke-test") });
+    // The app as morvi-comic starts it, with the probe that reports its first frame and quits.
+    app.start(QStringLiteral(MORVI_BIN_DIR "/morvi-comic-probe"), { QStringLiteral("--smoke-test") });
     if (!app.waitForFinished(60000)) {
         app.kill();
         app.waitForFinished();

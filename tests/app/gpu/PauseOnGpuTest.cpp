@@ -84,10 +84,10 @@ QImage frame(QQuickWindow& window)
     return window.grabWindow().convertToFormat(QImage::Format_RGB32);
 }
 
-// A pause builds the window's renderer anew, to let go of the buffers its batches have grown to.
-// The window must draw exactly what it drew before, and go on following changes: colours that
-// change, items that appear, rows scrolled in.
-TEST(RendererReset, APauseDrawsTheSameAndTheWindowKeepsFollowingItsItems)
+// A pause has the window let go of what its scene graph can rebuild (glyph caches, textures,
+// pipelines) on the GPU path too. The window must draw exactly what it drew before, and go on
+// following changes: colours that change, items that appear, rows scrolled in.
+TEST(PauseOnGpu, APauseDrawsTheSameAndTheWindowKeepsFollowingItsItems)
 {
     QQmlEngine engine;
     QQmlComponent component(&engine);
@@ -112,8 +112,7 @@ TEST(RendererReset, APauseDrawsTheSameAndTheWindowKeepsFollowingItsItems)
     IdleMemoryRelease release(&window, 50, [&] { ++trims; });
     for (int pause = 1; pause <= 2; ++pause) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return trims == pause; }, 10000)) << "pause " << pause;
-        // The renderer goes at the synchronisation the give-back asked for.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return release.rendererResets() == pause; }, 10000)) << "pause " << pause;
+        EXPECT_EQ(release.releases(), pause);
         EXPECT_EQ(frame(window), before) << "pause " << pause;
         QTest::mouseMove(&window, QPoint(10, 10 + pause)); // the reader is back; the count starts again
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QSet>
+
+class QNetworkReply;
+
+namespace morvi {
+
+// The process's network manager, knowing whether any of its requests is still on its way: the
+// app treats a quiet user in front of a screen that is still loading as busy, not as a pause.
+class TrackedNetworkAccessManager final : public QNetworkAccessManager {
+    Q_OBJECT
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+    int requestsInFlight() const { return int(m_open.size()); }
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
+
+private:
+    QSet<QNetworkReply*> m_open;
+};
+
+} // namespace morvi

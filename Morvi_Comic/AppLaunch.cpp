@@ -1,0 +1,77 @@
+#include "Morvi_Comic/AppLaunch.h"
+
+#include "MorviKit/Core/AppConfiguration.h"
+#include "Morvi_Comic/App/LoopbackVnc.h"
+#include "Morvi_Comic/App/MorviComicApp.h"
+#include "MorviUI/ImageDecoder.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QQmlEngineExtensionPlugin>
+
+#include <cstdio>
+#include <optional>
+
+Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
+Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+#include "MorviAreaPlugins.h"
+
+namespace morvi {
+
+int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started)
+{
+    // Qt's GStreamer media backend crashes on this platform; FFmpeg plays the ads' videos.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+
+    // Without a display the run script picks Qt's VNC platform; it only draws in software.
+    const bool onVnc = vnc::requested(argc, argv);
+    if (onVnc) {
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+            qputenv("QT_QUICK_BACKEND", "software");
+        vnc::watchForServer();
+    }
+
+    QGuiApplication app(argc, argv);
+    if (onVnc) {
+        // Runs right after the platform's server started listening, before it accepts anyone.
+        QMetaObject::invokeMethod(&app, [] {
+            QString error;
+            const QString address = vnc::keepOnLoopback(&error);
+            if (address.isEmpty()) {
+                std::fprintf(stderr, "morvi-comic: VNC: %s\n", qPrintable(error));
+                QCoreApplication::exit(4);
+                return;
+            }
+            std::fprintf(stdout, "morvi-comic: no display; the window is on Qt's VNC platform at %s "
+                "(this machine only): open it with a VNC viewer\n", qPrintable(address));
+            std::fflush(stdout);
+        }, Qt::QueuedConnection);
+    }
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
+    QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
+    // Qt's allocation limit is one for the whole process: set here once, large enough for the
+    // largest picture the decoders let through, and never per decode.
+    QImageReader::setAllocationLimit(imageAllocationLimitMegabytes);
+
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    std::optional<AppConfiguration> configuration;
+    try {
+        configuration = AppConfiguration::load(AppConfiguration::defaultFilePath(env), env);
+    } catch (const ConfigurationError& error) {
+        std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(error.message()));
+        return 2;
+    }
+
+    MorviComicApp shell(std::move(*configuration));
+    if (!shell.load()) {
+        std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(shell.errorString()));
+        return 1;
+    }
+
+    if (started)
+        started(shell);
+    return app.exec();
+}
+
+} // namespace morvi
