@@ -20,7 +20,9 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     , m_themeManager(themeManager)
     , m_localeManager(localeManager)
     , m_sizeClassWidth(container.configuration().sizeClassWidth)
+    , m_liveStacks(allAppTabs().size(), false)
 {
+    m_liveStacks[static_cast<int>(m_selectedTab)] = true;
     LibraryScreens::Services library;
     library.authManager = &container.authManager();
     library.defaults = &container.userDefaults();
@@ -68,7 +70,28 @@ void AppRouter::selectTab(AppTab tab)
     if (tab == m_selectedTab)
         return;
     m_selectedTab = tab;
+    updateLiveStacks();
     Q_EMIT selectedTabChanged();
+}
+
+void AppRouter::updateLiveStacks()
+{
+    QList<bool> live = m_liveStacks;
+    if (splitLayout())
+        live.fill(false);
+    live[static_cast<int>(m_selectedTab)] = true;
+    if (live == m_liveStacks)
+        return;
+    m_liveStacks = live;
+    Q_EMIT liveStacksChanged();
+}
+
+QVariantList AppRouter::liveStacks() const
+{
+    QVariantList out;
+    for (const bool live : m_liveStacks)
+        out.append(live);
+    return out;
 }
 
 void AppRouter::selectTabIndex(int index)
@@ -101,8 +124,10 @@ void AppRouter::setWindowWidth(qreal width)
     const bool wasSplit = splitLayout();
     m_windowWidth = width;
     Q_EMIT windowWidthChanged();
-    if (splitLayout() != wasSplit)
+    if (splitLayout() != wasSplit) {
+        updateLiveStacks();
         Q_EMIT splitLayoutChanged();
+    }
 }
 
 QVariantList AppRouter::tabs() const

@@ -56,6 +56,7 @@ class AppRouter final : public QObject {
     Q_PROPERTY(bool splitLayout READ splitLayout NOTIFY splitLayoutChanged)
     Q_PROPERTY(int sizeClassWidth READ sizeClassWidth CONSTANT)
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
+    Q_PROPERTY(QVariantList liveStacks READ liveStacks NOTIFY liveStacksChanged)
     Q_PROPERTY(QString profileImageQuality READ profileImageQuality NOTIFY profileImageQualityChanged)
     Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT)
     Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT)
@@ -109,6 +110,13 @@ public:
     int sizeClassWidth() const { return m_sizeClassWidth; }
 
     QVariantList tabs() const;
+    /// Which destinations have a navigation stack now, by tab index (booleans). The tab layout
+    /// keeps each tab's stack, with what was pushed on it, from the tab's first showing on; the
+    /// split layout has only the selected destination's, and selecting another starts that one
+    /// anew. A change of layout keeps the selected destination's stack as it is, so whatever
+    /// was opened from it (a pushed list, a sheet, the reader) stays open with its opener.
+    QVariantList liveStacks() const;
+    bool hasLiveStack(AppTab tab) const { return m_liveStacks.at(static_cast<int>(tab)); }
     Q_INVOKABLE QString tabTitle(int index) const;
     Q_INVOKABLE QString tabSymbol(int index) const;
     Q_INVOKABLE bool opensProfile(int index) const { return destination(tabAt(index)).opensProfile; }
@@ -140,10 +148,12 @@ Q_SIGNALS:
     void showProfileChanged();
     void windowWidthChanged();
     void splitLayoutChanged();
+    void liveStacksChanged();
     void profileImageQualityChanged();
 
 private:
     static AppTab tabAt(int index);
+    void updateLiveStacks();
 
     DependencyContainer& m_container;
     ThemeManager& m_themeManager;
@@ -151,6 +161,7 @@ private:
     const int m_sizeClassWidth;
     AppTab m_selectedTab = AppTab::Home;
     bool m_showProfile = false;
+    QList<bool> m_liveStacks;
     qreal m_windowWidth = 0;
     QString m_profileImageQuality = QStringLiteral("standard");
     LibraryScreens* m_libraryScreens = nullptr; // a child

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import MorviUI
 import MorviComic
 
@@ -7,8 +8,8 @@ import MorviComic
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // The main interface: a tab bar in a narrow window, a sidebar beside the destination in a wide
-// one. Which destination is selected and whether the profile is open belong to the router, so
-// they survive a resize across the threshold.
+// one. Which destination is selected, whether the profile is open and the shown destination's
+// stack belong above the layout, so they survive a resize across the threshold.
 Item {
     id: root
     required property AppRouter router
@@ -26,6 +27,9 @@ Item {
         value: root.width
     }
 
+    // The chrome of the layout: a tab bar below the destinations, or a sidebar beside them.
+    readonly property real sidebarWidth: Math.min(320, Math.max(220, root.width * 0.28))
+    readonly property real tabBarHeight: 56
     Loader {
         id: layout
         objectName: "routerLayout"
@@ -35,12 +39,60 @@ Item {
 
     Component {
         id: tabLayout
-        MainTabLayout { router: root.router } // qmllint disable unqualified
+        MainTabLayout {
+            router: root.router // qmllint disable unqualified
+            barHeight: root.tabBarHeight // qmllint disable unqualified
+        }
     }
 
     Component {
         id: splitLayout
-        MainSplitLayout { router: root.router } // qmllint disable unqualified
+        MainSplitLayout {
+            router: root.router // qmllint disable unqualified
+            sidebarWidth: root.sidebarWidth // qmllint disable unqualified
+        }
+    }
+
+    // The destinations' navigation stacks live here, beside whichever chrome is shown, so a
+    // change of layout leaves them and everything opened from them (a pushed page, a sheet, the
+    // reader's cover) as they are. The router says which stacks exist: each tab's in the tab
+    // layout, the selected destination's alone in the split layout.
+    Item {
+        id: stacks
+        objectName: "tabStacks"
+        anchors.fill: parent
+        anchors.leftMargin: root.router.splitLayout ? root.sidebarWidth : 0
+        anchors.bottomMargin: root.router.splitLayout ? 0 : root.tabBarHeight
+
+        // qmllint disable unqualified
+        // Qt 6.4: the delegate reaches `root` and `tab` across its component, which only
+        // `pragma ComponentBehavior: Bound` tells the linter is safe, and a bound component cannot
+        // be the StackView's initial item (the StackView makes it outside its creation context).
+        Repeater {
+            model: root.router.tabs
+            Loader {
+                id: tab
+                required property var modelData
+                readonly property bool shown: root.router.selectedTab === tab.modelData.index
+                anchors.fill: parent
+                active: root.router.liveStacks[tab.modelData.index] === true
+                visible: tab.shown
+                focus: tab.shown
+                sourceComponent: StackView {
+                    id: destinationStack
+                    objectName: root.router.splitLayout ? "detailStack" : "tabStack_" + tab.modelData.rawValue
+                    focus: true
+                    // The page on top takes the keys (Escape goes back from it).
+                    onCurrentItemChanged: if (currentItem && tab.shown) currentItem.forceActiveFocus()
+                    initialItem: DestinationPage {
+                        router: root.router
+                        stack: destinationStack
+                        tabIndex: tab.modelData.index
+                    }
+                }
+            }
+        }
+        // qmllint enable unqualified
     }
 
     // A sheet finds its window when it is made, so it is made once the interface has one.

@@ -21,7 +21,8 @@ Item {
     readonly property bool isHome: router.tabs[tabIndex].rawValue === "home"
     readonly property bool isRankings: router.tabs[tabIndex].rawValue === "leaderboard"
     readonly property bool drawsOwnHeader: isLibrary || isSearch || isHome || isRankings
-    readonly property T.StackView stackView: StackView.view
+    /// The stack this page is the root of; the destination screen opens everything on it.
+    required property T.StackView stack
 
     objectName: "destination_" + tabIndex
 

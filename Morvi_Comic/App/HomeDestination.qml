@@ -8,7 +8,7 @@ HomeView {
     required property DestinationPage page
 
     viewModel: home.page.router.homeViewModel
-    stack: home.page.stackView
+    stack: home.page.stack
     showsProfileButton: home.page.router.opensProfile(home.page.tabIndex)
     showsRankings: home.page.router.showsRankings(home.page.tabIndex)
     avatarUrl: home.page.router.libraryScreens.currentUserAvatarUrl

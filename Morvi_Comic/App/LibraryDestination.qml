@@ -10,7 +10,7 @@ LibraryView {
     objectName: "libraryView"
     screens: library.page.router.libraryScreens
     viewModel: library.page.router.libraryScreens.newLibraryViewModel(library)
-    stack: library.page.stackView
+    stack: library.page.stack
     opensProfile: library.page.router.opensProfile(library.page.tabIndex)
     onProfileTapped: library.page.router.openProfile()
 }

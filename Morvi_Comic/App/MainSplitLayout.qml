@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import MorviUI
 import MorviComic
 
@@ -7,11 +6,13 @@ import MorviComic
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// A sidebar listing the destinations beside one navigation stack for the selected destination.
-// Selecting another destination starts a new stack: nothing pushed in the previous one is kept.
+// The sidebar listing the destinations, beside the selected destination's navigation stack (which
+// belongs to the router view). Selecting another destination starts a new stack: nothing pushed
+// in the previous one is kept.
 Item {
     id: root
     required property AppRouter router
+    property real sidebarWidth: 280
 
     Rectangle {
         id: sidebar
@@ -19,7 +20,7 @@ Item {
         anchors.left: parent.left
         anchors.top: parent.top
         anchors.bottom: parent.bottom
-        width: Math.min(320, Math.max(220, root.width * 0.28))
+        width: root.sidebarWidth
         color: MorviColors.secondaryBackground
 
         Text {
@@ -68,28 +69,6 @@ Item {
             anchors.bottom: parent.bottom
             width: 1
             color: MorviColors.separator
-        }
-    }
-
-    Item {
-        anchors.left: sidebar.right
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: parent.bottom
-
-        Repeater {
-            // One element: a new selection makes a new stack.
-            model: [root.router.selectedTab]
-            StackView {
-                id: detail
-                required property int modelData
-                objectName: "detailStack"
-                anchors.fill: parent
-                initialItem: DestinationPage {
-                    router: root.router // qmllint disable unqualified
-                    tabIndex: detail.modelData
-                }
-            }
         }
     }
 }

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import MorviUI
 import MorviComic
 
@@ -8,45 +6,12 @@ import MorviComic
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// Four tabs, each with its own navigation stack, over a tab bar tinted with the brand colour.
+// The tab bar under the four destinations, tinted with the brand colour. Each tab's navigation
+// stack belongs to the router view, which keeps it across a change of layout.
 Item {
     id: root
     required property AppRouter router
-
-    StackLayout {
-        objectName: "tabStacks"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        anchors.bottom: tabBar.top
-        currentIndex: root.router.selectedTab
-
-        // A tab's stack is made when the tab is first shown and kept from then on, with what was
-        // pushed on it.
-        // qmllint disable unqualified
-        // Qt 6.4: the delegate reaches `root` and `tab` across its component, which only
-        // `pragma ComponentBehavior: Bound` tells the linter is safe, and a bound component cannot
-        // be the StackView's initial item (the StackView makes it outside its creation context).
-        Repeater {
-            model: root.router.tabs
-            Loader {
-                id: tab
-                required property var modelData
-                readonly property bool shown: root.router.selectedTab === tab.modelData.index
-                active: false
-                onShownChanged: if (tab.shown) tab.active = true
-                Component.onCompleted: if (tab.shown) tab.active = true
-                sourceComponent: StackView {
-                    objectName: "tabStack_" + tab.modelData.rawValue
-                    initialItem: DestinationPage {
-                        router: root.router
-                        tabIndex: tab.modelData.index
-                    }
-                }
-            }
-        }
-        // qmllint enable unqualified
-    }
+    property real barHeight: 56
 
     Rectangle {
         id: tabBar
@@ -54,7 +19,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        height: 56
+        height: root.barHeight
         color: MorviColors.secondaryBackground
 
         Rectangle {

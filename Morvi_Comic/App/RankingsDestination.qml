@@ -8,5 +8,5 @@ LeaderboardView {
     required property DestinationPage page
 
     viewModel: rankings.page.router.leaderboardViewModel
-    stack: rankings.page.stackView
+    stack: rankings.page.stack
 }

@@ -9,6 +9,7 @@ SearchView {
 
     objectName: "searchView"
     viewModel: search.page.router.searchViewModel
+    stack: search.page.stack
     categoryGrid: search.page.router.categoryGrid
     regularWidth: search.page.router.splitLayout
     showsProfileButton: search.page.router.opensProfile(search.page.tabIndex)

@@ -23,7 +23,7 @@ Item {
     property MorCodeCopyFeedback linkFeedback: MorCodeCopyFeedback {}
 
     // The navigation stack the page is in (a page shown inside another passes its own).
-    property T.StackView stack: root.StackView.view
+    property T.StackView stack: null
     readonly property bool canGoBack: stack !== null && stack.depth > 1 && stack.currentItem !== null
     // Where the page leads; set by its buttons, cleared as the destination closes.
     property string selectedEpisodeId: ""
@@ -61,7 +61,7 @@ Item {
                 anchors.fill: parent
                 color: MorviColors.background
             }
-            Keys.onEscapePressed: StackView.view.pop()
+            Keys.onEscapePressed: root.stack.pop() // qmllint disable unqualified
         }
     }
     // The item this page is on its stack as (the screen around it, when there is one).

@@ -13,7 +13,7 @@ FocusScope {
     required property LinkedComicResolver resolver
     // Builds the comic page's view model; by default from the app's services.
     property var screens: ComicDetailPages
-    property T.StackView stack: root.StackView.view
+    property T.StackView stack: null
     property Item stackPage: root
 
     objectName: "linkedComicDetailView"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.ComicDetail
@@ -9,6 +10,8 @@ import MorviComic.ComicDetail
 FocusScope {
     id: screen
     required property string comicReference
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
 
     objectName: "linkedComicScreen"
     StackView.onActivated: if (page.item) (page.item as LinkedComicDetailView).appearedAgain()
@@ -22,6 +25,6 @@ FocusScope {
         const resolver = ComicDetailPages.createResolver(screen.comicReference, page)
         if (resolver)
             page.setSource(Qt.resolvedUrl("LinkedComicDetailView.qml"),
-                           { "resolver": resolver, "stack": screen.StackView.view, "stackPage": screen })
+                           { "resolver": resolver, "stack": screen.stack, "stackPage": screen, "focus": true })
     }
 }

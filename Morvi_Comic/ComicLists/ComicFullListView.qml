@@ -35,6 +35,6 @@ ComicListPage {
         if (typeof root.onSelect === "function")
             root.onSelect(comicId)
         else
-            ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": comicId })
+            ScreenFactory.push(root.stack, "comicDetail", { "comicId": comicId })
     }
 }

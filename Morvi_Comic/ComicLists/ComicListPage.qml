@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.ComicLists
@@ -17,6 +18,8 @@ FocusScope {
 
     /// The list's model (a ComicRowsModel).
     required property ComicRowsModel rows
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
     property string title: ""
     property bool sortable: false
     property bool refreshable: true
@@ -28,8 +31,8 @@ FocusScope {
     Keys.onEscapePressed: (event) => { root.goBack(); event.accepted = true }
 
     function goBack() {
-        if (root.StackView.view && root.StackView.view.depth > 1)
-            root.StackView.view.pop()
+        if (root.stack && root.stack.depth > 1)
+            root.stack.pop()
     }
 
     ScreenAppearance {

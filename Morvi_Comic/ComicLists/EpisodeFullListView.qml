@@ -17,13 +17,15 @@ FocusScope {
     id: root
     objectName: "episodeFullList"
     property string comicId: ""
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
     property var onSelect: null
 
     Keys.onEscapePressed: (event) => { root.goBack(); event.accepted = true }
 
     function goBack() {
-        if (root.StackView.view && root.StackView.view.depth > 1)
-            root.StackView.view.pop()
+        if (root.stack && root.stack.depth > 1)
+            root.stack.pop()
     }
 
     function choose(episodeId, pagesCount) {

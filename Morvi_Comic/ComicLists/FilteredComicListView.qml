@@ -18,5 +18,5 @@ ComicListPage {
         filterType: root.filterType
         value: root.value
     }
-    onComicChosen: (comicId) => ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": comicId })
+    onComicChosen: (comicId) => ScreenFactory.push(root.stack, "comicDetail", { "comicId": comicId })
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.ComicLists
@@ -16,12 +17,14 @@ FocusScope {
     id: root
     objectName: "knightComics"
     property var creator: ({})
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
 
     Keys.onEscapePressed: (event) => { root.goBack(); event.accepted = true }
 
     function goBack() {
-        if (root.StackView.view && root.StackView.view.depth > 1)
-            root.StackView.view.pop()
+        if (root.stack && root.stack.depth > 1)
+            root.stack.pop()
     }
 
     KnightComicsViewModel {
@@ -138,7 +141,7 @@ FocusScope {
                 tags: row.model.tags
                 showsTopSeparator: false
                 onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
-                onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": row.model.comicId }) // qmllint disable unqualified
+                onClicked: ScreenFactory.push(root.stack, "comicDetail", { "comicId": row.model.comicId }) // qmllint disable unqualified
             }
             Rectangle {
                 objectName: "rowDivider"

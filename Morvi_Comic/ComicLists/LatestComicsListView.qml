@@ -9,5 +9,5 @@ ComicListPage {
     objectName: "latestComicsList"
     title: qsTr("Latest Updates")
     rows: LatestComicsListModel { screenFactory: ScreenFactory }
-    onComicChosen: (comicId) => ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": comicId })
+    onComicChosen: (comicId) => ScreenFactory.push(root.stack, "comicDetail", { "comicId": comicId })
 }

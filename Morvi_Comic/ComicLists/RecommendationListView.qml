@@ -9,5 +9,5 @@ ComicListPage {
     objectName: "recommendationList"
     title: qsTr("For You")
     rows: RecommendationListModel { screenFactory: ScreenFactory }
-    onComicChosen: (comicId) => ScreenFactory.push(root.StackView.view, "comicDetail", { "comicId": comicId })
+    onComicChosen: (comicId) => ScreenFactory.push(root.stack, "comicDetail", { "comicId": comicId })
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.Comments
@@ -9,6 +10,8 @@ import MorviComic.Comments
 Item {
     id: screen
     required property string comicId
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
 
     objectName: "commentListScreen"
 
@@ -21,11 +24,11 @@ Item {
         anchors.fill: parent
         focus: true
     }
-    Keys.onEscapePressed: if (screen.StackView.view) screen.StackView.view.pop()
+    Keys.onEscapePressed: if (screen.stack) screen.stack.pop()
     Component.onCompleted: {
         const viewModel = CommentScreens.createViewModel(screen.comicId, page)
         if (viewModel)
             page.setSource(Qt.resolvedUrl("CommentListView.qml"),
-                           { "viewModel": viewModel, "stack": screen.StackView.view })
+                           { "viewModel": viewModel, "stack": screen.stack })
     }
 }

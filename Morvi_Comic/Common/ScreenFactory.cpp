@@ -1,6 +1,8 @@
 #include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <QJSEngine>
+#include <QJSValueIterator>
+#include <QtDebug>
 #include <QPointer>
 #include <QQmlEngine>
 
@@ -48,17 +50,30 @@ void ScreenFactory::registerScreen(const QString& name, const QUrl& url)
 
 QJSValue ScreenFactory::push(const QJSValue& stackView, const QString& name, const QJSValue& properties)
 {
+    // A push that goes nowhere is a wrong turn in the caller: said aloud, so a test hears it.
     const QUrl screen = url(name);
-    QJSValue pushFunction = stackView.property(QStringLiteral("push"));
-    if (screen.isEmpty() || !pushFunction.isCallable()) {
-        if (screen.isEmpty())
-            Q_EMIT unknownScreen(name);
+    if (screen.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("ScreenFactory: no screen is registered as \"%1\"").arg(name);
+        Q_EMIT unknownScreen(name);
         return QJSValue(QJSValue::UndefinedValue);
     }
-    QJSValueList arguments { QJSValue(screen.toString()) };
-    if (properties.isObject())
-        arguments.append(properties);
-    const QJSValue page = pushFunction.callWithInstance(stackView, arguments);
+    QJSValue pushFunction = stackView.property(QStringLiteral("push"));
+    QQmlEngine* engine = qmlEngine(stackView.toQObject());
+    if (!pushFunction.isCallable() || !engine) {
+        qWarning().noquote() << QStringLiteral("ScreenFactory: \"%1\" was asked for without a stack to push it on").arg(name);
+        return QJSValue(QJSValue::UndefinedValue);
+    }
+    // Every pushed screen is told the stack it lives on, its one way onward and back.
+    QJSValue given = engine->newObject();
+    if (properties.isObject()) {
+        QJSValueIterator it(properties);
+        while (it.hasNext()) {
+            it.next();
+            given.setProperty(it.name(), it.value());
+        }
+    }
+    given.setProperty(QStringLiteral("stack"), stackView);
+    const QJSValue page = pushFunction.callWithInstance(stackView, { QJSValue(screen.toString()), given });
     watchScreen(page.toQObject());
     return page;
 }

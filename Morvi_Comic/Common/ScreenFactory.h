@@ -4,7 +4,7 @@
 // QML file under a name and hands the factory the services pushed screens are built with; a
 // caller asks for a screen by name with its properties and pushes what it gets:
 //
-//     ScreenFactory.push(stackView, "comicDetail", { comicId: comic.id })
+//     ScreenFactory.push(stack, "comicDetail", { comicId: comic.id })   // the page gets `stack`
 //     loader.setSource(ScreenFactory.url("reader"), { episodeId: id })
 //
 // A screen's view model takes the factory (`screenFactory: ScreenFactory`) and reads the typed
@@ -89,8 +89,10 @@ public:
     Q_INVOKABLE bool has(const QString& name) const { return m_screens.contains(name); }
     /// The screen's QML file; empty for a name nobody registered.
     Q_INVOKABLE QUrl url(const QString& name) const { return m_screens.value(name); }
-    /// Pushes the named screen with `properties` onto `stackView` and returns the new page;
-    /// undefined (and nothing pushed) for an unknown name or something that is not a stack.
+    /// Pushes the named screen with `properties` onto `stackView` and returns the new page, which
+    /// is given the stack as its `stack` property (every registered screen declares one).
+    /// An unknown name or something that is not a stack is a caller's mistake: a warning naming
+    /// the screen, nothing pushed, undefined returned.
     Q_INVOKABLE QJSValue push(const QJSValue& stackView, const QString& name, const QJSValue& properties = QJSValue());
     /// screenClosed() is emitted when `screen` is destroyed. Pages push() made are watched
     /// already; a screen opened some other way (the reader's cover) asks for it.

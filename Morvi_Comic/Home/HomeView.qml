@@ -19,7 +19,7 @@ Item {
 
     required property HomeViewModel viewModel
     // The navigation stack pages are pushed onto.
-    property var stack: null
+    property T.StackView stack: null
     property bool showsProfileButton: false
     property var avatarUrl: undefined
     property var avatarPreviewData: undefined
@@ -29,18 +29,16 @@ Item {
     signal rankingsTapped()
 
     function openComic(comicId, sourceId) {
-        if (root.stack && comicId)
+        if (comicId)
             ScreenFactory.push(root.stack, "comicDetail", { comicId: comicId })
     }
 
     function openList(name) {
-        if (root.stack)
-            ScreenFactory.push(root.stack, name, {})
+        ScreenFactory.push(root.stack, name, {})
     }
 
     function openHistory() {
-        if (root.stack)
-            ScreenFactory.push(root.stack, "history", {})
+        ScreenFactory.push(root.stack, "history", {})
     }
 
     // The card's position is saved first, then the reader opens over the window.

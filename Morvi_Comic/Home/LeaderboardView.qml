@@ -18,7 +18,7 @@ Item {
 
     required property LeaderboardViewModel viewModel
     // The navigation stack comic pages are pushed onto.
-    property var stack: null
+    property T.StackView stack: null
 
     readonly property var windowTitles: [QT_TR_NOOP("Last 24 Hours"), QT_TR_NOOP("Last 7 Days"), QT_TR_NOOP("Last 30 Days")]
     readonly property var tabs: [
@@ -31,7 +31,7 @@ Item {
                                          : list.count === 0 ? "empty" : "list"
 
     function openComic(comicId) {
-        if (root.stack && comicId)
+        if (comicId)
             ScreenFactory.push(root.stack, "comicDetail", { comicId: comicId })
     }
 

@@ -24,12 +24,11 @@ Item {
 
     required property LibraryViewModel viewModel // from screens.newLibraryViewModel(owner)
 
-    // The tab's navigation stack, where folders are pushed (the library may sit inside the stack's
-    // root page rather than be it).
-    property T.StackView stack: StackView.view
+    // The destination's navigation stack, where folders and comics are pushed.
+    property T.StackView stack: null
 
     function openComic(comicId) {
-        if (stack && screenFactory && screenFactory.has("comicDetail"))
+        if (screenFactory)
             screenFactory.push(stack, "comicDetail", { "comicId": comicId })
     }
     function openFolder(folderId, name) {

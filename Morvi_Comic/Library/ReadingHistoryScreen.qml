@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviComic.Common
 import MorviComic.Library
 
@@ -10,10 +11,12 @@ import MorviComic.Library
 ReadingHistoryListView {
     id: screen
     objectName: "readingHistoryScreen"
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
     viewModel: ReadingHistoryListViewModel { screenFactory: ScreenFactory }
 
-    onBack: if (StackView.view) StackView.view.pop()
-    onOpenComic: comicId => ScreenFactory.push(StackView.view, "comicDetail", { comicId: comicId })
+    onBack: if (screen.stack) screen.stack.pop()
+    onOpenComic: comicId => ScreenFactory.push(screen.stack, "comicDetail", { comicId: comicId })
     onOpenReader: reader => openReaderCover(reader)
     onHistoryChanged: ScreenFactory.reportReadingHistoryChanged()
 

@@ -14,6 +14,8 @@ import MorviComic.Common
 FocusScope {
     id: root
     required property var category
+    /// The stack this screen is on, given by the screen factory.
+    property T.StackView stack: null
     objectName: "categoryComicList"
 
     CategoryComicListModel {
@@ -36,7 +38,7 @@ FocusScope {
         id: bar
         width: parent.width
         title: comics.title
-        onBackRequested: if (root.StackView.view) root.StackView.view.pop()
+        onBackRequested: if (root.stack) root.stack.pop()
 
         ComicSortMenuButton {
             list: comics
@@ -88,7 +90,7 @@ FocusScope {
                     Keys.onReturnPressed: button.clicked()
                     Keys.onEnterPressed: button.clicked()
                     onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
-                    onClicked: ScreenFactory.push(root.StackView.view, "comicDetail", { comicId: row.model.comicId }) // qmllint disable unqualified
+                    onClicked: ScreenFactory.push(root.stack, "comicDetail", { comicId: row.model.comicId }) // qmllint disable unqualified
                     background: Rectangle {
                         color: button.pressed ? MorviColors.systemGray6 : "transparent"
                         border.width: button.visualFocus ? 2 : 0

@@ -16,6 +16,8 @@ import MorviComic.Common
 FocusScope {
     id: root
     required property SearchViewModel viewModel
+    /// The stack the destination is the root of: comics and categories open on it.
+    property T.StackView stack: null
     property CategoryGridModel categoryGrid: null
     /// A regular-width window: two grid columns and the filters beside the results.
     property bool regularWidth: false
@@ -30,11 +32,11 @@ FocusScope {
     objectName: "searchView"
 
     function openComic(comicId) {
-        ScreenFactory.push(root.StackView.view, "comicDetail", { comicId: comicId })
+        ScreenFactory.push(root.stack, "comicDetail", { comicId: comicId })
     }
     function openCategory(index) {
         const category = root.categoryGrid.categoryAt(index)
-        ScreenFactory.push(root.StackView.view, "categoryComics", { category: category })
+        ScreenFactory.push(root.stack, "categoryComics", { category: category })
     }
 
     ScreenAppearance {

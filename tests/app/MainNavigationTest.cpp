@@ -88,6 +88,45 @@ TEST(MainNavigation, TheProfileSheetReadsImageQualityEachTimeItOpens)
     }
 }
 
+TEST(MainNavigation, EachTabKeepsItsStackTheSplitLayoutOnlyTheSelectedOneAndALayoutChangeKeepsTheShownOne)
+{
+    Shell shell;
+    AppRouter router(*shell.container, *shell.theme, *shell.locale);
+    const auto live = [&] {
+        QString out;
+        for (const QVariant& v : router.liveStacks())
+            out += v.toBool() ? QLatin1Char('1') : QLatin1Char('0');
+        return out;
+    };
+    // Each step: the window's width, then the destination selected; the stacks that exist after it
+    // (home, rankings, library, search).
+    const struct {
+        qreal width;
+        AppTab select;
+        const char* live;
+    } steps[] = {
+        { 390, AppTab::Home, "1000" },
+        { 390, AppTab::Library, "1010" },
+        { 390, AppTab::Search, "1011" },
+        { 390, AppTab::Library, "1011" }, // a tab shown before keeps its stack
+        { 1180, AppTab::Library, "0010" }, // the wide layout has the shown destination's alone
+        { 1180, AppTab::Home, "1000" },
+        { 1180, AppTab::Home, "1000" },
+        { 700, AppTab::Search, "0001" },
+        { 699, AppTab::Search, "0001" }, // back to tabs: the shown stack is kept, no other made
+        { 699, AppTab::Home, "1001" },
+    };
+    QSignalSpy changed(&router, &AppRouter::liveStacksChanged);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 px, %2").arg(step.width).arg(static_cast<int>(step.select)).toStdString());
+        router.setWindowWidth(step.width);
+        router.selectTab(step.select);
+        EXPECT_EQ(live(), QString::fromLatin1(step.live));
+        EXPECT_TRUE(router.hasLiveStack(step.select));
+    }
+    EXPECT_EQ(changed.count(), 6) << "told only when a stack comes or goes";
+}
+
 /// The router view in a real window that the test resizes.
 class RouterViewTest : public ::testing::Test {
 protected:

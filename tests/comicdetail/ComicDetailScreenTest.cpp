@@ -274,7 +274,7 @@ StackView {
     }
     Component { id: pushed; Item {} }
     function back() { pop() }
-    initialItem: Component { ComicDetailView { viewModel: stack.viewModel; screenFactory: stack.factory } }
+    initialItem: Component { ComicDetailView { viewModel: stack.viewModel; screenFactory: stack.factory; stack: stack } }
 }
 )";
 

@@ -242,7 +242,7 @@ TEST(ScreenFactory, TheProvidedFactoryPushesRegisteredScreensByName)
     {
         QFile file(detail);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nItem { objectName: \"comicPage\"; property string comicId }\n");
+        file.write("import QtQuick\nimport QtQuick.Controls\nItem { objectName: \"comicPage\"; property string comicId; property StackView stack }\n");
     }
     factory.registerScreen(QStringLiteral("comicDetail"), QUrl::fromLocalFile(detail));
     QSignalSpy unknown(&factory, &ScreenFactory::unknownScreen);
@@ -259,6 +259,7 @@ TEST(ScreenFactory, TheProvidedFactoryPushesRegisteredScreensByName)
             property bool knows: ScreenFactory.has("comicDetail")
             function openComic(id) { pushed = ScreenFactory.push(stack, "comicDetail", { comicId: id }) }
             function openMissing() { missing = ScreenFactory.push(stack, "noSuchScreen", {}) }
+            function openNowhere() { missing = ScreenFactory.push(null, "comicDetail", { comicId: "c7" }) }
             function back() { stack.pop() }
             initialItem: Item {}
         })"));
@@ -270,6 +271,16 @@ TEST(ScreenFactory, TheProvidedFactoryPushesRegisteredScreensByName)
     ASSERT_TRUE(page);
     EXPECT_EQ(page->property("comicId").toString(), QStringLiteral("c42"));
     EXPECT_EQ(root->property("pushed").value<QObject*>(), page);
+    EXPECT_EQ(page->property("stack").value<QObject*>(), root) << "the page is told the stack it is on";
+
+    // A push that cannot happen is the caller's mistake: nothing pushed, and a warning naming the
+    // screen (which fails any test that does not expect it).
+    qml.expectWarning(QStringLiteral("\"comicDetail\" was asked for without a stack"));
+    QMetaObject::invokeMethod(root, "openNowhere");
+    qml.settle();
+    EXPECT_EQ(root->property("depth").toInt(), 2);
+    EXPECT_EQ(unknown.count(), 0);
+    qml.expectWarning(QStringLiteral("no screen is registered as \"noSuchScreen\""));
 
     QMetaObject::invokeMethod(root, "openMissing");
     qml.settle();

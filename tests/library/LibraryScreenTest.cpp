@@ -103,7 +103,7 @@ StackView {
     function openComic(comicId) { ScreenFactory.push(stack, "comicDetail", { "comicId": comicId }) }
     function back() { pop() }
     initialItem: Component {
-        LibraryView { screens: stack.screens; viewModel: stack.libraryModel; opensProfile: false }
+        LibraryView { screens: stack.screens; viewModel: stack.libraryModel; opensProfile: false; stack: stack }
     }
 }
 )";

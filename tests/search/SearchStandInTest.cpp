@@ -116,7 +116,7 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
             focus: true
             property SearchViewModel searchModel
             property CategoryGridModel grid
-            initialItem: SearchView { viewModel: stack.searchModel; categoryGrid: stack.grid }
+            initialItem: SearchView { viewModel: stack.searchModel; categoryGrid: stack.grid; stack: stack }
         })"),
         { 390, 844 }, { { QStringLiteral("searchModel"), QVariant::fromValue(&model) }, { QStringLiteral("grid"), QVariant::fromValue(&grid) } });
     ASSERT_TRUE(stack);
