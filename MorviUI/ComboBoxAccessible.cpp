@@ -135,11 +135,17 @@ QRect ComboBoxAccessible::rect() const
 
 QStringList ComboBoxAccessible::actionNames() const
 {
-    return { pressAction(), showMenuAction() };
+    return { pressAction(), showMenuAction(), setFocusAction() };
 }
 
 void ComboBoxAccessible::doAction(const QString& actionName)
 {
+    // A screen reader moves the focus to the box with this one (its grab of the focus).
+    if (actionName == setFocusAction()) {
+        if (QQuickItem* item = box())
+            item->forceActiveFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (actionName != pressAction() && actionName != showMenuAction())
         return;
     // What the owner wrote for a press (the box opens or closes its list).

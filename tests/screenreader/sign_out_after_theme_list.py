@@ -4,7 +4,8 @@
 # each it reads the source's name, role, states, parent and children) while it drives the app:
 # sign in, open the profile, open the Theme list with Space, arrow through it, choose with
 # Enter, then Log Out and Log Out in the confirmation.
-# Fails when the app dies, when the open list does not show its three entries, when the arrows move
+# Fails when the app dies, when the closed Theme box does not say it can be expanded, when the open
+# list does not show its three entries, when the arrows move
 # through it without a focus announcement of the entry they land on, when the sign-in screen does
 # not come back, or when a name is not in the app's language (the client looks every name up in the
 # app's own catalogues, as a reader of that language would hear it).
@@ -141,6 +142,15 @@ def button(name, parent_role=None):
                 and (parent_role is None or (n.parent is not None and n.parent.getRoleName() == parent_role)))
 
 
+def pressable(node):
+    """The node once it offers its Press action (a button may be on the bus before its actions)."""
+    if node is None:
+        return None
+    actions = node.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    return node if "Press" in names else None
+
+
 def press(node):
     actions = node.queryAction()
     names = [actions.getName(i) for i in range(actions.nActions)]
@@ -156,9 +166,10 @@ def typed(text):
 
 
 def script():
-    """The steps; each yields a check that is retried until it holds or the step times out."""
-    yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
-    username = find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+    """The steps; each yields a check that is retried until it holds or the step times out. What
+    the check found comes back from the yield: a step acts on the very object its wait saw, never on
+    one looked up again, which under load may already be gone or not yet shown."""
+    username = yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     username.queryComponent().grabFocus()
     yield "the username field takes the focus", lambda: username.getState().contains(pyatspi.STATE_FOCUSED)
     typed("demo")
@@ -167,12 +178,13 @@ def script():
         role == "password text" and name in said("Password") for role, name in focus_names)
     typed("demo-password")
     time.sleep(0.3)
-    press(button("Log In"))
+    press((yield "the Log In button", lambda: pressable(button("Log In"))))
 
-    yield "signed in: the profile button", lambda: button("Profile")
-    press(button("Profile"))
-    yield "the profile's Theme list", lambda: find(lambda n: n.getRoleName() == "combo box" and n.name in said("Theme"))
-    theme = find(lambda n: n.getRoleName() == "combo box" and n.name in said("Theme"))
+    press((yield "signed in: the profile button", lambda: pressable(button("Profile"))))
+    theme = yield "the profile's Theme list", lambda: find(
+        lambda n: n.getRoleName() == "combo box" and n.name in said("Theme"))
+    yield "the closed Theme list says it can be expanded", lambda: theme.getState().contains(
+        pyatspi.STATE_EXPANDABLE) and not theme.getState().contains(pyatspi.STATE_EXPANDED)
     theme.queryComponent().grabFocus()
     yield "the Theme list takes the focus", lambda: any(
         role == "combo box" and name in said("Theme") for role, name in focus_names)
@@ -185,8 +197,7 @@ def script():
         items = [shown.getChildAtIndex(i) for i in range(shown.childCount)]
         names = [i.name for i in items if i is not None and i.getRoleName() == "list item"]
         return names if len(names) == 3 else None
-    yield "the open list shows its three entries", entries
-    shown = entries()
+    shown = yield "the open list shows its three entries", entries
     # A reader hears the open list's current entry before pressing an arrow. A key sent while the
     # popup is still taking the focus goes to the closed box instead, on a starved machine.
     yield "the open list announces its current entry", lambda: any(
@@ -202,9 +213,8 @@ def script():
     key(KEY_RETURN)
     yield "Enter chooses Light", lambda: theme.description in said("Light")
 
-    press(button("Log Out"))
-    yield "the confirmation", lambda: button("Log Out", parent_role="page tab list")
-    press(button("Log Out", parent_role="page tab list"))
+    press((yield "the Log Out button", lambda: pressable(button("Log Out"))))
+    press((yield "the confirmation", lambda: pressable(button("Log Out", parent_role="page tab list"))))
     yield "signed out: the sign-in screen is back", lambda: find(
         lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     settle_until = time.monotonic() + 2
@@ -215,9 +225,10 @@ steps = script()
 current = {"what": None, "check": None, "since": 0.0}
 
 
-def advance():
+def advance(found=None):
+    """The next step, handing the one that ended what its check found."""
     try:
-        current["what"], current["check"] = next(steps)
+        current["what"], current["check"] = next(steps) if current["check"] is None else steps.send(found)
         current["since"] = time.monotonic()
         return True
     except StopIteration:
@@ -236,7 +247,7 @@ def tick():
         held = False
     if held:
         try:
-            return advance()
+            return advance(held)
         except Exception as error:
             failures.append(f"after {current['what']}: {type(error).__name__} {error}")
             pyatspi.Registry.stop()
