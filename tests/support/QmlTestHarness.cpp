@@ -1,10 +1,11 @@
 #include "support/QmlTestHarness.h"
 
+#include "support/QtWarnings.h"
+
 #include <algorithm>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMutex>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -14,65 +15,9 @@
 
 namespace morvi::test {
 
-namespace {
-
-struct WarningSink {
-    QMutex mutex;
-    QStringList seen;
-    QStringList expected;
-    QtMessageHandler previous = nullptr;
-    int harnesses = 0;
-};
-
-WarningSink& sink()
-{
-    static WarningSink s;
-    return s;
-}
-
-// Platform chatter that says nothing about the QML under test.
-bool isPlatformNoise(const QString& message)
-{
-    return message.startsWith(QLatin1String("QStandardPaths:"))
-        || message.contains(QLatin1String("propagateSizeHints"));
-}
-
-void failOnWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    WarningSink& s = sink();
-    if (type == QtDebugMsg || type == QtInfoMsg || isPlatformNoise(message)) {
-        if (s.previous)
-            s.previous(type, context, message);
-        return;
-    }
-    bool wasExpected = false;
-    {
-        QMutexLocker lock(&s.mutex);
-        s.seen << message;
-        for (qsizetype i = 0; i < s.expected.size(); ++i) {
-            if (message.contains(s.expected.at(i))) {
-                s.expected.removeAt(i);
-                wasExpected = true;
-                break;
-            }
-        }
-    }
-    if (!wasExpected)
-        ADD_FAILURE() << "Qt warning: " << message.toStdString();
-}
-
-} // namespace
-
 QmlTestHarness::QmlTestHarness()
+    : m_firstWarning(qtWarningCount())
 {
-    WarningSink& s = sink();
-    {
-        QMutexLocker lock(&s.mutex);
-        s.seen.clear();
-        s.expected.clear();
-        if (s.harnesses++ == 0)
-            s.previous = qInstallMessageHandler(failOnWarning);
-    }
     m_engine = std::make_unique<QQmlEngine>();
     m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
@@ -85,15 +30,8 @@ QmlTestHarness::~QmlTestHarness()
     m_ownWindow.reset();
     m_engine.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    WarningSink& s = sink();
-    QMutexLocker lock(&s.mutex);
-    for (const QString& missing : std::as_const(s.expected))
+    for (const QString& missing : takeUnmetQtWarnings())
         ADD_FAILURE() << "expected a Qt warning containing: " << missing.toStdString();
-    s.expected.clear();
-    if (--s.harnesses == 0) {
-        qInstallMessageHandler(s.previous);
-        s.previous = nullptr;
-    }
 }
 
 QQuickItem* QmlTestHarness::load(const QString& qml, QSize size, const QVariantMap& properties)
@@ -293,16 +231,12 @@ QImage QmlTestHarness::grab()
 
 QStringList QmlTestHarness::warnings() const
 {
-    WarningSink& s = sink();
-    QMutexLocker lock(&s.mutex);
-    return s.seen;
+    return qtWarningsSince(m_firstWarning);
 }
 
 void QmlTestHarness::expectWarning(const QString& containing)
 {
-    WarningSink& s = sink();
-    QMutexLocker lock(&s.mutex);
-    s.expected << containing;
+    expectQtWarning(containing);
 }
 
 } // namespace morvi::test

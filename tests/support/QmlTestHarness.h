@@ -18,9 +18,10 @@ namespace morvi::test {
 
 // Loads QML offscreen for a test and drives it like a user would.
 //
-// While a harness exists, every warning Qt prints (QML errors, binding loops, type errors, failed
-// imports) is a test failure, reported where it happened. Components load into a real QQuickWindow
-// of a given size, so layout, focus and input behave as on screen.
+// Every warning Qt prints during a test (QML errors, binding loops, type errors, failed imports) is
+// a test failure, reported where it happened (support/QtWarnings.h), with or without a harness.
+// Components load into a real QQuickWindow of a given size, so layout, focus and input behave as
+// on screen.
 //
 //   QmlTestHarness qml;
 //   auto* root = qml.load("import MorviUI\nErrorStateView { message: \"Oops\" }");
@@ -70,9 +71,11 @@ public:
     // What the window shows now.
     QImage grab();
 
-    // Warnings seen so far (each is already a test failure unless it was expected).
+    // Warnings seen since the harness was made (each is already a test failure unless it was
+    // expected).
     QStringList warnings() const;
-    // The next warning containing this text is expected: it does not fail the test.
+    // The next warning containing this text is expected: it does not fail the test. One still
+    // unmet when the harness goes fails the test.
     void expectWarning(const QString& containing);
 
     // The item's rectangle in window coordinates.
@@ -82,6 +85,7 @@ private:
     QQuickItem* place(QObject* object, QSize size);
     QPoint scenePoint(QQuickItem* item, std::optional<QPointF> at) const;
 
+    qsizetype m_firstWarning = 0;
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_root;
     QQuickWindow* m_window = nullptr;

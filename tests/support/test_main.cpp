@@ -1,7 +1,11 @@
+#include "support/QtWarnings.h"
+
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 int main(int argc, char** argv)
 {
@@ -12,9 +16,20 @@ int main(int argc, char** argv)
     // Qt's GStreamer media backend crashes here; the app uses FFmpeg too.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("MorviTests"));
-    QCoreApplication::setApplicationName(QStringLiteral("morvi-tests"));
-    ::testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        QGuiApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("MorviTests"));
+        QCoreApplication::setApplicationName(QStringLiteral("morvi-tests"));
+        ::testing::InitGoogleMock(&argc, argv);
+        morvi::test::installQtWarningCheck();
+        result = RUN_ALL_TESTS();
+    }
+    // What the tests left behind printed as it went: each run of the suite is one test, so it is
+    // that test's fault.
+    if (const int late = morvi::test::qtWarningsAfterTests(); late > 0 && result == 0) {
+        std::fprintf(stderr, "%d Qt warning(s) after the tests ended (above)\n", late);
+        result = 1;
+    }
+    return result;
 }
