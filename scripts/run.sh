@@ -5,9 +5,12 @@
 # Unless a service is configured (MORVI_API_BASE_URL, a file named by MORVI_CONFIG, or the app's
 # own morvi.json), it first starts the local stand-in service on 127.0.0.1:8787 (port:
 # MORVI_DEMO_PORT) with the demo account demo / demo-password, points the app at it, and stops it
-# when the app exits.
+# when the app exits (scripts/demo-service.sh). The stand-in keeps what the demo did (accounts,
+# sessions, comments, likes, bookmarks) in ${XDG_DATA_HOME:-~/.local/share}/Morvi/morvi-comic/
+# demo-service for the next run; --fresh starts it afresh.
 #
 #   bash scripts/run.sh                       # the app against the stand-in
+#   bash scripts/run.sh --fresh               # the same, the stand-in's data deleted first
 #   bash scripts/run.sh --screenshots DIR     # PNGs of both layouts, light and dark, then stop
 #
 # Without a display (no DISPLAY or WAYLAND_DISPLAY, no QT_QPA_PLATFORM) the app runs on Qt's VNC
@@ -25,59 +28,35 @@ MORVI_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMORVI_ASSERTS=OFF -DMOR
 bin="$build/bin"
 
 screenshots=""
-if [ "${1:-}" = "--screenshots" ]; then
-  screenshots="${2:?--screenshots wants a directory}"
-  shift 2
-fi
-
-service_pid=""
-scratch="$(mktemp -d /tmp/morvi-run.XXXXXX)"
-cleanup() {
-  if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
-  fi
-  rm -rf "$scratch"
-}
-trap cleanup EXIT INT TERM
-
-# One value of the stand-in's one-line JSON settings (flat, string values).
-config_value() {
-  sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p" "$scratch/service.json" | head -n 1
-}
+fresh=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screenshots) screenshots="${2:?--screenshots wants a directory}"; shift 2 ;;
+    --fresh) fresh=1; shift ;;
+    *) break ;;
+  esac
+done
 
 own_config="${XDG_CONFIG_HOME:-$HOME/.config}/Morvi/morvi-comic/morvi.json"
+# The stand-in goes in front of the app unless a service is configured.
+demo=()
 if [ -z "${MORVI_API_BASE_URL:-}" ] && [ -z "${MORVI_CONFIG:-}" ] && [ ! -f "$own_config" ]; then
-  port="${MORVI_DEMO_PORT:-8787}"
-  "$bin/morvi-service" --port "$port" --demo-user demo:demo-password --print-config \
-    >"$scratch/service.json" 2>"$scratch/service.log" &
-  service_pid=$!
-  for _ in $(seq 1 200); do
-    if [ -s "$scratch/service.json" ] || ! kill -0 "$service_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-  done
-  if [ ! -s "$scratch/service.json" ]; then
-    echo "The stand-in service did not start (is port $port free? set MORVI_DEMO_PORT):" >&2
-    tail -n 20 "$scratch/service.log" >&2 || true
-    exit 1
-  fi
-  export MORVI_CONFIG="$scratch/none.json" # nothing from a file: everything comes from here
-  export MORVI_API_BASE_URL="$(config_value baseUrl)"
-  export MORVI_API_KEY="$(config_value apiKey)"
-  export MORVI_SIGNING_KEY_HEX="$(config_value signingKeyHex)"
-  export MORVI_AD_HOST="$(config_value adHost)"
-  export MORVI_SHARE_HOST="${MORVI_SHARE_HOST:-https://share.morvi.invalid}"
-  export MORVI_KEYCHAIN_SERVICE="${MORVI_KEYCHAIN_SERVICE:-morvi.comic.demo}"
-  echo "Stand-in service on $MORVI_API_BASE_URL; sign in as demo / demo-password."
+  demo=(bash "$root/scripts/demo-service.sh" "$bin")
+  if [ "$fresh" = "1" ]; then demo+=(--fresh); fi
+  demo+=(--)
+elif [ "$fresh" = "1" ]; then
+  echo "--fresh is for the stand-in service; a configured service is used as it is." >&2
 fi
 
 if [ -n "$screenshots" ]; then
   mkdir -p "$screenshots"
-  shot() { "$bin/morvi-qml-screenshot" --app --sign-in demo:demo-password --wait 800 "$@"; }
-  shot --size 390x844 --out "$screenshots/tabs-light.png"
-  shot --size 390x844 --dark --out "$screenshots/tabs-dark.png"
-  shot --size 1180x820 --tab library --out "$screenshots/split-light.png"
-  shot --size 1180x820 --tab library --dark --out "$screenshots/split-dark.png"
+  # One stand-in for the four pictures.
+  "${demo[@]}" bash -c '
+    shot() { "$0/morvi-qml-screenshot" --app --sign-in demo:demo-password --wait 800 "$@"; }
+    shot --size 390x844 --out "$1/tabs-light.png"
+    shot --size 390x844 --dark --out "$1/tabs-dark.png"
+    shot --size 1180x820 --tab library --out "$1/split-light.png"
+    shot --size 1180x820 --tab library --dark --out "$1/split-dark.png"' "$bin" "$screenshots"
   echo "Screenshots in $screenshots"
   exit 0
 fi
@@ -90,4 +69,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "'ssh -L $vnc_port:127.0.0.1:$vnc_port <this machine>'. Ctrl+C here stops the app."
 fi
 
-"$bin/morvi-comic" "$@"
+"${demo[@]}" "$bin/morvi-comic" "$@"

@@ -9,16 +9,23 @@ import MorviUI
 
 // The folder chooser of a comic's bookmark: the reader's folders with one selected, then "Save"
 // (or "Move" when the comic is already bookmarked) and, for a bookmarked comic, "Remove Bookmark".
+// Without folders to show it says why: still loading, none, or the fetch failed (with "Retry").
 // It only reports the choice and never closes itself; whoever shows it does both.
 Item {
     id: root
     // Each folder as {id, name, isDefault}; empty while the caller is still fetching them.
     property var folders: []
     property bool isBookmarked: false
+    // The caller's fetch of the folders: running, or why it failed ("" when it did not).
+    property bool loading: true
+    property string errorText: ""
     readonly property string selectedFolderId: selection.selectedFolderId
+    readonly property bool _hasFolders: root.folders.length > 0
     signal save(string folderId)
     signal remove()
     signal cancel()
+    // The failed fetch should run again.
+    signal retry()
 
     implicitWidth: 390
     implicitHeight: 420
@@ -85,9 +92,25 @@ Item {
     MorviSpinner {
         objectName: "foldersSpinner"
         anchors.centerIn: folderList
-        visible: root.folders.length === 0
+        visible: !root._hasFolders && root.loading && root.errorText.length === 0
         Accessible.role: Accessible.Indicator
         Accessible.name: qsTr("Loading folders")
+    }
+
+    ErrorStateView {
+        objectName: "foldersError"
+        anchors.fill: folderList
+        visible: !root._hasFolders && root.errorText.length > 0
+        message: root.errorText
+        onRetryAction: root.retry()
+    }
+
+    ContentUnavailableView {
+        objectName: "foldersEmpty"
+        anchors.fill: folderList
+        visible: !root._hasFolders && !root.loading && root.errorText.length === 0
+        titleText: qsTr("No Folders")
+        symbolName: "folder"
     }
 
     ListView {
@@ -99,7 +122,7 @@ Item {
         anchors.bottom: buttonBar.top
         anchors.bottomMargin: 12
         clip: true
-        visible: root.folders.length > 0
+        visible: root._hasFolders
         model: root.folders
         keyNavigationEnabled: true
         activeFocusOnTab: true

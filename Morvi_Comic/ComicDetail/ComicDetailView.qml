@@ -645,6 +645,9 @@ Item {
             sourceComponent: BookmarkFolderSheet {
                 objectName: "bookmarkSheet"
                 folders: root.viewModel.bookmarkFolderList // qmllint disable unqualified
+                loading: root.viewModel.isLoadingBookmarkFolders // qmllint disable unqualified
+                errorText: root.viewModel.bookmarkFoldersError // qmllint disable unqualified
+                onRetry: root.viewModel.startLoadBookmarkFolders() // qmllint disable unqualified
                 isBookmarked: root.viewModel.isBookmarked // qmllint disable unqualified
                 onSave: function(folderId) {
                     root.showBookmarkSheet = false

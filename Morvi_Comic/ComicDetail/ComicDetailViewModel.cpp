@@ -29,13 +29,21 @@ namespace {
 // The five fetches of a load. Each keeps its service alive, touches nothing of the page and
 // turns any failure into "nothing", so they can run on after the page is gone.
 
-QCoro::Task<std::optional<ComicDetailData>> fetchDetail(std::shared_ptr<ComicServiceProtocol> service, QString id)
+// The detail, or why it did not come: what the page says depends on it.
+struct FetchedDetail {
+    std::optional<ComicDetailData> detail;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<FetchedDetail> fetchDetail(std::shared_ptr<ComicServiceProtocol> service, QString id)
 {
+    FetchedDetail fetched;
     try {
-        co_return co_await service->getComic(id);
+        fetched.detail = co_await service->getComic(id);
     } catch (...) {
-        co_return std::nullopt;
+        fetched.failure = std::current_exception();
     }
+    co_return fetched;
 }
 
 QCoro::Task<std::optional<EpisodesListData>> fetchEpisodes(
@@ -86,14 +94,33 @@ QCoro::Task<std::optional<Ad>> fetchAd(std::shared_ptr<AdServiceProtocol> servic
     }
 }
 
-QCoro::Task<std::optional<FoldersListData>> fetchFolders(std::shared_ptr<BookmarkServiceProtocol> service)
+struct FetchedFolders {
+    std::optional<FoldersListData> page;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<FetchedFolders> fetchFolders(std::shared_ptr<BookmarkServiceProtocol> service)
 {
     const std::optional<QString> firstPage;
+    FetchedFolders fetched;
     try {
-        co_return co_await service->listFolders(ComicDetailViewModel::bookmarkFoldersPageSize, firstPage);
+        fetched.page = co_await service->listFolders(ComicDetailViewModel::bookmarkFoldersPageSize, firstPage);
     } catch (...) {
-        co_return std::nullopt;
+        fetched.failure = std::current_exception();
     }
+    co_return fetched;
+}
+
+bool isNotFound(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() == APIError::Kind::NotFound;
+    } catch (...) {
+    }
+    return false;
 }
 
 qint64 atLeastZero(qint64 value) { return std::max<qint64>(value, 0); }
@@ -147,6 +174,8 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     if (!m_dependencies.comicService || !m_dependencies.episodeService || !m_dependencies.adService
         || !m_dependencies.userDefaults || !m_dependencies.requestLanes)
         throw std::invalid_argument("a comic page needs its comic, episode and ad services and the user defaults");
+    // Without a bookmark service no sheet is offered, so no folders are ever on their way.
+    m_isLoadingBookmarkFolders = m_dependencies.bookmarkService != nullptr;
 }
 
 ComicDetailViewModel::~ComicDetailViewModel() = default;
@@ -310,13 +339,21 @@ QCoro::Task<void> ComicDetailViewModel::load()
     // Applied in one step, in this order.
     setSponsoredAd(std::move(*ad));
     setLoading(false);
-    if (!*detail) {
-        setError(QCoreApplication::translate("Morvi", "Comic not found."));
+    if (!detail->detail) {
+        const ErrorText failed = loadErrorText(detail->failure, ErrorText(QT_TRANSLATE_NOOP("Morvi", "Comic not found.")));
+        // A reload that could not reach the comic keeps the page on screen and says so; a comic
+        // the service no longer has is gone, page and all.
+        if (m_comic && !isNotFound(detail->failure)) {
+            m_actionError.set(failed);
+            co_return;
+        }
+        setError(failed.text());
         co_return;
     }
-    setComic(std::move((*detail)->comic));
-    setCreator(std::move((*detail)->creator));
-    setUserState(std::move((*detail)->userState));
+    ComicDetailData& loaded = *detail->detail;
+    setComic(std::move(loaded.comic));
+    setCreator(std::move(loaded.creator));
+    setUserState(std::move(loaded.userState));
     if (*episodes) {
         // A next page asked for before this load belongs to the list being replaced.
         m_paging.invalidate();
@@ -442,13 +479,13 @@ QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactio
     auto detail = co_await morvi::guarded(ticket, std::move(fetching));
     if (!detail)
         co_return;
-    if (!*detail || !m_userState || !m_comic) {
+    if (!detail->detail || !m_userState || !m_comic) {
         restoreChanged(before, after);
         m_actionError.set(failure);
         co_return;
     }
-    const UserState& held = (*detail)->userState;
-    const Comic& comic = (*detail)->comic;
+    const UserState& held = detail->detail->userState;
+    const Comic& comic = detail->detail->comic;
     const Reactions service { held.isLiked, held.isTolimo, held.isBookmarked, comic.totalLikes, comic.totalTolimo,
         comic.totalBookmarks };
     // Only what this action changed is taken from the service; the rest may be another action's.
@@ -553,11 +590,27 @@ QCoro::Task<void> ComicDetailViewModel::loadBookmarkFolders()
     if (!m_dependencies.bookmarkService)
         co_return;
     auto ticket = m_folders.next();
+    setBookmarkFoldersState(true, {});
     auto task = fetchFolders(m_dependencies.bookmarkService);
-    auto page = co_await morvi::guarded(ticket, std::move(task));
-    if (!page || !*page)
+    auto fetched = co_await morvi::guarded(ticket, std::move(task));
+    if (!fetched)
         co_return;
-    setBookmarkFolders(std::move((*page)->folders));
+    if (fetched->page) {
+        setBookmarkFolders(std::move(fetched->page->folders));
+        setBookmarkFoldersState(false, {});
+        co_return;
+    }
+    // The folders shown from before stay; with none, the sheet shows why, with Retry.
+    setBookmarkFoldersState(false, loadErrorText(fetched->failure).text());
+}
+
+void ComicDetailViewModel::setBookmarkFoldersState(bool loading, QString error)
+{
+    if (m_isLoadingBookmarkFolders == loading && m_bookmarkFoldersError == error)
+        return;
+    m_isLoadingBookmarkFolders = loading;
+    m_bookmarkFoldersError = std::move(error);
+    Q_EMIT bookmarkFoldersStateChanged();
 }
 
 // ---- setters: equal values do not notify, except for the four fields without equality ----

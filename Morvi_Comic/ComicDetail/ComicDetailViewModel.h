@@ -98,6 +98,10 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(morvi::AdPresentation sponsoredAdPresentation READ sponsoredAdPresentation NOTIFY sponsoredAdChanged)
     /// Each folder as {id, name, isDefault}.
     Q_PROPERTY(QVariantList bookmarkFolderList READ bookmarkFolderList NOTIFY bookmarkFoldersChanged)
+    /// The bookmark sheet's folders are being fetched; true until the first fetch has ended.
+    Q_PROPERTY(bool isLoadingBookmarkFolders READ isLoadingBookmarkFolders NOTIFY bookmarkFoldersStateChanged)
+    /// Why the last fetch of the folders failed, worded by its case; "" after one that did not.
+    Q_PROPERTY(QString bookmarkFoldersError READ bookmarkFoldersError NOTIFY bookmarkFoldersStateChanged)
     Q_PROPERTY(bool hasBookmarkService READ hasBookmarkService CONSTANT)
     Q_PROPERTY(bool hasCommentService READ hasCommentService CONSTANT)
     Q_PROPERTY(bool canShare READ canShare NOTIFY comicChanged)
@@ -166,6 +170,8 @@ public:
     AdPresentation sponsoredAdPresentation() const;
     QVariantList bookmarkFolderList() const;
     bool hasBookmarkService() const { return m_dependencies.bookmarkService != nullptr; }
+    bool isLoadingBookmarkFolders() const { return m_isLoadingBookmarkFolders; }
+    QString bookmarkFoldersError() const { return m_bookmarkFoldersError; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
@@ -212,7 +218,8 @@ public:
     /// Bookmarks the comic into the folder, or moves its bookmark there when it has one.
     QCoro::Task<void> addBookmark(QString folderId);
     QCoro::Task<void> removeBookmark();
-    /// The folders the bookmark sheet offers: the first page only.
+    /// The folders the bookmark sheet offers: the first page only. A failure keeps the folders
+    /// fetched before and says why in bookmarkFoldersError.
     QCoro::Task<void> loadBookmarkFolders();
 
 Q_SIGNALS:
@@ -227,6 +234,7 @@ Q_SIGNALS:
     void isLoadingMoreEpisodesChanged();
     void similarComicsChanged();
     void bookmarkFoldersChanged();
+    void bookmarkFoldersStateChanged();
     void latestCommentsChanged();
     void commentsTotalCountChanged();
     void sponsoredAdChanged();
@@ -266,6 +274,7 @@ private:
     void setLoadingMoreEpisodes(bool loading);
     void setSimilarComics(QList<Comic> comics);
     void setBookmarkFolders(QList<BookmarkFolder> folders);
+    void setBookmarkFoldersState(bool loading, QString error);
     void setLatestComments(QList<Comment> comments);
     void setCommentsTotalCount(qint64 count);
     void setSponsoredAd(std::optional<Ad> ad);
@@ -280,6 +289,8 @@ private:
     bool m_isLoadingMoreEpisodes = false;
     QList<Comic> m_similarComics;
     QList<BookmarkFolder> m_bookmarkFolders;
+    bool m_isLoadingBookmarkFolders = true;
+    QString m_bookmarkFoldersError;
     QList<Comment> m_latestComments;
     qint64 m_commentsTotalCount = 0;
     std::optional<Ad> m_sponsoredAd;

@@ -91,6 +91,38 @@ ErrorText actionErrorText(const std::exception_ptr& failure)
     return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
 }
 
+ErrorText loadErrorText(APIError::Kind kind, const ErrorText& notFound)
+{
+    switch (kind) {
+    case APIError::Kind::NetworkError:
+    case APIError::Kind::TooManyRequests:
+        return errorText(kind);
+    case APIError::Kind::Unauthorized:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Your session has ended. Please sign in again."));
+    case APIError::Kind::NotFound:
+        return notFound ? notFound : ErrorText(QT_TRANSLATE_NOOP("Morvi", "This is no longer available."));
+    case APIError::Kind::BadRequest:
+    case APIError::Kind::Conflict:
+    case APIError::Kind::ServerError:
+    case APIError::Kind::DecodingError:
+    case APIError::Kind::NotModified:
+        break;
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
+}
+
+ErrorText loadErrorText(const std::exception_ptr& failure, const ErrorText& notFound)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return loadErrorText(error.kind(), notFound);
+    } catch (...) {
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
+}
+
 bool isUnknownFate(APIError::Kind kind)
 {
     return kind == APIError::Kind::NetworkError || kind == APIError::Kind::Conflict

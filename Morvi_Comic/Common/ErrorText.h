@@ -57,6 +57,13 @@ ErrorText errorText(const std::exception_ptr& failure);
 ErrorText actionErrorText(APIError::Kind kind);
 ErrorText actionErrorText(const std::exception_ptr& failure);
 
+/// Why a load failed, by the error's case, for an error state or the failed-action notice: the
+/// connection, the service, or a session that has ended. Only a 404 says that something is
+/// missing, in the caller's words (`notFound`, e.g. "Comic not found."; a general text without
+/// them); no other failure is ever worded as a missing thing.
+ErrorText loadErrorText(APIError::Kind kind, const ErrorText& notFound = {});
+ErrorText loadErrorText(const std::exception_ptr& failure, const ErrorText& notFound = {});
+
 /// Whether a write that failed this way may have taken effect all the same: the connection gave
 /// way (after the request may have gone out) or the service says the thing is already there or
 /// already gone. Such a write is settled by asking the service, never by guessing.

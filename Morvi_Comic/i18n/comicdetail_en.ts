@@ -119,5 +119,9 @@
         <source>Move</source>
         <translation>Move</translation>
     </message>
+    <message>
+        <source>No Folders</source>
+        <translation>No Folders</translation>
+    </message>
 </context>
 </TS>

@@ -119,5 +119,9 @@
         <source>Move</source>
         <translation>移动</translation>
     </message>
+    <message>
+        <source>No Folders</source>
+        <translation>没有收藏夹</translation>
+    </message>
 </context>
 </TS>

@@ -119,5 +119,9 @@
         <source>Move</source>
         <translation>移動</translation>
     </message>
+    <message>
+        <source>No Folders</source>
+        <translation>沒有收藏夾</translation>
+    </message>
 </context>
 </TS>

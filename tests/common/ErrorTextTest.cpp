@@ -40,6 +40,29 @@ TEST(ErrorText, EveryFailureHasItsText)
     EXPECT_EQ(errorText(APIError::badRequest(QStringLiteral("anything"))), errorText(APIError::Kind::BadRequest));
 }
 
+TEST(ErrorText, AFailedLoadSaysWhatFailedAndOnlyA404SaysSomethingIsMissing)
+{
+    const ErrorText comicMissing(QT_TRANSLATE_NOOP("Morvi", "Comic not found."));
+    struct Case {
+        std::exception_ptr failure;
+        const char* text;
+    };
+    const QList<Case> cases {
+        { std::make_exception_ptr(APIError::notFound()), "Comic not found." },
+        { std::make_exception_ptr(APIError::networkError(QStringLiteral("reset"))), "Network error. Please check your connection." },
+        { std::make_exception_ptr(APIError::serverError()), "Something went wrong. Please try again." },
+        { std::make_exception_ptr(APIError::unauthorized()), "Your session has ended. Please sign in again." },
+        { std::make_exception_ptr(APIError::tooManyRequests()), "Too many attempts. Please try again later." },
+        { std::make_exception_ptr(APIError::badRequest(QStringLiteral("x"))), "Something went wrong. Please try again." },
+        { std::make_exception_ptr(APIError::decodingError(QStringLiteral("x"))), "Something went wrong. Please try again." },
+        { std::make_exception_ptr(std::runtime_error("boom")), "Something went wrong. Please try again." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loadErrorText(c.failure, comicMissing).text(), QString::fromUtf8(c.text)) << c.text;
+    // Without the caller's words a 404 still says only that the thing is gone.
+    EXPECT_EQ(loadErrorText(APIError::Kind::NotFound).text(), QStringLiteral("This is no longer available."));
+}
+
 TEST(ErrorText, IsPutIntoWordsWhenShownInTheLanguageInstalledThen)
 {
     const ErrorText stored = errorText(std::make_exception_ptr(KeychainError::readFailed(7)));

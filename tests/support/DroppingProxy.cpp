@@ -122,6 +122,12 @@ void DroppingProxy::dropAfterForwarding(const QByteArray& method, const QByteArr
     m_rules.append({ method, pathPrefix, times });
 }
 
+void DroppingProxy::clearDrops()
+{
+    std::lock_guard lock(m_mutex);
+    m_rules.clear();
+}
+
 bool DroppingProxy::takeDrop(const QByteArray& method, const QByteArray& target)
 {
     const QByteArray path = target.left(target.indexOf('?') < 0 ? target.size() : target.indexOf('?'));

@@ -39,6 +39,8 @@ public:
     /// The next `times` requests with this method whose path starts with `pathPrefix` (no query)
     /// are carried out by the service and then answered by a reset connection.
     void dropAfterForwarding(const QByteArray& method, const QByteArray& pathPrefix, int times = 1);
+    /// Forgets the drops not yet used: every answer is passed on again.
+    void clearDrops();
     /// Requests answered with a reset so far.
     int dropped() const { return m_dropped; }
     /// Requests handed on to the service so far, dropped ones included.
