@@ -144,7 +144,11 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
             const QRectF at = QmlTestHarness::sceneRect(picture);
             EXPECT_LT(at.top(), view.bottom() + ahead * viewport + 1) << "a row far below the view holds a picture";
             EXPECT_GT(at.bottom(), view.top() - behind * viewport - 1) << "a row far above the view holds a picture";
-            decoded += picture->property("ready").toBool() ? 1 : 0;
+            const bool ready = picture->property("ready").toBool();
+            decoded += ready ? 1 : 0;
+            // Below the view while reading down, it has never been seen: no fade when it comes.
+            if (ready && at.top() >= view.bottom())
+                EXPECT_EQ(picture->opacity(), 1.0) << "a picture ahead of the view fades in unseen";
         }
         mostPictures = std::max(mostPictures, int(pictures.size()));
 
