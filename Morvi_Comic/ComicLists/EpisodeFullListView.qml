@@ -26,7 +26,7 @@ FocusScope {
             root.StackView.view.pop()
     }
 
-    function choose(episodeId, pagesCount) {
+    function choose(episodeId, pagesCount, order, title) {
         if (typeof root.onSelect === "function") {
             // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
             // caller's function (a typeof check guards the call).
@@ -41,7 +41,9 @@ FocusScope {
         const cover = component.createObject(Overlay.overlay, {
             episodeId: episodeId,
             totalPages: pagesCount,
-            comicId: root.comicId
+            comicId: root.comicId,
+            episodeOrder: order,
+            episodeTitle: title
         })
         if (!cover)
             return
@@ -138,7 +140,7 @@ FocusScope {
             Keys.onReturnPressed: row.clicked()
             Keys.onEnterPressed: row.clicked()
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
-            onClicked: root.choose(row.episodeId, Number(row.pagesCount)) // qmllint disable unqualified
+            onClicked: root.choose(row.episodeId, Number(row.pagesCount), Number(row.order), row.title) // qmllint disable unqualified
 
             background: Rectangle {
                 color: row.pressed ? MorviColors.systemGray6 : "transparent"
