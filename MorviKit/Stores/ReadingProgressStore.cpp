@@ -98,6 +98,15 @@ void ReadingProgressStore::save(const Progress& progress)
         m_defaults.setValue(progressKey(progress.comicId), *bytes);
 }
 
+bool ReadingProgressStore::saveUnlessNewer(const Progress& fromHistory, double readAt)
+{
+    const std::optional<Progress> stored = get(fromHistory.comicId);
+    if (stored && (stored->pendingUpload || stored->timestamp > readAt))
+        return false;
+    save(fromHistory);
+    return true;
+}
+
 void ReadingProgressStore::markUploaded(const Progress& sent)
 {
     std::optional<Progress> stored = get(sent.comicId);

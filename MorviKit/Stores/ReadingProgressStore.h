@@ -37,6 +37,11 @@ public:
     explicit ReadingProgressStore(UserDefaults& defaults) : m_defaults(defaults) { }
 
     void save(const Progress& progress);
+    /// A position the service's history holds, as a screen that opens the reader from it hands
+    /// it over (`readAt`: when the service says it was read). It replaces only an older,
+    /// acknowledged entry: a pending or newer position of the device's own is the reader's latest
+    /// and stays. Returns whether it was stored.
+    bool saveUnlessNewer(const Progress& fromHistory, double readAt);
     /// The service acknowledged `sent`: its entry is no longer pending, unless a newer position
     /// has replaced it meanwhile.
     void markUploaded(const Progress& sent);

@@ -121,9 +121,13 @@ QString shareReference(const Comic& comic)
 QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& loaded, const UserDefaults& defaults)
 {
     qint64 pages = 0;
+    qint64 order = -1; // unknown unless the episode is in the loaded list
+    QString title;
     for (const Episode& episode : loaded) {
         if (episode.id == episodeId) {
             pages = episode.pagesCount;
+            order = episode.order;
+            title = episode.title;
             break;
         }
     }
@@ -134,6 +138,8 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
     return {
         { QStringLiteral("episodeId"), episodeId },
         { QStringLiteral("totalPages"), pages },
+        { QStringLiteral("episodeOrder"), order },
+        { QStringLiteral("episodeTitle"), title },
         { QStringLiteral("readingMode"), choice("morvi_reader_mode", "horizontal", "vertical") },
         { QStringLiteral("imageQuality"), choice("morvi_image_quality", "hd", "standard") },
         { QStringLiteral("readingDirection"),

@@ -609,7 +609,9 @@ Item {
             const reader = component.createObject(T.Overlay.overlay, {
                 episodeId: args.episodeId,
                 totalPages: args.totalPages,
-                comicId: root.viewModel.comicId
+                comicId: root.viewModel.comicId,
+                episodeOrder: args.episodeOrder,
+                episodeTitle: args.episodeTitle
             })
             if (reader && reader.closed)
                 reader.closed.connect(() => { root.selectedEpisodeId = "" })

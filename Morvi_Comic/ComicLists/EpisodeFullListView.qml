@@ -28,7 +28,7 @@ FocusScope {
             root.stack.pop()
     }
 
-    function choose(episodeId, pagesCount) {
+    function choose(episodeId, pagesCount, order, title) {
         if (typeof root.onSelect === "function") {
             // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
             // caller's function (a typeof check guards the call).
@@ -43,7 +43,9 @@ FocusScope {
         const cover = component.createObject(Overlay.overlay, {
             episodeId: episodeId,
             totalPages: pagesCount,
-            comicId: root.comicId
+            comicId: root.comicId,
+            episodeOrder: order,
+            episodeTitle: title
         })
         if (!cover)
             return
@@ -140,7 +142,7 @@ FocusScope {
             Keys.onReturnPressed: row.clicked()
             Keys.onEnterPressed: row.clicked()
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(row.index, ListView.Contain) // qmllint disable unqualified
-            onClicked: root.choose(row.episodeId, Number(row.pagesCount)) // qmllint disable unqualified
+            onClicked: root.choose(row.episodeId, Number(row.pagesCount), Number(row.order), row.title) // qmllint disable unqualified
 
             background: Rectangle {
                 color: row.pressed ? MorviColors.systemGray6 : "transparent"

@@ -6,12 +6,22 @@
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Services/RecommendationServiceProtocol.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/Common/DateFormats.h"
 
 #include <QCoreApplication>
+
+#include <limits>
 
 namespace morvi {
 
 namespace {
+
+// When the service says the entry was read, as the store's number; unreadable: the newest.
+double readAtOf(const ReadingHistoryItem& item)
+{
+    const std::optional<QDateTime> readAt = iso8601::parseInternetDateTime(item.lastReadAt);
+    return readAt ? ReadingProgressStore::timestampFrom(*readAt) : std::numeric_limits<double>::max();
+}
 
 const char* const recommendationsFailed = QT_TRANSLATE_NOOP("Morvi", "Failed to load recommendations.");
 const char* const latestFailed = QT_TRANSLATE_NOOP("Morvi", "Failed to load latest comics.");
@@ -336,12 +346,14 @@ QVariantMap HomeViewModel::continueReadingTapped(int row)
         progress.pageIndex = item.pageIndex; // as stored: the reader shifts nothing either
         progress.totalPages = item.totalPages;
         progress.timestamp = ReadingProgressStore::timestampFrom(m_clock());
-        m_services.progressStore->save(progress);
+        m_services.progressStore->saveUnlessNewer(progress, readAtOf(item));
     }
     return {
         { QStringLiteral("comicId"), item.comicId },
         { QStringLiteral("episodeId"), item.episodeId },
         { QStringLiteral("totalPages"), item.totalPages },
+        { QStringLiteral("episodeOrder"), item.episodeOrder },
+        { QStringLiteral("episodeTitle"), item.episodeTitle },
     };
 }
 

@@ -3,11 +3,24 @@
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/Common/DateFormats.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace morvi {
+
+namespace {
+
+// When the service says the entry was read, as the store's number; unreadable: the newest.
+double readAtOf(const ReadingHistoryItem& item)
+{
+    const std::optional<QDateTime> readAt = iso8601::parseInternetDateTime(item.lastReadAt);
+    return readAt ? ReadingProgressStore::timestampFrom(*readAt) : std::numeric_limits<double>::max();
+}
+
+} // namespace
 
 ReadingHistoryListViewModel::ReadingHistoryListViewModel(std::shared_ptr<ReadingHistoryServiceProtocol> service,
     ReadingProgressStore* progressStore, QObject* parent)
@@ -379,12 +392,14 @@ QVariantMap ReadingHistoryListViewModel::continueReading(int row)
         progress.pageIndex = item.pageIndex;
         progress.totalPages = item.totalPages;
         progress.timestamp = ReadingProgressStore::timestampFrom(m_clock());
-        m_progressStore->save(progress);
+        m_progressStore->saveUnlessNewer(progress, readAtOf(item));
     }
     return {
         { QStringLiteral("comicId"), item.comicId },
         { QStringLiteral("episodeId"), item.episodeId },
         { QStringLiteral("totalPages"), item.totalPages },
+        { QStringLiteral("episodeOrder"), item.episodeOrder },
+        { QStringLiteral("episodeTitle"), item.episodeTitle },
     };
 }
 

@@ -31,7 +31,9 @@ ReadingHistoryListView {
         const cover = component.createObject(Overlay.overlay, {
             episodeId: reader.episodeId,
             totalPages: reader.totalPages,
-            comicId: reader.comicId
+            comicId: reader.comicId,
+            episodeOrder: reader.episodeOrder,
+            episodeTitle: reader.episodeTitle
         })
         if (!cover)
             return

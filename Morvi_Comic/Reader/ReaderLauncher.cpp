@@ -28,23 +28,27 @@ ReaderLauncher::Services ReaderLauncher::servicesOf(const ScreenServices& servic
 }
 
 ReaderViewModel* ReaderSessions::make(ScreenFactory* factory, const QString& episodeId, int totalPages,
-    const QString& comicId)
+    const QString& comicId, int episodeOrder, const QString& episodeTitle)
 {
     if (!factory)
         return nullptr;
     const ReaderLauncher launcher(ReaderLauncher::servicesOf(factory->services()));
-    ReaderViewModel* viewModel = launcher.makeViewModel(episodeId, totalPages, comicId).release();
+    std::optional<ReaderViewModel::Dependencies::EpisodeLabel> label;
+    if (episodeOrder >= 0)
+        label = ReaderViewModel::Dependencies::EpisodeLabel { episodeOrder, episodeTitle };
+    ReaderViewModel* viewModel = launcher.makeViewModel(episodeId, totalPages, comicId, std::move(label)).release();
     QQmlEngine::setObjectOwnership(viewModel, QQmlEngine::JavaScriptOwnership);
     return viewModel;
 }
 
 std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& episodeId, qint64 totalPages,
-    const QString& comicId) const
+    const QString& comicId, std::optional<ReaderViewModel::Dependencies::EpisodeLabel> episodeLabel) const
 {
     ReaderViewModel::Dependencies dependencies;
     dependencies.episodeId = episodeId;
     dependencies.totalPages = totalPages;
     dependencies.comicId = comicId;
+    dependencies.episodeLabel = std::move(episodeLabel);
     dependencies.episodeService = m_services.episodeService;
     dependencies.adService = m_services.adService;
     dependencies.engagementTracker = m_services.engagementTracker;

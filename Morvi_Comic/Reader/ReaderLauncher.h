@@ -41,7 +41,8 @@ public:
     /// The view model every opener builds: this episode, the page count the opener knows (0 when
     /// it does not), whose episode it is when the opener knows, the app's services.
     std::unique_ptr<ReaderViewModel> makeViewModel(const QString& episodeId, qint64 totalPages,
-        const QString& comicId = QString()) const;
+        const QString& comicId = QString(),
+        std::optional<ReaderViewModel::Dependencies::EpisodeLabel> episodeLabel = std::nullopt) const;
 
     /// Opens the reader over the window of `anchor` and returns the cover; it deletes itself
     /// (with its view model) once closed. Nothing happens without a window.
@@ -61,9 +62,10 @@ class ReaderSessions : public QObject {
 public:
     explicit ReaderSessions(QObject* parent = nullptr) : QObject(parent) { }
 
-    /// A new view model over the factory's services; it belongs to whoever holds it in QML.
+    /// A new view model over the factory's services; it belongs to whoever holds it in QML. An
+    /// `episodeOrder` below 0 says the opener does not know the episode's order and title.
     Q_INVOKABLE morvi::ReaderViewModel* make(morvi::ScreenFactory* factory, const QString& episodeId, int totalPages,
-        const QString& comicId = QString());
+        const QString& comicId = QString(), int episodeOrder = -1, const QString& episodeTitle = QString());
 };
 
 } // namespace morvi

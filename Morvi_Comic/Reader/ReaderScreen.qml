@@ -18,6 +18,10 @@ ReaderCover {
     /// Callers say whose episode it is when they know: the reader then keeps its position on the
     /// device even while the episode's context cannot be fetched.
     property string comicId: ""
+    /// And the episode's order and title when they know them (an order below 0: unknown): a
+    /// position kept before the context arrives carries them.
+    property int episodeOrder: -1
+    property string episodeTitle: ""
 
     onClosed: {
         if (root.viewModel)
@@ -27,7 +31,8 @@ ReaderCover {
 
     Component.onCompleted: {
         ScreenFactory.watchScreen(root)
-        root.viewModel = ReaderSessions.make(ScreenFactory, root.episodeId, root.totalPages, root.comicId)
+        root.viewModel = ReaderSessions.make(ScreenFactory, root.episodeId, root.totalPages, root.comicId,
+                                                root.episodeOrder, root.episodeTitle)
         root.open()
     }
 }

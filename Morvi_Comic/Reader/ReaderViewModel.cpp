@@ -211,6 +211,8 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     , m_scenePhase(dependencies.scenePhase)
     , m_environment(std::move(dependencies.environment))
     , m_openerComicId(std::move(dependencies.comicId))
+    , m_openerEpisodeLabel(std::move(dependencies.episodeLabel))
+    , m_openerEpisodeId(dependencies.episodeId)
     , m_pagesModel(new ReaderPagesModel(this))
     , m_totalPagesCount(dependencies.totalPages)
     , m_episodeId(std::move(dependencies.episodeId))
@@ -505,9 +507,18 @@ QCoro::Task<std::optional<ReadingProgressStore::Progress>> ReaderViewModel::reso
     auto ticket = m_generation.current();
     const QString comicId = context.currentEpisode.comicId;
     const QString episodeId = m_episodeId;
-    const std::optional<ReadingProgressStore::Progress> device =
+    std::optional<ReadingProgressStore::Progress> device =
         m_readingProgressStore ? m_readingProgressStore->get(comicId) : std::nullopt;
-    // A position the service never acknowledged goes to it again, whichever episode it names.
+    // A position the service never acknowledged goes to it again, whichever episode it names;
+    // one of this episode kept without its order and title takes them from the context first.
+    if (device && device->pendingUpload && device->episodeId == episodeId && device->episodeOrder == 0
+        && device->episodeTitle.isEmpty() && m_readingProgressStore) {
+        ReadingProgressStore::Progress labelled = *device;
+        labelled.episodeOrder = context.currentEpisode.order;
+        labelled.episodeTitle = context.currentEpisode.title;
+        m_readingProgressStore->save(labelled);
+        device = labelled;
+    }
     if (device && device->pendingUpload && m_readingHistoryService)
         (void)uploadPosition(m_readingHistoryService, m_readingProgressStore, *device);
 
@@ -722,10 +733,18 @@ void ReaderViewModel::keepPositionWithoutContext(qint64 index)
     ReadingProgressStore::Progress progress;
     progress.comicId = m_openerComicId;
     progress.episodeId = m_episodeId;
-    // Until the context arrives, the episode's order and title are what the device knew of it.
-    if (const auto stored = m_readingProgressStore->get(m_openerComicId); stored && stored->episodeId == m_episodeId) {
+    // The episode's order and title as the opener named them, else as the device last knew them.
+    // Without either the position waits for the context: a placeholder kept here would be shown
+    // ("EP. 0") and sent on as the episode's.
+    if (m_openerEpisodeLabel && m_episodeId == m_openerEpisodeId) {
+        progress.episodeOrder = m_openerEpisodeLabel->order;
+        progress.episodeTitle = m_openerEpisodeLabel->title;
+    } else if (const auto stored = m_readingProgressStore->get(m_openerComicId);
+               stored && stored->episodeId == m_episodeId && (stored->episodeOrder != 0 || !stored->episodeTitle.isEmpty())) {
         progress.episodeOrder = stored->episodeOrder;
         progress.episodeTitle = stored->episodeTitle;
+    } else {
+        return;
     }
     progress.pageIndex = std::min(std::max(known - 1, qint64(0)), std::max(index, qint64(0)));
     progress.totalPages = m_totalPagesCount;

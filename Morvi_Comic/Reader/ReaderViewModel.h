@@ -121,6 +121,14 @@ public:
         /// Whose episode it is, when the opener knows: the position is kept on the device even
         /// while the episode's context cannot be fetched. Empty: learnt from the context only.
         QString comicId;
+        /// The episode's order and title, when the opener knows them (its episode list, the
+        /// history entry it was opened from): a position kept before the context arrives carries
+        /// them. Unknown: such a position waits for the context rather than hold placeholders.
+        struct EpisodeLabel {
+            qint64 order = 0;
+            QString title;
+        };
+        std::optional<EpisodeLabel> episodeLabel;
         std::shared_ptr<EpisodeServiceProtocol> episodeService;
         std::shared_ptr<AdServiceProtocol> adService;
         EngagementTrackerProtocol* engagementTracker = nullptr; // absent: nothing is reported
@@ -295,6 +303,8 @@ private:
     QPointer<ScenePhaseSource> m_scenePhase;
     Environment m_environment;
     QString m_openerComicId;
+    std::optional<Dependencies::EpisodeLabel> m_openerEpisodeLabel;
+    QString m_openerEpisodeId; // the episode the opener's label names
 
     // Observed state.
     ReaderPagesModel* m_pagesModel; // a child

@@ -25,6 +25,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -527,6 +528,12 @@ TEST(ComicDetailRules, ReaderArguments)
         const QVariantMap args = comicdetail::readerArguments(QString::fromLatin1(c.episode), loaded, defaults);
         EXPECT_EQ(args.value("episodeId").toString(), c.episode);
         EXPECT_EQ(args.value("totalPages").toLongLong(), c.pages);
+        // The episode's order and title go with it for a position kept before its context
+        // arrives; an episode not in the list has none (-1).
+        const auto listed = std::find_if(loaded.begin(), loaded.end(),
+            [&](const Episode& e) { return e.id == QLatin1String(c.episode); });
+        EXPECT_EQ(args.value("episodeOrder").toLongLong(), listed == loaded.end() ? -1 : listed->order);
+        EXPECT_EQ(args.value("episodeTitle").toString(), listed == loaded.end() ? QString() : listed->title);
         EXPECT_EQ(args.value("readingMode").toString(), c.mode);
         EXPECT_EQ(args.value("imageQuality").toString(), c.quality);
         EXPECT_EQ(args.value("readingDirection").toString(), c.direction);

@@ -8,6 +8,7 @@
 #include "Morvi_Comic/Home/HomeViewModel.h"
 #include "Morvi_Comic/Home/LeaderboardViewModel.h"
 #include "Morvi_Comic/Library/ReadingHistoryListViewModel.h"
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
 
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
@@ -203,6 +204,92 @@ TEST_F(HomeEndToEndTest, APullToRefreshWhileTheHistoryFailsKeepsTheContinueReadi
         EXPECT_EQ(home->continueReading().items.first().comicId, list.comics.first().id);
         EXPECT_EQ(home->continueReadingModel()->rowCount(), 1);
     }
+}
+
+// Read on to page 8 while the service took no saves: the service's history (and so the home
+// card and the history row) still says page 2. Continuing from the card, then from the history
+// row, opens the reader at page 8, and the device keeps page 8 for the service to learn.
+TEST_F(HomeEndToEndTest, ContinuingFromTheCardOrTheHistoryRowResumesTheNewerPageTheServiceNeverGot)
+{
+    DependencyContainer& container = *shell->container;
+    auto comicsTask = container.comicService()->listComics(10, std::nullopt, std::nullopt, std::nullopt);
+    const ComicsListData list = await(std::move(comicsTask));
+    std::optional<Episode> chosen;
+    for (const Comic& comic : list.comics) {
+        auto episodesTask = container.episodeService()->listEpisodes(comic.id, 20, std::nullopt, std::nullopt);
+        const EpisodesListData found = await(std::move(episodesTask));
+        for (const Episode& episode : found.episodes) {
+            if (episode.pagesCount >= 12 && !chosen)
+                chosen = episode;
+        }
+    }
+    ASSERT_TRUE(chosen);
+    const QDateTime readAt = QDateTime::currentDateTimeUtc();
+    UpsertReadingHistoryPayload atService;
+    atService.episodeId = chosen->id;
+    atService.episodeOrder = chosen->order;
+    atService.episodeTitle = chosen->title;
+    atService.pageIndex = 2;
+    atService.totalPages = chosen->pagesCount;
+    atService.clientTsMs = readAt.addSecs(-600).toMSecsSinceEpoch();
+    auto upsert = container.readingHistoryService()->upsertReadingHistory(chosen->comicId, atService);
+    await(std::move(upsert));
+    ReadingProgressStore& store = container.readingProgressStore();
+    ReadingProgressStore::Progress onDevice { chosen->comicId, chosen->id, chosen->order, chosen->title, 8,
+        chosen->pagesCount, ReadingProgressStore::timestampFrom(readAt.addSecs(-60)), true };
+    store.save(onDevice);
+    ASSERT_TRUE(service.injectFault(QStringLiteral("upsertReadingHistory"), 500, 1000));
+
+    show({ 390, 844 });
+    HomeViewModel* home = router->homeViewModel();
+    ASSERT_TRUE(qml.waitFor([&] {
+        return home->continueReading().isLoaded() && !home->continueReading().items.isEmpty() && home->hasSponsoredAd();
+    }, 10000));
+    qml.settle();
+    const QString entry = chosen->comicId + QLatin1Char(':') + chosen->id;
+
+    const auto readerOpensAtPage8 = [&](const char* from) {
+        SCOPED_TRACE(from);
+        ReaderViewModel* reader = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] {
+            QQuickItem* view = shownItem(qml.window(), QStringLiteral("readerView"));
+            reader = view ? view->property("viewModel").value<ReaderViewModel*>() : nullptr;
+            return reader && !reader->isLoading() && reader->hasReaderContext();
+        }, 15000));
+        // The resume follows the service's answer about the comic.
+        EXPECT_TRUE(qml.waitFor([&] { return reader->currentPageIndex() == 8; }, 10000))
+            << "resumed at " << reader->currentPageIndex();
+        const auto kept = store.get(chosen->comicId);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->pageIndex, 8);
+        EXPECT_TRUE(kept->pendingUpload);
+        qml.keyClick(Qt::Key_Escape); // back, after the reader's own save
+        ASSERT_TRUE(qml.waitFor([&] { return !shownItem(qml.window(), QStringLiteral("readerView")); }, 10000));
+        qml.settle();
+    };
+
+    QQuickItem* card = shownItem(qml.window(), QStringLiteral("continueReadingCard_") + entry);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->property("pageNumber").toInt(), 3) << "the card shows the service's page";
+    qml.click(card->findChild<QQuickItem*>(QStringLiteral("continueReadingCardButton")));
+    readerOpensAtPage8("home card");
+
+    QQuickItem* header = shownItem(qml.window(), QStringLiteral("continueReadingHeader"));
+    ASSERT_TRUE(header);
+    qml.click(header);
+    QQuickItem* history = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (history = shownItem(qml.window(), QStringLiteral("readingHistoryScreen"))) != nullptr; }));
+    auto* historyModel = history->property("viewModel").value<ReadingHistoryListViewModel*>();
+    ASSERT_TRUE(historyModel);
+    ASSERT_TRUE(qml.waitFor([&] { return historyModel->count() >= 1; }, 10000));
+    ASSERT_EQ(historyModel->items().first().episodeId, chosen->id);
+    QQuickItem* row = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (row = shownItem(qml.window(), QStringLiteral("historyRow_0"))) != nullptr; }));
+    // From the keyboard, as a row is reached by Tab.
+    row->forceActiveFocus();
+    qml.keyClick(Qt::Key_Return);
+    readerOpensAtPage8("history row");
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 
 } // namespace

@@ -69,6 +69,8 @@ Item {
     property string episodeId
     property int totalPages
     property string comicId
+    property int episodeOrder: -1
+    property string episodeTitle
     signal closed()
     function open() { visible = true }
 })");
@@ -232,6 +234,8 @@ TEST_F(HomeScreenTest, ACardTapSavesThenOpensTheReaderWhoseClosingReloadsTheCard
     }));
     EXPECT_EQ(reader->property("episodeId").toString(), QStringLiteral("e-a"));
     EXPECT_EQ(reader->property("totalPages").toInt(), 9);
+    EXPECT_EQ(reader->property("episodeOrder").toInt(), viewModel->continueReadingModel()->items().first().episodeOrder);
+    EXPECT_EQ(reader->property("episodeTitle").toString(), viewModel->continueReadingModel()->items().first().episodeTitle);
     const auto saved = store.get(QStringLiteral("a"));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->pageIndex, 3);

@@ -407,6 +407,52 @@ TEST_F(HomeViewModelTest, ACardTapSavesItsPositionStampedNowBeforeTheReaderOpens
                           QStringLiteral("Episode a1"), 7, 30, ReadingProgressStore::timestampFrom(now) }));
 }
 
+// The card holds the service's entry. It hands the reader the episode's order and title, and it
+// takes the place of the device's position only where that one is older and the service has it:
+// a pending or newer position of the device is where the reader resumes.
+TEST_F(HomeViewModelTest, ACardTapKeepsAPendingOrNewerPositionOfTheDevice)
+{
+    ReadingHistoryItem item = entry("a", "a1");
+    item.pageIndex = 2;
+    item.lastReadAt = QStringLiteral("2026-12-14T09:00:00Z");
+    answerAll({ item }, {}, {}, {}, std::nullopt);
+    await(viewModel->loadTask());
+    const QDateTime now = QDateTime::fromString(QStringLiteral("2026-12-14T10:00:00Z"), Qt::ISODate);
+    viewModel->setClock([now] { return now; });
+    const auto at = [](const char* time) {
+        return ReadingProgressStore::timestampFrom(QDateTime::fromString(QString::fromLatin1(time), Qt::ISODate));
+    };
+    struct Case {
+        const char* name;
+        std::optional<ReadingProgressStore::Progress> onDevice;
+        qint64 resumedPage;
+    };
+    const auto device = [](qint64 page, double timestamp, bool pending) {
+        return ReadingProgressStore::Progress { QStringLiteral("a"), QStringLiteral("a1"), 12,
+            QStringLiteral("Episode a1"), page, 20, timestamp, pending };
+    };
+    const Case cases[] = {
+        { "nothing on the device", std::nullopt, 2 },
+        { "older, the service has it", device(1, at("2026-12-14T08:00:00Z"), false), 2 },
+        { "pending, though older", device(8, at("2026-12-14T08:00:00Z"), true), 8 },
+        { "newer, the service has it", device(8, at("2026-12-14T09:30:00Z"), false), 8 },
+    };
+    for (const Case& c : cases) {
+        store.remove(QStringLiteral("a"));
+        if (c.onDevice)
+            store.save(*c.onDevice);
+        const QVariantMap reader = viewModel->continueReadingTapped(0);
+        EXPECT_EQ(reader.value(QStringLiteral("episodeOrder")).toLongLong(), 12) << c.name;
+        EXPECT_EQ(reader.value(QStringLiteral("episodeTitle")).toString(), QStringLiteral("Episode a1")) << c.name;
+        const auto kept = store.get(QStringLiteral("a"));
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(kept->pageIndex, c.resumedPage) << c.name;
+        if (c.onDevice && c.resumedPage == c.onDevice->pageIndex) {
+            EXPECT_EQ(*kept, *c.onDevice) << c.name;
+        }
+    }
+}
+
 TEST_F(HomeViewModelTest, AReloadWithTheSameComicsKeepsTheRailsRows)
 {
     answerAll({ entry("a", "a1") }, comics(5), comics(5), comics(5), std::nullopt);

@@ -198,6 +198,9 @@ struct StandInReader {
         dependencies.episodeId = episode.id;
         dependencies.totalPages = episode.pagesCount;
         dependencies.comicId = openerKnowsTheComic ? episode.comicId : QString();
+        // The openers that know the comic know the episode's order and title too.
+        if (openerKnowsTheComic)
+            dependencies.episodeLabel = ReaderViewModel::Dependencies::EpisodeLabel { episode.order, episode.title };
         dependencies.episodeService = episodes;
         dependencies.adService = ads;
         dependencies.engagementTracker = &tracker;
@@ -310,6 +313,42 @@ TEST(ReaderAgainstStandIn, PagesWithoutTheirContextKeepThePositionOnTheDeviceUnt
     EXPECT_FALSE(f.store.get(f.episode.comicId)->pendingUpload);
     f.read(*viewModel, 4, 5);
     EXPECT_TRUE(waitUntil([&] { return f.pageAtService() == 5; }));
+}
+
+// A position kept while the context is missing names the episode's order and title from its opener,
+// on the device and, once sent, at the service; never order 0 and an empty title.
+TEST(ReaderAgainstStandIn, APositionKeptWithoutTheContextCarriesTheEpisodesOrderAndTitle)
+{
+    StandInReader f;
+    ASSERT_TRUE(f.start(8)) << qPrintable(f.service.errorString());
+    ASSERT_GT(f.episode.order, 0);
+    ASSERT_FALSE(f.episode.title.isEmpty());
+    ASSERT_TRUE(f.service.injectFault(QStringLiteral("episodeReaderContext"), 500, 1000));
+    ASSERT_TRUE(f.service.injectFault(QStringLiteral("upsertReadingHistory"), 500, 1000));
+
+    auto first = f.reader();
+    await(first->load());
+    ASSERT_FALSE(first->hasReaderContext());
+    f.read(*first, 0, 5);
+    await(first->prepareForDismiss());
+    first.reset();
+    const auto kept = f.store.get(f.episode.comicId);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->pageIndex, 5);
+    EXPECT_EQ(kept->episodeOrder, f.episode.order);
+    EXPECT_EQ(kept->episodeTitle, f.episode.title);
+    EXPECT_TRUE(kept->pendingUpload);
+
+    // Opened again with the service back: the kept position reaches it as it was kept.
+    ASSERT_TRUE(f.service.clearFaults());
+    auto second = f.reader();
+    await(second->load());
+    EXPECT_EQ(second->currentPageIndex(), 5);
+    ASSERT_TRUE(waitUntil([&] { return f.pageAtService() == 5; }));
+    const ReadingHistorySummary atService = await(f.history->getReadingHistory(f.episode.comicId));
+    EXPECT_EQ(atService.episodeOrder, f.episode.order);
+    EXPECT_EQ(atService.episodeTitle, f.episode.title);
+    f.time.advance(std::chrono::seconds(1)); // the resume settles
 }
 
 TEST(ReaderAgainstStandIn, AReaderClosedWhileItLoadsMarksNothingStartsNoSessionAndSavesNothing)
