@@ -4,6 +4,14 @@
 
 namespace morvi {
 
+// The base class deletes the replies still open after this part of the object is gone: they must
+// not report to it then.
+TrackedNetworkAccessManager::~TrackedNetworkAccessManager()
+{
+    for (QNetworkReply* reply : std::as_const(m_open))
+        disconnect(reply, nullptr, this, nullptr);
+}
+
 QNetworkReply* TrackedNetworkAccessManager::createRequest(Operation op, const QNetworkRequest& request,
     QIODevice* outgoingData)
 {

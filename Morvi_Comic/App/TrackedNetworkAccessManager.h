@@ -13,6 +13,7 @@ class TrackedNetworkAccessManager final : public QNetworkAccessManager {
     Q_OBJECT
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
+    ~TrackedNetworkAccessManager() override;
 
     int requestsInFlight() const { return int(m_open.size()); }
 
