@@ -197,12 +197,9 @@ AvatarResult AvatarImageProcessor::process(const QByteArray& fileBytes, std::opt
     const QByteArray format = reader.format();
     if (format.isEmpty() || !isAllowedFormat(format))
         return AvatarImageProcessorError::Unreadable;
-    const QSize header = reader.size();
-    if (!header.isValid() || header.isEmpty())
-        return AvatarImageProcessorError::Unreadable;
-
     // A baseline JPEG is decoded at a fraction of its size by the decoder itself; anything else
-    // is decoded whole first, so its declared size is held to the smaller limit.
+    // is decoded whole first, so its declared size is held to the smaller limit. A JPEG cut short
+    // is refused from its bytes alone, before the decoder reads a header with nothing behind it.
     bool scaledByDecoder = false;
     if (isJpeg(format)) {
         const JpegShape shape = jpegShape(fileBytes);
@@ -210,6 +207,9 @@ AvatarResult AvatarImageProcessor::process(const QByteArray& fileBytes, std::opt
             return AvatarImageProcessorError::Unreadable; // cut short: the rest would be grey
         scaledByDecoder = !shape.progressive;
     }
+    const QSize header = reader.size();
+    if (!header.isValid() || header.isEmpty())
+        return AvatarImageProcessorError::Unreadable;
     const qint64 declared = qint64(header.width()) * header.height();
     if (header.width() > maxSide || header.height() > maxSide
         || declared > (scaledByDecoder ? maxScaledJpegPixels : maxPixels))

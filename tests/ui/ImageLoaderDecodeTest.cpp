@@ -1,4 +1,5 @@
 #include "MorviUI/ImageDecoder.h"
+#include "support/QtWarnings.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -101,6 +102,7 @@ struct DecodeCase {
     ImageLimits limits;
     ImageDecodeError error;
     QSize imageSize; // when it decodes
+    const char* warns = nullptr; // what Qt's decoder says of pixels it cannot read
 };
 
 TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
@@ -135,7 +137,7 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
         { "real picture over the side cap", picture({ 1001, 10 }), {}, narrow, ImageDecodeError::TooLarge, {} },
         { "sixteen bits a channel", encode(deep, "png"), {}, defaults, ImageDecodeError::None, { 600, 600 } },
         { "gif whose screen outgrows what its header says", gifScreenOutgrowsFrame, {}, defaults,
-          ImageDecodeError::Corrupt, {} },
+          ImageDecodeError::Corrupt, {}, "exceeds the current allocation limit" },
         { "gif claiming more pixels than its bytes can hold", gifClaimsMoreThanItsBytes, { 64, 64 }, defaults,
           ImageDecodeError::Corrupt, {} },
         { "good header, garbage pixels", pngClaiming({ 20, 20 }, QByteArray(64, '\x5a')), {}, defaults,
@@ -148,6 +150,8 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
     };
     for (const DecodeCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.warns)
+            test::expectQtWarning(QString::fromLatin1(c.warns));
         const ImageDecodeResult result = decodeImage(c.bytes, c.box, c.limits);
         EXPECT_EQ(result.error, c.error);
         if (c.error == ImageDecodeError::None)
