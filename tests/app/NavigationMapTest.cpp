@@ -1,0 +1,476 @@
+// The map of every way a reader can go in the app as it ships: the real window (the root gate, the
+// main interface, the four destinations loaded by file) signed in to the local stand-in, in the
+// tab layout and the split layout, driven by real clicks and keys. Each edge is taken from the
+// screen it starts on; the screen that must be on top is checked, then the way back must return to
+// exactly the page the reader left. Where something is open (a pushed list, a sheet, the reader),
+// the window is resized across the width that switches the layouts, and what was open must still
+// be there and still close.
+
+#include "Morvi_Comic/App/AppRouter.h"
+#include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "ShellTestSupport.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml"));
+constexpr int kWait = 15000;
+
+struct Layout {
+    const char* name;
+    QSize size;
+    QSize other; // across the width that switches the layouts
+};
+
+class NavigationMap;
+using Step = std::function<void(NavigationMap&)>;
+using Shows = std::function<bool(NavigationMap&)>;
+
+/// How the reader goes back from where an edge led.
+enum class Back {
+    Control,     // the screen's back button
+    Escape,      // the Escape key
+    ReaderClose, // the reader's own back (or close) button
+    Done,        // the profile sheet's Done
+    Cancel,      // the search field's Cancel
+    HomeTab,     // the home destination, from the tab bar or the sidebar
+};
+
+struct Edge {
+    const char* name;
+    Step take;
+    Shows shows;
+    Back back;
+    bool resize = false;      // resized across the threshold while it is open
+    bool backToOpener = false; // the list replaces itself with what it opened: back leads below it
+};
+
+/// A screen the reader reaches from a destination's root by `path`, and the edges taken from it.
+struct Start {
+    const char* name;
+    const char* tab;
+    std::vector<Step> path;
+    const char* marker; // shown on the screen while the reader is on it
+    std::vector<Edge> edges;
+};
+
+class NavigationMap : public ::testing::TestWithParam<Layout> {
+public:
+    // ---- where the reader is ----
+
+    AppRouter* router() const { return shell->root->router(); }
+    QQuickItem* stack() const
+    {
+        if (!router())
+            return nullptr;
+        const QString name = router()->splitLayout()
+            ? QStringLiteral("detailStack")
+            : QStringLiteral("tabStack_") + QString::fromLatin1(appTabInfo(router()->selectedTab()).rawValue);
+        return findInWindow(qml.window(), name);
+    }
+    QQuickItem* top() const
+    {
+        QQuickItem* s = stack();
+        return s ? s->property("currentItem").value<QQuickItem*>() : nullptr;
+    }
+    int depth() const
+    {
+        QQuickItem* s = stack();
+        return s ? s->property("depth").toInt() : 0;
+    }
+    bool idle() const
+    {
+        QQuickItem* s = stack();
+        return s && !s->property("busy").toBool();
+    }
+
+    /// The first shown item under `root` whose object name is `name` (or starts with it, for a
+    /// name ending in '_'), breadth first.
+    static QQuickItem* shownIn(QQuickItem* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        const bool prefix = name.endsWith(QLatin1Char('_'));
+        QList<QQuickItem*> queue { root };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            const QString own = item->objectName();
+            if ((prefix ? own.startsWith(name) : own == name) && isShown(item) && item->width() > 0 && item->height() > 0)
+                return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    }
+    QQuickItem* onTop(const char* name) const { return shownIn(top(), QString::fromLatin1(name)); }
+    QQuickItem* inWindow(const char* name) const { return shownIn(qml.window()->contentItem(), QString::fromLatin1(name)); }
+
+    bool readerOpen() const { return inWindow("readerView") != nullptr; }
+    bool sheetOpen(const char* name) const { return isOnScreen(findInWindow(qml.window(), QString::fromLatin1(name))); }
+
+    // ---- what the reader does ----
+
+    /// Scrolls whatever holds the item until the item is inside it and the window.
+    void reveal(QQuickItem* item)
+    {
+        for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+            if (!p->inherits("QQuickFlickable"))
+                continue;
+            const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+            const auto scroll = [&](const char* content, const char* origin, const char* extent, qreal start, qreal end, qreal size) {
+                if (start >= 0 && end <= size)
+                    return;
+                const qreal lowest = p->property(origin).toReal();
+                const qreal highest = std::max(lowest, lowest + p->property(extent).toReal() - size);
+                const qreal wanted = p->property(content).toReal() + start - std::max<qreal>(0, (size - (end - start)) / 2);
+                p->setProperty(content, std::clamp(wanted, lowest, highest));
+            };
+            scroll("contentY", "originY", "contentHeight", r.top(), r.bottom(), p->height());
+            scroll("contentX", "originX", "contentWidth", r.left(), r.right(), p->width());
+        }
+        qml.settle();
+    }
+
+    /// Waits for a shown item by name on the top page (or anywhere in the window) and clicks it.
+    void tap(const char* name, bool anywhere = false)
+    {
+        QQuickItem* item = nullptr;
+        qml.waitFor([&] { return idle() && (item = anywhere ? inWindow(name) : onTop(name)) != nullptr; }, kWait);
+        ASSERT_TRUE(item) << "nothing shown as " << name << " on " << describeTop();
+        reveal(item);
+        qml.click(item);
+    }
+
+    /// Clicks the first row of a shown list (by the list's object name) once it has one.
+    void tapFirstRow(const char* listName)
+    {
+        QQuickItem* row = nullptr;
+        qml.waitFor([&] {
+            QQuickItem* list = onTop(listName);
+            row = list ? firstRow(list) : nullptr;
+            return idle() && row;
+        }, kWait);
+        ASSERT_TRUE(row) << "no row in " << listName << " on " << describeTop();
+        reveal(row);
+        qml.click(row);
+    }
+
+    static QQuickItem* firstRow(QQuickItem* list)
+    {
+        auto* content = list->property("contentItem").value<QQuickItem*>();
+        if (!content)
+            return nullptr;
+        QQuickItem* first = nullptr;
+        for (QQuickItem* child : content->childItems()) {
+            const QString name = child->objectName();
+            if (!child->isVisible() || child->height() < 20 || name == QLatin1String("adRow")
+                || name == QLatin1String("loadingMoreRow") || name == QLatin1String("rowDivider"))
+                continue;
+            if (!first || child->y() < first->y())
+                first = child;
+        }
+        return first;
+    }
+
+    void typeInSearch(const QString& text, bool submit)
+    {
+        QQuickItem* field = nullptr;
+        qml.waitFor([&] { return (field = onTop("searchField")) != nullptr; }, kWait);
+        ASSERT_TRUE(field);
+        qml.click(field);
+        qml.typeText(field, text);
+        if (submit)
+            qml.keyClick(Qt::Key_Return);
+    }
+
+    void selectDestination(const char* raw)
+    {
+        const QString name = (router()->splitLayout() ? QStringLiteral("sidebarRow_") : QStringLiteral("tab_")) + QString::fromLatin1(raw);
+        QQuickItem* button = findInWindow(qml.window(), name);
+        ASSERT_TRUE(button) << qPrintable(name);
+        qml.click(button);
+        ASSERT_TRUE(qml.waitFor([&] { return QString::fromLatin1(appTabInfo(router()->selectedTab()).rawValue) == QLatin1String(raw) && idle(); }, kWait))
+            << "on " << appTabInfo(router()->selectedTab()).rawValue << ", " << describeTop();
+    }
+
+    /// Back to the destination's root, by the back buttons.
+    void unwind()
+    {
+        while (depth() > 1) {
+            const int was = depth();
+            ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("backButton"); }, kWait)) << describeTop();
+            qml.click(onTop("backButton"));
+            ASSERT_TRUE(qml.waitFor([&] { return idle() && depth() < was; }, kWait)) << describeTop();
+        }
+        if (QQuickItem* cancel = onTop("searchCancel"))
+            qml.click(cancel);
+    }
+
+    void goBack(Back how)
+    {
+        switch (how) {
+        case Back::Control:
+            tap("backButton");
+            break;
+        case Back::Escape:
+            qml.keyClick(Qt::Key_Escape);
+            break;
+        case Back::ReaderClose: {
+            QQuickItem* button = nullptr;
+            const auto found = [&] { return (button = inWindow("readerBackButton")) || (button = inWindow("readerCloseButton")); };
+            // While the pages show without the bars, a tap in the middle brings them.
+            if (!qml.waitFor(found, 3000) && inWindow("readerView"))
+                qml.click(inWindow("readerView"));
+            ASSERT_TRUE(qml.waitFor(found, kWait));
+            // The bars come and go with the animation that shows them: the button must have arrived.
+            qml.waitFor([&] { return isOnScreen(button); }, 2000);
+            qml.click(button);
+            break;
+        }
+        case Back::Done:
+            ASSERT_TRUE(qml.waitFor([&] { return sheetOpen("profileDoneButton"); }, kWait));
+            qml.click(findInWindow(qml.window(), QStringLiteral("profileDoneButton")));
+            break;
+        case Back::Cancel:
+            tap("searchCancel");
+            break;
+        case Back::HomeTab:
+            selectDestination("home");
+            break;
+        }
+    }
+
+    void resize(QSize size)
+    {
+        qml.window()->resize(size);
+        ASSERT_TRUE(qml.waitFor([&] { return qml.window()->width() == size.width() && router()->splitLayout() == (size.width() >= 700) && idle(); }, kWait));
+        qml.settle();
+    }
+
+    std::string describeTop() const
+    {
+        QQuickItem* t = top();
+        return QStringLiteral("%1 at depth %2").arg(t ? t->objectName() : QStringLiteral("nothing")).arg(depth()).toStdString();
+    }
+
+    /// Takes one edge from where the reader is and comes back.
+    void walk(const Start& start, const Edge& edge, const std::vector<QPointer<QQuickItem>>& trail)
+    {
+        SCOPED_TRACE(edge.name);
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop(start.marker); }, kWait)) << "not on " << start.name << ": " << describeTop();
+        const QPointer<QQuickItem> was = edge.backToOpener ? trail.at(trail.size() - 2) : QPointer<QQuickItem>(top());
+        const int wasDepth = edge.backToOpener ? depth() - 1 : depth();
+        const QPointer<QQuickItem> leftFrom = top();
+
+        edge.take(*this);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && edge.shows(*this); }, kWait)) << "after " << edge.name << ": " << describeTop();
+
+        if (edge.resize) {
+            // Across the threshold and back: what is open stays open over the other layout, and the
+            // way back still works there.
+            const QPointer<QQuickItem> opened = top();
+            resize(GetParam().other);
+            ASSERT_TRUE(qml.waitFor([&] { return idle() && edge.shows(*this); }, kWait)) << "lost over the other layout";
+            EXPECT_EQ(top(), opened.data()) << "the page on top is the same one";
+            EXPECT_FALSE(leftFrom.isNull()) << "the page it was opened from is still there";
+        }
+
+        goBack(edge.back);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // The split layout starts a destination selected again anew: its root, not the same page.
+        const bool sameRoot = edge.back == Back::HomeTab && router()->splitLayout();
+        const char* marker = edge.backToOpener ? "comicDetailContent" : start.marker;
+        ASSERT_TRUE(qml.waitFor([&] {
+            return idle() && !readerOpen() && (sameRoot || top() == was.data()) && depth() == wasDepth && onTop(marker);
+        }, kWait)) << "back from " << edge.name << " is on " << describeTop();
+        EXPECT_FALSE(sheetOpen("profileDoneButton"));
+        EXPECT_FALSE(sheetOpen("bookmarkSheet"));
+
+        if (edge.resize) {
+            resize(GetParam().size);
+            ASSERT_TRUE(qml.waitFor([&] { return idle() && top() == was.data() && onTop(start.marker); }, kWait)) << describeTop();
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        AppConfiguration configuration = testConfiguration();
+        configuration.apiBaseUrl = service.baseUrl();
+        configuration.apiKey = service.apiKey();
+        configuration.signingKey = service.signingKey();
+        configuration.adHost = service.adHost();
+        shell = std::make_unique<Shell>(false, configuration, false);
+        await(shell->auth().login(QStringLiteral("demo"), QStringLiteral("demo-password"), true));
+        ASSERT_TRUE(shell->auth().isAuthenticated());
+        seed();
+        if (HasFatalFailure())
+            return;
+
+        factory = std::make_unique<ScreenFactory>(screenServicesOf(*shell->container));
+        registerAppScreens(*factory);
+        ScreenFactory::provide(&qml.engine(), factory.get());
+        ASSERT_TRUE(qml.loadUrl(kMainWindow, GetParam().size, { { QStringLiteral("viewModel"), QVariant::fromValue(shell->root.get()) } }));
+        ASSERT_TRUE(qml.waitFor([&] { return isShown(findInWindow(qml.window(), QStringLiteral("mainInterface"))) && idle(); }, kWait));
+        ASSERT_EQ(router()->splitLayout(), GetParam().size.width() >= 700);
+    }
+
+    /// What the demo reader has: a comic read halfway (continue reading, the history), a folder of
+    /// bookmarks besides the default one.
+    void seed()
+    {
+        DependencyContainer& c = *shell->container;
+        const ComicsListData comics = await(c.comicService()->listComics(20, std::nullopt, std::nullopt, std::nullopt));
+        ASSERT_GE(comics.comics.size(), 3);
+        // The first comic carries comments with comic codes in them.
+        const auto first = std::find_if(comics.comics.begin(), comics.comics.end(),
+            [](const Comic& comic) { return comic.id.endsWith(QLatin1String("0001")); });
+        ASSERT_NE(first, comics.comics.end());
+        linkedComic = *first;
+        const EpisodesListData episodes = await(c.episodeService()->listEpisodes(linkedComic.id, 5, std::nullopt, std::nullopt));
+        ASSERT_FALSE(episodes.episodes.isEmpty());
+        const Episode& episode = episodes.episodes.first();
+        UpsertReadingHistoryPayload payload;
+        payload.episodeId = episode.id;
+        payload.episodeOrder = episode.order;
+        payload.episodeTitle = episode.title;
+        payload.pageIndex = 1;
+        payload.totalPages = episode.pagesCount;
+        payload.clientTsMs = QDateTime::currentMSecsSinceEpoch();
+        await(c.readingHistoryService()->upsertReadingHistory(linkedComic.id, payload));
+        await(c.bookmarkService()->createBookmark(linkedComic.id, std::nullopt));
+        const BookmarkFolder folder = await(c.bookmarkService()->createFolder(QStringLiteral("Favourites")));
+        await(c.bookmarkService()->createBookmark(comics.comics.at(1).id == linkedComic.id ? comics.comics.at(2).id : comics.comics.at(1).id, folder.id));
+    }
+
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("12"), QStringLiteral("--demo-user"),
+        QStringLiteral("demo:demo-password") } };
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<ScreenFactory> factory;
+    QmlTestHarness qml;
+    Comic linkedComic;
+};
+
+// ---- what must be on top ----
+
+Shows page(const char* marker)
+{
+    return [marker](NavigationMap& m) { return m.onTop(marker) != nullptr; };
+}
+Shows reader()
+{
+    return [](NavigationMap& m) { return m.readerOpen(); };
+}
+Shows sheet(const char* name)
+{
+    return [name](NavigationMap& m) { return m.sheetOpen(name); };
+}
+Shows destination(AppTab tab, const char* marker)
+{
+    return [tab, marker](NavigationMap& m) { return m.router()->selectedTab() == tab && m.onTop(marker) != nullptr; };
+}
+
+// ---- how the reader gets there ----
+
+Step tap(const char* name)
+{
+    return [name](NavigationMap& m) { m.tap(name); };
+}
+Step tapIn(const char* holder, const char* name)
+{
+    return [holder, name](NavigationMap& m) {
+        QQuickItem* item = nullptr;
+        m.qml.waitFor([&] { return m.idle() && (item = NavigationMap::shownIn(m.onTop(holder), QString::fromLatin1(name))); }, kWait);
+        ASSERT_TRUE(item) << name << " in " << holder;
+        m.reveal(item);
+        m.qml.click(item);
+    };
+}
+Step row(const char* list)
+{
+    return [list](NavigationMap& m) { m.tapFirstRow(list); };
+}
+std::vector<Start> navigationMap()
+{
+    const Shows comicPage = page("comicDetailContent");
+    return {
+        { "home", "home", {}, "homeFeed", {
+            { "a For You card", tapIn("forYouRail", "card_"), comicPage, Back::Control },
+            { "For You, see all", tapIn("forYouRail", "railHeader"), page("recommendationList"), Back::Escape, true },
+            { "a Latest Updates card", tapIn("latestUpdatesRail", "card_"), comicPage, Back::Escape },
+            { "Latest Updates, see all", tapIn("latestUpdatesRail", "railHeader"), page("latestComicsList"), Back::Control },
+            { "a Rankings card", tapIn("rankingsRail", "card_"), comicPage, Back::Control },
+            { "Rankings, see all", tapIn("rankingsRail", "railHeader"), destination(AppTab::Leaderboard, "rankingsList"), Back::HomeTab },
+            { "a continue-reading card", tap("continueReadingCard_"), reader(), Back::ReaderClose, true },
+            { "Continue Reading, the history", tap("continueReadingHeader"), page("historyList"), Back::Control },
+            { "the profile", tap("profileButton"), sheet("profileDoneButton"), Back::Done, true },
+        } },
+        { "For You list", "home", { tapIn("forYouRail", "railHeader") }, "recommendationList", {
+            { "a comic", row("comicList"), comicPage, Back::Escape },
+        } },
+        { "Latest Updates list", "home", { tapIn("latestUpdatesRail", "railHeader") }, "latestComicsList", {
+            { "a comic", row("comicList"), comicPage, Back::Control },
+        } },
+        { "reading history", "home", { tap("continueReadingHeader") }, "historyList", {
+            { "a history row", row("historyList"), reader(), Back::ReaderClose },
+        } },
+    };
+}
+
+TEST_P(NavigationMap, EveryEdgeLeadsWhereItSaysAndBackReturnsToWhereTheReaderWas)
+{
+    for (const Start& start : navigationMap()) {
+        SCOPED_TRACE(start.name);
+        selectDestination(start.tab);
+        if (HasFatalFailure())
+            return;
+        unwind();
+        std::vector<QPointer<QQuickItem>> trail { top() };
+        for (const Step& step : start.path) {
+            step(*this);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(qml.waitFor([&] { return idle(); }, kWait));
+            if (top() != trail.back().data())
+                trail.push_back(top());
+        }
+        for (const Edge& edge : start.edges) {
+            walk(start, edge, trail);
+            if (HasFatalFailure())
+                return;
+        }
+        unwind();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NavigationMap,
+    ::testing::Values(Layout { "Tabs", { 390, 844 }, { 1180, 820 } }, Layout { "Split", { 1180, 820 }, { 390, 844 } }),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+} // namespace
