@@ -27,7 +27,10 @@ Dialog {
         placeholderText: qsTr("Folder name")
         font: MorviTypography.body
         selectByMouse: true
+        // What the service takes as a folder's name.
+        maximumLength: 50
         Accessible.name: qsTr("Folder name")
+        Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
         onAccepted: if (dialog.canAccept) dialog.accept()
     }
     footer: DialogButtonBox {
