@@ -88,6 +88,7 @@ Rectangle {
 
                 AccountTextField {
                     id: usernameField
+                    maximumLength: usernameField.usernameLimit
                     objectName: "resetUsernameField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Username")
@@ -98,6 +99,7 @@ Rectangle {
                 AccountFieldDivider {}
                 AccountTextField {
                     id: codeField
+                    maximumLength: codeField.recoveryCodeLimit
                     objectName: "recoveryCodeField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Recovery Code")
@@ -115,6 +117,7 @@ Rectangle {
 
                 AccountTextField {
                     id: newPasswordField
+                    maximumLength: newPasswordField.passwordLimit
                     objectName: "newPasswordField"
                     Layout.fillWidth: true
                     secure: true
@@ -126,6 +129,7 @@ Rectangle {
                 AccountFieldDivider {}
                 AccountTextField {
                     id: confirmField
+                    maximumLength: confirmField.passwordLimit
                     objectName: "confirmNewPasswordField"
                     Layout.fillWidth: true
                     secure: true

@@ -65,6 +65,7 @@ Rectangle {
 
                 AccountTextField {
                     id: usernameField
+                    maximumLength: usernameField.usernameLimit
                     objectName: "usernameField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Username")
@@ -76,6 +77,7 @@ Rectangle {
                 AccountFieldDivider {}
                 AccountTextField {
                     id: passwordField
+                    maximumLength: passwordField.passwordLimit
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     secure: true

@@ -84,6 +84,7 @@ Rectangle {
                     spacing: 0
                     AccountTextField {
                         id: usernameField
+                        maximumLength: usernameField.usernameLimit
                         objectName: "usernameField"
                         Layout.fillWidth: true
                         placeholderText: qsTr("Username")
@@ -124,6 +125,7 @@ Rectangle {
                 AccountFieldDivider {}
                 AccountTextField {
                     id: displayNameField
+                    maximumLength: displayNameField.displayNameLimit
                     objectName: "displayNameField"
                     Layout.fillWidth: true
                     placeholderText: qsTr("Display Name")
@@ -135,6 +137,7 @@ Rectangle {
                 AccountFieldDivider {}
                 AccountTextField {
                     id: passwordField
+                    maximumLength: passwordField.passwordLimit
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     secure: true
@@ -146,6 +149,7 @@ Rectangle {
                 AccountFieldDivider {}
                 AccountTextField {
                     id: confirmField
+                    maximumLength: confirmField.passwordLimit
                     objectName: "confirmPasswordField"
                     Layout.fillWidth: true
                     secure: true

@@ -1,6 +1,7 @@
 import QtQuick
 import MorviUI
 import MorviComic
+import MorviComic.Common
 
 // Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
@@ -12,12 +13,14 @@ Item {
     id: root
     required property RootViewModel viewModel
 
-    // Takes the sheets down at once, before the interface leaves the window.
+    // Takes the sheets and covers (the reader) down at once, before the interface leaves the
+    // window: nothing opened over it may stay over the sign-in or the update screen.
     property bool sheetsAllowed: true
     function dismissSheets() {
         if (sheetLoader.item)
             (sheetLoader.item as AppUpdateOptionalSheet).dismissNow()
         routerView.dismissSheets()
+        ScreenCovers.closeAll()
         sheetsAllowed = false
     }
 

@@ -603,10 +603,7 @@ Item {
             if (!root.screenFactory || !root.screenFactory.has("reader"))
                 return
             // The reader is a cover of its own over the window; when it closes, so does this one.
-            const component = Qt.createComponent(root.screenFactory.url("reader"))
-            if (component.status !== Component.Ready)
-                return
-            const reader = component.createObject(T.Overlay.overlay, {
+            const reader = ScreenCovers.open(root, root.screenFactory.url("reader"), {
                 episodeId: args.episodeId,
                 totalPages: args.totalPages,
                 comicId: root.viewModel.comicId,

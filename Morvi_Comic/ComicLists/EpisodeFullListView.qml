@@ -37,10 +37,7 @@ FocusScope {
         }
         if (!ScreenFactory.has("reader"))
             return
-        const component = Qt.createComponent(ScreenFactory.url("reader"))
-        if (component.status !== Component.Ready)
-            return
-        const cover = component.createObject(Overlay.overlay, {
+        const cover = ScreenCovers.open(root, ScreenFactory.url("reader"), {
             episodeId: episodeId,
             totalPages: pagesCount,
             comicId: root.comicId,

@@ -271,6 +271,7 @@ FocusScope {
                             font: MorviTypography.subheadline
                             color: MorviColors.label
                             placeholderText: root.viewModel.inputPlaceholder
+                            Accessible.description: qsTr("At most %1 characters.").arg(root.viewModel.commentLimit)
                             placeholderTextColor: MorviColors.secondaryLabel
                             background: null
                             Accessible.role: Accessible.EditableText

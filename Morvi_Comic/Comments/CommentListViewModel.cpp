@@ -134,10 +134,18 @@ void CommentListViewModel::setReplyingTo(std::optional<Comment> comment)
 
 void CommentListViewModel::setCommentText(const QString& text)
 {
-    if (m_commentText == text)
+    // What the service takes; a paste of far more is cut here and the field gets the cut text
+    // back, rather than holding (and laying out) all of it.
+    QString bounded = text.left(maxCommentLength);
+    if (bounded.size() < text.size() && !bounded.isEmpty() && bounded.back().isHighSurrogate())
+        bounded.chop(1);
+    if (m_commentText == bounded) {
+        if (bounded.size() != text.size())
+            Q_EMIT commentTextChanged();
         return;
+    }
     const bool couldSend = canSend();
-    m_commentText = text;
+    m_commentText = std::move(bounded);
     Q_EMIT commentTextChanged();
     if (couldSend != canSend())
         Q_EMIT canSendChanged();

@@ -36,7 +36,9 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
+    /// At most maxCommentLength characters: a longer text is cut.
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
+    Q_PROPERTY(int commentLimit READ commentLimit CONSTANT)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
     Q_PROPERTY(bool isReplying READ isReplying NOTIFY replyingToChanged)
@@ -53,6 +55,8 @@ class CommentListViewModel final : public QAbstractListModel {
 
 public:
     static constexpr qint64 pageSize = 20;
+    /// The longest comment or reply the service takes.
+    static constexpr qsizetype maxCommentLength = 2000;
     static constexpr int placeholderRows = 8;
 
     enum Role {
@@ -102,6 +106,7 @@ public:
     const std::optional<Comment>& replyingTo() const { return m_replyingTo; }
     void setReplyingTo(std::optional<Comment> comment);
     const QString& commentText() const { return m_commentText; }
+    int commentLimit() const { return int(maxCommentLength); }
     void setCommentText(const QString& text);
     bool isSending() const { return m_isSending; }
     /// The draft without white space and line breaks at both ends is not empty and no post runs.

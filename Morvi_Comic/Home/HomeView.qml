@@ -46,10 +46,7 @@ Item {
         const reader = root.viewModel.continueReadingTapped(row)
         if (!reader || !reader.episodeId || !ScreenFactory.has("reader"))
             return
-        const component = Qt.createComponent(ScreenFactory.url("reader"))
-        if (component.status !== Component.Ready)
-            return
-        const cover = component.createObject(Overlay.overlay, {
+        const cover = ScreenCovers.open(root, ScreenFactory.url("reader"), {
             episodeId: reader.episodeId,
             totalPages: reader.totalPages,
             comicId: reader.comicId,

@@ -37,7 +37,10 @@ MorviDialog {
             border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
         }
         selectByMouse: true
+        // What the service takes as a folder's name.
+        maximumLength: 50
         Accessible.name: qsTr("Folder name")
+        Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
         onAccepted: if (dialog.canAccept) dialog.accept()
     }
     footer: DialogButtonBox {

@@ -25,10 +25,7 @@ ReadingHistoryListView {
     function openReaderCover(reader) {
         if (!reader || !reader.episodeId || !ScreenFactory.has("reader"))
             return
-        const component = Qt.createComponent(ScreenFactory.url("reader"))
-        if (component.status !== Component.Ready)
-            return
-        const cover = component.createObject(Overlay.overlay, {
+        const cover = ScreenCovers.open(screen, ScreenFactory.url("reader"), {
             episodeId: reader.episodeId,
             totalPages: reader.totalPages,
             comicId: reader.comicId,

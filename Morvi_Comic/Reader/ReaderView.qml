@@ -10,8 +10,8 @@ import MorviComic.Reader
 // black, dimmed by the brightness setting; a tap on the page shows or hides the top bar (back,
 // title, settings) and the bottom bar (previous episode, page slider, next episode). Everything
 // it does is handed to the view model. It asks to be closed with closeRequested() once the back
-// button's save has finished; the loading and error states have a close button of their own, and
-// Escape closes the settings sheet or else goes back.
+// button's save has finished; the loading and error states have a close button of their own that
+// closes at once, and Escape closes the settings sheet, else does what the shown button does.
 FocusScope {
     id: root
 
@@ -55,10 +55,19 @@ FocusScope {
         root.focusPages()
     }
 
+    // Leaving while the episode opens or after it failed: nothing was shown, so nothing waits
+    // for a save, and no reply (or its absence) holds the screen. The view model hears that
+    // the screen went away and winds down on its own.
+    function closeNow() {
+        root.closeRequested()
+    }
+
     focus: true
     Keys.onEscapePressed: {
         if (root.viewModel.showSettings)
             root.viewModel.showSettings = false
+        else if (!root._reading)
+            root.closeNow()
         else
             root.back()
     }
@@ -136,7 +145,7 @@ FocusScope {
         visible: !root._reading
         symbol: "xmark"
         text: qsTr("Close")
-        onClicked: root.back()
+        onClicked: root.closeNow()
     }
 
     // ---- bars ----

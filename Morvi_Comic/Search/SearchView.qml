@@ -115,8 +115,11 @@ FocusScope {
                 border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
             }
             inputMethodHints: Qt.ImhNoPredictiveText
+            // What the service takes as a query; a paste of far more is cut, never laid out whole.
+            maximumLength: 500
             Accessible.role: Accessible.EditableText
             Accessible.name: qsTr("Search comics...")
+            Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
             // Only the user's edits reach the view model: text set from code (a chosen suggestion,
             // a reset) must not start suggestions again.
             onTextEdited: root.viewModel.updateDraftQuery(text)

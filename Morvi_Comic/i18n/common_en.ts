@@ -239,5 +239,9 @@
         <source>pages_unit</source>
         <translation> pages</translation>
     </message>
+    <message>
+        <source>At most %1 characters.</source>
+        <translation>At most %1 characters.</translation>
+    </message>
 </context>
 </TS>

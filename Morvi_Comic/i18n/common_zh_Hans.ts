@@ -239,5 +239,9 @@
         <source>pages_unit</source>
         <translation> 页</translation>
     </message>
+    <message>
+        <source>At most %1 characters.</source>
+        <translation>最多 %1 个字符。</translation>
+    </message>
 </context>
 </TS>

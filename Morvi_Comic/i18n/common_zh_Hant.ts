@@ -239,5 +239,9 @@
         <source>pages_unit</source>
         <translation> 頁</translation>
     </message>
+    <message>
+        <source>At most %1 characters.</source>
+        <translation>最多 %1 個字元。</translation>
+    </message>
 </context>
 </TS>

@@ -321,6 +321,52 @@ TEST_F(SignInScreenTest, TheLinksPushTheOtherScreensAndBackReturns)
 
 // ---- Registration -----------------------------------------------------------------------------------------
 
+// A paste of thousands of characters into any field of the three screens: the field keeps only
+// what the account rules or the service take, and says so.
+TEST_F(AccountFlowTest, EveryFieldTakesAtMostItsLimitAndSaysSoWhenFull)
+{
+    const struct {
+        const char* link; // to reach the screen from sign-in; null: sign-in itself
+        const char* page;
+        const char* field;
+        int limit;
+    } cases[] = {
+        { nullptr, "loginView", "usernameField", 30 },
+        { nullptr, "loginView", "passwordField", 1024 },
+        { "registerLink", "registerView", "usernameField", 30 },
+        { "registerLink", "registerView", "displayNameField", 20 },
+        { "registerLink", "registerView", "passwordField", 1024 },
+        { "registerLink", "registerView", "confirmPasswordField", 1024 },
+        { "forgotPasswordLink", "forgotPasswordView", "resetUsernameField", 30 },
+        { "forgotPasswordLink", "forgotPasswordView", "recoveryCodeField", 64 },
+    };
+    const QString pasted(6000, u'w');
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        if (!onPage(c.page)) {
+            if (!onPage("loginView")) {
+                qml.click(qml.find(QStringLiteral("backButton")));
+                ASSERT_TRUE(qml.waitFor([&] { return onPage("loginView"); }));
+            }
+            if (c.link)
+                open(c.link, c.page);
+        }
+        QQuickItem* field = in(c.field);
+        ASSERT_TRUE(field);
+        QQuickItem* note = findIn(field, QStringLiteral("fieldLimit"));
+        ASSERT_TRUE(note);
+        EXPECT_FALSE(note->isVisible());
+        field->forceActiveFocus();
+        QGuiApplication::clipboard()->setText(pasted);
+        qml.keyClick(Qt::Key_V, Qt::ControlModifier);
+        qml.settle();
+        EXPECT_EQ(field->property("length").toInt(), c.limit);
+        const QString said = QStringLiteral("At most %1 characters.").arg(c.limit);
+        EXPECT_TRUE(note->isVisible());
+        EXPECT_EQ(note->property("text").toString(), said);
+    }
+}
+
 class RegisterScreenTest : public AccountFlowTest {
 protected:
     void SetUp() override

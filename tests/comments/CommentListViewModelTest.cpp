@@ -194,6 +194,25 @@ TEST(CommentList, SendPostsTheTrimmedDraftOnceAndReloadsTheFirstPage)
     EXPECT_FALSE(f.vm.isSending());
 }
 
+TEST(CommentList, TheDraftKeepsAtMostWhatTheServiceTakes)
+{
+    CommentsFixture f;
+    QSignalSpy changed(&f.vm, &CommentListViewModel::commentTextChanged);
+    const qsizetype limit = CommentListViewModel::maxCommentLength;
+    // A paste of far more: cut to the limit.
+    f.vm.setCommentText(QString(limit * 3, u'a'));
+    EXPECT_EQ(f.vm.commentText(), QString(limit, u'a'));
+    EXPECT_EQ(changed.count(), 1);
+    // More typed into a full draft: the draft stays, and the field is told so it drops the extra.
+    f.vm.setCommentText(QString(limit, u'a') + QStringLiteral("b"));
+    EXPECT_EQ(f.vm.commentText(), QString(limit, u'a'));
+    EXPECT_EQ(changed.count(), 2);
+    // A cut never leaves half of a character made of two UTF-16 units.
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    f.vm.setCommentText(QString(limit - 1, u'a') + emoji);
+    EXPECT_EQ(f.vm.commentText(), QString(limit - 1, u'a'));
+}
+
 TEST(CommentList, AReplyCarriesItsParentAndAFailedPostKeepsDraftAndTarget)
 {
     CommentsFixture f;
