@@ -54,20 +54,28 @@ Dialog {
         border.color: MorviColors.separator
     }
 
-    header: Text {
-        objectName: "dialogTitle"
-        visible: dialog.title.length > 0
-        leftPadding: 20
-        rightPadding: 20
-        topPadding: 20
-        bottomPadding: 4
-        text: dialog.title
-        textFormat: Text.PlainText
-        wrapMode: Text.Wrap
-        font: MorviTypography.headline
-        color: MorviColors.label
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
+    // The title's width comes from the dialog's own, never from the header slot's size: a wrapping
+    // text sized by the slot it decides the height of feeds back into itself.
+    header: Item { // qmllint disable deferred-property-id
+        implicitWidth: dialog.width
+        implicitHeight: titleText.visible ? titleText.implicitHeight : 0
+        Text {
+            id: titleText
+            objectName: "dialogTitle"
+            visible: dialog.title.length > 0
+            width: dialog.width
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 20
+            bottomPadding: 4
+            text: dialog.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: MorviTypography.headline
+            color: MorviColors.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
     }
 
     // The message, when there is one (announced as an alert: the title, then the message). A
@@ -80,7 +88,7 @@ Dialog {
         Text {
             id: messageText
             objectName: dialog.messageName
-            width: parent.width
+            width: dialog.availableWidth
             visible: dialog.message.length > 0
             text: dialog.message
             textFormat: Text.PlainText

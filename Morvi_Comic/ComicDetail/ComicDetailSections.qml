@@ -330,7 +330,7 @@ Column {
         property color chipColor: MorviColors.accent
         property string filterType: ""
         width: root.width // qmllint disable unqualified
-        visible: names.length > 0
+        visible: strip.names !== undefined && strip.names.length > 0
         spacing: 12
         topPadding: 24
         SectionTitle {

@@ -196,7 +196,7 @@ Item {
             Item {
                 id: hero
                 objectName: "coverHeader"
-                readonly property var layout: root.viewModel.heroLayout(scroller.width, scroller.height)
+                readonly property var layout: root.viewModel ? root.viewModel.heroLayout(scroller.width, scroller.height) : ({ wide: false, bandHeight: 0 })
                 readonly property bool wide: hero.layout.wide
                 readonly property real bandHeight: hero.layout.bandHeight
                 readonly property real pull: Math.max(-scroller.contentY, 0)

@@ -58,7 +58,9 @@ QJSValue ScreenFactory::push(const QJSValue& stackView, const QString& name, con
         return QJSValue(QJSValue::UndefinedValue);
     }
     QJSValue pushFunction = stackView.property(QStringLiteral("push"));
-    QQmlEngine* engine = qmlEngine(stackView.toQObject());
+    // qmlEngine() does not take a null object.
+    QObject* stackObject = stackView.toQObject();
+    QQmlEngine* engine = stackObject ? qmlEngine(stackObject) : nullptr;
     if (!pushFunction.isCallable() || !engine) {
         qWarning().noquote() << QStringLiteral("ScreenFactory: \"%1\" was asked for without a stack to push it on").arg(name);
         return QJSValue(QJSValue::UndefinedValue);

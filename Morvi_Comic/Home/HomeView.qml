@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 import MorviComic.Home

@@ -173,8 +173,9 @@ protected:
     {
         const QString comicId = await(dependencies.comicService->listComics(1, std::nullopt, std::nullopt, std::nullopt)).comics.value(0).id;
         auto* vm = new ComicDetailViewModel(comicId, dependencies);
+        // Tall enough that the first episode card is on screen below the cover.
         QQuickItem* page = qml.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml")),
-            { 390, 844 }, { { "viewModel", QVariant::fromValue(vm) } });
+            { 390, 1600 }, { { "viewModel", QVariant::fromValue(vm) } });
         if (!page)
             return nullptr;
         vm->setParent(page);

@@ -260,22 +260,22 @@ import QtQuick
 import QtQuick.Controls
 import MorviComic.ComicDetail
 StackView {
-    id: stack
+    id: pageStack
     required property var viewModel
     property var registered: ["knightComics", "episodeList", "comicFullList", "filteredComics",
                               "commentList", "comicDetail", "linkedComic"]
     property var pushes: []
     readonly property QtObject factory: QtObject {
-        function has(name) { return stack.registered.indexOf(name) >= 0 }
+        function has(name) { return pageStack.registered.indexOf(name) >= 0 }
         function push(view, name, properties) {
-            stack.pushes.push({ "name": name, "properties": properties })
+            pageStack.pushes.push({ "name": name, "properties": properties })
             view.push(pushed, { "objectName": "pushed_" + name })
         }
         function url(name) { return "" }
     }
     Component { id: pushed; Item {} }
     function back() { pop() }
-    initialItem: Component { ComicDetailView { viewModel: stack.viewModel; screenFactory: stack.factory; stack: stack } }
+    initialItem: Component { ComicDetailView { viewModel: pageStack.viewModel; screenFactory: pageStack.factory; stack: pageStack } }
 }
 )";
 

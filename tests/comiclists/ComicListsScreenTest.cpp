@@ -61,7 +61,7 @@ protected:
         detailFile = QDir::temp().filePath(QStringLiteral("morvi-comiclists-detail-%1.qml").arg(QCoreApplication::applicationPid()));
         QFile file(detailFile);
         if (file.open(QIODevice::WriteOnly))
-            file.write("import QtQuick\nItem { objectName: \"comicPage\"; property string comicId }\n");
+            file.write("import QtQuick\nItem { objectName: \"comicPage\"; property string comicId; property var stack }\n");
         factory.registerScreen(QStringLiteral("comicDetail"), QUrl::fromLocalFile(detailFile));
         ads->fetchAdCalls.answer(Ad { QStringLiteral("Sponsor"), QStringLiteral("https://ads.example/x"), QString() });
         ScreenFactory::provide(&qml.engine(), &factory);

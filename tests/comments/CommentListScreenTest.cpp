@@ -81,7 +81,7 @@ protected:
         linkedPage = QDir::temp().filePath(QStringLiteral("morvi-comments-linked-%1.qml").arg(QCoreApplication::applicationPid()));
         QFile file(linkedPage);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("import QtQuick\nItem { objectName: \"linkedPage\"; property string comicReference }\n");
+        file.write("import QtQuick\nItem { objectName: \"linkedPage\"; property string comicReference; property var stack }\n");
         file.close();
         factory->registerScreen(QStringLiteral("linkedComic"), QUrl::fromLocalFile(linkedPage));
         ScreenFactory::provide(&qml.engine(), factory.get());

@@ -75,7 +75,7 @@ Item {
     function open() { visible = true }
 })");
         write(QStringLiteral("Page.qml"), R"(import QtQuick
-Item { objectName: "fakePage"; property string comicId })");
+Item { objectName: "fakePage"; property string comicId; property var stack })");
         factory.registerScreen(QStringLiteral("reader"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Reader.qml"))));
         for (const char* name : { "comicDetail", "history", "latestComics", "recommendations" })
             factory.registerScreen(QString::fromLatin1(name), QUrl::fromLocalFile(dir.filePath(QStringLiteral("Page.qml"))));
@@ -133,7 +133,7 @@ protected:
 
     QQuickItem* load()
     {
-        return qml.load(QString::fromUtf8(kHomeScreen), { 390, 844 },
+        return qml.load(QString::fromUtf8(kHomeScreen), { 390, 1000 },
             { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
     }
 

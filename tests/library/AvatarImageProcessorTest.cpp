@@ -2,6 +2,7 @@
 #include "Morvi_Comic/Library/BioLimit.h"
 #include "MorviUI/ImageDecoder.h"
 #include "support/Await.h"
+#include "support/QtWarnings.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -365,6 +366,9 @@ TEST(AvatarPreparation, BaselinePhotosUpTo250MegapixelsArePrepared)
         QByteArray claimed = small;
         const char size[] = { char(c.height >> 8), char(c.height & 0xFF), char(c.width >> 8), char(c.width & 0xFF) };
         claimed.replace(sof + 5, 4, QByteArray(size, 4));
+        // The decoder says the data ran short before it fills the rest.
+        if (c.prepared)
+            test::expectQtWarning(QStringLiteral("Corrupt JPEG data: premature end of data segment"));
         const AvatarResult result = AvatarImageProcessor::process(claimed);
         EXPECT_EQ(std::holds_alternative<AvatarUploadPayload>(result), c.prepared) << c.name;
         if (!c.prepared) {

@@ -97,13 +97,13 @@ import QtQuick.Controls
 import MorviComic.Common
 import MorviComic.Library
 StackView {
-    id: stack
+    id: pageStack
     required property LibraryScreens screens
     required property LibraryViewModel libraryModel
-    function openComic(comicId) { ScreenFactory.push(stack, "comicDetail", { "comicId": comicId }) }
+    function openComic(comicId) { ScreenFactory.push(pageStack, "comicDetail", { "comicId": comicId }) }
     function back() { pop() }
     initialItem: Component {
-        LibraryView { screens: stack.screens; viewModel: stack.libraryModel; opensProfile: false; stack: stack }
+        LibraryView { screens: pageStack.screens; viewModel: pageStack.libraryModel; opensProfile: false; stack: pageStack }
     }
 }
 )";

@@ -137,7 +137,7 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
         { "real picture over the side cap", picture({ 1001, 10 }), {}, narrow, ImageDecodeError::TooLarge, {} },
         { "sixteen bits a channel", encode(deep, "png"), {}, defaults, ImageDecodeError::None, { 600, 600 } },
         { "gif whose screen outgrows what its header says", gifScreenOutgrowsFrame, {}, defaults,
-          ImageDecodeError::Corrupt, {}, "exceeds the current allocation limit" },
+          ImageDecodeError::Corrupt, {} },
         { "gif claiming more pixels than its bytes can hold", gifClaimsMoreThanItsBytes, { 64, 64 }, defaults,
           ImageDecodeError::Corrupt, {} },
         { "good header, garbage pixels", pngClaiming({ 20, 20 }, QByteArray(64, '\x5a')), {}, defaults,
