@@ -3,10 +3,8 @@
 #include "MorviKit/Core/AppConfiguration.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
-#include "MorviUI/ImageDecoder.h"
 
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QQmlEngineExtensionPlugin>
 
 #include <cstdio>
@@ -50,9 +48,6 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     }
     QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
     QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
-    // Qt's allocation limit is one for the whole process: set here once, large enough for the
-    // largest picture the decoders let through, and never per decode.
-    QImageReader::setAllocationLimit(imageAllocationLimitMegabytes);
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::optional<AppConfiguration> configuration;
