@@ -16,6 +16,10 @@ Drawer {
     x: parent ? Math.round((parent.width - width) / 2) : 0
     modal: true
     dim: true
+    // A closed sheet takes no presses: an interactive drawer claims every press at or beyond its
+    // parent's edge to drag itself open, which swallowed taps on the tab bar below a sheet's
+    // parent and on the window's bottom edge. A sheet opens by its button and still drags shut.
+    interactive: sheet.visible
     // Narrower than a wide window, the sheet floats: its card stops short of the window's foot
     // as well as its sides, rather than running into the edge.
     readonly property bool floats: parent !== null && parent.width > sheet.maximumWidth

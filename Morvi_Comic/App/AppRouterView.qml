@@ -34,6 +34,9 @@ Item {
         id: layout
         objectName: "routerLayout"
         anchors.fill: parent
+        // Above the stacks: the tab bar and the sidebar take their own presses whatever a page
+        // draws or slides beyond its pane.
+        z: 1
         sourceComponent: root.router.splitLayout ? splitLayout : tabLayout
     }
 
@@ -61,6 +64,9 @@ Item {
         id: stacks
         objectName: "tabStacks"
         anchors.fill: parent
+        // A page's content runs on past its pane (a scrolled feed, a page sliding in); without the
+        // clip it caught the presses meant for the tab bar below it.
+        clip: true
         anchors.leftMargin: root.router.splitLayout ? root.sidebarWidth : 0
         anchors.bottomMargin: root.router.splitLayout ? 0 : root.tabBarHeight
 

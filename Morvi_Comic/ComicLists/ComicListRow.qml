@@ -81,6 +81,7 @@ T.AbstractButton {
             }
             ComicListMetadataBadgeRow {
                 width: parent.width
+                onTapped: root.clicked()
                 items: Localized.badgeItems(root.categories, root.tags)
             }
             Text {

@@ -5,8 +5,12 @@ import MorviComic.Common
 // A comic's chips in one line that scrolls sideways when it is wider than the row; while more of
 // it lies beyond the trailing edge, that edge fades out, so a chip cut there reads as "scroll for
 // more" rather than as a clipped word. With no chips the row shows nothing and takes no space.
+// It sits inside a tappable row: a row that fits takes no presses at all, so they reach the row;
+// one that scrolls says `tapped` for a press that did not scroll, and the row treats it as its own.
 Flickable {
     id: root
+
+    signal tapped()
 
     // comicListMetadataBadgeItem values, e.g. Localized.badgeItems(comic.categories, comic.tags).
     property var items: []
@@ -20,6 +24,7 @@ Flickable {
     contentWidth: chips.implicitWidth
     contentHeight: chips.implicitHeight
     flickableDirection: Flickable.HorizontalFlick
+    interactive: root.contentWidth > root.width + 0.5
     boundsBehavior: Flickable.StopAtBounds
     clip: true
 
@@ -41,6 +46,11 @@ Flickable {
     }
 
     SidewaysWheelArea { flickable: root }
+
+    TapHandler {
+        enabled: root.interactive
+        onTapped: root.tapped()
+    }
 
     // Rides along with the scrolled content so it stays over the row's trailing edge.
     Rectangle {

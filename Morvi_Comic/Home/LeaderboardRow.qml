@@ -76,6 +76,7 @@ T.AbstractButton {
             }
             ComicListMetadataBadgeRow {
                 width: parent.width
+                onTapped: root.clicked()
                 items: (Localized.revision, Localized.badgeItems(root.categories, root.tags))
             }
         }

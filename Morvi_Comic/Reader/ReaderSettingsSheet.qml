@@ -14,7 +14,6 @@ MorviSheet {
     objectName: "readerSettingsSheet"
     height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 0)
     modal: true
-    interactive: true
     focus: true
     onClosed: root.viewModel.showSettings = false
     readonly property string accessibleName: qsTr("Reader Settings")

@@ -137,6 +137,7 @@ FocusScope {
                             }
                             ComicListMetadataBadgeRow {
                                 width: parent.width
+                                onTapped: button.clicked() // qmllint disable unqualified
                                 items: Localized.badgeItems(row.model.categories, row.model.tags) // qmllint disable unqualified
                             }
                         }

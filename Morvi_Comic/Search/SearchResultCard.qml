@@ -77,6 +77,7 @@ T.AbstractButton {
             }
             ComicListMetadataBadgeRow {
                 width: parent.width
+                onTapped: root.clicked()
                 items: Localized.badgeItems(root.categories, root.tags)
             }
             Item { width: 1; height: 4 }

@@ -20,6 +20,7 @@
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -123,6 +124,20 @@ public:
         }
         return nullptr;
     }
+    /// Any item under `root` named `name`, shown or not (a zero-sized focus link, for one).
+    static QQuickItem* findNamed(QQuickItem* root, const QString& name)
+    {
+        if (!root)
+            return nullptr;
+        QList<QQuickItem*> queue { root };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName() == name)
+                return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    }
     QQuickItem* onTop(const char* name) const { return shownIn(top(), QString::fromLatin1(name)); }
     QQuickItem* inWindow(const char* name) const { return shownIn(qml.window()->contentItem(), QString::fromLatin1(name)); }
 
@@ -132,48 +147,59 @@ public:
     // ---- what the reader does ----
 
     /// Scrolls whatever holds the item until the item is inside it and the window.
-    void reveal(QQuickItem* item)
+    /// Scrolls to the item `find` gives and clicks it once the same item has stayed where it is:
+    /// the page may still be filling in (a rail arriving pushes the others down, a reload makes its
+    /// rows again), and a reader presses what they see at rest. False when nothing came to rest.
+    bool clickAtRest(const std::function<QQuickItem*()>& find)
     {
-        for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
-            if (!p->inherits("QQuickFlickable"))
+        QPointer<QQuickItem> item;
+        QRectF was;
+        int still = 0;
+        QElapsedTimer clock;
+        clock.start();
+        while (still < 3 && clock.elapsed() < kWait) {
+            QQuickItem* now = idle() ? find() : nullptr;
+            if (now)
+                scrollIntoView(now);
+            qml.waitFor([] { return false; }, 30);
+            qml.settle();
+            if (now != item.data() || !item) {
+                item = idle() ? find() : nullptr;
+                still = 0;
+                was = QRectF();
                 continue;
-            const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
-            const auto scroll = [&](const char* content, const char* origin, const char* extent, qreal start, qreal end, qreal size) {
-                if (start >= 0 && end <= size)
-                    return;
-                const qreal lowest = p->property(origin).toReal();
-                const qreal highest = std::max(lowest, lowest + p->property(extent).toReal() - size);
-                const qreal wanted = p->property(content).toReal() + start - std::max<qreal>(0, (size - (end - start)) / 2);
-                p->setProperty(content, std::clamp(wanted, lowest, highest));
-            };
-            scroll("contentY", "originY", "contentHeight", r.top(), r.bottom(), p->height());
-            scroll("contentX", "originX", "contentWidth", r.left(), r.right(), p->width());
+            }
+            const QRectF at = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+            still = at == was ? still + 1 : 0;
+            was = at;
         }
-        qml.settle();
+        if (!item || still < 3)
+            return false;
+        qml.click(item);
+        return true;
     }
 
     /// Waits for a shown item by name on the top page (or anywhere in the window) and clicks it.
     void tap(const char* name, bool anywhere = false)
     {
-        QQuickItem* item = nullptr;
-        qml.waitFor([&] { return idle() && (item = anywhere ? inWindow(name) : onTop(name)) != nullptr; }, kWait);
-        ASSERT_TRUE(item) << "nothing shown as " << name << " on " << describeTop();
-        reveal(item);
-        qml.click(item);
+        ASSERT_TRUE(clickAtRest([&] { return anywhere ? inWindow(name) : onTop(name); }))
+            << "nothing shown at rest as " << name << " on " << describeTop();
+    }
+
+    /// Waits for a shown item by name inside a shown holder on the top page and clicks it.
+    void tapIn(const char* holder, const char* name)
+    {
+        ASSERT_TRUE(clickAtRest([&] { return shownIn(onTop(holder), QString::fromLatin1(name)); }))
+            << name << " in " << holder << " on " << describeTop();
     }
 
     /// Clicks the first row of a shown list (by the list's object name) once it has one.
     void tapFirstRow(const char* listName)
     {
-        QQuickItem* row = nullptr;
-        qml.waitFor([&] {
+        ASSERT_TRUE(clickAtRest([&] {
             QQuickItem* list = onTop(listName);
-            row = list ? firstRow(list) : nullptr;
-            return idle() && row;
-        }, kWait);
-        ASSERT_TRUE(row) << "no row in " << listName << " on " << describeTop();
-        reveal(row);
-        qml.click(row);
+            return list ? firstRow(list) : nullptr;
+        })) << "no row at rest in " << listName << " on " << describeTop();
     }
 
     static QQuickItem* firstRow(QQuickItem* list)
@@ -199,6 +225,8 @@ public:
         qml.waitFor([&] { return (field = onTop("searchField")) != nullptr; }, kWait);
         ASSERT_TRUE(field);
         qml.click(field);
+        // What the reader typed before gives way to the new words.
+        qml.keyClick(Qt::Key_A, Qt::ControlModifier);
         qml.typeText(field, text);
         if (submit)
             qml.keyClick(Qt::Key_Return);
@@ -220,7 +248,7 @@ public:
         while (depth() > 1) {
             const int was = depth();
             ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("backButton"); }, kWait)) << describeTop();
-            qml.click(onTop("backButton"));
+            tap("backButton");
             ASSERT_TRUE(qml.waitFor([&] { return idle() && depth() < was; }, kWait)) << describeTop();
         }
         if (QQuickItem* cancel = onTop("searchCancel"))
@@ -268,6 +296,26 @@ public:
         qml.settle();
     }
 
+    /// What shows on the window's overlay (a popup's dimmer, a cover) above the pages.
+    std::vector<QQuickItem*> overlayShown() const
+    {
+        std::vector<QQuickItem*> shown;
+        for (QQuickItem* layer : qml.window()->contentItem()->childItems())
+            if (layer->inherits("QQuickOverlay"))
+                for (QQuickItem* child : layer->childItems())
+                    if (child->isVisible() && child->opacity() > 0)
+                        shown.push_back(child);
+        return shown;
+    }
+    bool overlayClear() const { return overlayShown().empty(); }
+    std::string describeOverlay() const
+    {
+        QString text;
+        for (QQuickItem* item : overlayShown())
+            text += QStringLiteral("%1 (%2, opacity %3) ").arg(QString::fromLatin1(item->metaObject()->className()), item->objectName()).arg(item->opacity());
+        return text.toStdString();
+    }
+
     std::string describeTop() const
     {
         QQuickItem* t = top();
@@ -309,6 +357,9 @@ public:
         }, kWait)) << "back from " << edge.name << " is on " << describeTop();
         EXPECT_FALSE(sheetOpen("profileDoneButton"));
         EXPECT_FALSE(sheetOpen("bookmarkSheet"));
+        // Nothing an edge opened stays on the window's overlay (a sheet's dimmer, the reader's
+        // cover) once the reader is back: it would take the next press.
+        EXPECT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << "left on the overlay after " << edge.name << ": " << describeOverlay();
 
         if (edge.resize) {
             resize(GetParam().size);
@@ -402,21 +453,76 @@ Step tap(const char* name)
 }
 Step tapIn(const char* holder, const char* name)
 {
-    return [holder, name](NavigationMap& m) {
-        QQuickItem* item = nullptr;
-        m.qml.waitFor([&] { return m.idle() && (item = NavigationMap::shownIn(m.onTop(holder), QString::fromLatin1(name))); }, kWait);
-        ASSERT_TRUE(item) << name << " in " << holder;
-        m.reveal(item);
-        m.qml.click(item);
-    };
+    return [holder, name](NavigationMap& m) { m.tapIn(holder, name); };
 }
 Step row(const char* list)
 {
     return [list](NavigationMap& m) { m.tapFirstRow(list); };
 }
+/// Steps one after the other, as one.
+Step then(std::vector<Step> steps)
+{
+    return [steps](NavigationMap& m) {
+        for (const Step& step : steps) {
+            step(m);
+            if (::testing::Test::HasFatalFailure())
+                return;
+            m.qml.waitFor([&] { return m.idle(); }, kWait);
+        }
+    };
+}
+/// Searches for the comic whose comments link others and opens its result.
+Step searchLinkedComic()
+{
+    return [](NavigationMap& m) {
+        m.typeInSearch(m.linkedComic.title, true);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        const QByteArray name = "result_" + m.linkedComic.id.toUtf8();
+        m.tap(name.constData());
+    };
+}
+/// Types the start of a comic's title, chooses the first suggestion and then its first result.
+Step suggestionThenResult()
+{
+    return [](NavigationMap& m) {
+        // Suggestions come while nothing is searched yet: the last search is cancelled first.
+        if (m.onTop("searchCancel"))
+            m.tap("searchCancel");
+        m.typeInSearch(m.linkedComic.title.left(4), false);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        m.tap("suggestion_0");
+        if (::testing::Test::HasFatalFailure())
+            return;
+        m.tapIn("resultList", "result_");
+    };
+}
+/// The keyboard's way into a link inside a comment: the list is scrolled on until a comment with
+/// a comic code is made, then its focusable link takes Return.
+Step commentLink()
+{
+    return [](NavigationMap& m) {
+        QQuickItem* link = nullptr;
+        QQuickItem* list = nullptr;
+        m.qml.waitFor([&] { return m.idle() && (list = m.onTop("commentList")) && list->property("count").toInt() > 0; }, kWait);
+        ASSERT_TRUE(list) << "no comments on " << m.describeTop();
+        for (int turn = 0; turn < 40 && !(link = NavigationMap::findNamed(list, QStringLiteral("commentLink_0"))); ++turn) {
+            list->setProperty("contentY", list->property("contentY").toReal() + list->height() / 2);
+            m.qml.settle();
+        }
+        ASSERT_TRUE(link) << "no comic code link in the comments";
+        scrollIntoView(link->parentItem());
+        m.qml.settle();
+        link->forceActiveFocus(Qt::TabFocusReason);
+        m.qml.keyClick(Qt::Key_Return);
+    };
+}
+
 std::vector<Start> navigationMap()
 {
     const Shows comicPage = page("comicDetailContent");
+    const Step toLinkedComic = then({ [](NavigationMap& m) { m.selectDestination("search"); }, searchLinkedComic() });
     return {
         { "home", "home", {}, "homeFeed", {
             { "a For You card", tapIn("forYouRail", "card_"), comicPage, Back::Control },
@@ -437,6 +543,53 @@ std::vector<Start> navigationMap()
         } },
         { "reading history", "home", { tap("continueReadingHeader") }, "historyList", {
             { "a history row", row("historyList"), reader(), Back::ReaderClose },
+        } },
+        { "rankings", "leaderboard", {}, "leaderboardView", {
+            { "a ranking row", tapIn("rankingsList", "rankingRow_"), comicPage, Back::Control, true },
+        } },
+        { "rankings by bookmarks", "leaderboard", { tap("tab_bookmarks") }, "leaderboardView", {
+            { "a ranking row", tapIn("rankingsList", "rankingRow_"), comicPage, Back::Escape },
+        } },
+        { "search", "search", {}, "searchView", {
+            { "a category tile", tapIn("categoryTiles", "category_"), page("categoryComicList"), Back::Control, true },
+            { "a search result", searchLinkedComic(), comicPage, Back::Escape },
+            { "a suggestion, then a result", suggestionThenResult(), comicPage, Back::Control },
+        } },
+        { "a category", "search", { tapIn("categoryTiles", "category_") }, "categoryComicList", {
+            { "a comic", tapIn("categoryComics", "comic_"), comicPage, Back::Escape },
+        } },
+        { "library", "library", {}, "libraryView", {
+            { "all bookmarks", tap("allBookmarksRow"), page("bookmarksList"), Back::Control, true },
+            { "a folder", tapIn("libraryList", "folderRow_"), page("bookmarksList"), Back::Escape },
+        } },
+        { "all bookmarks", "library", { tap("allBookmarksRow") }, "bookmarksList", {
+            { "a bookmark", tapIn("bookmarksList", "bookmarkRow_"), comicPage, Back::Control },
+        } },
+        { "a comic page", "search", { toLinkedComic }, "comicDetailContent", {
+            { "the episode list", tap("episodesHeader"), page("episodeFullList"), Back::Control },
+            { "an episode card", tapIn("episodeStrip", "episodeCard_"), reader(), Back::ReaderClose, true },
+            { "Read", tap("readButton"), reader(), Back::Escape },
+            { "the comments", tap("commentsHeader"), page("commentListView"), Back::Control },
+            { "the uploader", tap("knightButton"), page("knightComics"), Back::Escape },
+            { "similar comics", tap("similarHeader"), page("comicFullList"), Back::Control },
+            { "a similar comic", tapIn("similarStrip", "similarCard_"), comicPage, Back::Control },
+            { "a tag", tapIn("tagFlow", "tagChip"), page("filteredComicList"), Back::Control },
+            { "the bookmark sheet", tap("bookmarkButton"), sheet("bookmarkSheet"), Back::Escape, true },
+        } },
+        { "the comments", "search", { toLinkedComic, tap("commentsHeader") }, "commentListView", {
+            { "a comic code in a comment", commentLink(), page("linkedComicDetailView"), Back::Control },
+        } },
+        { "the episode list", "search", { toLinkedComic, tap("episodesHeader") }, "episodeFullList", {
+            { "an episode", row("episodeList"), reader(), Back::ReaderClose, false, true },
+        } },
+        { "similar comics", "search", { toLinkedComic, tap("similarHeader") }, "comicFullList", {
+            { "a comic", row("comicList"), comicPage, Back::Control, false, true },
+        } },
+        { "a tag's comics", "search", { toLinkedComic, tapIn("tagFlow", "tagChip") }, "filteredComicList", {
+            { "a comic", row("comicList"), comicPage, Back::Escape },
+        } },
+        { "the uploader's comics", "search", { toLinkedComic, tap("knightButton") }, "knightComics", {
+            { "a comic", row("knightComicList"), comicPage, Back::Control, true },
         } },
     };
 }

@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -225,6 +226,27 @@ inline bool isOnScreen(const QQuickItem* item)
         return false;
     const QRectF window(QPointF(0, 0), QSizeF(item->window()->size()));
     return window.contains(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+}
+
+/// Scrolls every flickable that holds the item until all of it is inside it (centred where it
+/// fits), as a reader scrolls to what they are about to press. Settle the window afterwards.
+inline void scrollIntoView(QQuickItem* item)
+{
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        const QRectF r = item->mapRectToItem(p, QRectF(0, 0, item->width(), item->height()));
+        const auto scroll = [&](const char* content, const char* origin, const char* extent, qreal start, qreal end, qreal size) {
+            if (start >= 0 && end <= size)
+                return;
+            const qreal lowest = p->property(origin).toReal();
+            const qreal highest = std::max(lowest, lowest + p->property(extent).toReal() - size);
+            const qreal wanted = p->property(content).toReal() + start - std::max<qreal>(0, (size - (end - start)) / 2);
+            p->setProperty(content, std::clamp(wanted, lowest, highest));
+        };
+        scroll("contentY", "originY", "contentHeight", r.top(), r.bottom(), p->height());
+        scroll("contentX", "originX", "contentWidth", r.left(), r.right(), p->width());
+    }
 }
 
 } // namespace morvi::test

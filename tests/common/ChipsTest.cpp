@@ -7,6 +7,7 @@
 
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTest>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -181,4 +182,59 @@ TEST(ChipLayouts, AnOverflowingRowFadesItsTrailingEdgeUntilScrolledToItsEnd)
         morvi::test::expectWheelTakesItToItsEnd(qml, row, wheel);
         EXPECT_FALSE(fade->isVisible()) << "nothing more to scroll to";
     }
+}
+
+// The row sits inside a tappable row of a list: a tap on chips that fit reaches that row itself;
+// chips that run on say they were tapped, as the app's rows take it; a sideways drag scrolls them
+// and is no tap.
+TEST(ChipLayouts, ATapOnTheChipsPressesTheRowAroundThemAndADragScrollsThem)
+{
+    morvi::test::QmlTestHarness qml;
+    QQuickItem* root = qml.load(QStringLiteral(R"(
+        import QtQuick
+        import QtQuick.Templates as T
+        import MorviComic.Common
+        Column {
+            id: column
+            width: 300
+            property int pressedFits: 0
+            property int pressedLong: 0
+            T.AbstractButton {
+                width: 300; height: 40
+                onClicked: column.pressedFits++
+                contentItem: ComicListMetadataBadgeRow {
+                    objectName: "fits"
+                    items: Localized.badgeItems(["Action"], ["cats"])
+                }
+            }
+            T.AbstractButton {
+                width: 300; height: 40
+                onClicked: column.pressedLong++
+                contentItem: ComicListMetadataBadgeRow {
+                    objectName: "long"
+                    onTapped: column.pressedLong++
+                    items: Localized.badgeItems(["Action", "Post-war drama", "Baseball"], ["slice of life", "school", "sports"])
+                }
+            }
+        })"));
+    ASSERT_TRUE(root);
+    qml.settle();
+    QQuickItem* fits = qml.find(QStringLiteral("fits"));
+    QQuickItem* row = qml.find(QStringLiteral("long"));
+    ASSERT_TRUE(fits && row);
+    ASSERT_GT(row->property("contentWidth").toReal(), row->width());
+
+    qml.click(fits);
+    qml.click(row);
+    EXPECT_EQ(root->property("pressedFits").toInt(), 1);
+    EXPECT_EQ(root->property("pressedLong").toInt(), 1);
+
+    const QPoint from = morvi::test::QmlTestHarness::sceneRect(row).center().toPoint();
+    QTest::mousePress(qml.window(), Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(qml.window(), from - QPoint(step * 12, 0));
+    QTest::mouseRelease(qml.window(), Qt::LeftButton, {}, from - QPoint(120, 0));
+    qml.settle();
+    EXPECT_GT(row->property("contentX").toReal(), 50) << "the drag scrolls the chips";
+    EXPECT_EQ(root->property("pressedLong").toInt(), 1) << "and presses nothing";
 }

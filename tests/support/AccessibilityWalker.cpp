@@ -138,6 +138,18 @@ bool insideAdjustable(const QQuickItem* item)
     return false;
 }
 
+// Inside a button that a screen reader's press and the keyboard work.
+bool insideWiredButton(const QQuickItem* item)
+{
+    for (const QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->inherits("QQuickAbstractButton"))
+            continue;
+        const QObject* attached = attachedOf(up);
+        return handles(attached, SIGNAL(pressAction())) && up->activeFocusOnTab();
+    }
+    return false;
+}
+
 // What a screen reader can act on; anything else is reading matter or a container.
 bool isControlRole(QAccessible::Role role)
 {
@@ -293,6 +305,11 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
     const QString toggle = QAccessibleActionInterface::toggleAction();
 
     for (const AccessibleControl& control : shownControls(window)) {
+        // A tap area inside a button whose press is wired (the chips of a list row, which scroll
+        // sideways and hand a tap to their row) is that button's to a keyboard and a screen
+        // reader: the button is walked on its own.
+        if (control.kind == Kind::TapArea && insideWiredButton(control.input))
+            continue;
         const QObject* attached = control.element ? attachedOf(control.element) : nullptr;
         // Qt lists a press action for every button but does nothing on it (not even on its
         // own Button or CheckBox): only an Accessible.onPressAction (or onToggleAction)
