@@ -8,7 +8,7 @@
 //   morvi-qml-screenshot path/to/Screen.qml --size 1024x720 --wait 800 --out screen.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --size 1180x820 --tab library --out split.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --push comicDetail --push-property comicId=c1 --out comic.png
-//   morvi-qml-screenshot --app --sign-in demo:demo-password --profile --click profileLogOutButton --out log-out.png
+//   morvi-qml-screenshot --app --sign-in demo:demo-password --profile --click logoutButton --out log-out.png
 
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QJsonDocument>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -82,6 +83,7 @@ struct AppOptions {
     QString push; // a screen registered with the screen factory, pushed on the shown tab's stack
     QStringList pushProperties; // name=value
     QStringList clicks; // object names, clicked one after another once the screen has settled
+    QString type; // typed after the clicks, then Return
 };
 
 // The navigation stack of the destination on screen (tabs keep one stack each; only the shown
@@ -145,6 +147,21 @@ bool clickNamed(QQuickWindow* window, const QString& name)
     QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QGuiApplication::sendEvent(window, &release);
     return true;
+}
+
+// Types the text into whatever has the keyboard focus, then presses Return.
+void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(window, &release);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QGuiApplication::sendEvent(window, &enter);
+    QKeyEvent enterUp(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QGuiApplication::sendEvent(window, &enterUp);
 }
 
 // Pushes the named screen; an error text, empty on success.
@@ -228,8 +245,15 @@ int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int w
     window->resize(size);
 
     int result = 0;
-    // Each click in turn, a moment after the last for what it opens, then the picture.
+    // Each click in turn, a moment after the last for what it opens, then any typing, then the picture.
+    bool typed = false;
     std::function<void(qsizetype)> clickNext = [&](qsizetype index) {
+        if (index == options.clicks.size() && !options.type.isEmpty() && !typed) {
+            typed = true;
+            typeText(window, options.type);
+            QTimer::singleShot(1500, &app, [&clickNext, index] { clickNext(index); });
+            return;
+        }
         if (index == options.clicks.size()) {
             const QImage image = window->grabWindow();
             if (image.isNull() || !image.save(out, "PNG"))
@@ -313,7 +337,10 @@ int main(int argc, char** argv)
     const QCommandLineOption clickOption(QStringLiteral("click"),
         QStringLiteral("With --app: click the visible item of this object name once the screen has settled (repeatable, in order)."),
         QStringLiteral("objectName"));
+    const QCommandLineOption typeOption(QStringLiteral("type"),
+        QStringLiteral("With --app: after the clicks, type this text into the focused item and press Return."), QStringLiteral("text"));
     parser.addOption(propertyOption);
+    parser.addOption(typeOption);
     parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption, appOption, signInOption, tabOption,
                        languageOption, profileOption, pushOption, pushPropertyOption, clickOption});
     parser.process(app);
@@ -346,6 +373,7 @@ int main(int argc, char** argv)
         options.push = parser.value(pushOption);
         options.pushProperties = parser.values(pushPropertyOption);
         options.clicks = parser.values(clickOption);
+        options.type = parser.value(typeOption);
         return renderApp(app, options, size, waitMs, parser.value(outOption), parser.isSet(strictOption));
     }
 
