@@ -257,9 +257,14 @@ TEST(ShellScreens, SheetsAreRaisedInDarkModeAndBoundedOnWideWindows)
         EXPECT_NEAR(sheet.center().x(), size.width() / 2.0, 1.0) << "centred";
         EXPECT_GT(sheet.top(), 0) << "below the window's top";
         EXPECT_TRUE(sheet.contains(QmlTestHarness::sceneRect(content))) << "its content within its frame";
-        if (size.width() > 640)
+        if (size.width() > 640) {
             EXPECT_GE(size.height() - sheet.bottom(), 16) << "a sheet floating on a wide window stops short of its foot";
-        else
+            // Its lower corners are round: what is beside the card shows in them, not the content.
+            const QImage shot = qml.grab();
+            const QPoint corner = QPointF(sheet.left() + 3, sheet.bottom() - 3).toPoint();
+            const QPoint beside = QPointF(sheet.left() - 3, sheet.bottom() - 3).toPoint();
+            EXPECT_EQ(shot.pixelColor(corner).rgb(), shot.pixelColor(beside).rgb()) << "the lower corner is cut round";
+        } else
             EXPECT_NEAR(sheet.bottom(), size.height(), 1.0) << "a phone's sheet rests on the window's foot";
         EXPECT_NE(background->property("color").value<QColor>(), MorviColors::instance()->background())
             << "raised above the black window";
