@@ -24,12 +24,14 @@ Drawer {
     // as well as its sides, rather than running into the edge.
     readonly property bool floats: parent !== null && parent.width > sheet.maximumWidth
     readonly property real _footGap: sheet.floats ? 24 : 0
+    readonly property real _radius: 12
     // A hair of inset, so the edge drawn by the background shows even where the content paints
-    // a background of its own.
+    // a background of its own. A floating card's foot is seen, so its content stops above the
+    // rounded lower corners: a content that paints its own ground would square them off.
     topPadding: 1
     leftPadding: 1
     rightPadding: 1
-    bottomPadding: sheet._footGap + (sheet.floats ? 1 : 0)
+    bottomPadding: sheet._footGap + (sheet.floats ? sheet._radius : 0)
     bottomInset: sheet._footGap
 
     // Qt dims only the band the drawer slides along; a sheet narrower than the window dims all of it.
@@ -46,7 +48,7 @@ Drawer {
     background: Rectangle {
         objectName: "sheetBackground"
         color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
-        radius: 12
+        radius: sheet._radius
         border.width: MorviColors.dark ? 1 : 0
         border.color: MorviColors.separator
     }

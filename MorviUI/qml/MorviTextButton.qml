@@ -1,12 +1,45 @@
 import QtQuick
 import QtQuick.Controls
+import MorviUI
 
-// A plain text button (in a dialog's button box, or a sheet's header). Qt lists a press action on
-// its buttons that runs nothing, and names them only when accessibility was on as they were made;
-// this one is named by its text, and a screen reader's press, Enter and Return do what a click
-// does (in a button box, the box then accepts or rejects as the button's role says).
+// A plain text button (in a dialog's button box, or a sheet's header), drawn by the kit: its
+// text in the accent (or `tint`, e.g. the error colour of a destructive action) on nothing, a
+// light fill while pressed and a ring while it has the keyboard focus, so it reads the same in
+// both themes. Qt lists a press action on its buttons that runs nothing, and names them only when
+// accessibility was on as they were made; this one is named by its text, and a screen reader's
+// press, Enter and Return do what a click does (in a button box, the box then accepts or rejects
+// as the button's role says).
 Button {
     id: button
+    /// The text's colour while enabled.
+    property color tint: MorviColors.accent
+
+    flat: true
+    font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 8
+    bottomPadding: 8
+
+    contentItem: Text {
+        text: button.text
+        textFormat: Text.PlainText
+        font: button.font
+        color: button.enabled ? button.tint : MorviColors.tertiaryLabel
+        opacity: button.down ? 0.6 : 1
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+    background: Rectangle {
+        implicitWidth: 44
+        implicitHeight: 44
+        radius: 10
+        color: button.down ? MorviColors.systemGray5 : "transparent"
+        border.width: button.visualFocus ? 2 : 0
+        border.color: MorviColors.accent
+    }
+
     Accessible.role: Accessible.Button
     Accessible.name: button.text
     Accessible.onPressAction: if (button.enabled) button.clicked()

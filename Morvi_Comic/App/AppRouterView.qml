@@ -69,6 +69,9 @@ Item {
         clip: true
         anchors.leftMargin: root.router.splitLayout ? root.sidebarWidth : 0
         anchors.bottomMargin: root.router.splitLayout ? 0 : root.tabBarHeight
+        // A page's content runs on past its own bottom (a feed or comic page is a Flickable,
+        // which does not clip): above the tab bar it would draw over the bar.
+        clip: true
 
         // qmllint disable unqualified
         // Qt 6.4: the delegate reaches `root` and `tab` across its component, which only

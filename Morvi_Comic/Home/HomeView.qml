@@ -232,7 +232,7 @@ Item {
         messageName: "deleteHistoryAlertMessage"
         // Our own button rather than the standard one: its text is in the app's language, and a
         // screen reader's press works.
-        footer: DialogButtonBox {
+        footer: MorviDialogButtons {
             MorviTextButton {
                 objectName: "deleteHistoryAlertOk"
                 text: qsTr("OK")

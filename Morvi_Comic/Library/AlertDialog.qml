@@ -12,7 +12,7 @@ MorviDialog {
     property bool acknowledgeOnly: false
     signal confirmed()
 
-    footer: DialogButtonBox {
+    footer: MorviDialogButtons {
         MorviTextButton {
             objectName: "alertCancel"
             visible: !dialog.acknowledgeOnly
@@ -24,7 +24,7 @@ MorviDialog {
         MorviTextButton {
             objectName: "alertAction"
             text: dialog.actionText
-            palette.buttonText: dialog.destructive ? MorviColors.error : MorviColors.accent
+            tint: dialog.destructive ? MorviColors.error : MorviColors.accent
             // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
             // offers at run time but qmllint does not follow.
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type

@@ -45,7 +45,7 @@ MorviDialog {
     title: qsTr("Move and Scale")
     // Our own buttons rather than the standard ones: their texts are in the app's language, and
     // a screen reader's press works.
-    footer: DialogButtonBox {
+    footer: MorviDialogButtons {
         MorviTextButton {
             objectName: "cropCancel"
             text: qsTr("Cancel")

@@ -43,7 +43,7 @@ MorviDialog {
         Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
         onAccepted: if (dialog.canAccept) dialog.accept()
     }
-    footer: DialogButtonBox {
+    footer: MorviDialogButtons {
         MorviTextButton {
             objectName: "nameCancel"
             text: qsTr("Cancel")

@@ -260,13 +260,10 @@ Item {
                     RowLayout {
                         Layout.fillWidth: true
                         Layout.topMargin: 4
-                        Button {
-                            id: cancelButton
+                        MorviTextButton {
                             objectName: "bioCancelButton"
                             text: qsTr("Cancel")
-                            flat: true
-                            palette.buttonText: MorviColors.secondaryLabel
-                            Accessible.onPressAction: cancelButton.clicked()
+                            tint: MorviColors.secondaryLabel
                             onClicked: root.viewModel.cancelEditing()
                         }
                         Item { Layout.fillWidth: true }
@@ -376,7 +373,7 @@ Item {
                     logoutDialog.close()
             }
         }
-        footer: DialogButtonBox {
+        footer: MorviDialogButtons {
             MorviTextButton {
                 objectName: "logoutCancel"
                 text: qsTr("Cancel")
@@ -387,7 +384,7 @@ Item {
             MorviTextButton {
                 objectName: "logoutConfirm"
                 text: qsTr("Log Out")
-                palette.buttonText: MorviColors.error
+                tint: MorviColors.error
                 // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
                 // offers at run time but qmllint does not follow.
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type

@@ -55,7 +55,7 @@ Item {
             enabled: !root.viewModel.isDeletingAllHistory
             flat: true
             text: qsTr("Delete All")
-            palette.buttonText: MorviColors.error
+            tint: MorviColors.error
             onClicked: root.viewModel.askDeleteAll()
         }
     }

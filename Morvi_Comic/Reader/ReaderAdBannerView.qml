@@ -5,9 +5,11 @@ import MorviUI
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// One reader ad as a 320 × 250 card with the "AD" badge, centred in the width it is given: a muted
-// looping video for an MP4, else the picture cropped to fill. A tap opens the ad's tracking link
-// (web addresses only).
+// One reader ad as a 320 × 250 card with the "AD" badge under its trailing corner, centred in the
+// space it is given: a muted looping video for an MP4, else the picture cropped to fill. A tap
+// opens the ad's tracking link (web addresses only). The badge sits off the media, as on the list
+// rows: an ad's picture carries its own lettering, and a video's poster the ad's title, and a badge
+// in the corner hid some of either.
 Item {
     id: root
 
@@ -22,12 +24,13 @@ Item {
     }
 
     implicitWidth: 320
-    implicitHeight: 250 + 24
+    implicitHeight: 12 + card.height + 6 + badge.height + 12
 
     Item {
         id: card
         objectName: "readerAdCard"
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.round((root.height - card.height - 6 - badge.height) / 2)
         width: 320
         height: 250
 
@@ -47,11 +50,6 @@ Item {
             active: root.mediaActive
             sourceComponent: root.ad.isVideo ? videoMedia : pictureMedia
         }
-        AdCoverBadge {
-            objectName: "readerAdBadge"
-            anchors.top: parent.top
-            anchors.right: parent.right
-        }
         Rectangle {
             anchors.fill: parent
             radius: 8
@@ -62,6 +60,14 @@ Item {
         TapHandler {
             onTapped: root.open()
         }
+    }
+
+    AdCoverBadge {
+        id: badge
+        objectName: "readerAdBadge"
+        anchors.top: card.bottom
+        anchors.topMargin: 6
+        anchors.right: card.right
     }
 
     Component {

@@ -12,7 +12,9 @@ MorviSheet {
     required property ReaderViewModel viewModel
 
     objectName: "readerSettingsSheet"
-    height: Math.min(content.implicitHeight + 32, parent ? parent.height * 0.9 : 0)
+    // The settings with their margins and the sheet's own padding, which a floating sheet
+    // makes taller at its foot.
+    height: Math.min(content.implicitHeight + 32 + root.topPadding + root.bottomPadding, parent ? parent.height * 0.9 : 0)
     modal: true
     focus: true
     onClosed: root.viewModel.showSettings = false

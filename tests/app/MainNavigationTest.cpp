@@ -6,7 +6,9 @@
 #include "ShellTestSupport.h"
 #include "support/QmlTestHarness.h"
 
+#include <QQmlComponent>
 #include <QSignalSpy>
+#include <memory>
 #include <optional>
 #include <gtest/gtest.h>
 
@@ -205,6 +207,31 @@ TEST_F(RouterViewTest, TabsBelowTheSizeClassWidthASidebarFromItAndTheSelectionSu
     const QColor highlight = selectedRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>();
     EXPECT_NEAR(highlight.alphaF(), 0.15, 0.01);
     EXPECT_EQ(otherRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>().alpha(), 0);
+}
+
+// A page taller than the space above the tab bar (a long feed, a comic page) scrolls under the
+// bar, never over it: the bar stays drawn whole.
+TEST_F(RouterViewTest, APageTallerThanItsSpaceLeavesTheTabBarWhole)
+{
+    QQuickItem* bar = find("tabBar");
+    ASSERT_TRUE(bar && isShown(bar));
+    QQuickItem* page = find("tabStack_home")->property("currentItem").value<QQuickItem*>();
+    ASSERT_TRUE(page);
+    QQmlComponent tall(&qml.engine());
+    tall.setData("import QtQuick\nRectangle { width: 390; height: 2000; color: \"#ff0000\" }", QUrl());
+    std::unique_ptr<QQuickItem> content(qobject_cast<QQuickItem*>(tall.create()));
+    ASSERT_TRUE(content);
+    content->setParentItem(page);
+    qml.settle();
+
+    const QImage shot = qml.grab();
+    const QRectF barRect = QmlTestHarness::sceneRect(bar);
+    const QColor barColor = bar->property("color").value<QColor>();
+    // Between the tabs' buttons, where the bar shows nothing but its own colour.
+    for (const QPointF at : { QPointF(barRect.width() / 4, barRect.top() + 6), QPointF(barRect.width() / 2, barRect.bottom() - 3) }) {
+        const QPoint pixel = (at * qml.window()->effectiveDevicePixelRatio()).toPoint();
+        EXPECT_EQ(shot.pixelColor(pixel).rgb(), barColor.rgb()) << at.x() << "," << at.y();
+    }
 }
 
 // Switching tabs moves no header: every destination's title starts at the same place on its

@@ -240,14 +240,32 @@ TEST(ShellScreens, SheetsAreRaisedInDarkModeAndBoundedOnWideWindows)
         MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Dark);
         const auto light = qScopeGuard([] { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); });
         shell.root->router()->openProfile();
-        ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "profileDoneButton"); }));
+        // Measured once it has slid all the way in: its top is on screen long before its foot.
+        QObject* drawer = qml.rootObject()->findChild<QObject*>(QStringLiteral("profileSheet"));
+        ASSERT_TRUE(drawer);
+        ASSERT_TRUE(qml.waitFor([&] { return drawer->property("position").toReal() == 1.0; }));
         qml.settle();
 
-        QQuickItem* background = findInWindow(qml.window(), QStringLiteral("sheetBackground"));
+        // The frame a reader sees: the sheet's own background, the one under its content.
+        auto* content = drawer->property("contentItem").value<QQuickItem*>();
+        ASSERT_TRUE(content);
+        QQuickItem* background = drawer->property("background").value<QQuickItem*>();
         ASSERT_TRUE(background);
+        ASSERT_EQ(background->objectName(), QStringLiteral("sheetBackground"));
         const QRectF sheet = QmlTestHarness::sceneRect(background);
         EXPECT_DOUBLE_EQ(sheet.width(), std::min(size.width(), 640));
         EXPECT_NEAR(sheet.center().x(), size.width() / 2.0, 1.0) << "centred";
+        EXPECT_GT(sheet.top(), 0) << "below the window's top";
+        EXPECT_TRUE(sheet.contains(QmlTestHarness::sceneRect(content))) << "its content within its frame";
+        if (size.width() > 640) {
+            EXPECT_GE(size.height() - sheet.bottom(), 16) << "a sheet floating on a wide window stops short of its foot";
+            // Its lower corners are round: what is beside the card shows in them, not the content.
+            const QImage shot = qml.grab();
+            const QPoint corner = QPointF(sheet.left() + 3, sheet.bottom() - 3).toPoint();
+            const QPoint beside = QPointF(sheet.left() - 3, sheet.bottom() - 3).toPoint();
+            EXPECT_EQ(shot.pixelColor(corner).rgb(), shot.pixelColor(beside).rgb()) << "the lower corner is cut round";
+        } else
+            EXPECT_NEAR(sheet.bottom(), size.height(), 1.0) << "a phone's sheet rests on the window's foot";
         EXPECT_NE(background->property("color").value<QColor>(), MorviColors::instance()->background())
             << "raised above the black window";
         EXPECT_GT(background->property("border").value<QObject*>()->property("width").toReal(), 0) << "with an edge";

@@ -46,9 +46,11 @@ TEST_F(ReaderViewsTest, TheStripOpensAtTheFirstPageBelowTheStartAd)
 
     QQuickItem* startAd = qml.find(QStringLiteral("startAdRow"));
     ASSERT_TRUE(startAd);
-    EXPECT_EQ(startAd->height(), 274);
+    // The card (250) with 12 above and below, and its badge under it.
+    const qreal adRow = startAd->height();
+    EXPECT_GT(adRow, 274);
     QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
-    EXPECT_EQ(flick->property("contentY").toReal(), 274);
+    EXPECT_EQ(flick->property("contentY").toReal(), adRow);
     EXPECT_EQ(viewModel->currentPageIndex(), 0);
     EXPECT_EQ(tracker.trackPageViewedCalls.count(), 1);
 
@@ -58,11 +60,11 @@ TEST_F(ReaderViewsTest, TheStripOpensAtTheFirstPageBelowTheStartAd)
         QQuickItem* row = stripRowOf(rows, page);
         ASSERT_TRUE(row) << page;
         EXPECT_EQ(row->height(), 585);
-        EXPECT_EQ(row->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), 274 + 585 * page);
+        EXPECT_EQ(row->mapToItem(flick->property("contentItem").value<QQuickItem*>(), QPointF(0, 0)).y(), adRow + 585 * page);
     }
 
     // Scrolling reports the page at the middle of the view.
-    flick->setProperty("contentY", 274 + 585 * 3);
+    flick->setProperty("contentY", adRow + 585 * 3);
     qml.settle();
     EXPECT_EQ(viewModel->currentPageIndex(), 3);
 }
@@ -193,7 +195,17 @@ TEST_F(ReaderViewsTest, TheBannerPlaysVideosAndShowsPictures)
         EXPECT_EQ(card->height(), 250);
         EXPECT_EQ(qml.find(QStringLiteral("adVideo")) != nullptr, c.video);
         EXPECT_EQ(qml.find(QStringLiteral("adPicture")) != nullptr, !c.video);
-        EXPECT_TRUE(qml.find(QStringLiteral("readerAdBadge")));
+        // The badge covers nothing of the card (a picture's lettering, a poster's title): it sits
+        // under the card's trailing corner, inside the banner.
+        QQuickItem* badge = qml.find(QStringLiteral("readerAdBadge"));
+        ASSERT_TRUE(badge);
+        const QRectF cardBox = QmlTestHarness::sceneRect(card);
+        const QRectF badgeBox = QmlTestHarness::sceneRect(badge);
+        EXPECT_FALSE(cardBox.intersects(badgeBox));
+        EXPECT_NEAR(badgeBox.right(), cardBox.right(), 0.5);
+        EXPECT_GE(badgeBox.top(), cardBox.bottom());
+        EXPECT_TRUE(QmlTestHarness::sceneRect(banner).contains(badgeBox));
+        EXPECT_GE(cardBox.top() - QmlTestHarness::sceneRect(banner).top(), 12);
     }
 }
 

@@ -367,7 +367,7 @@ TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)
                 "import QtQuick.Controls\n"
                 "Rectangle { color: MorviColors.background\n"
                 "  MorviDialog { title: \"Log Out\"; message: \"Are you sure you want to log out?\"\n"
-                "    footer: DialogButtonBox { MorviTextButton { objectName: \"cancel\"; text: \"Cancel\"\n"
+                "    footer: MorviDialogButtons { MorviTextButton { objectName: \"cancel\"; text: \"Cancel\"\n"
                 "      DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } }\n"
                 "    Component.onCompleted: Qt.callLater(open) } }")),
                 { 390, 844 }));
@@ -382,6 +382,14 @@ TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)
             EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { title, message }), 4.5);
             // The button's label is a control in the accent colour: 3:1, as for every control.
             EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { cancelText }), 3.0);
+            // The foot keeps the card's rounded corners: nothing square is drawn over them.
+            const QImage frame = qml.grab();
+            const QRectF card = QmlTestHarness::sceneRect(shownInWindow(qml.window(), QStringLiteral("dialogBackground")));
+            for (const qreal x : { card.left() + 3, card.right() - 3 }) {
+                const QColor corner = frame.pixelColor(QPointF(x, card.bottom() - 3).toPoint());
+                const QColor outside = frame.pixelColor(QPointF(x, card.bottom() + 3).toPoint());
+                EXPECT_EQ(corner.rgb(), outside.rgb()) << "the corner at x=" << x << " shows what is behind the card";
+            }
         }
         {
             QmlTestHarness qml;

@@ -8,6 +8,7 @@
 //   morvi-qml-screenshot path/to/Screen.qml --size 1024x720 --wait 800 --out screen.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --size 1180x820 --tab library --out split.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --push comicDetail --push-property comicId=c1 --out comic.png
+//   morvi-qml-screenshot --app --sign-in demo:demo-password --profile --click logoutButton --out log-out.png
 
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -25,6 +26,8 @@
 #include <QGuiApplication>
 #include <QJSValue>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -33,6 +36,7 @@
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -78,6 +82,8 @@ struct AppOptions {
     bool dark = false;
     QString push; // a screen registered with the screen factory, pushed on the shown tab's stack
     QStringList pushProperties; // name=value
+    QStringList clicks; // object names, clicked one after another once the screen has settled
+    QString type; // typed after the clicks, then Return
 };
 
 // The navigation stack of the destination on screen (tabs keep one stack each; only the shown
@@ -86,10 +92,9 @@ QQuickItem* visibleStack(QQuickItem* item)
 {
     if (!item->isVisible())
         return nullptr;
-    if (item->objectName().startsWith(QLatin1String("destination_"))) {
-        if (auto* stack = item->property("stackView").value<QQuickItem*>())
-            return stack;
-    }
+    // The router view names each tab's stack, and the split layout's one.
+    if (item->objectName().startsWith(QLatin1String("tabStack_")) || item->objectName() == QLatin1String("detailStack"))
+        return item;
     for (QQuickItem* child : item->childItems()) {
         if (QQuickItem* found = visibleStack(child))
             return found;
@@ -113,6 +118,50 @@ QJSValue pushPropertyValue(QJSEngine* engine, const QString& text)
     if (text == QLatin1String("true") || text == QLatin1String("false"))
         return QJSValue(text == QLatin1String("true"));
     return QJSValue(text);
+}
+
+// The visible item of that name nearest the top of what the window shows: a sheet or dialog
+// (in the overlay, the last child) before what lies under it.
+QQuickItem* visibleItemNamed(QQuickItem* item, const QString& name)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    const QList<QQuickItem*> children = item->childItems();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (QQuickItem* found = visibleItemNamed(*child, name))
+            return found;
+    }
+    return item->objectName() == name ? item : nullptr;
+}
+
+// Clicks the middle of the named item with a real press and release; false when none shows.
+bool clickNamed(QQuickWindow* window, const QString& name)
+{
+    QQuickItem* target = visibleItemNamed(window->contentItem(), name);
+    if (!target)
+        return false;
+    const QPointF point = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    const QPointF global = window->mapToGlobal(point);
+    QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QGuiApplication::sendEvent(window, &release);
+    return true;
+}
+
+// Types the text into whatever has the keyboard focus, then presses Return.
+void typeText(QQuickWindow* window, const QString& text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QGuiApplication::sendEvent(window, &release);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QGuiApplication::sendEvent(window, &enter);
+    QKeyEvent enterUp(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QGuiApplication::sendEvent(window, &enterUp);
 }
 
 // Pushes the named screen; an error text, empty on success.
@@ -196,6 +245,31 @@ int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int w
     window->resize(size);
 
     int result = 0;
+    // Each click in turn, a moment after the last for what it opens, then any typing, then the picture.
+    bool typed = false;
+    std::function<void(qsizetype)> clickNext = [&](qsizetype index) {
+        if (index == options.clicks.size() && !options.type.isEmpty() && !typed) {
+            typed = true;
+            typeText(window, options.type);
+            QTimer::singleShot(1500, &app, [&clickNext, index] { clickNext(index); });
+            return;
+        }
+        if (index == options.clicks.size()) {
+            const QImage image = window->grabWindow();
+            if (image.isNull() || !image.save(out, "PNG"))
+                result = fail(QStringLiteral("could not write %1").arg(out));
+            else if (strict && g_warnings > 0)
+                result = fail(QStringLiteral("%1 warning(s) while rendering").arg(g_warnings));
+            app.quit();
+            return;
+        }
+        if (!clickNamed(window, options.clicks.at(index))) {
+            result = fail(QStringLiteral("nothing named %1 shows to click").arg(options.clicks.at(index)));
+            app.quit();
+            return;
+        }
+        QTimer::singleShot(900, &app, [&clickNext, index] { clickNext(index + 1); });
+    };
     QTimer::singleShot(waitMs, &app, [&] {
         if (morvi::AppRouter* router = shell.rootViewModel().router()) {
             if (tab)
@@ -212,14 +286,7 @@ int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int w
             }
         }
         // A moment for the selection, any sheet and a pushed screen's loading to settle.
-        QTimer::singleShot(options.push.isEmpty() ? 600 : 1500, &app, [&] {
-            const QImage image = window->grabWindow();
-            if (image.isNull() || !image.save(out, "PNG"))
-                result = fail(QStringLiteral("could not write %1").arg(out));
-            else if (strict && g_warnings > 0)
-                result = fail(QStringLiteral("%1 warning(s) while rendering").arg(g_warnings));
-            app.quit();
-        });
+        QTimer::singleShot(options.push.isEmpty() && !options.profile ? 600 : 1500, &app, [&] { clickNext(0); });
     });
     app.exec();
     return result;
@@ -267,9 +334,15 @@ int main(int argc, char** argv)
     const QCommandLineOption pushPropertyOption(QStringLiteral("push-property"),
         QStringLiteral("With --push: a property of the pushed screen (repeatable), e.g. comicId=c1."),
         QStringLiteral("name=value"));
+    const QCommandLineOption clickOption(QStringLiteral("click"),
+        QStringLiteral("With --app: click the visible item of this object name once the screen has settled (repeatable, in order)."),
+        QStringLiteral("objectName"));
+    const QCommandLineOption typeOption(QStringLiteral("type"),
+        QStringLiteral("With --app: after the clicks, type this text into the focused item and press Return."), QStringLiteral("text"));
     parser.addOption(propertyOption);
+    parser.addOption(typeOption);
     parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption, appOption, signInOption, tabOption,
-                       languageOption, profileOption, pushOption, pushPropertyOption});
+                       languageOption, profileOption, pushOption, pushPropertyOption, clickOption});
     parser.process(app);
 
     const QStringList positional = parser.positionalArguments();
@@ -299,6 +372,8 @@ int main(int argc, char** argv)
         options.dark = parser.isSet(darkOption);
         options.push = parser.value(pushOption);
         options.pushProperties = parser.values(pushPropertyOption);
+        options.clicks = parser.values(clickOption);
+        options.type = parser.value(typeOption);
         return renderApp(app, options, size, waitMs, parser.value(outOption), parser.isSet(strictOption));
     }
 
