@@ -64,13 +64,11 @@ Item {
         id: stacks
         objectName: "tabStacks"
         anchors.fill: parent
-        // A page's content runs on past its pane (a scrolled feed, a page sliding in); without the
-        // clip it caught the presses meant for the tab bar below it.
-        clip: true
         anchors.leftMargin: root.router.splitLayout ? root.sidebarWidth : 0
         anchors.bottomMargin: root.router.splitLayout ? 0 : root.tabBarHeight
         // A page's content runs on past its own bottom (a feed or comic page is a Flickable,
-        // which does not clip): above the tab bar it would draw over the bar.
+        // which does not clip, a page sliding in): beyond the pane it would draw over the tab bar
+        // and catch the presses meant for it.
         clip: true
 
         // qmllint disable unqualified
