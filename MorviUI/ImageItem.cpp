@@ -138,12 +138,14 @@ void ImageItem::reload()
     const QSize box = m_sourceSize.isValid() ? m_sourceSize : QSize();
 
     if (!m_encodedData.isEmpty()) {
+        setFromMemory(false);
         setImage({});
         setStatus(Loading);
         m_request = loader->decode(m_encodedData, box);
     } else {
         const QUrl url = ImageLoader::parseSource(m_source);
         if (!ImageLoader::isLoadable(url)) {
+            setFromMemory(false);
             setImage({});
             setStatus(m_source.isEmpty() ? Null : Error);
             return;
@@ -151,11 +153,13 @@ void ImageItem::reload()
         if (m_cached) {
             const QImage hit = loader->cachedImage(url, box);
             if (!hit.isNull()) {
+                setFromMemory(true);
                 setImage(hit);
                 setStatus(Ready);
                 return;
             }
         }
+        setFromMemory(false);
         setImage({});
         setStatus(Loading);
         m_request = loader->load(url, box, m_cached, effectivePriority(),
@@ -171,6 +175,14 @@ void ImageItem::reload()
         dropRequest();
         setStatus(Error);
     });
+}
+
+void ImageItem::setFromMemory(bool fromMemory)
+{
+    if (m_fromMemory == fromMemory)
+        return;
+    m_fromMemory = fromMemory;
+    Q_EMIT fromMemoryChanged();
 }
 
 void ImageItem::setImage(const QImage& image)

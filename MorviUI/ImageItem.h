@@ -35,6 +35,10 @@ class ImageItem : public QQuickItem {
     /// Higher loads first among pictures still waiting for the network.
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    /// Whether the picture shown was already decoded in memory when it was asked for, rather than
+    /// arriving later: a view made again for a picture it showed before, or one decoded ahead of
+    /// being shown, has nothing to fade in. Changes before the status does.
+    Q_PROPERTY(bool fromMemory READ fromMemory NOTIFY fromMemoryChanged)
 
 public:
     /// FitUnlessClose: cropped like PreserveAspectCrop when the picture's shape is within
@@ -67,6 +71,7 @@ public:
     MemoryPool memoryPool() const { return m_memoryPool; }
     void setMemoryPool(MemoryPool pool);
     Status status() const { return m_status; }
+    bool fromMemory() const { return m_fromMemory; }
 
     /// What is shown now (null while loading or after a failure).
     QImage image() const { return m_image; }
@@ -88,6 +93,7 @@ Q_SIGNALS:
     void priorityChanged();
     void memoryPoolChanged();
     void statusChanged();
+    void fromMemoryChanged();
 
 protected:
     void componentComplete() override;
@@ -101,6 +107,7 @@ private:
     int effectivePriority() const;
     void setImage(const QImage& image);
     void setStatus(Status status);
+    void setFromMemory(bool fromMemory);
     QImage roundedImage(QSize pixels) const;
 
     QString m_source;
@@ -112,6 +119,7 @@ private:
     int m_priority = 0;
     MemoryPool m_memoryPool = SharedMemory;
     Status m_status = Null;
+    bool m_fromMemory = false;
 
     ImageRequest* m_request = nullptr;
     QImage m_image;

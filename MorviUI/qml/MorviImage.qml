@@ -3,7 +3,8 @@ import MorviUI
 
 // A picture from the web through the shared image loader: MorviImage { source: url }.
 // The placeholder shows until the picture is there and stays on failure; the picture then fades
-// in over it. Changing the source or destroying the item drops its pending download.
+// in over it, unless it was in memory already. Changing the source or destroying the item drops its
+// pending download.
 Item {
     id: root
 
@@ -39,7 +40,7 @@ Item {
         anchors.fill: parent
         opacity: root.ready ? 1 : 0
         Behavior on opacity {
-            enabled: root.fadeDuration > 0
+            enabled: root.fadeDuration > 0 && !picture.fromMemory
             NumberAnimation { duration: root.fadeDuration }
         }
     }

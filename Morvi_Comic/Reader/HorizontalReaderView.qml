@@ -11,7 +11,7 @@ import MorviComic.Reader
 // left. Right to left reverses the order of the tabs, never the pictures. Each page can be zoomed.
 // The selected page is reported to the view model; page requests select their page and are
 // cleared, waiting for the page when it is not loaded yet. Only tabs next to the selected one
-// exist, so only they hold decoded pictures.
+// exist, so only they hold pictures; the pages a reader turns to next are decoded beforehand.
 Item {
     id: root
 
@@ -20,6 +20,7 @@ Item {
     readonly property bool rightToLeft: root.viewModel.horizontalReadingDirection === ReaderViewModel.RightToLeft
     readonly property int tabCount: tabs.count
     readonly property int _adOffset: root.viewModel.hasStartAd ? 1 : 0
+    readonly property real _pixelRatio: Screen.devicePixelRatio
 
     signal tapped()
 
@@ -86,6 +87,14 @@ Item {
         pages: root.viewModel.pagesModel
         hasStartAd: root.viewModel.hasStartAd
         hasEndAd: root.viewModel.hasEndAd
+    }
+
+    ReaderPagerPrefetch {
+        tabs: tabs
+        currentTab: pager.currentIndex
+        // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSizeF property.
+        pageSpace: Qt.size(pager.width, pager.height) // qmllint disable type
+        devicePixelRatio: root._pixelRatio
     }
 
     Connections {

@@ -293,6 +293,7 @@ void ReaderStripLayout::setLeadingHeight(qreal height)
         return;
     m_leadingHeight = height;
     Q_EMIT geometryChanged();
+    updatePlace(m_contentY, m_viewportHeight, m_zoom);
 }
 
 void ReaderStripLayout::rebuild()
@@ -319,6 +320,73 @@ void ReaderStripLayout::rebuild()
     }
     m_nearRows.placesChanged();
     Q_EMIT geometryChanged();
+    updatePlace(m_contentY, m_viewportHeight, m_zoom);
+}
+
+void ReaderStripLayout::setContentY(qreal y)
+{
+    if (m_contentY == y)
+        return;
+    m_contentY = y;
+    Q_EMIT viewChanged();
+    followView();
+}
+
+void ReaderStripLayout::setViewportHeight(qreal height)
+{
+    if (m_viewportHeight == height)
+        return;
+    m_viewportHeight = height;
+    Q_EMIT viewChanged();
+    followView();
+}
+
+void ReaderStripLayout::setZoom(qreal zoom)
+{
+    if (m_zoom == zoom)
+        return;
+    m_zoom = zoom;
+    Q_EMIT viewChanged();
+    followView();
+}
+
+void ReaderStripLayout::setKeepBehind(qreal viewports)
+{
+    if (m_keepBehind == viewports)
+        return;
+    m_keepBehind = viewports;
+    Q_EMIT viewChanged();
+    followView();
+}
+
+void ReaderStripLayout::setKeepAhead(qreal viewports)
+{
+    if (m_keepAhead == viewports)
+        return;
+    m_keepAhead = viewports;
+    Q_EMIT viewChanged();
+    followView();
+}
+
+void ReaderStripLayout::followView()
+{
+    updateNearRows(m_contentY, m_viewportHeight, m_zoom, m_keepBehind, m_keepAhead);
+}
+
+void ReaderStripLayout::updatePlace(qreal contentY, qreal viewportHeight, qreal zoom)
+{
+    const int page = m_tops.empty() || zoom <= 0 ? -1 : pageIndexAt(contentY, viewportHeight, zoom);
+    if (page != m_pageInView) {
+        m_pageInView = page;
+        Q_EMIT pageInViewChanged();
+    }
+    const bool leading = zoom > 0 && contentY / zoom < m_leadingHeight;
+    const bool trailing = zoom > 0 && (contentY + viewportHeight) / zoom > m_leadingHeight + m_pagesHeight;
+    if (leading != m_leadingInView || trailing != m_trailingInView) {
+        m_leadingInView = leading;
+        m_trailingInView = trailing;
+        Q_EMIT edgesInViewChanged();
+    }
 }
 
 qreal ReaderStripLayout::rowTopInRows(int row) const
@@ -339,6 +407,7 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
             Q_EMIT visibleRowsChanged();
         }
         m_lastTop.reset();
+        updatePlace(contentY, viewportHeight, zoom);
         return;
     }
     const qreal top = contentY / zoom;
@@ -368,6 +437,7 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
     }
     if (viewMoved)
         Q_EMIT visibleRowsChanged();
+    updatePlace(contentY, viewportHeight, zoom);
 }
 
 int ReaderStripLayout::loadPriority(int row) const

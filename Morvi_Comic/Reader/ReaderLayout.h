@@ -137,6 +137,20 @@ class ReaderStripLayout : public QObject {
     Q_PROPERTY(qreal leadingHeight READ leadingHeight WRITE setLeadingHeight NOTIFY geometryChanged)
     /// Height of every page row together.
     Q_PROPERTY(qreal pagesHeight READ pagesHeight NOTIFY geometryChanged)
+    /// The view the strip is scrolled in (content offset, viewport height, zoom) and how many
+    /// viewports of rows it keeps beyond the visible part: bound by the strip's QML, so that the
+    /// rows near the view and the page in view follow every scroll here, without script run on
+    /// each frame.
+    Q_PROPERTY(qreal contentY READ contentY WRITE setContentY NOTIFY viewChanged)
+    Q_PROPERTY(qreal viewportHeight READ viewportHeight WRITE setViewportHeight NOTIFY viewChanged)
+    Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY viewChanged)
+    Q_PROPERTY(qreal keepBehind READ keepBehind WRITE setKeepBehind NOTIFY viewChanged)
+    Q_PROPERTY(qreal keepAhead READ keepAhead WRITE setKeepAhead NOTIFY viewChanged)
+    /// The page being read at the view's position (see pageIndexAt()); -1 without pages.
+    Q_PROPERTY(int pageInView READ pageInView NOTIFY pageInViewChanged)
+    /// Whether part of the leading block, or of what follows the pages, is in the viewport.
+    Q_PROPERTY(bool leadingInView READ leadingInView NOTIFY edgesInViewChanged)
+    Q_PROPERTY(bool trailingInView READ trailingInView NOTIFY edgesInViewChanged)
 
 public:
     explicit ReaderStripLayout(QObject* parent = nullptr);
@@ -151,6 +165,19 @@ public:
     void setLeadingHeight(qreal height);
     qreal pagesHeight() const { return m_pagesHeight; }
     ReaderStripRows* nearRows() { return &m_nearRows; }
+    qreal contentY() const { return m_contentY; }
+    void setContentY(qreal y);
+    qreal viewportHeight() const { return m_viewportHeight; }
+    void setViewportHeight(qreal height);
+    qreal zoom() const { return m_zoom; }
+    void setZoom(qreal zoom);
+    qreal keepBehind() const { return m_keepBehind; }
+    void setKeepBehind(qreal viewports);
+    qreal keepAhead() const { return m_keepAhead; }
+    void setKeepAhead(qreal viewports);
+    int pageInView() const { return m_pageInView; }
+    bool leadingInView() const { return m_leadingInView; }
+    bool trailingInView() const { return m_trailingInView; }
     int nearFirst() const { return m_nearRows.first(); }
     int nearLast() const { return m_nearRows.last(); }
     int visibleFirst() const { return m_visibleFirst; }
@@ -177,16 +204,23 @@ public:
     /// the other way, at this scroll position: the pages a reader comes to next are loaded and
     /// decoded before they enter the view.
     Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepBehind, qreal keepAhead);
+    /// updateNearRows() at the view's bound position.
+    Q_INVOKABLE void followView();
 
 Q_SIGNALS:
     void pagesChanged();
     void geometryChanged();
     void nearRowsChanged();
     void visibleRowsChanged();
+    void viewChanged();
+    void pageInViewChanged();
+    void edgesInViewChanged();
 
 private:
     void rebuild();
     void pagesReplaced();
+    /// The page in view and the edges in view at this position.
+    void updatePlace(qreal contentY, qreal viewportHeight, qreal zoom);
 
     QPointer<ReaderPagesModel> m_pages;
     qreal m_rowWidth = 0;
@@ -201,6 +235,14 @@ private:
     int m_visibleLast = -2;
     bool m_readingDown = true;
     std::optional<qreal> m_lastTop; // unzoomed, at the last updateNearRows()
+    qreal m_contentY = 0;
+    qreal m_viewportHeight = 0;
+    qreal m_zoom = 1;
+    qreal m_keepBehind = 1;
+    qreal m_keepAhead = 3;
+    int m_pageInView = -1;
+    bool m_leadingInView = false;
+    bool m_trailingInView = false;
 };
 
 /// The plain functions above, for bindings.

@@ -31,9 +31,8 @@ Item {
     // An ad's picture or video is made only while its row is in view, and not before a page
     // has shown: a video player takes long to make on this thread and would hold up the pages.
     property bool _pictureShown: false
-    readonly property bool _startAdInView: root._pictureShown && flick.contentY / flick.zoom < layout.leadingHeight
-    readonly property bool _endAdInView: root._pictureShown
-        && (flick.contentY + flick.height) / flick.zoom > layout.leadingHeight + layout.pagesHeight
+    readonly property bool _startAdInView: root._pictureShown && layout.leadingInView
+    readonly property bool _endAdInView: root._pictureShown && layout.trailingInView
 
     signal tapped()
 
@@ -54,15 +53,14 @@ Item {
             flick.contentY = Math.min(Math.max(flick.contentHeight - flick.height, 0), bottom + margin - flick.height)
     }
 
-    function updateNearRows() {
-        layout.updateNearRows(flick.contentY, flick.height, flick.zoom, root.keepBehind, root.keepAhead)
+    function followView() {
+        layout.followView()
     }
 
     function reportCurrentPage() {
-        root.updateNearRows()
         if (root.viewModel.pageCount === 0)
             return
-        const index = layout.pageIndexAt(flick.contentY, flick.height, flick.zoom)
+        const index = layout.pageInView
         if (index < 0 || index === root._lastReported)
             return
         root._lastReported = index
@@ -117,6 +115,14 @@ Item {
         rowWidth: root.width
         screenWidth: root.width
         leadingHeight: startAdRow.height
+        // The layout follows the scroll by itself: the rows near the view, the page in view and
+        // the ads in view change here only when they change, not on every frame.
+        contentY: flick.contentY
+        viewportHeight: flick.height
+        zoom: flick.zoom
+        keepBehind: root.keepBehind
+        keepAhead: root.keepAhead
+        onPageInViewChanged: root.reportCurrentPage()
     }
 
     Connections {
@@ -129,7 +135,7 @@ Item {
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         function onGeometryChanged() {
             Qt.callLater(root.showInitialPageOnce) // qmllint disable type
-            Qt.callLater(root.updateNearRows) // qmllint disable type
+            Qt.callLater(root.followView) // qmllint disable type
         }
     }
     Connections {
@@ -193,9 +199,6 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             flickableDirection: flick.zoom > 1 ? Flickable.HorizontalAndVerticalFlick : Flickable.VerticalFlick
             pixelAligned: true
-
-            onContentYChanged: root.reportCurrentPage()
-            onHeightChanged: root.reportCurrentPage()
 
             Item {
                 id: zoomed

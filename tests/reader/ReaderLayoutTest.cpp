@@ -183,6 +183,67 @@ TEST(ReaderPagesModel, AppendsWhenTheNewIdsExtendTheShownOnesAndRebuildsOtherwis
     EXPECT_EQ(resets.count(), 1);
 }
 
+// Bound to the strip's scroll, the layout follows it by itself: the rows near the view, the page
+// in view and whether the leading block (the start ad) or what follows the pages (the end ad) is
+// in the viewport; each is announced only when it changes, not on every scrolled pixel.
+TEST(ReaderStripLayout, FollowsTheBoundViewAndAnnouncesOnlyChanges)
+{
+    ReaderPagesModel pages;
+    pages.setPages(makePages(0, 20)); // rows of 585 at 390 wide: 11700 below a leading block of 100
+    ReaderStripLayout layout;
+    layout.setPages(&pages);
+    layout.setRowWidth(390);
+    layout.setScreenWidth(390);
+    layout.setLeadingHeight(100);
+    layout.setKeepBehind(1);
+    layout.setKeepAhead(3);
+    layout.setViewportHeight(844);
+    QSignalSpy pageChanges(&layout, &ReaderStripLayout::pageInViewChanged);
+    QSignalSpy edgeChanges(&layout, &ReaderStripLayout::edgesInViewChanged);
+
+    struct Step {
+        const char* name;
+        qreal contentY;
+        int page;
+        bool leading;
+        bool trailing;
+        int nearFirst;
+        int nearLast;
+        int pageChanges;
+        int edgeChanges;
+    };
+    for (const Step& step : {
+             Step { "top: the start ad in view", 0, 0, true, false, 0, 5, 0, 0 },
+             Step { "a pixel down: nothing announced", 1, 0, true, false, 0, 5, 0, 0 },
+             Step { "past the start ad", 100, 0, false, false, 0, 5, 0, 1 },
+             Step { "page 5 at the middle line", 100 + 585 * 5, 5, false, false, 3, 10, 1, 0 },
+             Step { "a little further, same page", 100 + 585 * 5 + 10, 5, false, false, 3, 10, 0, 0 },
+             Step { "the end ad in view", 11000, 19, false, true, 17, 19, 1, 1 },
+             Step { "back up: more above", 100 + 585 * 10, 10, false, false, 5, 12, 1, 1 },
+         }) {
+        SCOPED_TRACE(step.name);
+        pageChanges.clear();
+        edgeChanges.clear();
+        layout.setContentY(step.contentY);
+        EXPECT_EQ(layout.pageInView(), step.page);
+        EXPECT_EQ(layout.leadingInView(), step.leading);
+        EXPECT_EQ(layout.trailingInView(), step.trailing);
+        EXPECT_EQ(layout.nearFirst(), step.nearFirst);
+        EXPECT_EQ(layout.nearLast(), step.nearLast);
+        EXPECT_EQ(pageChanges.count(), step.pageChanges);
+        EXPECT_EQ(edgeChanges.count(), step.edgeChanges);
+    }
+    // Zoomed in twice on page 5: half as much strip in view, kept ahead and behind.
+    layout.setZoom(2);
+    layout.setContentY(2 * (100 + 585 * 5));
+    EXPECT_EQ(layout.pageInView(), 5);
+    EXPECT_EQ(layout.nearFirst(), 4);
+    EXPECT_EQ(layout.nearLast(), 7);
+    // Pages replaced under the view: the page in view is what the new rows put there.
+    pages.setPages(makePages(0, 3));
+    EXPECT_EQ(layout.pageInView(), 2);
+}
+
 // The strip's rows near the view, followed as a view follows a model: each step of a scroll adds
 // and removes only the rows entering and leaving the window; rows in both windows are kept.
 TEST(ReaderStripRows, OnlyTheRowsEnteringOrLeavingTheWindowChange)

@@ -1,6 +1,7 @@
-// A long episode from the local stand-in read top to bottom in the vertical strip, with real
-// pictures downloaded and decoded: however many pages have been read, only rows near the view
-// are items and hold a picture; pages far from it keep their height and nothing else.
+// A long episode from the local stand-in, with real pictures downloaded and decoded. Read top to
+// bottom in the vertical strip: however many pages have been read, only rows near the view are
+// items and hold a picture; pages far from it keep their height and nothing else. Read in the
+// pager: a page turned to has its picture from its first frame.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -10,6 +11,7 @@
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviUI/ImageLoader.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
+#include "Morvi_Comic/Reader/ReaderPagerPrefetch.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
 #include "support/Await.h"
@@ -18,8 +20,11 @@
 
 #include <QNetworkAccessManager>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace morvi;
 using namespace morvi::test;
@@ -46,55 +51,70 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
         collect(child, name, out);
 }
 
-TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
-{
-    constexpr int kPages = 120;
-    StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("reader:password123"), QStringLiteral("--long-strip-pages"),
-        QString::number(kPages) });
-    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    const auto session = service.issueTokens(QStringLiteral("reader"));
-    ASSERT_TRUE(session);
+// A long episode of the stand-in's, with real pictures downloaded and decoded by a loader of the
+// test's own, opened in a view model ready for a reader view.
+class ReaderLongEpisode : public ::testing::Test {
+protected:
+    void open(int pages)
+    {
+        service = std::make_unique<StandInService>(QStringList { QStringLiteral("--demo-user"), QStringLiteral("reader:password123"),
+            QStringLiteral("--long-strip-pages"), QString::number(pages) });
+        ASSERT_TRUE(service->isRunning()) << qPrintable(service->errorString());
+        const auto session = service->issueTokens(QStringLiteral("reader"));
+        ASSERT_TRUE(session);
 
+        ImageLoader::Options options;
+        options.diskCacheDirectory = cache.path();
+        images = std::make_unique<ImageLoader>(options);
+        ImageLoader::setShared(images.get());
+
+        tokens.token = session->accessToken;
+        client = std::make_shared<APIClient>(service->baseUrl(), service->apiKey(), service->signingKey(), &network, &tokens);
+        auto episodes = std::make_shared<EpisodeService>(client);
+        tracker = std::make_unique<EngagementTracker>(*client, 3s);
+
+        // The stand-in gives the first strip comic's first episode that many pages.
+        std::optional<Episode> chosen;
+        for (int seq = 1; seq <= 20 && !chosen; ++seq) {
+            const QString id = QStringLiteral("ep-%1-001").arg(seq, 4, 10, QLatin1Char('0'));
+            const Episode episode = await(episodes->getEpisode(id));
+            if (episode.pagesCount == pages)
+                chosen = episode;
+        }
+        ASSERT_TRUE(chosen) << "the stand-in has no episode of " << pages << " pages";
+
+        ReaderViewModel::Dependencies dependencies;
+        dependencies.episodeId = chosen->id;
+        dependencies.totalPages = pages;
+        dependencies.episodeService = episodes;
+        dependencies.adService = std::make_shared<AdService>(service->adHost(), &network);
+        dependencies.engagementTracker = tracker.get();
+        dependencies.readingProgressStore = &store;
+        dependencies.readingHistoryService = std::make_shared<ReadingHistoryService>(client);
+        dependencies.userDefaults = &defaults;
+        viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
+        await(viewModel->load());
+        ASSERT_FALSE(viewModel->hasError()) << qPrintable(viewModel->errorText());
+    }
+
+    void TearDown() override { ImageLoader::setShared(nullptr); }
+
+    std::unique_ptr<StandInService> service;
     QTemporaryDir cache;
-    ImageLoader::Options options;
-    options.diskCacheDirectory = cache.path();
-    ImageLoader images(options);
-    ImageLoader::setShared(&images);
-    struct Unshare {
-        ~Unshare() { ImageLoader::setShared(nullptr); }
-    } unshare;
-
+    std::unique_ptr<ImageLoader> images;
     QNetworkAccessManager network;
     StaticTokens tokens;
-    tokens.token = session->accessToken;
-    auto client = std::make_shared<APIClient>(service.baseUrl(), service.apiKey(), service.signingKey(), &network, &tokens);
-    auto episodes = std::make_shared<EpisodeService>(client);
-    EngagementTracker tracker(*client, 3s);
+    std::shared_ptr<APIClient> client;
+    std::unique_ptr<EngagementTracker> tracker;
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store { defaults };
+    std::unique_ptr<ReaderViewModel> viewModel;
+};
 
-    // The stand-in gives the first strip comic's first episode that many pages.
-    std::optional<Episode> chosen;
-    for (int seq = 1; seq <= 20 && !chosen; ++seq) {
-        const QString id = QStringLiteral("ep-%1-001").arg(seq, 4, 10, QLatin1Char('0'));
-        const Episode episode = await(episodes->getEpisode(id));
-        if (episode.pagesCount == kPages)
-            chosen = episode;
-    }
-    ASSERT_TRUE(chosen) << "the stand-in has no episode of " << kPages << " pages";
-
-    ReaderViewModel::Dependencies dependencies;
-    dependencies.episodeId = chosen->id;
-    dependencies.totalPages = kPages;
-    dependencies.episodeService = episodes;
-    dependencies.adService = std::make_shared<AdService>(service.adHost(), &network);
-    dependencies.engagementTracker = &tracker;
-    dependencies.readingProgressStore = &store;
-    dependencies.readingHistoryService = std::make_shared<ReadingHistoryService>(client);
-    dependencies.userDefaults = &defaults;
-    auto viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
-    await(viewModel->load());
-    ASSERT_FALSE(viewModel->hasError()) << qPrintable(viewModel->errorText());
+TEST_F(ReaderLongEpisode, StripRowsFarFromTheViewReleaseTheirPictures)
+{
+    constexpr int kPages = 120;
+    ASSERT_NO_FATAL_FAILURE(open(kPages));
 
     QmlTestHarness qml;
     QQuickItem* strip = qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
@@ -180,3 +200,95 @@ TEST(ReaderStripMemory, RowsFarFromTheViewReleaseTheirPictures)
 }
 
 } // namespace
+
+// Turning pages in the pager shows each one's picture in the first frame the page is in, either
+// way, even two turns in a row: the pages next in the direction of reading (and the one behind)
+// were decoded while the one before was read. A picture fetched or decoded only when its page
+// came would be missing there.
+TEST_F(ReaderLongEpisode, PagerPagesAreDecodedBeforeTheyAreTurnedTo)
+{
+    constexpr int kPages = 40;
+    constexpr int kOpenAt = 12;
+    ASSERT_NO_FATAL_FAILURE(open(kPages));
+    ASSERT_GT(viewModel->pageCount(), kOpenAt + 5);
+
+    for (const Qt::Key key : { Qt::Key_PageDown, Qt::Key_PageUp }) {
+        SCOPED_TRACE(key == Qt::Key_PageDown ? "forward" : "back");
+        QmlTestHarness qml;
+        // Nothing decoded from before: the pictures on disk take a decode to come back.
+        ASSERT_TRUE(qml.waitFor([&] { return !images->isLoading(); }, 20'000));
+        images->clearMemoryCache();
+        viewModel->didViewPage(kOpenAt);
+        QQuickItem* view = qml.load(QStringLiteral("import MorviComic.Reader\nHorizontalReaderView {}"), { 390, 844 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+        ASSERT_TRUE(view);
+        qml.settle();
+        QQuickItem* pager = qml.find(QStringLiteral("horizontalPager"));
+        ASSERT_TRUE(pager);
+        view->forceActiveFocus();
+        const auto tabOf = [&](int page) -> QQuickItem* {
+            QList<QQuickItem*> tabs;
+            collect(pager, QStringLiteral("pageTab"), tabs);
+            for (QQuickItem* tab : std::as_const(tabs)) {
+                if (tab->property("pageIndex").toInt() == page)
+                    return tab;
+            }
+            return nullptr;
+        };
+        const auto inPager = [&](QQuickItem* tab) {
+            const QRectF shown = QmlTestHarness::sceneRect(tab).intersected(QmlTestHarness::sceneRect(pager));
+            return shown.width() > 0 && shown.height() > 0;
+        };
+
+        // The status of each watched page's picture in the first frame showing any of the page.
+        std::map<int, int> firstShown;
+        QObject::connect(qml.window(), &QQuickWindow::beforeSynchronizing, view, [&] {
+            for (auto& [page, status] : firstShown) {
+                QQuickItem* tab = status < 0 ? tabOf(page) : nullptr;
+                if (!tab || !inPager(tab))
+                    continue;
+                QList<QQuickItem*> pictures;
+                collect(tab, QStringLiteral("imagePicture"), pictures);
+                status = pictures.isEmpty() ? 0 : pictures[0]->property("status").toInt();
+            }
+        }, Qt::DirectConnection);
+
+        int page = kOpenAt;
+        const int step = key == Qt::Key_PageDown ? 1 : -1;
+        ASSERT_TRUE(qml.waitFor([&] { return tabOf(page) && inPager(tabOf(page)); })) << "the pager did not open at page " << page;
+        const auto boxOf = [&](int index) {
+            const ComicPage& shown = viewModel->pagesModel()->pages().at(index);
+            return ReaderPagerPrefetch::decodeBox(shown.width ? qreal(*shown.width) : -1, shown.height ? qreal(*shown.height) : -1,
+                pager->size(), qml.window()->effectiveDevicePixelRatio());
+        };
+        const auto urlOf = [&](int index) { return ImageLoader::parseSource(viewModel->pagesModel()->pages().at(index).mediaUrl); };
+        // One turn, then two at once twice (the second page slides in while the first is still
+        // arriving). Opened reading forward, one page is kept behind for a turn back; after it,
+        // back is the direction of reading.
+        for (const int turns : { 1, 2, 2 }) {
+            ASSERT_TRUE(qml.waitFor([&] { return !images->isLoading(); }, 20'000)) << "pictures still loading at page " << page;
+            // Before the turns, the pages turned to are decoded at the size they will be shown.
+            firstShown.clear();
+            for (int i = 1; i <= turns; ++i) {
+                const int next = page + i * step;
+                EXPECT_FALSE(images->cachedImage(urlOf(next), boxOf(next)).isNull()) << "page " << next << " is not decoded ahead";
+                firstShown[next] = -1;
+            }
+            for (int i = 0; i < turns; ++i)
+                qml.keyClick(key);
+            page += turns * step;
+            ASSERT_TRUE(qml.waitFor([&] {
+                QQuickItem* tab = tabOf(page);
+                return viewModel->currentPageIndex() == page && tab
+                    && std::abs(QmlTestHarness::sceneRect(tab).left() - QmlTestHarness::sceneRect(pager).left()) < 0.5;
+            }, 10'000)) << "the pager did not come to page " << page;
+            // The size decoded ahead is the size the page asks for.
+            QList<QQuickItem*> pictures;
+            collect(tabOf(page), QStringLiteral("imagePicture"), pictures);
+            ASSERT_EQ(pictures.size(), 1);
+            EXPECT_EQ(pictures[0]->property("sourceSize").toSize(), boxOf(page));
+            for (const auto& [shown, status] : firstShown)
+                EXPECT_EQ(status, 2) << "page " << shown << " came without its picture (status " << status << ")"; // Ready
+        }
+    }
+}
