@@ -204,7 +204,7 @@ QCoro::Task<void> FolderBookmarksViewModel::load()
         },
         [this] { setError(std::nullopt); },
         [this](BookmarksListData& page) { setBookmarks(page.bookmarks); },
-        [this] { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
+        [this](const std::exception_ptr&) { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
 }
 
 QCoro::Task<void> FolderBookmarksViewModel::loadMore()

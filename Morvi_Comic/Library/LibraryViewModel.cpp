@@ -87,7 +87,7 @@ QCoro::Task<void> LibraryViewModel::load()
         [this](std::optional<QString> token) { return m_bookmarkService->listFolders(pageSize, std::move(token)); },
         [this] { setError(std::nullopt); },
         [this](FoldersListData& page) { replaceFolders(page.folders); },
-        [this] { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
+        [this](const std::exception_ptr&) { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
 }
 
 QCoro::Task<void> LibraryViewModel::loadMore()

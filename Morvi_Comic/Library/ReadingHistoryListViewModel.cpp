@@ -175,7 +175,7 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadInitialPage()
             setTotalCount(page.totalCount);
             setFlag(m_didFailLoadMore, false);
         },
-        [this] { setFlag(m_didFailInitialLoad, true); });
+        [this](const std::exception_ptr&) { setFlag(m_didFailInitialLoad, true); });
     if (co_await std::move(loading) == PageCursor::Outcome::Dropped)
         co_return;
     setFlag(m_hasLoadedInitialPage, true);
@@ -198,7 +198,7 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadMore()
             setTotalCount(page.totalCount);
             return added > 0;
         },
-        [this] { setFlag(m_didFailLoadMore, true); });
+        [this](const std::exception_ptr&) { setFlag(m_didFailLoadMore, true); });
 }
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadMoreIfNeeded(QString itemId)
