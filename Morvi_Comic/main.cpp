@@ -3,8 +3,17 @@
 
 #include <QImageReader>
 
+#include <malloc.h>
+
 int main(int argc, char* argv[])
 {
+    // Decoded pictures, textures and network buffers are large blocks freed in any order. Left to
+    // itself glibc raises its mmap threshold to the largest block freed so far (up to 32 MB), after
+    // which those blocks are carved out of the thread arenas, where the holes they leave are
+    // rarely returned: the soak's resident size then climbed by about 0.45 MB a loop, mostly free
+    // space held in the arenas. A fixed threshold keeps every block from 256 KB up in a mapping of
+    // its own that goes back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Qt's allocation limit is one for the whole process: set here once, large enough for the
     // largest picture the decoders let through, and never per decode.
     QImageReader::setAllocationLimit(morvi::imageAllocationLimitMegabytes);

@@ -358,7 +358,7 @@ QCoro::Task<void> CommentListViewModel::load()
             settleOverrides();
         },
         // The comments shown stay; with none the error state offers Retry (never "No comments").
-        [this] { setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments."))); });
+        [this](const std::exception_ptr&) { setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments."))); });
 }
 
 QCoro::Task<void> CommentListViewModel::loadMore()

@@ -1,15 +1,18 @@
 #pragma once
 
-// Paging by token for a list that keeps its own rows (folders, bookmarks, history, comments) and
-// its own way of showing a failure: where the list stands (the next token, whether a first page
-// or a next page is on its way) and the two loads every such list makes, the same way everywhere:
+// Paging by token, the one way every paged list in the app pages (PagedListModel and the lists
+// that keep their own rows: folders, bookmarks, history, comments): where the list stands (the
+// next token, whether a first page or a next page is on its way) and the two loads every such
+// list makes, the same way everywhere:
 //
 // - A first page starts a new generation: a reply to an earlier first page is dropped, and a next
 //   page still on its way belongs to the list being replaced, so it is dropped when the new first
-//   page lands.
+//   page lands (or at once, by `dropNextPage()`, for a list that must not show it meanwhile).
 // - A next page starts only with a token and none on its way; a second trigger meanwhile does
 //   nothing. A page that adds no row (all its entries hidden) is followed at once while the service
-//   hands out new tokens, since no row can come into view to ask for the next one.
+//   hands out new tokens, since no row can come into view to ask for the next one; at most
+//   `maxHiddenPagesInARow` such pages in a row, so a service that never shows anything cannot
+//   keep the list fetching.
 // - A failure keeps the rows and the token: the next trigger asks for the same page.
 // - `reset()` forgets the pages (the list is about to be emptied and loaded again).
 //
@@ -18,11 +21,11 @@
 // owner may be gone).
 
 #include "MorviKit/Core/Guard.h"
-#include "MorviKit/Networking/APIError.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -33,6 +36,9 @@ class PageCursor {
 public:
     /// How a load ended.
     enum class Outcome { Applied, Failed, Dropped };
+
+    /// Pages without a row followed at once after the one that asked for them.
+    static constexpr int maxHiddenPagesInARow = 10;
 
     /// The list's change signals, called when the value changed.
     struct Changes {
@@ -89,33 +95,60 @@ public:
 
     template <typename Page>
     using Fetch = std::function<QCoro::Task<Page>(std::optional<QString> token)>;
+    /// Why a page did not come: the fetch's exception, whatever it was.
+    using Failed = std::function<void(const std::exception_ptr& failure)>;
 
     /// The first page. `started` runs once the load is marked (what the list clears then);
     /// `apply` takes the page before its token is kept; `failed` runs before the load is marked
     /// done.
     template <typename Page>
     QCoro::Task<Outcome> firstPage(Fetch<Page> fetch, std::function<void()> started,
-        std::function<void(Page&)> apply, std::function<void()> failed)
+        std::function<void(Page&)> apply, Failed failed)
+    {
+        std::function<bool(Page&)> shown = [apply = std::move(apply)](Page& page) {
+            apply(page);
+            return true;
+        };
+        return firstPage<Page>(std::move(fetch), std::move(started), std::move(shown), {}, std::move(failed));
+    }
+
+    /// The first page, for a list that hides some entries: `apply` says whether the page added
+    /// a row; when it did not, the pages after it go to `applyHidden` at once (as a next page
+    /// would), still as part of this load, until one adds a row.
+    template <typename Page>
+    QCoro::Task<Outcome> firstPage(Fetch<Page> fetch, std::function<void()> started,
+        std::function<bool(Page&)> apply, std::function<bool(Page&)> applyHidden, Failed failed)
     {
         auto ticket = m_firstPages.next();
         setLoading(true);
         if (started)
             started();
-        bool failure = false;
+        std::optional<Page> page;
+        std::exception_ptr failure;
         try {
             auto request = fetch(std::nullopt);
-            auto page = co_await guarded(ticket, std::move(request));
-            if (!page)
+            auto reply = co_await guarded(ticket, std::move(request));
+            if (!reply)
                 co_return Outcome::Dropped;
+            page = std::move(*reply);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (page) {
             dropNextPage();
             std::optional<QString> token = page->nextPageToken;
-            apply(*page);
+            const bool added = apply(*page);
             setNextToken(std::move(token));
-        } catch (const APIError&) {
-            failure = true;
+            if (!added && applyHidden) {
+                auto following = follow<Page>(ticket, fetch, applyHidden, maxHiddenPagesInARow);
+                const Followed followed = co_await std::move(following);
+                if (followed.outcome == Outcome::Dropped)
+                    co_return Outcome::Dropped;
+                failure = followed.failure;
+            }
         }
         if (failure && failed)
-            failed();
+            failed(failure);
         setLoading(false);
         co_return failure ? Outcome::Failed : Outcome::Applied;
     }
@@ -125,7 +158,7 @@ public:
     /// is marked done. Applied without asking when there is no token or a next page is on its way.
     template <typename Page>
     QCoro::Task<Outcome> nextPage(Fetch<Page> fetch, std::function<void()> started,
-        std::function<bool(Page&)> apply, std::function<void()> failed)
+        std::function<bool(Page&)> apply, Failed failed)
     {
         if (!canLoadMore())
             co_return Outcome::Applied;
@@ -133,36 +166,60 @@ public:
         setLoadingMore(true);
         if (started)
             started();
-        bool failure = false;
-        while (true) {
-            const QString token = *m_nextToken;
-            bool added = false;
-            try {
-                auto request = fetch(token);
-                auto page = co_await guarded(ticket, std::move(request));
-                if (!page)
-                    co_return Outcome::Dropped;
-                std::optional<QString> next = page->nextPageToken;
-                added = apply(*page);
-                setNextToken(std::move(next));
-            } catch (const APIError&) {
-                failure = true;
-                break;
-            }
-            if (added || !m_nextToken || *m_nextToken == token)
-                break;
-        }
-        if (failure && failed)
-            failed();
+        auto paging = follow<Page>(ticket, std::move(fetch), std::move(apply), 1 + maxHiddenPagesInARow);
+        const Followed paged = co_await std::move(paging);
+        if (paged.outcome == Outcome::Dropped)
+            co_return Outcome::Dropped;
+        if (paged.failure && failed)
+            failed(paged.failure);
         setLoadingMore(false);
-        co_return failure ? Outcome::Failed : Outcome::Applied;
+        co_return paged.outcome;
     }
 
-private:
+    /// Drops a next page on its way (its reply changes nothing) and marks none loading; the
+    /// token stays.
     void dropNextPage()
     {
         m_nextPages.invalidate();
         setLoadingMore(false);
+    }
+
+private:
+    struct Followed {
+        Outcome outcome = Outcome::Applied;
+        std::exception_ptr failure;
+    };
+
+    /// Up to `pages` pages from the kept token on, each taken by `apply`, stopping after one
+    /// that added a row, at the last page, or when the service hands back the token it was
+    /// asked with.
+    template <typename Page>
+    QCoro::Task<Followed> follow(Ticket ticket, Fetch<Page> fetch, std::function<bool(Page&)> apply, int pages)
+    {
+        Followed followed;
+        for (int fetched = 0; fetched < pages && m_nextToken; ++fetched) {
+            const QString token = *m_nextToken;
+            std::optional<Page> page;
+            try {
+                auto request = fetch(token);
+                auto reply = co_await guarded(ticket, std::move(request));
+                if (!reply) {
+                    followed.outcome = Outcome::Dropped;
+                    co_return followed;
+                }
+                page = std::move(*reply);
+            } catch (...) {
+                followed.outcome = Outcome::Failed;
+                followed.failure = std::current_exception();
+                co_return followed;
+            }
+            std::optional<QString> next = page->nextPageToken;
+            const bool added = apply(*page);
+            setNextToken(std::move(next));
+            if (added || !m_nextToken || *m_nextToken == token)
+                break;
+        }
+        co_return followed;
     }
 
     static void set(bool& flag, bool value, const std::function<void()>& changed)

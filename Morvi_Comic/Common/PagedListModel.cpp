@@ -145,7 +145,7 @@ void PagedListModelBase::loadMore() { (void)loadNextPage(); }
 
 void PagedListModelBase::loadIfEmpty()
 {
-    if (isEmpty() && !m_isLoading)
+    if (isEmpty() && !isLoading())
         load();
 }
 
@@ -163,11 +163,10 @@ void PagedListModelBase::rowAppeared(int row)
         loadMore();
 }
 
-Ticket PagedListModelBase::beginFirstPage(Start start)
+void PagedListModelBase::beginFirstPage(Start start)
 {
-    Ticket ticket = m_generation.next();
     // A next page still on its way belongs to the list being replaced; its reply is dropped.
-    setLoadingMore(false);
+    m_pages.dropNextPage();
     setError({});
     if (start == Start::ClearRows) {
         const int before = rowCount();
@@ -176,24 +175,6 @@ Ticket PagedListModelBase::beginFirstPage(Start start)
         setHasLoaded(false);
         announceCountChange(before);
     }
-    setLoading(true);
-    return ticket;
-}
-
-void PagedListModelBase::setLoading(bool loading)
-{
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
-}
-
-void PagedListModelBase::setLoadingMore(bool loading)
-{
-    if (m_isLoadingMore == loading)
-        return;
-    m_isLoadingMore = loading;
-    Q_EMIT isLoadingMoreChanged();
 }
 
 void PagedListModelBase::setError(ErrorText error)
@@ -206,14 +187,19 @@ void PagedListModelBase::setError(ErrorText error)
 
 void PagedListModelBase::setPageInfo(std::optional<QString> token, qint64 totalCount)
 {
-    const bool hadMore = hasMore();
-    m_nextPageToken = std::move(token);
-    if (hadMore != hasMore())
-        Q_EMIT hasMoreChanged();
+    m_pages.setNextToken(std::move(token));
     if (m_totalCount != totalCount) {
         m_totalCount = totalCount;
         Q_EMIT totalCountChanged();
     }
+}
+
+void PagedListModelBase::nextTokenChanged()
+{
+    if (m_hadMore == hasMore())
+        return;
+    m_hadMore = hasMore();
+    Q_EMIT hasMoreChanged();
 }
 
 void PagedListModelBase::setHasLoaded(bool loaded)

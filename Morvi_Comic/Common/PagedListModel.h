@@ -2,15 +2,17 @@
 
 // The data side of every list that pages by token. A list supplies two things: how to fetch one
 // page (`fetchPage(pageSize, token)` → items, next token, total) and, if it hides some items,
-// which are visible. The model does the rest the same way everywhere:
+// which are visible. The model does the rest the same way everywhere, paging through the shared
+// PageCursor:
 //
 // - `load()` asks for the first page; `refresh()` does too but keeps the rows on screen until
 //   the new first page replaces them; `reload()` empties the list at once (another sort or
 //   filter). Each of them starts a new generation: replies to anything asked before are dropped.
-// - `loadMore()` asks for the next page when there is a token and nothing is loading; a second
-//   trigger while a page is on its way does nothing. `rowAppeared(row)` is the trigger for the
+// - `loadMore()` asks for the next page when there is a token and nothing is loading (not while a
+//   first page is on its way either); a second trigger while a page is on its way does nothing. `rowAppeared(row)` is the trigger for the
 //   last displayed row coming into view.
-// - A loading flag is cleared only by the request that set it; a reload takes over the flags.
+// - A loading flag is cleared only by the request that set it; a reload takes over the flags: a
+//   next page on its way is dropped as soon as a first page starts.
 // - A page that adds no visible row is followed by the next one at once (at most
 //   `maxHiddenPagesInARow` in a row), so paging never stalls on filtered-out items.
 // - A failure keeps the rows and the token and sets `error`, put into words when read.
@@ -19,6 +21,7 @@
 
 #include "MorviKit/Core/Guard.h"
 #include "Morvi_Comic/Common/ErrorText.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 
 #include <QAbstractListModel>
 #include <QCoroTask>
@@ -88,7 +91,7 @@ public:
     };
     Q_ENUM(Role)
 
-    static constexpr int maxHiddenPagesInARow = 10;
+    static constexpr int maxHiddenPagesInARow = PageCursor::maxHiddenPagesInARow;
 
     explicit PagedListModelBase(qint64 pageSize, QObject* parent = nullptr);
     ~PagedListModelBase() override;
@@ -102,10 +105,10 @@ public:
     int count() const { return rowCount(); }
     virtual int itemCount() const = 0;
     bool isEmpty() const { return itemCount() == 0; }
-    bool isLoading() const { return m_isLoading; }
-    bool isLoadingMore() const { return m_isLoadingMore; }
-    bool hasMore() const { return m_nextPageToken.has_value(); }
-    const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
+    bool isLoading() const { return m_pages.isLoading(); }
+    bool isLoadingMore() const { return m_pages.isLoadingMore(); }
+    bool hasMore() const { return m_pages.hasMore(); }
+    const std::optional<QString>& nextPageToken() const { return m_pages.nextToken(); }
     bool hasLoaded() const { return m_hasLoaded; }
     qint64 totalCount() const { return m_totalCount; }
     const ErrorText& error() const { return m_error; }
@@ -142,7 +145,7 @@ public:
     Q_INVOKABLE void rowAppeared(int row);
 
     /// Whether a next page may start now: a token, and no load of either kind running.
-    bool canLoadMore() const { return hasMore() && !m_isLoading && !m_isLoadingMore; }
+    bool canLoadMore() const { return hasMore() && !isLoading() && !isLoadingMore(); }
 
 Q_SIGNALS:
     void countChanged();
@@ -159,10 +162,11 @@ Q_SIGNALS:
 protected:
     enum class Start { KeepRows, ClearRows };
 
-    /// Begins a first-page load: a new generation, the flags taken over, rows kept or cleared.
-    Ticket beginFirstPage(Start start);
-    void setLoading(bool loading);
-    void setLoadingMore(bool loading);
+    /// Before a first-page load: a next page on its way dropped, the error cleared, rows kept or
+    /// cleared.
+    void beginFirstPage(Start start);
+    /// For a list whose next pages its caller fetches (it says when one is on its way).
+    void setLoadingMore(bool loading) { m_pages.setLoadingMore(loading); }
     void setError(ErrorText error);
     void setPageInfo(std::optional<QString> token, qint64 totalCount);
     void setHasLoaded(bool loaded);
@@ -175,16 +179,17 @@ protected:
     virtual QHash<int, QByteArray> itemRoleNames() const { return {}; }
     virtual void clearItemsNow() = 0;
 
-    Generation m_generation;
+    PageCursor m_pages { false, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
+        [this] { nextTokenChanged(); } } };
 
 private:
+    void nextTokenChanged();
+
     qint64 m_pageSize;
     int m_adInterval = 0;
     QVariant m_ad;
-    bool m_isLoading = false;
-    bool m_isLoadingMore = false;
     bool m_hasLoaded = false;
-    std::optional<QString> m_nextPageToken;
+    bool m_hadMore = false;
     qint64 m_totalCount = 0;
     ErrorText m_error;
     // While ad rows are announced one by one: how many of them exist so far (-1: all of them).
@@ -252,30 +257,10 @@ public:
     {
         if (!canLoadMore())
             co_return;
-        auto ticket = m_generation.current();
-        setLoadingMore(true);
-        setError({});
-        auto task = fetchPage(pageSize(), nextPageToken());
-        Page<Item> page;
-        ErrorText failure;
-        try {
-            auto reply = co_await guarded(ticket, std::move(task));
-            if (!reply)
-                co_return;
-            page = std::move(*reply);
-        } catch (...) {
-            failure = errorText(std::current_exception());
-        }
-        if (failure) {
-            setError(std::move(failure));
-            setLoadingMore(false);
-            co_return;
-        }
-        const int added = append(std::move(page));
-        auto more = fetchWhileHidden(ticket, added);
-        if (!co_await std::move(more))
-            co_return;
-        setLoadingMore(false);
+        auto paging = m_pages.nextPage<Page<Item>>(
+            fetcher(), [this] { setError({}); }, [this](Page<Item>& page) { return append(std::move(page)) > 0; },
+            [this](const std::exception_ptr& failure) { setError(errorText(failure)); });
+        co_await std::move(paging);
     }
 
 protected:
@@ -346,59 +331,25 @@ private:
         return after - before;
     }
 
-    /// Follows a page that showed nothing with the next one, a bounded number of times. False
-    /// when the load was superseded (nothing may be touched then).
-    QCoro::Task<bool> fetchWhileHidden(Ticket ticket, int added)
+    PageCursor::Fetch<Page<Item>> fetcher()
     {
-        int hiddenPages = 0;
-        while (added == 0 && hasMore() && hiddenPages < maxHiddenPagesInARow) {
-            ++hiddenPages;
-            auto task = fetchPage(pageSize(), nextPageToken());
-            Page<Item> page;
-            ErrorText failure;
-            try {
-                auto reply = co_await guarded(ticket, std::move(task));
-                if (!reply)
-                    co_return false;
-                page = std::move(*reply);
-            } catch (...) {
-                failure = errorText(std::current_exception());
-            }
-            if (failure) {
-                setError(std::move(failure));
-                co_return true;
-            }
-            added = append(std::move(page));
-        }
-        co_return true;
+        return [this](std::optional<QString> token) { return fetchPage(pageSize(), std::move(token)); };
     }
 
     QCoro::Task<void> firstPage(Start start)
     {
-        auto ticket = beginFirstPage(start);
-        auto task = fetchPage(pageSize(), std::nullopt);
-        Page<Item> page;
-        ErrorText failure;
-        try {
-            auto reply = co_await guarded(ticket, std::move(task));
-            if (!reply)
-                co_return;
-            page = std::move(*reply);
-        } catch (...) {
-            failure = errorText(std::current_exception());
-        }
-        if (failure) {
-            setError(std::move(failure));
-            setLoading(false);
-            co_return;
-        }
-        const int added = replaceWith(std::move(page));
-        setHasLoaded(true);
-        Q_EMIT firstPageLoaded();
-        auto more = fetchWhileHidden(ticket, added);
-        if (!co_await std::move(more))
-            co_return;
-        setLoading(false);
+        beginFirstPage(start);
+        auto loading = m_pages.firstPage<Page<Item>>(
+            fetcher(), {},
+            [this](Page<Item>& page) {
+                const int shown = replaceWith(std::move(page));
+                setHasLoaded(true);
+                Q_EMIT firstPageLoaded();
+                return shown > 0;
+            },
+            [this](Page<Item>& page) { return append(std::move(page)) > 0; },
+            [this](const std::exception_ptr& failure) { setError(errorText(failure)); });
+        co_await std::move(loading);
     }
 
     Fetch m_fetch;

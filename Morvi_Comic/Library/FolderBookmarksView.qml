@@ -10,7 +10,9 @@ import MorviComic.Library
 
 // The bookmarks of one folder (or of all): placeholders, the error with "Retry", the empty state,
 // or the rows with a sponsored row after every 20th bookmark. A row opens the comic; its menu
-// moves the bookmark to another folder (through the folder picker) or removes it.
+// moves the bookmark to another folder (through the folder picker) or removes it. What a first
+// page brought stays on screen while the list loads again; a reload that fails says so in the
+// notice.
 Item {
     id: root
     required property LibraryScreens screens
@@ -43,7 +45,7 @@ Item {
         onActivated: root.back()
     }
 
-    // A move or removal that failed.
+    // A move or removal that failed, or a list that could not be loaded again.
     ActionNotice {
         id: notice
         text: root.viewModel.actionError
@@ -64,7 +66,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: header.bottom
-        visible: root.viewModel.isLoading
+        visible: root.viewModel.isLoading && !root.viewModel.showsContent
         Repeater {
             model: 6
             RowLayout {
@@ -100,7 +102,7 @@ Item {
         anchors.right: parent.right
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
-        visible: !root.viewModel.isLoading && !root.viewModel.hasError && root.viewModel.isEmpty
+        visible: root.viewModel.showsContent && root.viewModel.isEmpty
         title: root.viewModel.isAllBookmarks ? "No bookmarks yet" : "No comics in this folder"
         description: root.viewModel.isAllBookmarks ? "Start browsing" : ""
         systemImage: "bookmark"
@@ -122,7 +124,7 @@ Item {
         anchors.top: header.bottom
         anchors.bottom: parent.bottom
         clip: true
-        visible: !root.viewModel.isLoading && !root.viewModel.hasError && !root.viewModel.isEmpty
+        visible: root.viewModel.showsContent && !root.viewModel.isEmpty
         model: root.viewModel
         keyNavigationEnabled: true
         activeFocusOnTab: true

@@ -198,13 +198,32 @@ void FolderBookmarksViewModel::setAd(std::optional<Ad> ad)
 
 QCoro::Task<void> FolderBookmarksViewModel::load()
 {
-    co_await m_pages.firstPage<BookmarksListData>(
+    auto loading = loadFirstPage();
+    co_await std::move(loading);
+}
+
+QCoro::Task<PageCursor::Outcome> FolderBookmarksViewModel::loadFirstPage()
+{
+    auto loading = m_pages.firstPage<BookmarksListData>(
         [this](std::optional<QString> token) {
             return m_bookmarkService->listBookmarks(m_folderId, pageSize, std::move(token));
         },
         [this] { setError(std::nullopt); },
-        [this](BookmarksListData& page) { setBookmarks(page.bookmarks); },
-        [this] { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
+        [this](BookmarksListData& page) {
+            setBookmarks(page.bookmarks);
+            if (!m_showsContent) {
+                m_showsContent = true;
+                Q_EMIT showsContentChanged();
+            }
+        },
+        [this](const std::exception_ptr& failure) {
+            if (m_showsContent)
+                m_actionError.set(loadErrorText(failure));
+            else
+                setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
+        });
+    const PageCursor::Outcome outcome = co_await std::move(loading);
+    co_return outcome;
 }
 
 QCoro::Task<void> FolderBookmarksViewModel::loadMore()
@@ -230,9 +249,8 @@ QCoro::Task<void> FolderBookmarksViewModel::loadMore()
 
 QCoro::Task<void> FolderBookmarksViewModel::refresh()
 {
-    m_pages.reset();
-    setBookmarks({});
-    co_await load();
+    auto loading = loadFirstPage();
+    co_await std::move(loading);
 }
 
 QCoro::Task<void> FolderBookmarksViewModel::loadWithAd()
@@ -318,11 +336,11 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     if (isUnknownFate(failure)) {
         // Perhaps removed after all: the service's first page shows whether it is still kept,
         // and only then is the removal reported as failed.
-        auto loading = load();
+        auto loading = loadFirstPage();
         auto loaded = co_await guarded(ticket, std::move(loading));
         if (!loaded)
             co_return;
-        const bool kept = m_error.has_value() || std::any_of(m_bookmarks.cbegin(), m_bookmarks.cend(),
+        const bool kept = *loaded == PageCursor::Outcome::Failed || std::any_of(m_bookmarks.cbegin(), m_bookmarks.cend(),
             [&](const Bookmark& bookmark) { return bookmark.comicId == comicId; });
         if (kept)
             m_actionError.set(failure);

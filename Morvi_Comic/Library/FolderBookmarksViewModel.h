@@ -9,6 +9,10 @@
 // back just that bookmark where it was, keeping whatever else arrived meanwhile. Either failure is
 // said in the notice; one whose fate is unknown (the reply lost, or the service says the bookmark
 // is already gone) is settled by the service's first page instead of a guess.
+//
+// Once a first page is on screen (rows or the empty state) it stays through every later load: a
+// refresh or an appearance that fails keeps it and says why in the notice; only a list that never
+// came shows the error state.
 
 #include "Morvi_Comic/Common/ActionError.h"
 #include "Morvi_Comic/Common/PageCursor.h"
@@ -43,6 +47,9 @@ class FolderBookmarksViewModel final : public QAbstractListModel {
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY bookmarksNextTokenChanged)
+    /// A first page has come: the rows (or the empty state) are shown, and stay shown while the
+    /// list loads again.
+    Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged)
     Q_PROPERTY(bool isAllBookmarks READ isAllBookmarks CONSTANT)
     Q_PROPERTY(bool hasAd READ hasAd NOTIFY adChanged)
     Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged)
@@ -83,6 +90,7 @@ public:
     bool hasError() const { return m_error.has_value(); }
     const std::optional<QString>& bookmarksNextToken() const { return m_pages.nextToken(); }
     bool hasNextPage() const { return m_pages.hasMore(); }
+    bool showsContent() const { return m_showsContent; }
     const std::optional<QString>& folderId() const { return m_folderId; }
     bool isAllBookmarks() const { return !m_folderId.has_value(); }
     bool hasAd() const { return m_ad.has_value(); }
@@ -116,6 +124,7 @@ Q_SIGNALS:
     void isLoadingMoreChanged();
     void errorChanged();
     void bookmarksNextTokenChanged();
+    void showsContentChanged();
     void adChanged();
     void refreshFinished();
     void actionErrorChanged();
@@ -133,6 +142,8 @@ private:
     void syncRows(QList<Bookmark> bookmarks);
     void setBookmarks(QList<Bookmark> bookmarks);
     void setError(std::optional<QString> error);
+    /// The first page; Failed when it did not come.
+    QCoro::Task<PageCursor::Outcome> loadFirstPage();
     void setAd(std::optional<Ad> ad);
 
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
@@ -142,6 +153,7 @@ private:
     QList<Bookmark> m_bookmarks;
     QList<Row> m_rows;
     std::optional<QString> m_error;
+    bool m_showsContent = false;
     PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
         [this] { Q_EMIT bookmarksNextTokenChanged(); } } };
     std::optional<Ad> m_ad;

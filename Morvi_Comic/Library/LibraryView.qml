@@ -11,9 +11,10 @@ import MorviComic.Library
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // The library tab's root: "Library" with the profile avatar, "New Folder", then "All Bookmarks"
-// and the reader's folders (placeholders while loading, the error with "Retry" after a failed
-// load). Each entry pushes that folder's bookmarks onto the tab's own stack. Reloads on every
-// appearance; pull down (or F5) to refresh.
+// and the reader's folders (placeholders until the first page comes, the error with "Retry" when
+// it does not). Each entry pushes that folder's bookmarks onto the tab's own stack. Reloads on
+// every appearance; pull down (or F5) to refresh. The folders shown stay while they load again; a
+// reload that fails says so in the notice.
 Item {
     id: root
     required property LibraryScreens screens
@@ -70,7 +71,7 @@ Item {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         ScrollBar.vertical: ScrollBar {}
-        model: root.viewModel.isLoading || root.viewModel.hasError ? null : root.viewModel
+        model: root.viewModel.showsContent ? root.viewModel : null
         onDragEnded: if (contentY < -70) root.viewModel.refresh()
 
         header: ColumnLayout {
@@ -100,7 +101,7 @@ Item {
 
             // Loading: six placeholder rows.
             Repeater {
-                model: root.viewModel.isLoading ? 6 : 0 // qmllint disable unqualified
+                model: root.viewModel.isLoading && !root.viewModel.showsContent ? 6 : 0 // qmllint disable unqualified
                 RowLayout {
                     Layout.fillWidth: true
                     Layout.leftMargin: 16
@@ -123,7 +124,7 @@ Item {
             FolderRow {
                 objectName: "allBookmarksRow"
                 Layout.fillWidth: true
-                visible: !root.viewModel.isLoading && !root.viewModel.hasError // qmllint disable unqualified
+                visible: root.viewModel.showsContent // qmllint disable unqualified
                 symbol: "tray.2"
                 title: qsTr("All Bookmarks")
                 onClicked: root.openFolder("", qsTr("All Bookmarks")) // qmllint disable unqualified
@@ -163,7 +164,8 @@ Item {
         }
     }
 
-    // A folder that could not be created, renamed or deleted.
+    // A folder that could not be created, renamed or deleted, or folders that could not be loaded
+    // again.
     ActionNotice {
         text: root.viewModel.actionError
         onDismissed: root.viewModel.dismissActionError()

@@ -83,11 +83,30 @@ void LibraryViewModel::setError(std::optional<QString> error)
 
 QCoro::Task<void> LibraryViewModel::load()
 {
-    co_await m_pages.firstPage<FoldersListData>(
+    auto loading = loadFirstPage();
+    co_await std::move(loading);
+}
+
+QCoro::Task<PageCursor::Outcome> LibraryViewModel::loadFirstPage()
+{
+    auto loading = m_pages.firstPage<FoldersListData>(
         [this](std::optional<QString> token) { return m_bookmarkService->listFolders(pageSize, std::move(token)); },
         [this] { setError(std::nullopt); },
-        [this](FoldersListData& page) { replaceFolders(page.folders); },
-        [this] { setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks.")); });
+        [this](FoldersListData& page) {
+            replaceFolders(page.folders);
+            if (!m_showsContent) {
+                m_showsContent = true;
+                Q_EMIT showsContentChanged();
+            }
+        },
+        [this](const std::exception_ptr& failure) {
+            if (m_showsContent)
+                m_actionError.set(loadErrorText(failure));
+            else
+                setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
+        });
+    const PageCursor::Outcome outcome = co_await std::move(loading);
+    co_return outcome;
 }
 
 QCoro::Task<void> LibraryViewModel::loadMore()
@@ -109,9 +128,8 @@ QCoro::Task<void> LibraryViewModel::loadMore()
 
 QCoro::Task<void> LibraryViewModel::reload()
 {
-    m_pages.reset();
-    replaceFolders({});
-    co_await load();
+    auto loading = loadFirstPage();
+    co_await std::move(loading);
 }
 
 const BookmarkFolder* LibraryViewModel::folderNamed(const QString& name) const
@@ -135,9 +153,9 @@ const BookmarkFolder* LibraryViewModel::folderWithId(const QString& folderId) co
 QCoro::Task<bool> LibraryViewModel::reloadUntil(std::function<bool()> shows)
 {
     auto ticket = m_lifetime.current();
-    auto loading = load();
+    auto loading = loadFirstPage();
     auto loaded = co_await guarded(ticket, std::move(loading));
-    if (!loaded || m_error)
+    if (!loaded || *loaded != PageCursor::Outcome::Applied)
         co_return false;
     while (!shows() && m_pages.hasMore()) {
         const std::optional<QString> token = m_pages.nextToken();

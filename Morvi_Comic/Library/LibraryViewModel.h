@@ -6,6 +6,10 @@
 // says the folder already exists or is already gone) is settled by the service's folders. A reply to a load that a newer load (a refresh, another appearance) replaced is
 // dropped.
 //
+// Once folders are on screen they stay there through every later load: a refresh or an
+// appearance that fails keeps them and says why in the notice; only a list that never came shows
+// the error state.
+//
 // Folder names are the reader's own text: they are shown as they are, never looked up in the
 // string catalogue.
 
@@ -38,6 +42,9 @@ class LibraryViewModel final : public QAbstractListModel {
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY foldersNextTokenChanged)
+    /// A first page has come: "All Bookmarks" and the folders are shown (and stay shown while
+    /// the list loads again).
+    Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged)
     /// Why the reader's last folder change failed, for the kit's notice; "" when it did not.
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
 
@@ -61,6 +68,7 @@ public:
     bool hasError() const { return m_error.has_value(); }
     const std::optional<QString>& foldersNextToken() const { return m_pages.nextToken(); }
     bool hasNextPage() const { return m_pages.hasMore(); }
+    bool showsContent() const { return m_showsContent; }
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
@@ -74,7 +82,7 @@ public:
     // ---- operations ----
     QCoro::Task<void> load();
     QCoro::Task<void> loadMore();
-    /// Empties the list, then loads the first page.
+    /// The first page again, the folders shown staying until it replaces them.
     QCoro::Task<void> reload();
     QCoro::Task<void> createFolder(QString name);
     QCoro::Task<void> renameFolder(QString folderId, QString name);
@@ -96,12 +104,15 @@ Q_SIGNALS:
     void isLoadingMoreChanged();
     void errorChanged();
     void foldersNextTokenChanged();
+    void showsContentChanged();
     void refreshFinished();
     void actionErrorChanged();
 
 private:
     void replaceFolders(QList<BookmarkFolder> folders);
     void setError(std::optional<QString> error);
+    /// The first page; Failed when it did not come.
+    QCoro::Task<PageCursor::Outcome> loadFirstPage();
     /// After a change whose fate is unknown: the service's folders, page after page until
     /// `shows` finds what it looks for or the pages end. False when the folders could not be had
     /// or the model went away.
@@ -112,6 +123,7 @@ private:
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     QList<BookmarkFolder> m_folders;
     std::optional<QString> m_error;
+    bool m_showsContent = false;
     // Loading before the first load starts: the placeholders show at once.
     PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
         [this] { Q_EMIT foldersNextTokenChanged(); } } };

@@ -133,6 +133,12 @@ Item {
         onRetryAction: root.viewModel.retry()
     }
 
+    // The rows on screen could not be loaded again.
+    ActionNotice {
+        text: root.viewModel.actionError
+        onDismissed: root.viewModel.dismissActionError()
+    }
+
     AlertDialog {
         id: alert
         objectName: "historyAlert"

@@ -4,6 +4,7 @@
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/Common/DateFormats.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 
 #include <algorithm>
@@ -175,7 +176,13 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadInitialPage()
             setTotalCount(page.totalCount);
             setFlag(m_didFailLoadMore, false);
         },
-        [this] { setFlag(m_didFailInitialLoad, true); });
+        [this](const std::exception_ptr& failure) {
+            setFlag(m_didFailInitialLoad, true);
+            // The rows on screen stay (no error overlay over them): the notice says why they
+            // were not brought up to date.
+            if (!m_items.isEmpty())
+                m_actionError.set(loadErrorText(failure));
+        });
     if (co_await std::move(loading) == PageCursor::Outcome::Dropped)
         co_return;
     setFlag(m_hasLoadedInitialPage, true);
@@ -198,7 +205,7 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadMore()
             setTotalCount(page.totalCount);
             return added > 0;
         },
-        [this] { setFlag(m_didFailLoadMore, true); });
+        [this](const std::exception_ptr&) { setFlag(m_didFailLoadMore, true); });
 }
 
 QCoro::Task<void> ReadingHistoryListViewModel::loadMoreIfNeeded(QString itemId)
@@ -210,11 +217,7 @@ QCoro::Task<void> ReadingHistoryListViewModel::loadMoreIfNeeded(QString itemId)
 
 QCoro::Task<void> ReadingHistoryListViewModel::refresh()
 {
-    m_pages.reset();
-    setTotalCount(0);
-    replaceItems({});
-    setFlag(m_hasLoadedInitialPage, false);
-    setFlag(m_didFailLoadMore, false);
+    // The rows stay until the new first page replaces them, and stay when it does not come.
     co_await loadInitialPage();
 }
 

@@ -3,8 +3,11 @@
 // The reader's history as a paged list: 20 entries a page, entries without a comic summary left
 // out (the total still counts them), delete one comic's history or all of it once the service
 // confirms, and the alert the screen shows. Every change of the stored history it makes or
-// learns of raises `historyChangeCount`, which the screen forwards to the home feed.
+// learns of raises `historyChangeCount`, which the screen forwards to the home feed. Rows on
+// screen stay while the list loads again; a reload that fails keeps them and says why in the
+// notice.
 
+#include "Morvi_Comic/Common/ActionError.h"
 #include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
@@ -48,6 +51,8 @@ class ReadingHistoryListViewModel : public QAbstractListModel {
     Q_PROPERTY(Alert alert READ alert NOTIFY alertChanged)
     Q_PROPERTY(QString alertComicId READ alertComicId NOTIFY alertChanged)
     Q_PROPERTY(qint64 alertCount READ alertCount NOTIFY alertChanged)
+    /// Why a reload of the rows on screen failed, for the kit's notice; "" when it did not.
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
     /// Built in QML by a pushed screen: the services come from the screen factory.
     Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
 
@@ -105,6 +110,8 @@ public:
     Alert alert() const { return m_alert; }
     QString alertComicId() const { return m_alertComicId; }
     qint64 alertCount() const { return m_alertCount; }
+    QString actionError() const { return m_actionError.text(); }
+    Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
     /// Reading fraction of a row: (page index + 1) / total pages within 0..1; 0 without pages.
     static double readingFraction(qint64 pageIndex, qint64 totalPages);
@@ -145,6 +152,7 @@ Q_SIGNALS:
     void alertChanged();
     void refreshFinished();
     void screenFactoryChanged();
+    void actionErrorChanged();
 
 private:
     /// Takes a page in: rows without a comic are left out. Returns the rows added.
@@ -174,6 +182,7 @@ private:
     Alert m_alert = Alert::None;
     QString m_alertComicId;
     qint64 m_alertCount = 0;
+    ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     Generation m_lifetime; // work that only must not outlive the model
 };

@@ -25,6 +25,10 @@ if [ "$SOAK_BACKEND" = software ]; then
 else
   export LIBGL_ALWAYS_SOFTWARE=1 # Mesa's llvmpipe, as on a machine without a GPU
 fi
+# The allocator as morvi-comic's main() sets it (a fixed mmap threshold of 256 KB); the soak's
+# executable has a main() of its own, so the same setting comes through glibc's tunables. A
+# GLIBC_TUNABLES given with --env replaces it (glibc.malloc.mmap_threshold=33554432 for glibc's own).
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:-glibc.malloc.mmap_threshold=262144}"
 echo "soak display $DISPLAY screen $SOAK_SCREEN renderer ${SOAK_BACKEND:-opengl (llvmpipe)} service $MORVI_API_BASE_URL"
 ${SOAK_WRAPPER:-} "$SOAK_BIN/morvi-comic-soak" "$@" 2>"$SOAK_APP_LOG" &
 app=$!

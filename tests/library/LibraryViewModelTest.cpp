@@ -121,10 +121,13 @@ TEST(LibraryFolders, LoadsPagesAndDropsRepliesOfReplacedLoads)
     vm.rowShown(1); // no token: nothing asked
     EXPECT_EQ(service->listFoldersCalls.count(), 4);
 
-    // A failed load after a successful one keeps the folders and shows the error.
+    // A failed load after a successful one keeps the folders on screen and says why in the
+    // notice; the error state is for a list that never came.
     service->listFoldersCalls.failWith(APIError::networkError(QStringLiteral("offline")));
     await(vm.load());
-    EXPECT_EQ(vm.error(), QStringLiteral("Failed to load bookmarks."));
+    EXPECT_FALSE(vm.hasError());
+    EXPECT_TRUE(vm.showsContent());
+    EXPECT_EQ(vm.actionError(), QStringLiteral("Network error. Please check your connection."));
     EXPECT_EQ(ids(vm.folders()), (QStringList { QStringLiteral("new"), QStringLiteral("p2") }));
     EXPECT_FALSE(vm.isLoading());
 }
@@ -327,13 +330,14 @@ TEST(FolderBookmarks, FirstPageStatesAndStaleReplies)
     await(vm.load());
     service->listBookmarksCalls.failWith(APIError::serverError());
     await(vm.load());
-    EXPECT_EQ(vm.error(), QStringLiteral("Failed to load bookmarks."));
-    EXPECT_EQ(vm.count(), 2); // kept behind the error
+    EXPECT_FALSE(vm.hasError()) << "the rows on screen are not replaced by the error state";
+    EXPECT_EQ(vm.actionError(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_EQ(vm.count(), 2);
 
     service->listBookmarksCalls.gate();
     vm.rowShown(1);
-    vm.refreshNow(); // empties the list; the next page asked before must not land in it
-    EXPECT_EQ(vm.count(), 0);
+    vm.refreshNow(); // keeps the rows until the new first page; the next page asked before must not land in it
+    EXPECT_EQ(vm.count(), 2);
     ASSERT_EQ(service->listBookmarksCalls.pendingCount(), 2);
     service->listBookmarksCalls.releaseAt(1, { numbered(7, 1), std::nullopt, 1 });
     EXPECT_FALSE(vm.hasError());

@@ -128,11 +128,12 @@ TEST(ReadingHistory, FailedFirstPageKeepsRowsAndRefreshWhileLoadingSendsNothingN
     EXPECT_TRUE(f.vm.hasLoadedInitialPage());
     EXPECT_EQ(comicIds(f.vm), QStringList { QStringLiteral("a") });
     EXPECT_FALSE(f.vm.showsErrorOverlay()); // rows are still shown
+    EXPECT_EQ(f.vm.actionError(), QStringLiteral("Something went wrong. Please try again."));
 
     f.service->listReadingHistoriesCalls.gate();
     f.vm.retry();
-    f.vm.refreshNow(); // empties the list; the running request fills it
-    EXPECT_EQ(f.vm.count(), 0);
+    f.vm.refreshNow(); // keeps the rows; the running request replaces them
+    EXPECT_EQ(comicIds(f.vm), QStringList { QStringLiteral("a") });
     EXPECT_EQ(f.service->listReadingHistoriesCalls.pendingCount(), 1);
     f.service->listReadingHistoriesCalls.release(page({ entry(QStringLiteral("b")) }, std::nullopt, 1));
     EXPECT_EQ(comicIds(f.vm), QStringList { QStringLiteral("b") });
