@@ -7,14 +7,8 @@ namespace morvi {
 
 void ComboBoxAccessible::takeOver(QQuickItem* box)
 {
-    if (!box || !box->inherits("QQuickComboBox"))
-        return;
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(box);
-    if (current && dynamic_cast<ComboBoxAccessible*>(current))
-        return;
-    if (current)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
-    QAccessible::registerAccessibleInterface(new ComboBoxAccessible(box));
+    if (box && box->inherits("QQuickComboBox"))
+        install<ComboBoxAccessible>(box);
 }
 
 void ComboBoxAccessible::listShownOrHidden(QQuickItem* box)
@@ -29,13 +23,8 @@ void ComboBoxAccessible::listShownOrHidden(QQuickItem* box)
 }
 
 ComboBoxAccessible::ComboBoxAccessible(QQuickItem* box)
-    : QAccessibleObject(box)
+    : ItemAccessible(box)
 {
-}
-
-QQuickItem* ComboBoxAccessible::box() const
-{
-    return static_cast<QQuickItem*>(object());
 }
 
 QObject* ComboBoxAccessible::attached() const
@@ -62,27 +51,6 @@ void* ComboBoxAccessible::interface_cast(QAccessible::InterfaceType type)
     if (type == QAccessible::ActionInterface)
         return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
-}
-
-QAccessibleInterface* ComboBoxAccessible::parent() const
-{
-    QQuickItem* item = box();
-    if (!item)
-        return nullptr;
-    QQuickWindow* window = item->window();
-    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
-        if (window && up == window->contentItem())
-            break;
-        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up); iface && iface->isValid())
-            return iface;
-    }
-    return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-}
-
-QWindow* ComboBoxAccessible::window() const
-{
-    QQuickItem* item = box();
-    return item ? item->window() : nullptr;
 }
 
 QString ComboBoxAccessible::text(QAccessible::Text type) const
@@ -122,15 +90,6 @@ QAccessible::State ComboBoxAccessible::state() const
     state.collapsed = !state.expanded;
     state.hasPopup = true;
     return state;
-}
-
-QRect ComboBoxAccessible::rect() const
-{
-    QQuickItem* item = box();
-    if (!item || !item->window())
-        return {};
-    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
 }
 
 QStringList ComboBoxAccessible::actionNames() const

@@ -8,14 +8,11 @@
 // The box takes it over by calling AccessibleAnnouncer.describeDropDown(box) as it is completed,
 // and says AccessibleAnnouncer.dropDownToggled(box) as its list opens or closes.
 
-#include <QAccessibleObject>
-#include <QPointer>
-
-class QQuickItem;
+#include "MorviUI/ItemAccessible.h"
 
 namespace morvi {
 
-class ComboBoxAccessible final : public QAccessibleObject, public QAccessibleActionInterface {
+class ComboBoxAccessible final : public ItemAccessible, public QAccessibleActionInterface {
 public:
     explicit ComboBoxAccessible(QQuickItem* box);
 
@@ -25,23 +22,16 @@ public:
     static void listShownOrHidden(QQuickItem* box);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QWindow* window() const override;
     QString text(QAccessible::Text type) const override;
     QAccessible::Role role() const override { return QAccessible::ComboBox; }
     QAccessible::State state() const override;
-    QRect rect() const override;
 
     QStringList actionNames() const override;
     void doAction(const QString& actionName) override;
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QQuickItem* box() const;
+    QQuickItem* box() const { return item(); }
     QObject* attached() const;
     bool expanded() const;
 };

@@ -15,18 +15,12 @@ constexpr int kPasswordEchoOnEdit = 3;
 
 void PasswordFieldAccessible::takeOver(QQuickItem* field)
 {
-    if (!isPasswordField(field))
-        return;
-    QAccessibleInterface* current = QAccessible::queryAccessibleInterface(field);
-    if (current && dynamic_cast<PasswordFieldAccessible*>(current))
-        return;
-    if (current)
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
-    QAccessible::registerAccessibleInterface(new PasswordFieldAccessible(field));
+    if (isPasswordField(field))
+        install<PasswordFieldAccessible>(field);
 }
 
 PasswordFieldAccessible::PasswordFieldAccessible(QQuickItem* field)
-    : QAccessibleObject(field)
+    : ItemAccessible(field)
 {
 }
 
@@ -36,32 +30,6 @@ bool PasswordFieldAccessible::isPasswordField(const QObject* object)
         return false;
     const int echo = object->property("echoMode").toInt();
     return echo == kPasswordEcho || echo == kPasswordEchoOnEdit;
-}
-
-QQuickItem* PasswordFieldAccessible::field() const
-{
-    return static_cast<QQuickItem*>(object());
-}
-
-QAccessibleInterface* PasswordFieldAccessible::parent() const
-{
-    QQuickItem* item = field();
-    if (!item)
-        return nullptr;
-    QQuickWindow* window = item->window();
-    for (QQuickItem* up = item->parentItem(); up; up = up->parentItem()) {
-        if (window && up == window->contentItem())
-            break;
-        if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(up); iface && iface->isValid())
-            return iface;
-    }
-    return window ? QAccessible::queryAccessibleInterface(window) : nullptr;
-}
-
-QWindow* PasswordFieldAccessible::window() const
-{
-    QQuickItem* item = field();
-    return item ? item->window() : nullptr;
 }
 
 QString PasswordFieldAccessible::text(QAccessible::Text type) const
@@ -93,15 +61,6 @@ QAccessible::State PasswordFieldAccessible::state() const
     state.disabled = !item->isEnabled();
     state.invisible = !item->isVisible();
     return state;
-}
-
-QRect PasswordFieldAccessible::rect() const
-{
-    QQuickItem* item = field();
-    if (!item || !item->window())
-        return {};
-    const QRectF scene = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    return QRect(item->window()->mapToGlobal(scene.topLeft().toPoint()), scene.size().toSize());
 }
 
 } // namespace morvi

@@ -9,14 +9,11 @@
 // A password field takes it over by calling AccessibleAnnouncer.describePasswordField(field) as it
 // is completed, before a screen reader has asked about it.
 
-#include <QAccessibleObject>
-#include <QPointer>
-
-class QQuickItem;
+#include "MorviUI/ItemAccessible.h"
 
 namespace morvi {
 
-class PasswordFieldAccessible final : public QAccessibleObject {
+class PasswordFieldAccessible final : public ItemAccessible {
 public:
     explicit PasswordFieldAccessible(QQuickItem* field);
 
@@ -24,19 +21,12 @@ public:
     static void takeOver(QQuickItem* field);
     static bool isPasswordField(const QObject* object);
 
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QWindow* window() const override;
     QString text(QAccessible::Text type) const override;
     QAccessible::Role role() const override { return QAccessible::EditableText; }
     QAccessible::State state() const override;
-    QRect rect() const override;
 
 private:
-    QQuickItem* field() const;
+    QQuickItem* field() const { return item(); }
 };
 
 } // namespace morvi

@@ -18,10 +18,6 @@ namespace morvi {
 
 int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started)
 {
-    // Qt's GStreamer media backend crashes on this platform; FFmpeg plays the ads' videos.
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
-
     // Without a display the run script picks Qt's VNC platform; it only draws in software.
     const bool onVnc = vnc::requested(argc, argv);
     if (onVnc) {
