@@ -1,5 +1,7 @@
 #include "MorviUI/ComboBoxAccessible.h"
 
+#include "MorviUI/AtSpiStateSignal.h"
+
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -20,6 +22,12 @@ void ComboBoxAccessible::listShownOrHidden(QQuickItem* box)
     changed.collapsed = true;
     QAccessibleStateChangeEvent event(box, changed);
     QAccessible::updateAccessibility(&event);
+    // The event above does not reach an AT-SPI client on this Qt: say it there too.
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box)) {
+        const bool open = accessible->state().expanded;
+        sendAtSpiStateChange(accessible, QStringLiteral("expanded"), open);
+        sendAtSpiStateChange(accessible, QStringLiteral("collapsed"), !open);
+    }
 }
 
 ComboBoxAccessible::ComboBoxAccessible(QQuickItem* box)

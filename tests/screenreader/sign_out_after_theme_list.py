@@ -4,7 +4,8 @@
 # each it reads the source's name, role, states, parent and children) while it drives the app:
 # sign in, open the profile, open the Theme list with Space, arrow through it, choose with
 # Enter, then Log Out and Log Out in the confirmation.
-# Fails when the app dies, when the closed Theme box does not say it can be expanded, when the open
+# Fails when the app dies, when the closed Theme box does not say it can be expanded, when the box
+# does not say it is expanded while its list is open and collapsed once it closes, when the open
 # list does not show its three entries, when the arrows move
 # through it without a focus announcement of the entry they land on, when the sign-in screen does
 # not come back, or when a name is not in the app's language (the client looks every name up in the
@@ -198,6 +199,8 @@ def script():
         names = [i.name for i in items if i is not None and i.getRoleName() == "list item"]
         return names if len(names) == 3 else None
     shown = yield "the open list shows its three entries", entries
+    # The client keeps the states it was first told; only a state-changed signal updates them.
+    yield "the open Theme list says it is expanded", lambda: theme.getState().contains(pyatspi.STATE_EXPANDED)
     # A reader hears the open list's current entry before pressing an arrow. A key sent while the
     # popup is still taking the focus goes to the closed box instead, on a starved machine.
     yield "the open list announces its current entry", lambda: any(
@@ -212,6 +215,8 @@ def script():
             role == "list item" and name in said(landed) for role, name in focus_names)
     key(KEY_RETURN)
     yield "Enter chooses Light", lambda: theme.description in said("Light")
+    yield "the chosen list says it is collapsed again", lambda: not theme.getState().contains(
+        pyatspi.STATE_EXPANDED) and theme.getState().contains(pyatspi.STATE_COLLAPSED)
 
     press((yield "the Log Out button", lambda: pressable(button("Log Out"))))
     press((yield "the confirmation", lambda: pressable(button("Log Out", parent_role="page tab list"))))
