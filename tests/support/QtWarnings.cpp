@@ -47,9 +47,11 @@ bool isPlatformNoise(const QString& message)
     return message.startsWith(QLatin1String("QStandardPaths:"))
         // The offscreen platform has no window manager to tell a window's size limits to.
         || message.contains(QLatin1String("propagateSizeHints"))
-        // Now and then on the avatar upload and probe path Qt 6.4's reply reports one error twice;
-        // the reply still ends once and the test's own checks hold. Not yet traced to its cause:
-        // listed here only until it is, so it does not fail runs at random.
+        // Qt 6.4 prints this when a reply is aborted (the avatar probe stops once it has the status
+        // and type; the picture loader drops a download nobody waits for) while the server closes
+        // the connection: the closing reaches the aborted reply as a second error. The reply still
+        // ends once, cancelled. Later Qt keeps quiet about an error after a cancel; a reply that
+        // is not aborted never prints it (reproduced with a server that closes mid-body).
         || message.startsWith(QLatin1String("QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once"));
 }
 
