@@ -154,12 +154,15 @@ struct FrameStats {
 inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, qreal step)
 {
     const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
+    const bool unshownReport = qEnvironmentVariableIsSet("MORVI_BENCH_UNSHOWN");
     QQuickItem* flickable = view.flickable;
     const auto shown = [&view](QQuickItem* row) { return view.pictureOpacity(row) > 0; };
     flickable->forceActiveFocus();
+    // The scroll starts from a first screen fully shown: a page that arrives in view fades in, as
+    // it should at the open, and that fade is the open's, not the scroll's.
     if (!waitFor([&] {
             const std::vector<QQuickItem*> rows = view.rowsInView();
-            return !rows.empty() && std::all_of(rows.begin(), rows.end(), shown);
+            return !rows.empty() && std::all_of(rows.begin(), rows.end(), [&view](QQuickItem* row) { return view.pictureOpacity(row) >= 1; });
         }, 30'000)) {
         std::fprintf(stderr, "bench_reader: the first page never showed\n");
         return 1;
@@ -191,6 +194,14 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             pendingUnshown += viewportShare(row, view.flickable) * (1 - opacity);
         }
         pendingUnshown = std::min(1.0, pendingUnshown);
+        // MORVI_BENCH_UNSHOWN lists every measured frame that leaves part of the view unshown,
+        // with the page in view and each row's picture opacity, to find where they come from.
+        if (unshownReport && stats && pendingUnshown > 0) {
+            std::fprintf(stderr, "unshown %.4f at page %d:", pendingUnshown, view.pageInView());
+            for (QQuickItem* row : view.rowsInView())
+                std::fprintf(stderr, " %.2f@%.2f", view.pictureOpacity(row), viewportShare(row, view.flickable));
+            std::fprintf(stderr, "\n");
+        }
         bookkeepingNs += threadCpuNs() - start;
     }, Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {

@@ -405,11 +405,18 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
     return scrollRun(window, view, longPages, step);
 }
 
-// Runs `arguments` in a fresh process of this program and returns its RESULT values.
-std::optional<QHash<QString, QString>> runChild(const QStringList& arguments)
+// Runs `arguments` in a fresh process of this program and returns its RESULT values. The reader's
+// processes run with the allocator as the app's main() sets it (every block from 256 KB up in a
+// mapping of its own); the anchor's with glibc's defaults, as any plain Qt program.
+std::optional<QHash<QString, QString>> runChild(const QStringList& arguments, bool asTheAppRuns)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (asTheAppRuns) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.mmap_threshold=262144"));
+        child.setProcessEnvironment(environment);
+    }
     child.start(QCoreApplication::applicationFilePath(), arguments);
     if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
         return std::nullopt;
@@ -478,7 +485,7 @@ int main(int argc, char** argv)
         std::map<QString, std::vector<double>> cold;
         std::map<QString, std::vector<double>> warm;
         for (int run = 0; run < runs; ++run) {
-            const auto values = runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("open") });
+            const auto values = runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("open") }, true);
             if (!values)
                 return 1;
             for (const QString& key : { QStringLiteral("painted"), QStringLiteral("visible") }) {
@@ -507,7 +514,7 @@ int main(int argc, char** argv)
             QHash<QString, double> peaks300;
             QHash<QString, double> peaks;
             for (const QString& which : order[run % 2]) {
-                const auto values = runChild(common + QStringList { QStringLiteral("--child"), which });
+                const auto values = runChild(common + QStringList { QStringLiteral("--child"), which }, which == QLatin1String("reader"));
                 if (!values)
                     return 1;
                 for (auto it = values->cbegin(); it != values->cend(); ++it)
