@@ -14,7 +14,8 @@
 # MORVI_SOAK_WRAPPER="heaptrack -o FILE" runs the app under that; with --soak-exit-hard after `--`
 # the app ends without freeing anything, so the profile shows what was live at the end.
 # --env NAME=VALUE: sets that for the app (e.g. GLIBC_TUNABLES=glibc.malloc.arena_max=2 to compare,
-#   which replaces the fixed mmap threshold session.sh gives the app as main() does;
+#   which keeps the fixed mmap threshold morvi-comic-soak starts itself with, as main() sets it;
+#   glibc.malloc.mmap_threshold=33554432 there replaces it;
 #   MORVI_IDLE_RELEASE=0 (the give-backs after a pause and after a closed
 #   screen) and MORVI_PICTURES_BY_WINDOW=0 (the fixed 96 MB picture cache) turn the app's own memory
 #   measures off, for a before and after on one binary).
