@@ -17,6 +17,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,128 @@ Memory memoryNow()
     m.heapUsed = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
     m.heapFree = double(info.fordblks) / (1024.0 * 1024.0);
     return m;
+}
+
+// Where the allocator's memory is, per arena: what each holds from the system and how much of that
+// is free (malloc_info), and what is resident in the main heap, in the threads' arena heaps and in
+// the other anonymous mappings (the blocks mapped on their own, the renderer's buffers, stacks).
+// Freed memory that an arena keeps shows as free there; memory still in use as held minus free.
+struct Arena {
+    int nr = 0;
+    double held = 0, free = 0;
+};
+
+struct Arenas {
+    QList<Arena> arenas;
+    double mapped = 0; // blocks with mappings of their own
+    double brkResident = 0, heapsResident = 0, otherAnonResident = 0;
+    int threads = 0;
+};
+
+double attribute(const QByteArray& line, const char* name)
+{
+    const QByteArray key = QByteArray(name) + "=\"";
+    const qsizetype at = line.indexOf(key);
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + key.size();
+    return line.mid(from, line.indexOf('"', from) - from).toDouble();
+}
+
+Arenas arenasNow()
+{
+    Arenas result;
+    char* text = nullptr;
+    size_t size = 0;
+    if (FILE* out = open_memstream(&text, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        Arena* current = nullptr;
+        for (const QByteArray& raw : QByteArray(text, qsizetype(size)).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            constexpr double mb = 1024.0 * 1024.0;
+            if (line.startsWith("<heap nr=")) {
+                result.arenas.append(Arena { int(attribute(line, "nr")) });
+                current = &result.arenas.last();
+            } else if (line.startsWith("</heap>")) {
+                current = nullptr;
+            } else if (current && line.startsWith("<total type=\"fast\"")) {
+                current->free += attribute(line, "size") / mb;
+            } else if (current && line.startsWith("<total type=\"rest\"")) {
+                current->free += attribute(line, "size") / mb;
+            } else if (current && line.startsWith("<system type=\"current\"")) {
+                current->held = attribute(line, "size") / mb;
+            } else if (!current && line.startsWith("<total type=\"mmap\"")) {
+                result.mapped = attribute(line, "size") / mb;
+            }
+        }
+    }
+    std::free(text);
+
+    // A thread's arena lives in heaps of 64 MB reserved at 64 MB boundaries, the part in use
+    // readable, the rest not.
+    constexpr quint64 arenaHeap = quint64(64) << 20;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (smaps.open(QIODevice::ReadOnly)) {
+        double* into = nullptr;
+        for (const QByteArray& line : smaps.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            // A mapping's header ("start-end perms offset device inode [name]"), or one of its fields.
+            const QByteArray first = line.left(line.indexOf(' '));
+            if (!first.endsWith(':') && first.contains('-')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                const quint64 start = fields.value(0).split('-').value(0).toULongLong(nullptr, 16);
+                const bool anonymous = fields.value(4) == "0";
+                const QByteArray name = fields.value(5);
+                if (name == "[heap]")
+                    into = &result.brkResident;
+                else if (anonymous && name.isEmpty())
+                    into = start % arenaHeap == 0 && fields.value(1).startsWith("rw") ? &result.heapsResident
+                                                                                        : &result.otherAnonResident;
+                else
+                    into = nullptr;
+            } else if (into && line.startsWith("Rss:")) {
+                *into += line.simplified().split(' ').value(1).toDouble() / 1024.0;
+            }
+        }
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                result.threads = line.simplified().split(' ').value(1).toInt();
+        }
+    }
+    return result;
+}
+
+QString describe(const Arenas& a)
+{
+    double threadHeld = 0, threadFree = 0;
+    for (const Arena& arena : a.arenas) {
+        if (arena.nr != 0) {
+            threadHeld += arena.held;
+            threadFree += arena.free;
+        }
+    }
+    const Arena main = a.arenas.value(0);
+    return QStringLiteral("threads=%1 arenas=%2 main_arena_mb=%3/%4 thread_arenas_mb=%5/%6 mapped_blocks_mb=%7 "
+                          "rss_brk_mb=%8 rss_arena_heaps_mb=%9 rss_other_anon_mb=%10")
+        .arg(a.threads).arg(a.arenas.size()).arg(main.held, 0, 'f', 1).arg(main.free, 0, 'f', 1)
+        .arg(threadHeld, 0, 'f', 1).arg(threadFree, 0, 'f', 1).arg(a.mapped, 0, 'f', 1)
+        .arg(a.brkResident, 0, 'f', 1).arg(a.heapsResident, 0, 'f', 1).arg(a.otherAnonResident, 0, 'f', 1);
+}
+
+// Each arena on its own (held/free MB), largest first.
+QString eachArena(const Arenas& a)
+{
+    QList<Arena> sorted = a.arenas;
+    std::sort(sorted.begin(), sorted.end(), [](const Arena& l, const Arena& r) { return l.held > r.held; });
+    QStringList parts;
+    for (const Arena& arena : sorted)
+        parts.append(QStringLiteral("#%1=%2/%3").arg(arena.nr).arg(arena.held, 0, 'f', 1).arg(arena.free, 0, 'f', 1));
+    return parts.join(QLatin1Char(' '));
 }
 
 QString describe(const Memory& m)
@@ -622,12 +745,17 @@ QCoro::Task<> Driver::run()
                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
                 .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size())
                 .arg(caches()));
+        const Arenas arenas = arenasNow();
+        say(QStringLiteral("allocator after loop %1 %2").arg(loop).arg(describe(arenas)));
+        if (loop % 10 == 0)
+            say(QStringLiteral("arenas after loop %1 (held/free MB): %2").arg(loop).arg(eachArena(arenas)));
         m_pagesRead = 0;
         m_longestGap = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
             say(QStringLiteral("idle %1 s after loop %2 %3 %4").arg(m_options.idleSeconds).arg(loop)
                     .arg(describe(memoryNow())).arg(caches()));
+            say(QStringLiteral("allocator after the pause at loop %1 %2").arg(loop).arg(describe(arenasNow())));
         }
     }
     say(QStringLiteral("done"));
