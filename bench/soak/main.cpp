@@ -49,7 +49,13 @@ void startAsTheAppStarts(char* argv[])
     setenv("GLIBC_TUNABLES", tunables().c_str(), 1);
     setenv("QT_IMAGEIO_MAXALLOC", imageLimit().c_str(), 1);
     setenv(restarted, "1", 1);
-    execv("/proc/self/exe", argv);
+    // By its own path, not /proc/self/exe, so that the process keeps its name.
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        self[length] = 0;
+        execv(self, argv);
+    }
     std::fprintf(stderr, "morvi-comic-soak: cannot start again with the app's settings: %s\n", std::strerror(errno));
     std::exit(3);
 }
