@@ -17,6 +17,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -222,6 +223,20 @@ QString caches()
         .arg(double(loader->memoryCacheCost()) / (1024.0 * 1024.0), 0, 'f', 1)
         .arg(double(loader->pageMemoryCacheCost()) / (1024.0 * 1024.0), 0, 'f', 1)
         .arg(loader->decodesStarted()).arg(QString::fromLatin1(load));
+}
+
+// The app's give-backs after a pause, counted as it logs them (the morvi.memory category), so each
+// loop's line says whether one came within it: a run meant to have no pauses can still have one
+// where a screen took long enough to load that nothing else happened for the app's idle time.
+std::atomic<int> pauseGiveBacks { 0 };
+QtMessageHandler appHandler = nullptr;
+
+void countGiveBacks(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("released after a pause")))
+        ++pauseGiveBacks;
+    if (appHandler)
+        appHandler(type, context, message);
 }
 
 void say(const QString& line)
@@ -741,10 +756,11 @@ QCoro::Task<> Driver::run()
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7 %8").arg(loop)
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7 %8 pause_givebacks=%9")
+                .arg(loop)
                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
                 .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size())
-                .arg(caches()));
+                .arg(caches()).arg(pauseGiveBacks.exchange(0)));
         const Arenas arenas = arenasNow();
         say(QStringLiteral("allocator after loop %1 %2").arg(loop).arg(describe(arenas)));
         if (loop % 10 == 0)
@@ -753,8 +769,8 @@ QCoro::Task<> Driver::run()
         m_longestGap = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
-            say(QStringLiteral("idle %1 s after loop %2 %3 %4").arg(m_options.idleSeconds).arg(loop)
-                    .arg(describe(memoryNow())).arg(caches()));
+            say(QStringLiteral("idle %1 s after loop %2 %3 %4 pause_givebacks=%5").arg(m_options.idleSeconds).arg(loop)
+                    .arg(describe(memoryNow())).arg(caches()).arg(pauseGiveBacks.exchange(0)));
             say(QStringLiteral("allocator after the pause at loop %1 %2").arg(loop).arg(describe(arenasNow())));
         }
     }
@@ -768,6 +784,7 @@ QCoro::Task<> Driver::run()
 
 void startSoak(QQuickWindow* window, const QStringList& arguments)
 {
+    appHandler = qInstallMessageHandler(countGiveBacks);
     auto* driver = new Driver(window, parse(arguments));
     QTimer::singleShot(0, window, [driver] { driver->run(); });
 }

@@ -34,6 +34,9 @@ def main(path):
     caches = {}
     loads = []
     allocator = {}
+    givebacks_in_loops = []
+    givebacks_in_idles = []
+    counted = False
     for line in open(path, encoding="utf-8", errors="replace"):
         rss = re.search(r"rss_mb=([0-9.]+)", line)
         if load := re.search(r"load=([0-9.]+)", line):
@@ -46,12 +49,17 @@ def main(path):
             pages_read[n] = int(m.group(3))
             if stall := re.search(r"gui_stall_ms=(\d+)", line):
                 stalls.append(int(stall.group(1)))
+            if given := re.search(r"pause_givebacks=(\d+)", line):
+                counted = True
+                givebacks_in_loops.extend([n] * int(given.group(1)))
             if tree := re.search(r"items=(\d+) objects=(\d+)", line):
                 counts[n] = (int(tree.group(1)), int(tree.group(2)))
             if held := re.search(r"heap_used_mb=([0-9.]+) heap_free_mb=([0-9.]+).*pictures_mb=([0-9.]+) pages_mb=([0-9.]+)", line):
                 caches[n] = tuple(float(held.group(i)) for i in range(1, 5))
         elif (m := re.match(r"soak idle (\d+) s after loop (\d+)", line)) and rss:
             idles.append((int(m.group(2)), float(rss.group(1))))
+            if given := re.search(r"pause_givebacks=(\d+)", line):
+                givebacks_in_idles.append(int(given.group(1)))
         elif (m := re.match(r"soak allocator after loop (\d+) (.*)", line)):
             allocator[int(m.group(1))] = dict(re.findall(r"(\w+)=([0-9./]+)", m.group(2)))
         elif re.match(r"soak loop \d+ stuck", line):
@@ -137,6 +145,15 @@ def main(path):
                   % (n, *caches[n]))
     if stalls:
         print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
+    # The give-backs the soak counted itself: a scheduled pause that gave nothing back, or a
+    # run without pauses that had one after all, changes what the figures above mean.
+    if givebacks_in_idles:
+        print("give-backs in the scheduled pauses: %d of %d pauses gave back"
+              % (sum(1 for n in givebacks_in_idles if n > 0), len(givebacks_in_idles)))
+    if counted:
+        print("give-backs at a pause within loops: %d%s" % (
+            len(givebacks_in_loops), " (in loops %s)" % ", ".join(str(n) for n in givebacks_in_loops)
+            if givebacks_in_loops else ""))
     releases = {}
     if not os.path.exists(path + ".app"):
         print("give-backs: unknown (no app log %s.app beside the figures)" % path)

@@ -18,8 +18,8 @@ def allocator(n, thread_used, thread_free, heaps_rss):
             % (n, held, thread_free, heaps_rss))
 
 
-def loop(n, rss):
-    return "soak loop %d seconds=15.0 pages=20 rss_mb=%.1f anon_mb=1.0 load=2.5" % (n, rss)
+def loop(n, rss, givebacks=0):
+    return "soak loop %d seconds=15.0 pages=20 rss_mb=%.1f anon_mb=1.0 load=2.5 pause_givebacks=%d" % (n, rss, givebacks)
 
 
 class SoakSummary(unittest.TestCase):
@@ -42,7 +42,9 @@ class SoakSummary(unittest.TestCase):
         for n in range(1, 31):
             lines.append(loop(n, 300.0 + (n - 1) % 10))
             if n in (10, 20):
-                lines.append("soak idle 30 s after loop %d rss_mb=%.1f" % (n, 298.0 + n / 10 - 1))
+                # The second pause gives nothing back: the summary must say so.
+                lines.append("soak idle 30 s after loop %d rss_mb=%.1f pause_givebacks=%d"
+                             % (n, 298.0 + n / 10 - 1, 1 if n == 10 else 0))
         app = ["morvi.memory: released after a pause in 10.00 ms", "morvi.memory: released after a pause in 30.00 ms"]
         app += ["morvi.memory: released after a screen in 5.00 ms"] * 3
         out = self.summarise(lines, app)
@@ -50,13 +52,16 @@ class SoakSummary(unittest.TestCase):
         self.assertIn("stretch loops 21-30: 1.000 MB/loop", out)
         self.assertIn("after each pause against the first pause's 298.0 MB: loop 20 +1.0", out)
         self.assertIn("give-backs at a pause: 2; after a closed screen: 3", out)
+        self.assertIn("give-backs in the scheduled pauses: 1 of 2 pauses gave back", out)
+        self.assertIn("give-backs at a pause within loops: 0", out)
         self.assertNotIn("no pauses", out)
 
     def test_a_run_without_pauses_reports_its_late_growth_and_where_it_sits(self):
         lines = ["soak signed-in rss_mb=200.0"]
         for n in range(1, 201):
             rss = 250.0 + 0.5 * n if n < 100 else 300.0 + (n - 100) * 0.02
-            lines.append(loop(n, rss))
+            # A screen slow enough to load that the app saw a pause within loop 150.
+            lines.append(loop(n, rss, 1 if n == 150 else 0))
             lines.append(allocator(n, 60.0 + max(0, n - 100) * 0.03, 10.0 + max(0, n - 100) * 0.01,
                                    70.0 + max(0, n - 100) * 0.04))
         out = self.summarise(lines)
@@ -64,6 +69,7 @@ class SoakSummary(unittest.TestCase):
         self.assertIn("| loop 200 | 38 | 39 | 20.0/4.0 | 74.0/11.0 | 25.0 | 18.0 / 74.0 / 24.0 |", out)
         self.assertIn("allocator loops 100-200: in use in the thread arenas +3.0 MB, free held there +1.0 MB; "
                       "in use in the main arena +0.0 MB; resident arena heaps +4.0 MB, other anonymous +0.0 MB", out)
+        self.assertIn("give-backs at a pause within loops: 1 (in loops 150)", out)
         # Without the app's log the give-backs are not known, which is not the same as none.
         self.assertIn("give-backs: unknown", out)
         self.assertNotIn("give-backs at a pause: 0", out)
