@@ -721,6 +721,7 @@ QCoro::Task<> Driver::run()
     }
     co_await pause(3000); // the home feed's pictures
     say(QStringLiteral("signed-in ") + describe(memoryNow()));
+    pauseGiveBacks = 0; // the wait for home's pictures above is no loop's
 
     int failures = 0;
     QElapsedTimer clock;
