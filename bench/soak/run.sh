@@ -3,7 +3,9 @@
 # in to the stand-in service through its own sign-in screen, driven through a reader's loop (a
 # comic from home, its comments and back, about twenty pages and close, the rankings, the library,
 # a search, home again; about 15 s a loop) with a 40 s idle pause every 25 loops. Prints the
-# resident size after each loop, then a summary for a note. Not a test: nothing here is timed.
+# resident size after each loop, what each allocator arena holds (every loop in sum, every 10th
+# loop each on its own) and how many give-backs at a pause the app made, then a summary for a
+# note. Not a test: nothing here is timed.
 #
 #   bash bench/soak/run.sh [--loops N] [--idle-every N] [--idle-seconds S] [--narrow]
 #                          [--software] [--log FILE] [-- extra app arguments]
