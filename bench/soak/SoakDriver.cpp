@@ -635,13 +635,19 @@ QCoro::Task<> Driver::readerLoop(int loop)
         QStringLiteral("a"), QStringLiteral("sky") };
 
     // A comic from home, a different one each loop.
+    // Recommendations leave out what the user has read, so after a hundred or so loops the For
+    // You rail is empty; the latest updates serve from then on.
     QQuickItem* home = co_await waitFor("homeView");
-    QQuickItem* rail = co_await waitFor("forYouRail", home, 15000, true);
-    co_await scrollTo(rail);
     QList<QQuickItem*> cards;
-    for (QQuickItem* card : findAll(QStringLiteral("card_"), rail, true)) {
-        if (onScreen(card))
-            cards.append(card);
+    for (const char* name : { "forYouRail", "latestUpdatesRail" }) {
+        QQuickItem* rail = co_await waitFor(name, home, 15000, true);
+        co_await scrollTo(rail);
+        for (QQuickItem* card : findAll(QStringLiteral("card_"), rail, true)) {
+            if (onScreen(card))
+                cards.append(card);
+        }
+        if (!cards.isEmpty())
+            break;
     }
     if (cards.isEmpty())
         throw Stuck { QStringLiteral("no comic on home") };
