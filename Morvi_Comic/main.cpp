@@ -13,7 +13,10 @@ int main(int argc, char* argv[])
     // rarely returned: the soak's resident size then climbed by about 0.45 MB a loop, mostly free
     // space held in the arenas. A fixed threshold keeps every block from 256 KB up in a mapping of
     // its own that goes back to the system when it is freed.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // The number of arenas is left to glibc: capped at 2 the soak climbed just as fast (297.5 MB at
+    // loop 22 against 298.0 uncapped), for what still grows is memory in use on the render
+    // thread (the scene graph's batch buffers, given back at a pause), not free space held.
+    mallopt(M_MMAP_THRESHOLD, int(morvi::allocatorMmapThresholdBytes));
     // Qt's allocation limit is one for the whole process: set here once, large enough for the
     // largest picture the decoders let through, and never per decode.
     QImageReader::setAllocationLimit(morvi::imageAllocationLimitMegabytes);

@@ -17,6 +17,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -82,6 +84,128 @@ Memory memoryNow()
     return m;
 }
 
+// Where the allocator's memory is, per arena: what each holds from the system and how much of that
+// is free (malloc_info), and what is resident in the main heap, in the threads' arena heaps and in
+// the other anonymous mappings (the blocks mapped on their own, the renderer's buffers, stacks).
+// Freed memory that an arena keeps shows as free there; memory still in use as held minus free.
+struct Arena {
+    int nr = 0;
+    double held = 0, free = 0;
+};
+
+struct Arenas {
+    QList<Arena> arenas;
+    double mapped = 0; // blocks with mappings of their own
+    double brkResident = 0, heapsResident = 0, otherAnonResident = 0;
+    int threads = 0;
+};
+
+double attribute(const QByteArray& line, const char* name)
+{
+    const QByteArray key = QByteArray(name) + "=\"";
+    const qsizetype at = line.indexOf(key);
+    if (at < 0)
+        return 0;
+    const qsizetype from = at + key.size();
+    return line.mid(from, line.indexOf('"', from) - from).toDouble();
+}
+
+Arenas arenasNow()
+{
+    Arenas result;
+    char* text = nullptr;
+    size_t size = 0;
+    if (FILE* out = open_memstream(&text, &size)) {
+        malloc_info(0, out);
+        std::fclose(out);
+        Arena* current = nullptr;
+        for (const QByteArray& raw : QByteArray(text, qsizetype(size)).split('\n')) {
+            const QByteArray line = raw.trimmed();
+            constexpr double mb = 1024.0 * 1024.0;
+            if (line.startsWith("<heap nr=")) {
+                result.arenas.append(Arena { int(attribute(line, "nr")) });
+                current = &result.arenas.last();
+            } else if (line.startsWith("</heap>")) {
+                current = nullptr;
+            } else if (current && line.startsWith("<total type=\"fast\"")) {
+                current->free += attribute(line, "size") / mb;
+            } else if (current && line.startsWith("<total type=\"rest\"")) {
+                current->free += attribute(line, "size") / mb;
+            } else if (current && line.startsWith("<system type=\"current\"")) {
+                current->held = attribute(line, "size") / mb;
+            } else if (!current && line.startsWith("<total type=\"mmap\"")) {
+                result.mapped = attribute(line, "size") / mb;
+            }
+        }
+    }
+    std::free(text);
+
+    // A thread's arena lives in heaps of 64 MB reserved at 64 MB boundaries, the part in use
+    // readable, the rest not.
+    constexpr quint64 arenaHeap = quint64(64) << 20;
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (smaps.open(QIODevice::ReadOnly)) {
+        double* into = nullptr;
+        for (const QByteArray& line : smaps.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            // A mapping's header ("start-end perms offset device inode [name]"), or one of its fields.
+            const QByteArray first = line.left(line.indexOf(' '));
+            if (!first.endsWith(':') && first.contains('-')) {
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                const quint64 start = fields.value(0).split('-').value(0).toULongLong(nullptr, 16);
+                const bool anonymous = fields.value(4) == "0";
+                const QByteArray name = fields.value(5);
+                if (name == "[heap]")
+                    into = &result.brkResident;
+                else if (anonymous && name.isEmpty())
+                    into = start % arenaHeap == 0 && fields.value(1).startsWith("rw") ? &result.heapsResident
+                                                                                        : &result.otherAnonResident;
+                else
+                    into = nullptr;
+            } else if (into && line.startsWith("Rss:")) {
+                *into += line.simplified().split(' ').value(1).toDouble() / 1024.0;
+            }
+        }
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Threads:"))
+                result.threads = line.simplified().split(' ').value(1).toInt();
+        }
+    }
+    return result;
+}
+
+QString describe(const Arenas& a)
+{
+    double threadHeld = 0, threadFree = 0;
+    for (const Arena& arena : a.arenas) {
+        if (arena.nr != 0) {
+            threadHeld += arena.held;
+            threadFree += arena.free;
+        }
+    }
+    const Arena main = a.arenas.value(0);
+    return QStringLiteral("threads=%1 arenas=%2 main_arena_mb=%3/%4 thread_arenas_mb=%5/%6 mapped_blocks_mb=%7 "
+                          "rss_brk_mb=%8 rss_arena_heaps_mb=%9 rss_other_anon_mb=%10")
+        .arg(a.threads).arg(a.arenas.size()).arg(main.held, 0, 'f', 1).arg(main.free, 0, 'f', 1)
+        .arg(threadHeld, 0, 'f', 1).arg(threadFree, 0, 'f', 1).arg(a.mapped, 0, 'f', 1)
+        .arg(a.brkResident, 0, 'f', 1).arg(a.heapsResident, 0, 'f', 1).arg(a.otherAnonResident, 0, 'f', 1);
+}
+
+// Each arena on its own (held/free MB), largest first.
+QString eachArena(const Arenas& a)
+{
+    QList<Arena> sorted = a.arenas;
+    std::sort(sorted.begin(), sorted.end(), [](const Arena& l, const Arena& r) { return l.held > r.held; });
+    QStringList parts;
+    for (const Arena& arena : sorted)
+        parts.append(QStringLiteral("#%1=%2/%3").arg(arena.nr).arg(arena.held, 0, 'f', 1).arg(arena.free, 0, 'f', 1));
+    return parts.join(QLatin1Char(' '));
+}
+
 QString describe(const Memory& m)
 {
     return QStringLiteral("rss_mb=%1 anon_mb=%2 file_mb=%3 heap_used_mb=%4 heap_free_mb=%5")
@@ -99,6 +223,20 @@ QString caches()
         .arg(double(loader->memoryCacheCost()) / (1024.0 * 1024.0), 0, 'f', 1)
         .arg(double(loader->pageMemoryCacheCost()) / (1024.0 * 1024.0), 0, 'f', 1)
         .arg(loader->decodesStarted()).arg(QString::fromLatin1(load));
+}
+
+// The app's give-backs after a pause, counted as it logs them (the morvi.memory category), so each
+// loop's line says whether one came within it: a run meant to have no pauses can still have one
+// where a screen took long enough to load that nothing else happened for the app's idle time.
+std::atomic<int> pauseGiveBacks { 0 };
+QtMessageHandler appHandler = nullptr;
+
+void countGiveBacks(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("released after a pause")))
+        ++pauseGiveBacks;
+    if (appHandler)
+        appHandler(type, context, message);
 }
 
 void say(const QString& line)
@@ -497,13 +635,19 @@ QCoro::Task<> Driver::readerLoop(int loop)
         QStringLiteral("a"), QStringLiteral("sky") };
 
     // A comic from home, a different one each loop.
+    // Recommendations leave out what the user has read, so after a hundred or so loops the For
+    // You rail is empty; the latest updates serve from then on.
     QQuickItem* home = co_await waitFor("homeView");
-    QQuickItem* rail = co_await waitFor("forYouRail", home, 15000, true);
-    co_await scrollTo(rail);
     QList<QQuickItem*> cards;
-    for (QQuickItem* card : findAll(QStringLiteral("card_"), rail, true)) {
-        if (onScreen(card))
-            cards.append(card);
+    for (const char* name : { "forYouRail", "latestUpdatesRail" }) {
+        QQuickItem* rail = co_await waitFor(name, home, 15000, true);
+        co_await scrollTo(rail);
+        for (QQuickItem* card : findAll(QStringLiteral("card_"), rail, true)) {
+            if (onScreen(card))
+                cards.append(card);
+        }
+        if (!cards.isEmpty())
+            break;
     }
     if (cards.isEmpty())
         throw Stuck { QStringLiteral("no comic on home") };
@@ -583,6 +727,7 @@ QCoro::Task<> Driver::run()
     }
     co_await pause(3000); // the home feed's pictures
     say(QStringLiteral("signed-in ") + describe(memoryNow()));
+    pauseGiveBacks = 0; // the wait for home's pictures above is no loop's
 
     int failures = 0;
     QElapsedTimer clock;
@@ -618,16 +763,22 @@ QCoro::Task<> Driver::run()
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7 %8").arg(loop)
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7 %8 pause_givebacks=%9")
+                .arg(loop)
                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
                 .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size())
-                .arg(caches()));
+                .arg(caches()).arg(pauseGiveBacks.exchange(0)));
+        const Arenas arenas = arenasNow();
+        say(QStringLiteral("allocator after loop %1 %2").arg(loop).arg(describe(arenas)));
+        if (loop % 10 == 0)
+            say(QStringLiteral("arenas after loop %1 (held/free MB): %2").arg(loop).arg(eachArena(arenas)));
         m_pagesRead = 0;
         m_longestGap = 0;
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
-            say(QStringLiteral("idle %1 s after loop %2 %3 %4").arg(m_options.idleSeconds).arg(loop)
-                    .arg(describe(memoryNow())).arg(caches()));
+            say(QStringLiteral("idle %1 s after loop %2 %3 %4 pause_givebacks=%5").arg(m_options.idleSeconds).arg(loop)
+                    .arg(describe(memoryNow())).arg(caches()).arg(pauseGiveBacks.exchange(0)));
+            say(QStringLiteral("allocator after the pause at loop %1 %2").arg(loop).arg(describe(arenasNow())));
         }
     }
     say(QStringLiteral("done"));
@@ -640,6 +791,7 @@ QCoro::Task<> Driver::run()
 
 void startSoak(QQuickWindow* window, const QStringList& arguments)
 {
+    appHandler = qInstallMessageHandler(countGiveBacks);
     auto* driver = new Driver(window, parse(arguments));
     QTimer::singleShot(0, window, [driver] { driver->run(); });
 }

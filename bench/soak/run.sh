@@ -3,7 +3,9 @@
 # in to the stand-in service through its own sign-in screen, driven through a reader's loop (a
 # comic from home, its comments and back, about twenty pages and close, the rankings, the library,
 # a search, home again; about 15 s a loop) with a 40 s idle pause every 25 loops. Prints the
-# resident size after each loop, then a summary for a note. Not a test: nothing here is timed.
+# resident size after each loop, what each allocator arena holds (every loop in sum, every 10th
+# loop each on its own) and how many give-backs at a pause the app made, then a summary for a
+# note. Not a test: nothing here is timed.
 #
 #   bash bench/soak/run.sh [--loops N] [--idle-every N] [--idle-seconds S] [--narrow]
 #                          [--software] [--log FILE] [-- extra app arguments]
@@ -14,7 +16,8 @@
 # MORVI_SOAK_WRAPPER="heaptrack -o FILE" runs the app under that; with --soak-exit-hard after `--`
 # the app ends without freeing anything, so the profile shows what was live at the end.
 # --env NAME=VALUE: sets that for the app (e.g. GLIBC_TUNABLES=glibc.malloc.arena_max=2 to compare,
-#   which replaces the fixed mmap threshold session.sh gives the app as main() does;
+#   which keeps the fixed mmap threshold morvi-comic-soak starts itself with, as main() sets it;
+#   glibc.malloc.mmap_threshold=33554432 there replaces it;
 #   MORVI_IDLE_RELEASE=0 (the give-backs after a pause and after a closed
 #   screen) and MORVI_PICTURES_BY_WINDOW=0 (the fixed 96 MB picture cache) turn the app's own memory
 #   measures off, for a before and after on one binary).

@@ -25,12 +25,12 @@ if [ "$SOAK_BACKEND" = software ]; then
 else
   export LIBGL_ALWAYS_SOFTWARE=1 # Mesa's llvmpipe, as on a machine without a GPU
 fi
-# The allocator as morvi-comic's main() sets it (a fixed mmap threshold of 256 KB); the soak's
-# executable has a main() of its own, so the same setting comes through glibc's tunables. A
-# GLIBC_TUNABLES given with --env replaces it (glibc.malloc.mmap_threshold=33554432 for glibc's own).
-export GLIBC_TUNABLES="${GLIBC_TUNABLES:-glibc.malloc.mmap_threshold=262144}"
+# The app's process-wide settings (allocator, picture limit) come from morvi-comic-soak itself, which
+# starts itself again with them; a wrapper that preloads itself gets them from the start instead.
+wrapper_env=()
+[ -z "${SOAK_WRAPPER:-}" ] || mapfile -t wrapper_env < <("$SOAK_BIN/morvi-comic-soak" --soak-environment)
 echo "soak display $DISPLAY screen $SOAK_SCREEN renderer ${SOAK_BACKEND:-opengl (llvmpipe)} service $MORVI_API_BASE_URL"
-${SOAK_WRAPPER:-} "$SOAK_BIN/morvi-comic-soak" "$@" 2>"$SOAK_APP_LOG" &
+${wrapper_env[@]+env "${wrapper_env[@]}"} ${SOAK_WRAPPER:-} "$SOAK_BIN/morvi-comic-soak" "$@" 2>"$SOAK_APP_LOG" &
 app=$!
 pids+=($app)
 echo "soak pid $app"

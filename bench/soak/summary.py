@@ -33,6 +33,10 @@ def main(path):
     counts = {}
     caches = {}
     loads = []
+    allocator = {}
+    givebacks_in_loops = []
+    givebacks_in_idles = []
+    counted = False
     for line in open(path, encoding="utf-8", errors="replace"):
         rss = re.search(r"rss_mb=([0-9.]+)", line)
         if load := re.search(r"load=([0-9.]+)", line):
@@ -45,12 +49,19 @@ def main(path):
             pages_read[n] = int(m.group(3))
             if stall := re.search(r"gui_stall_ms=(\d+)", line):
                 stalls.append(int(stall.group(1)))
+            if given := re.search(r"pause_givebacks=(\d+)", line):
+                counted = True
+                givebacks_in_loops.extend([n] * int(given.group(1)))
             if tree := re.search(r"items=(\d+) objects=(\d+)", line):
                 counts[n] = (int(tree.group(1)), int(tree.group(2)))
             if held := re.search(r"heap_used_mb=([0-9.]+) heap_free_mb=([0-9.]+).*pictures_mb=([0-9.]+) pages_mb=([0-9.]+)", line):
                 caches[n] = tuple(float(held.group(i)) for i in range(1, 5))
         elif (m := re.match(r"soak idle (\d+) s after loop (\d+)", line)) and rss:
             idles.append((int(m.group(2)), float(rss.group(1))))
+            if given := re.search(r"pause_givebacks=(\d+)", line):
+                givebacks_in_idles.append(int(given.group(1)))
+        elif (m := re.match(r"soak allocator after loop (\d+) (.*)", line)):
+            allocator[int(m.group(1))] = dict(re.findall(r"(\w+)=([0-9./]+)", m.group(2)))
         elif re.match(r"soak loop \d+ stuck", line):
             stuck += 1
     if signed_in is None or not loops:
@@ -93,6 +104,32 @@ def main(path):
         print("after each pause against the first pause's %.1f MB: %s" % (
             first, ", ".join("loop %d %+.1f" % (after, rss - first) for after, rss in idles[1:])))
 
+    if allocator:
+        # Where the allocator's memory is: held from the system / free within, and resident.
+        print("| allocator at | threads | arenas | main arena held/free MB | thread arenas held/free MB "
+              "| own mappings MB | resident: main heap / arena heaps / other anonymous MB |")
+        print("|---|---|---|---|---|---|---|")
+        marks = sorted({n for n in (WARM_UP, 50, 100, 150, 200, max(allocator)) if n in allocator})
+        for n in marks:
+            a = allocator[n]
+            print("| loop %d | %s | %s | %s | %s | %s | %s / %s / %s |" % (
+                n, a.get("threads"), a.get("arenas"), a.get("main_arena_mb"), a.get("thread_arenas_mb"),
+                a.get("mapped_blocks_mb"), a.get("rss_brk_mb"), a.get("rss_arena_heaps_mb"),
+                a.get("rss_other_anon_mb")))
+        if len(marks) >= 2:
+            start = 100 if 100 in allocator and 100 < marks[-1] else marks[0]
+            first, end = allocator[start], allocator[marks[-1]]
+            held = lambda a, key: float(a[key].split("/")[0])
+            free = lambda a, key: float(a[key].split("/")[1])
+            used = lambda a, key: held(a, key) - free(a, key)
+            print("allocator loops %d-%d: in use in the thread arenas %+.1f MB, free held there %+.1f MB; "
+                  "in use in the main arena %+.1f MB; resident arena heaps %+.1f MB, other anonymous %+.1f MB" % (
+                      start, marks[-1], used(end, "thread_arenas_mb") - used(first, "thread_arenas_mb"),
+                      free(end, "thread_arenas_mb") - free(first, "thread_arenas_mb"),
+                      used(end, "main_arena_mb") - used(first, "main_arena_mb"),
+                      float(end["rss_arena_heaps_mb"]) - float(first["rss_arena_heaps_mb"]),
+                      float(end["rss_other_anon_mb"]) - float(first["rss_other_anon_mb"])))
+
     seconds = [s for _, s in loops.values()]
     pages = [p for p in pages_read.values()]
     print("loops: %d, %.1f s a loop on average, %.1f pages read a loop on average, %d stuck and restarted from home"
@@ -108,11 +145,22 @@ def main(path):
                   % (n, *caches[n]))
     if stalls:
         print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
+    # The give-backs the soak counted itself: a scheduled pause that gave nothing back, or a
+    # run without pauses that had one after all, changes what the figures above mean.
+    if givebacks_in_idles:
+        print("give-backs in the scheduled pauses: %d of %d pauses gave back"
+              % (sum(1 for n in givebacks_in_idles if n > 0), len(givebacks_in_idles)))
+    if counted:
+        print("give-backs at a pause within loops: %d%s" % (
+            len(givebacks_in_loops), " (in loops %s)" % ", ".join(str(n) for n in givebacks_in_loops)
+            if givebacks_in_loops else ""))
     releases = {}
-    if os.path.exists(path + ".app"):
-        for line in open(path + ".app", encoding="utf-8", errors="replace"):
-            if m := re.search(r"released after a (\w+) in ([0-9.]+) ms", line):
-                releases.setdefault(m.group(1), []).append(float(m.group(2)))
+    if not os.path.exists(path + ".app"):
+        print("give-backs: unknown (no app log %s.app beside the figures)" % path)
+        return 0
+    for line in open(path + ".app", encoding="utf-8", errors="replace"):
+        if m := re.search(r"released after a (\w+) in ([0-9.]+) ms", line):
+            releases.setdefault(m.group(1), []).append(float(m.group(2)))
     print("give-backs at a pause: %d; after a closed screen: %d"
           % (len(releases.get("pause", [])), len(releases.get("screen", []))))
     for after, times in sorted(releases.items()):
