@@ -31,6 +31,7 @@
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "MorviUI/ImageLoader.h"
+#include "Morvi_Comic/AppLaunch.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ScrollRun.h"
@@ -414,7 +415,8 @@ std::optional<QHash<QString, QString>> runChild(const QStringList& arguments, bo
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     if (asTheAppRuns) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.mmap_threshold=262144"));
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+            QStringLiteral("glibc.malloc.mmap_threshold=%1").arg(qulonglong(allocatorMmapThresholdBytes)));
         child.setProcessEnvironment(environment);
     }
     child.start(QCoreApplication::applicationFilePath(), arguments);
