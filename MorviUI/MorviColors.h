@@ -30,6 +30,8 @@ class MorviColors : public QObject
     // A label on an accent-filled button: white does not hold 3:1 on the bright green of dark mode.
     Q_PROPERTY(QColor onAccent READ onAccent NOTIFY appearanceChanged)
     Q_PROPERTY(QColor readerBackground READ readerBackground CONSTANT)
+    /// The accent as drawn on a dark ground in either theme (the reader's bars).
+    Q_PROPERTY(QColor accentOnDark READ accentOnDark CONSTANT)
 
     Q_PROPERTY(QColor background READ background NOTIFY appearanceChanged)
     Q_PROPERTY(QColor secondaryBackground READ secondaryBackground NOTIFY appearanceChanged)
@@ -90,6 +92,7 @@ public:
     static QColor primary();
     static QColor accent();
     static QColor readerBackground();
+    QColor accentOnDark() const { return resolve(Role::Accent, true); }
 
     QColor primaryInk() const { return resolve(Role::Primary, m_dark); }
     QColor accentInk() const { return resolve(Role::Accent, m_dark); }

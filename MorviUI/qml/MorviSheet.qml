@@ -23,6 +23,11 @@ Drawer {
     // Narrower than a wide window, the sheet floats: its card stops short of the window's foot
     // as well as its sides, rather than running into the edge.
     readonly property bool floats: parent !== null && parent.width > sheet.maximumWidth
+    /// The ground of a grouped card laid on the sheet. A step up from the sheet's own ground in
+    /// both themes: in dark mode the sheet is itself raised to the grouped grey, and a card of
+    /// that grey on it would vanish.
+    readonly property color cardColor: MorviColors.dark ? MorviColors.tertiaryBackground
+                                                        : MorviColors.secondaryBackground
     readonly property real _footGap: sheet.floats ? 24 : 0
     readonly property real _radius: 12
     // A hair of inset, so the edge drawn by the background shows even where the content paints

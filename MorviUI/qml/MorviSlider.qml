@@ -36,8 +36,14 @@ Slider {
         slider.moved()
     }
 
+    /// The ground the slider lies on is dark (by default, the theme's page); the reader's bars are
+    /// dark in either theme.
+    property bool darkGround: MorviColors.dark
+
     // The kit's look in both themes: a round thumb on a thin rounded track, filled with the accent
-    // up to the thumb. Keyboard focus shows as the accent ring around the thumb.
+    // up to the thumb. On a dark ground the track is a light veil that stands off the ground (the
+    // dark grey of the light theme's palette all but vanished there). Keyboard focus shows as the
+    // accent ring around the thumb.
     implicitHeight: 44
     background: Item {
         x: slider.leftPadding
@@ -50,8 +56,8 @@ Slider {
             objectName: "sliderTrack"
             anchors.fill: parent
             radius: 2
-            color: MorviColors.systemGray5
-            border.width: MorviColors.dark ? 0 : 0.5
+            color: slider.darkGround ? Qt.rgba(1, 1, 1, 0.4) : MorviColors.systemGray5
+            border.width: slider.darkGround ? 0 : 0.5
             border.color: MorviColors.separator
         }
         Rectangle {
@@ -59,7 +65,7 @@ Slider {
             width: slider.visualPosition * parent.width
             height: parent.height
             radius: 2
-            color: MorviColors.accent
+            color: slider.darkGround ? MorviColors.accentOnDark : MorviColors.accent
         }
     }
     handle: Rectangle {
@@ -69,8 +75,9 @@ Slider {
         implicitWidth: 24
         implicitHeight: 24
         radius: width / 2
-        color: slider.pressed ? MorviColors.systemGray6 : "white"
+        color: !slider.pressed ? "white" : slider.darkGround ? Qt.rgba(209 / 255, 209 / 255, 214 / 255, 1) : MorviColors.systemGray6
         border.width: slider.visualFocus ? 2 : 1
-        border.color: slider.visualFocus ? MorviColors.accent : MorviColors.secondaryLabel
+        border.color: slider.visualFocus ? (slider.darkGround ? MorviColors.accentOnDark : MorviColors.accent)
+                                         : (slider.darkGround ? Qt.rgba(0, 0, 0, 0.3) : MorviColors.secondaryLabel)
     }
 }

@@ -65,6 +65,7 @@ Item {
     AdCoverBadge {
         id: badge
         objectName: "readerAdBadge"
+        darkGround: true
         anchors.top: card.bottom
         anchors.topMargin: 6
         anchors.right: card.right

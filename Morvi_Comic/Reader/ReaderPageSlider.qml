@@ -12,6 +12,7 @@ MorviSlider {
     required property ReaderViewModel viewModel
 
     objectName: "readerPageSlider"
+    darkGround: true
     from: 1
     to: Math.max(slider.viewModel.totalPagesCount, 2)
     stepSize: 1

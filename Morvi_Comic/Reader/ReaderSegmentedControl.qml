@@ -31,6 +31,9 @@ Rectangle {
             delegate: T.AbstractButton {
                 id: option
                 required property var modelData
+                required property int index
+                // Found by name in tests and by the screenshot tool's clicks.
+                objectName: root.objectName + "Option" + option.index // qmllint disable unqualified
                 readonly property bool isSelected: root.selected === option.modelData.value // qmllint disable unqualified
                 width: (root.width - 4) / Math.max(root.options.length, 1) // qmllint disable unqualified
                 height: parent.height

@@ -17,17 +17,20 @@ Column {
     property bool showsSort: true
     /// Tells the sheet's chips from the inline panel's (both may exist at once).
     property string namePrefix: ""
+    /// The ground of the sort and "Completed" cards: a sheet gives its own (see MorviSheet).
+    property color cardColor: MorviColors.secondaryBackground
     // The brand purple is too dark to read on the dark background; the accent stands in there.
     readonly property color selectedInk: MorviColors.dark ? MorviColors.accent : MorviColors.primary
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     spacing: 20
 
     Rectangle {
+        objectName: root.namePrefix + "sortCard"
         visible: root.showsSort
         width: root.width
         height: sortColumn.implicitHeight + 32
         radius: 16
-        color: MorviColors.secondaryBackground
+        color: root.cardColor
         Column {
             id: sortColumn
             x: 16
@@ -51,10 +54,11 @@ Column {
     }
 
     Rectangle {
+        objectName: root.namePrefix + "completedCard"
         width: root.width
         height: completed.implicitHeight + 32
         radius: 16
-        color: MorviColors.secondaryBackground
+        color: root.cardColor
         MorviSwitch {
             id: completed
             objectName: "completedSwitch"

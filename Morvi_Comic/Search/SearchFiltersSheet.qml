@@ -81,6 +81,7 @@ MorviSheet {
                 width: parent.width - 32
                 editor: draft
                 namePrefix: "sheet_"
+                cardColor: root.cardColor
             }
         }
     }

@@ -301,9 +301,10 @@ void AppAccessibility::walkReaderSettings(const QString& screen)
     QQuickItem* picker = shownInWindow(window(), QStringLiteral("modePicker"));
     ASSERT_TRUE(picker);
     QList<QQuickItem*> options;
-    for (QQuickItem* item : findAllInWindow(window(), QString())) {
-        if (item->inherits("QQuickAbstractButton") && picker->isAncestorOf(item))
-            options.append(item);
+    for (const QString& name : { QStringLiteral("modePickerOption0"), QStringLiteral("modePickerOption1") }) {
+        QQuickItem* option = shownInWindow(window(), name);
+        if (option && option->inherits("QQuickAbstractButton") && picker->isAncestorOf(option))
+            options.append(option);
     }
     ASSERT_EQ(options.size(), 2);
     for (const int chosen : { 1, 0 }) { // Horizontal, then Vertical

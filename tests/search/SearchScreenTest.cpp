@@ -3,6 +3,7 @@
 
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
+#include "MorviUI/MorviColors.h"
 
 #include "fakes/FakeServices.h"
 #include "support/QmlTestHarness.h"
@@ -189,6 +190,48 @@ TEST_F(SearchScreenTest, WideWindowPutsThePendingFiltersBesideTheResults)
     qml.settle();
     EXPECT_EQ(search->searchCalls.count(), 2);
 }
+
+// The sheet's sort and "Completed" cards stand out from the sheet they lie on in both themes (in
+// dark mode the sheet is raised to the grouped grey, the cards' own grey once).
+class SearchSheetCardsTest : public SearchScreenTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override
+    {
+        MorviColors::instance()->setThemeMode(GetParam() ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+    }
+    void TearDown() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
+};
+
+TEST_P(SearchSheetCardsTest, CardsStandOutFromTheSheet)
+{
+    search->searchCalls.answer(results(3));
+    ASSERT_NE(show(), nullptr);
+    qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("one"));
+    qml.keyClick(Qt::Key_Return);
+    qml.settle();
+    qml.click(qml.find(QStringLiteral("filterButton")));
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* apply = findInWindow(QStringLiteral("filtersApply"));
+        return apply && QmlTestHarness::sceneRect(apply).top() >= 0
+            && QmlTestHarness::sceneRect(findInWindow(QStringLiteral("sheet_completedCard"))).bottom() < 844;
+    }, 5000));
+    qml.settle();
+    const QImage picture = qml.window()->grabWindow();
+    const qreal scale = picture.width() / qreal(qml.window()->width());
+    const auto pixel = [&](QPointF at) { return picture.pixelColor((at * scale).toPoint()); };
+    for (const char* name : { "sheet_sortCard", "sheet_completedCard" }) {
+        const QRectF card = QmlTestHarness::sceneRect(findInWindow(QString::fromLatin1(name)));
+        ASSERT_FALSE(card.isEmpty()) << name;
+        // Inside the card's padding, and the sheet's own ground beside it, in its margin.
+        const QColor inside = pixel(card.topLeft() + QPointF(8, card.height() / 2));
+        const QColor beside = pixel(QPointF(card.left() - 8, card.center().y()));
+        EXPECT_GE(MorviColors::contrastRatio(inside, beside), 1.1)
+            << name << ": card " << inside.name().toStdString() << " on sheet " << beside.name().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, SearchSheetCardsTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Dark" : "Light"; });
 
 // The results line up under the header: each card's cover starts where the title does.
 TEST_F(SearchScreenTest, ResultsStartAtTheHeadersEdge)

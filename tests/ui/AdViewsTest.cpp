@@ -1,9 +1,12 @@
 #include "MorviUI/AdPresentation.h"
 #include "MorviUI/ImageItem.h"
+#include "MorviUI/MorviColors.h"
 #include "MorviUI/UrlOpener.h"
 #include "support/QmlTestHarness.h"
 
+#include <QImage>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -352,6 +355,57 @@ TEST(AdCardPressTest, TheCardShrinksWhilePressedAndTheRowDoesNot)
         EXPECT_TRUE(qml.waitFor([&] { return qAbs(content->scale() - 1.0) < 1e-6; }));
     }
 }
+
+// ---- The AD badge shows as a badge on the ground it lies on: its box stands off the page
+// (3:1, as controls do) and its letters read on the box (4.5:1), on a light page, a dark page
+// and the reader's black one in the light theme.
+
+struct BadgeGroundCase {
+    const char* name;
+    bool darkTheme;
+    const char* ground; // QML colour expression
+    const char* badgeProperties;
+};
+
+void PrintTo(const BadgeGroundCase& c, std::ostream* os) { *os << c.name; }
+
+class AdBadgeGroundTest : public ::testing::TestWithParam<BadgeGroundCase> {
+protected:
+    void TearDown() override { morvi::MorviColors::instance()->setThemeMode(morvi::MorviColors::ThemeMode::Light); }
+};
+
+TEST_P(AdBadgeGroundTest, TheBoxShowsOnTheGroundAndTheLettersOnTheBox)
+{
+    const BadgeGroundCase& c = GetParam();
+    morvi::MorviColors::instance()->setThemeMode(c.darkTheme ? morvi::MorviColors::ThemeMode::Dark
+                                                             : morvi::MorviColors::ThemeMode::Light);
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nRectangle { width: 120; height: 60; color: %1\n"
+                                        "  AdCoverBadge { objectName: \"badge\"; x: 40; y: 20; %2 } }")
+                             .arg(QString::fromLatin1(c.ground), QString::fromLatin1(c.badgeProperties))));
+    qml.settle();
+    QQuickItem* badge = qml.find(QStringLiteral("badge"));
+    ASSERT_NE(badge, nullptr);
+    const QImage picture = qml.window()->grabWindow();
+    const qreal scale = picture.width() / qreal(qml.window()->width());
+    const QRectF box = QmlTestHarness::sceneRect(badge);
+    const QColor ground = picture.pixelColor((QPointF(box.left() - 10, box.center().y()) * scale).toPoint());
+    // The box's edge, clear of its letters and of its rounded corners.
+    const QColor fill = picture.pixelColor((QPointF(box.left() + 1.5, box.center().y()) * scale).toPoint());
+    const QColor ink = qml.find(QStringLiteral("adBadgeText"))->property("color").value<QColor>();
+    EXPECT_GE(morvi::MorviColors::contrastRatio(fill, ground), 3.0)
+        << "box " << fill.name().toStdString() << " on " << ground.name().toStdString();
+    EXPECT_GE(morvi::MorviColors::contrastRatio(ink, fill), 4.5)
+        << "letters " << ink.name().toStdString() << " on " << fill.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, AdBadgeGroundTest,
+    ::testing::Values(BadgeGroundCase{"LightPage", false, "MorviColors.background", ""},
+                      BadgeGroundCase{"DarkPage", true, "MorviColors.background", ""},
+                      BadgeGroundCase{"DarkPageCompact", true, "MorviColors.background", "compact: true"},
+                      BadgeGroundCase{"ReaderInLightTheme", false, "MorviColors.readerBackground", "darkGround: true"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Every ad component loads offscreen without a QML warning.
 

@@ -342,6 +342,74 @@ TEST(PictureScrimTest, ARoundedFootCutsItsCornersWithoutASeam)
 
 namespace {
 
+// ---- The slider's track and fill stand off the ground they lie on (3:1, as controls do): on the
+// dark page and the dark sheet, and on the reader's dark bar in the light theme.
+
+struct SliderGroundCase {
+    const char* name;
+    bool darkTheme;
+    const char* ground; // QML colour expression
+    const char* sliderProperties;
+};
+
+void PrintTo(const SliderGroundCase& c, std::ostream* os) { *os << c.name; }
+
+class SliderGroundTest : public ::testing::TestWithParam<SliderGroundCase>
+{
+protected:
+    void TearDown() override { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); }
+};
+
+TEST_P(SliderGroundTest, TrackAndFillStandOffTheGround)
+{
+    const SliderGroundCase& c = GetParam();
+    MorviColors::instance()->setThemeMode(c.darkTheme ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(withImports(QStringLiteral("Rectangle { width: 300; height: 80; color: %1\n"
+                                                    "  MorviSlider { objectName: \"slider\"; x: 20; y: 18; width: 260;"
+                                                    " from: 0; to: 10; current: 5; %2 } }")
+                                         .arg(QString::fromLatin1(c.ground), QString::fromLatin1(c.sliderProperties)))));
+    qml.settle();
+    const QImage picture = qml.window()->grabWindow();
+    const qreal scale = picture.width() / qreal(qml.window()->width());
+    const QRectF track = QmlTestHarness::sceneRect(qml.find(QStringLiteral("sliderTrack")));
+    ASSERT_FALSE(track.isEmpty());
+    const auto pixel = [&](qreal x, qreal y) { return picture.pixelColor((QPointF(x, y) * scale).toPoint()); };
+    const QColor ground = pixel(track.left() + track.width() * 0.85, track.top() - 14);
+    // A quarter in (filled) and near the end (not filled), both clear of the thumb in the middle.
+    const QColor fill = pixel(track.left() + track.width() * 0.25, track.center().y());
+    const QColor rest = pixel(track.left() + track.width() * 0.85, track.center().y());
+    EXPECT_GE(MorviColors::contrastRatio(rest, ground), 3.0)
+        << "track " << rest.name().toStdString() << " on " << ground.name().toStdString();
+    EXPECT_GE(MorviColors::contrastRatio(fill, ground), 3.0)
+        << "fill " << fill.name().toStdString() << " on " << ground.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kit, SliderGroundTest,
+    ::testing::Values(SliderGroundCase{"DarkPage", true, "MorviColors.background", ""},
+                      SliderGroundCase{"DarkSheet", true, "MorviColors.secondaryBackground", ""},
+                      SliderGroundCase{"ReaderBarInLightTheme", false, "Qt.rgba(0.08, 0.08, 0.08, 1)", "darkGround: true"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reader's bars are dark in either theme, and so is their slider: the light theme drew a
+// white track there, which read as a slider filled to its end.
+TEST(SliderOnDarkGroundTest, IsDrawnTheSameInBothThemes)
+{
+    QList<QImage> pictures;
+    for (const bool dark : { false, true }) {
+        MorviColors::instance()->setThemeMode(dark ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(withImports(QStringLiteral(
+            "Rectangle { width: 300; height: 80; color: \"#141414\"\n"
+            "  MorviSlider { x: 20; y: 18; width: 260; from: 0; to: 10; current: 3; darkGround: true } }"))));
+        qml.settle();
+        pictures << qml.window()->grabWindow();
+    }
+    MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light);
+    EXPECT_EQ(pictures.at(0), pictures.at(1));
+}
+
 // ---- The kit's dialog reads in both themes: its title, its message and the button box's texts
 // keep 4.5:1 against the card they sit on, and a field typed into against its own box.
 QQuickItem* shownInWindow(QQuickWindow* window, const QString& name)

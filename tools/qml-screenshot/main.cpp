@@ -9,6 +9,8 @@
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --size 1180x820 --tab library --out split.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --push comicDetail --push-property comicId=c1 --out comic.png
 //   morvi-qml-screenshot --app --sign-in demo:demo-password --profile --click logoutButton --out log-out.png
+//   morvi-qml-screenshot --app --sign-in demo:demo-password --tab search --click searchField --type dragon
+//       --then-click filterButton --then-click sortPicker --out sort-open.png
 
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -84,6 +86,7 @@ struct AppOptions {
     QStringList pushProperties; // name=value
     QStringList clicks; // object names, clicked one after another once the screen has settled
     QString type; // typed after the clicks, then Return
+    QStringList laterClicks; // object names clicked after the typing (e.g. what the results show)
 };
 
 // The navigation stack of the destination on screen (tabs keep one stack each; only the shown
@@ -135,12 +138,22 @@ QQuickItem* visibleItemNamed(QQuickItem* item, const QString& name)
 }
 
 // Clicks the middle of the named item with a real press and release; false when none shows.
+// "@X,Y" clicks that point of the window instead (what lies there has no name of its own, such as
+// the margin of a page around an ad).
 bool clickNamed(QQuickWindow* window, const QString& name)
 {
-    QQuickItem* target = visibleItemNamed(window->contentItem(), name);
-    if (!target)
-        return false;
-    const QPointF point = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    static const QRegularExpression pointPattern(QStringLiteral("^@(\\d{1,5}),(\\d{1,5})$"));
+    QPointF point;
+    if (const QRegularExpressionMatch at = pointPattern.match(name); at.hasMatch()) {
+        point = QPointF(at.captured(1).toInt(), at.captured(2).toInt());
+        if (!QRectF(0, 0, window->width(), window->height()).contains(point))
+            return false;
+    } else {
+        QQuickItem* target = visibleItemNamed(window->contentItem(), name);
+        if (!target)
+            return false;
+        point = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    }
     const QPointF global = window->mapToGlobal(point);
     QMouseEvent press(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QGuiApplication::sendEvent(window, &press);
@@ -245,16 +258,20 @@ int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int w
     window->resize(size);
 
     int result = 0;
-    // Each click in turn, a moment after the last for what it opens, then any typing, then the picture.
-    bool typed = false;
+    // Each click in turn, a moment after the last for what it opens, then any typing, then the
+    // clicks after it, then the picture.
+    QStringList steps = options.clicks;
+    const qsizetype typeStep = options.type.isEmpty() ? -1 : steps.size();
+    if (typeStep >= 0)
+        steps.append(QString());
+    steps.append(options.laterClicks);
     std::function<void(qsizetype)> clickNext = [&](qsizetype index) {
-        if (index == options.clicks.size() && !options.type.isEmpty() && !typed) {
-            typed = true;
+        if (index == typeStep) {
             typeText(window, options.type);
-            QTimer::singleShot(1500, &app, [&clickNext, index] { clickNext(index); });
+            QTimer::singleShot(1500, &app, [&clickNext, index] { clickNext(index + 1); });
             return;
         }
-        if (index == options.clicks.size()) {
+        if (index == steps.size()) {
             const QImage image = window->grabWindow();
             if (image.isNull() || !image.save(out, "PNG"))
                 result = fail(QStringLiteral("could not write %1").arg(out));
@@ -263,8 +280,8 @@ int renderApp(QGuiApplication& app, const AppOptions& options, QSize size, int w
             app.quit();
             return;
         }
-        if (!clickNamed(window, options.clicks.at(index))) {
-            result = fail(QStringLiteral("nothing named %1 shows to click").arg(options.clicks.at(index)));
+        if (!clickNamed(window, steps.at(index))) {
+            result = fail(QStringLiteral("nothing named %1 shows to click").arg(steps.at(index)));
             app.quit();
             return;
         }
@@ -335,12 +352,16 @@ int main(int argc, char** argv)
         QStringLiteral("With --push: a property of the pushed screen (repeatable), e.g. comicId=c1."),
         QStringLiteral("name=value"));
     const QCommandLineOption clickOption(QStringLiteral("click"),
-        QStringLiteral("With --app: click the visible item of this object name once the screen has settled (repeatable, in order)."),
+        QStringLiteral("With --app: click the visible item of this object name once the screen has settled (repeatable, in order); @X,Y clicks that point."),
         QStringLiteral("objectName"));
     const QCommandLineOption typeOption(QStringLiteral("type"),
         QStringLiteral("With --app: after the clicks, type this text into the focused item and press Return."), QStringLiteral("text"));
+    const QCommandLineOption laterClickOption(QStringLiteral("then-click"),
+        QStringLiteral("With --type: click the visible item of this object name after the typing (repeatable, in order)."),
+        QStringLiteral("objectName"));
     parser.addOption(propertyOption);
     parser.addOption(typeOption);
+    parser.addOption(laterClickOption);
     parser.addOptions({sizeOption, darkOption, outOption, waitOption, strictOption, appOption, signInOption, tabOption,
                        languageOption, profileOption, pushOption, pushPropertyOption, clickOption});
     parser.process(app);
@@ -374,6 +395,9 @@ int main(int argc, char** argv)
         options.pushProperties = parser.values(pushPropertyOption);
         options.clicks = parser.values(clickOption);
         options.type = parser.value(typeOption);
+        options.laterClicks = parser.values(laterClickOption);
+        if (!options.laterClicks.isEmpty() && options.type.isEmpty())
+            return fail(QStringLiteral("--then-click follows --type; without typing, use --click"));
         return renderApp(app, options, size, waitMs, parser.value(outOption), parser.isSet(strictOption));
     }
 
