@@ -216,6 +216,12 @@ FocusScope {
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
 
+        // A press on the bar stays on the bar: a disabled button takes none, and it would reach the
+        // page below and hide the bars.
+        TapHandler {
+            gesturePolicy: TapHandler.WithinBounds
+        }
+
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
             height: parent.height

@@ -19,14 +19,17 @@
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QStyleHints>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
 
 using namespace morvi;
 using namespace morvi::test;
@@ -268,6 +271,11 @@ TEST_F(ReaderScreenTest, ScreenStatesBarsAndSlider)
     ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("readerTopBar"))->opacity() == 1; }));
     EXPECT_FALSE(qml.find(QStringLiteral("readerSliderGroup"))->isVisible()) << "one page: no slider";
     EXPECT_FALSE(qml.find(QStringLiteral("readerNextButton"))->isEnabled());
+    // A press on a disabled bar button stays on the bar: it does not reach the page below and
+    // hide the bars (the page takes a single tap once the double-tap time has passed).
+    qml.click(qml.find(QStringLiteral("readerNextButton")));
+    qml.waitFor([] { return false; }, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 200);
+    EXPECT_TRUE(viewModel->showControls()) << "a press on the disabled next-episode button hid the bars";
 
     struct Case {
         qint64 pagesCount;
