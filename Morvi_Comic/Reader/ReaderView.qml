@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import MorviUI
 import MorviComic.Reader
 
@@ -204,9 +205,13 @@ FocusScope {
         }
     }
 
-    Item {
+    // A pane: it takes a press anywhere on the bar, so a press on a disabled button (which takes
+    // none) stays on the bar instead of reaching the page below and hiding the bars.
+    Controls.Pane {
         id: bottomBar
         objectName: "readerBottomBar"
+        padding: 0
+        background: null
         x: 16
         width: parent.width - 32
         height: 44
@@ -215,12 +220,6 @@ FocusScope {
         visible: opacity > 0
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
-
-        // A press on the bar stays on the bar: a disabled button takes none, and it would reach the
-        // page below and hide the bars.
-        TapHandler {
-            gesturePolicy: TapHandler.WithinBounds
-        }
 
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
