@@ -67,7 +67,8 @@ TEST(ShellScreens, TheGateShowsLoadingThenTheMainInterfaceThenTheRequiredUpdate)
 }
 
 // The main interface's first frame holds what it shows: the profile and the optional-update
-// sheets are made when first opened, and open then as before.
+// sheets are made when first opened, and open then as before; a destination's plain bar only
+// where the destination has no header of its own.
 TEST(ShellScreens, TheMainInterfaceMakesItsSheetsWhenFirstOpened)
 {
     Shell shell(true);
@@ -79,6 +80,8 @@ TEST(ShellScreens, TheMainInterfaceMakesItsSheetsWhenFirstOpened)
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "mainInterface") && shell.api->heldCount() == 1; }));
     for (const char* name : { "profileSheet", "optionalUpdateSheet" })
         EXPECT_EQ(qml.rootObject()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    // Home draws its own header: no plain bar with a second shortcut lies hidden under it.
+    EXPECT_EQ(findAllInWindow(qml.window(), QStringLiteral("rankingsShortcut")).size(), 1);
 
     shell.root->router()->openProfile();
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "profileDoneButton"); }));
