@@ -26,21 +26,21 @@ class ForgotPasswordViewModel : public QObject {
     QML_ELEMENT
 
     /// How QML hands over the app's client; C++ passes the client itself.
-    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged)
-    Q_PROPERTY(Step step READ step NOTIFY stepChanged)
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
-    Q_PROPERTY(QString recoveryCode READ recoveryCode WRITE setRecoveryCode NOTIFY recoveryCodeChanged)
-    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged)
-    Q_PROPERTY(QString confirmNewPassword READ confirmNewPassword WRITE setConfirmNewPassword NOTIFY confirmNewPasswordChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool canProceed READ canProceed NOTIFY credentialsChanged)
-    Q_PROPERTY(QString newPasswordError READ newPasswordErrorText NOTIFY newPasswordsChanged)
-    Q_PROPERTY(QString confirmPasswordError READ confirmPasswordErrorText NOTIFY newPasswordsChanged)
+    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged FINAL)
+    Q_PROPERTY(Step step READ step NOTIFY stepChanged FINAL)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged FINAL)
+    Q_PROPERTY(QString recoveryCode READ recoveryCode WRITE setRecoveryCode NOTIFY recoveryCodeChanged FINAL)
+    Q_PROPERTY(QString newPassword READ newPassword WRITE setNewPassword NOTIFY newPasswordChanged FINAL)
+    Q_PROPERTY(QString confirmNewPassword READ confirmNewPassword WRITE setConfirmNewPassword NOTIFY confirmNewPasswordChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged FINAL)
+    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged FINAL)
+    Q_PROPERTY(bool canProceed READ canProceed NOTIFY credentialsChanged FINAL)
+    Q_PROPERTY(QString newPasswordError READ newPasswordErrorText NOTIFY newPasswordsChanged FINAL)
+    Q_PROPERTY(QString confirmPasswordError READ confirmPasswordErrorText NOTIFY newPasswordsChanged FINAL)
     /// The first of the two messages that has something to say.
-    Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY newPasswordsChanged)
-    Q_PROPERTY(bool canReset READ canReset NOTIFY newPasswordsChanged)
+    Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY newPasswordsChanged FINAL)
+    Q_PROPERTY(bool canReset READ canReset NOTIFY newPasswordsChanged FINAL)
 
 public:
     enum class Step { EnterCredentials, EnterNewPassword, Success };

@@ -33,31 +33,31 @@ class RegisterViewModel : public QObject {
     QML_ELEMENT
 
     /// How QML hands over the session manager and the gate; C++ passes them one by one.
-    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged)
+    Q_PROPERTY(morvi::AccountServices* services READ services WRITE setServices NOTIFY servicesChanged FINAL)
 
-    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged)
-    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged)
-    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
-    Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY confirmPasswordChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged)
-    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(QStringList recoveryCodes READ recoveryCodeList NOTIFY recoveryCodesChanged)
-    Q_PROPERTY(bool hasRecoveryCodes READ hasRecoveryCodes NOTIFY recoveryCodesChanged)
+    Q_PROPERTY(QString username READ username WRITE setUsername NOTIFY usernameChanged FINAL)
+    Q_PROPERTY(QString displayName READ displayName WRITE setDisplayName NOTIFY displayNameChanged FINAL)
+    Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged FINAL)
+    Q_PROPERTY(QString confirmPassword READ confirmPassword WRITE setConfirmPassword NOTIFY confirmPasswordChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
+    Q_PROPERTY(QString errorMessage READ errorMessageText NOTIFY errorMessageChanged FINAL)
+    Q_PROPERTY(bool hasErrorMessage READ hasErrorMessage NOTIFY errorMessageChanged FINAL)
+    Q_PROPERTY(QStringList recoveryCodes READ recoveryCodeList NOTIFY recoveryCodesChanged FINAL)
+    Q_PROPERTY(bool hasRecoveryCodes READ hasRecoveryCodes NOTIFY recoveryCodesChanged FINAL)
     /// The sign-in after registration went through and the session is still signed in; the reader
     /// may continue. Follows the live session: signed out since (for good or only for now, as in an
     /// outage while coming to the front), it turns false and the screen leads back to sign-in.
-    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged)
-    Q_PROPERTY(bool flowHeld READ isFlowHeld NOTIFY flowHeldChanged)
+    Q_PROPERTY(bool signedIn READ isSignedIn NOTIFY signedInChanged FINAL)
+    Q_PROPERTY(bool flowHeld READ isFlowHeld NOTIFY flowHeldChanged FINAL)
 
     // Empty means nothing to say.
-    Q_PROPERTY(QString usernameError READ usernameErrorText NOTIFY validationChanged)
-    Q_PROPERTY(QString displayNameError READ displayNameErrorText NOTIFY validationChanged)
-    Q_PROPERTY(QString passwordError READ passwordErrorText NOTIFY validationChanged)
-    Q_PROPERTY(QString confirmPasswordError READ confirmPasswordErrorText NOTIFY validationChanged)
+    Q_PROPERTY(QString usernameError READ usernameErrorText NOTIFY validationChanged FINAL)
+    Q_PROPERTY(QString displayNameError READ displayNameErrorText NOTIFY validationChanged FINAL)
+    Q_PROPERTY(QString passwordError READ passwordErrorText NOTIFY validationChanged FINAL)
+    Q_PROPERTY(QString confirmPasswordError READ confirmPasswordErrorText NOTIFY validationChanged FINAL)
     /// The first of the four messages that has something to say; only that one is shown.
-    Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY validationChanged)
-    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY validationChanged)
+    Q_PROPERTY(QString validationMessage READ validationMessage NOTIFY validationChanged FINAL)
+    Q_PROPERTY(bool canSubmit READ canSubmit NOTIFY validationChanged FINAL)
 
 public:
     explicit RegisterViewModel(QObject* parent = nullptr);

@@ -50,23 +50,23 @@ class AppRouter final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the root gate")
-    Q_PROPERTY(int selectedTab READ selectedTabIndex WRITE selectTabIndex NOTIFY selectedTabChanged)
-    Q_PROPERTY(bool showProfile READ showProfile WRITE setShowProfile NOTIFY showProfileChanged)
-    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged)
-    Q_PROPERTY(bool splitLayout READ splitLayout NOTIFY splitLayoutChanged)
-    Q_PROPERTY(int sizeClassWidth READ sizeClassWidth CONSTANT)
-    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
-    Q_PROPERTY(QVariantList liveStacks READ liveStacks NOTIFY liveStacksChanged)
-    Q_PROPERTY(QString profileImageQuality READ profileImageQuality NOTIFY profileImageQualityChanged)
-    Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT)
-    Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT)
-    Q_PROPERTY(morvi::LibraryScreens* libraryScreens READ libraryScreens CONSTANT)
+    Q_PROPERTY(int selectedTab READ selectedTabIndex WRITE selectTabIndex NOTIFY selectedTabChanged FINAL)
+    Q_PROPERTY(bool showProfile READ showProfile WRITE setShowProfile NOTIFY showProfileChanged FINAL)
+    Q_PROPERTY(qreal windowWidth READ windowWidth WRITE setWindowWidth NOTIFY windowWidthChanged FINAL)
+    Q_PROPERTY(bool splitLayout READ splitLayout NOTIFY splitLayoutChanged FINAL)
+    Q_PROPERTY(int sizeClassWidth READ sizeClassWidth CONSTANT FINAL)
+    Q_PROPERTY(QVariantList tabs READ tabs CONSTANT FINAL)
+    Q_PROPERTY(QVariantList liveStacks READ liveStacks NOTIFY liveStacksChanged FINAL)
+    Q_PROPERTY(QString profileImageQuality READ profileImageQuality NOTIFY profileImageQualityChanged FINAL)
+    Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT FINAL)
+    Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT FINAL)
+    Q_PROPERTY(morvi::LibraryScreens* libraryScreens READ libraryScreens CONSTANT FINAL)
     /// The search lives with the router, above the layout switch, so a resize keeps it.
-    Q_PROPERTY(morvi::SearchViewModel* searchViewModel READ searchViewModel CONSTANT)
-    Q_PROPERTY(morvi::CategoryGridModel* categoryGrid READ categoryGrid CONSTANT)
+    Q_PROPERTY(morvi::SearchViewModel* searchViewModel READ searchViewModel CONSTANT FINAL)
+    Q_PROPERTY(morvi::CategoryGridModel* categoryGrid READ categoryGrid CONSTANT FINAL)
     /// So do the home feed and the rankings.
-    Q_PROPERTY(morvi::HomeViewModel* homeViewModel READ homeViewModel CONSTANT)
-    Q_PROPERTY(morvi::LeaderboardViewModel* leaderboardViewModel READ leaderboardViewModel CONSTANT)
+    Q_PROPERTY(morvi::HomeViewModel* homeViewModel READ homeViewModel CONSTANT FINAL)
+    Q_PROPERTY(morvi::LeaderboardViewModel* leaderboardViewModel READ leaderboardViewModel CONSTANT FINAL)
 
 public:
     static inline const QString imageQualityKey = QStringLiteral("image_quality");

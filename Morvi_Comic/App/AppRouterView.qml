@@ -102,10 +102,20 @@ Item {
         // qmllint enable unqualified
     }
 
-    // A sheet finds its window when it is made, so it is made once the interface has one.
+    // A sheet finds its window when it is made, so it is made once the interface has one. The
+    // profile's sheet is made when the profile is first opened: its screen brings the photo picker
+    // and the account forms, none of which the first frame shows.
     Loader {
         id: profileLoader
-        active: root.Window.window !== null && root.sheetsAllowed
+        property bool wanted: root.router.showProfile
+        active: root.Window.window !== null && root.sheetsAllowed && wanted
+        Connections {
+            target: root.router
+            function onShowProfileChanged() {
+                if (root.router.showProfile)
+                    profileLoader.wanted = true
+            }
+        }
         sourceComponent: ProfileSheet {
             objectName: "profileSheet"
             parent: root // qmllint disable unqualified

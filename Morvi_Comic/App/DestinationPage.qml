@@ -48,50 +48,56 @@ Item {
         }
     }
 
-    NavigationBar {
-        id: bar
-        visible: !root.drawsOwnHeader
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        title: qsTr(root.titleKey)
+    // A destination without a header of its own shows the plain bar and its empty state; they are
+    // made only for such a destination, never hidden under one that draws its own.
+    Loader {
+        anchors.fill: parent
+        active: !root.drawsOwnHeader
+        sourceComponent: Item {
+            NavigationBar {
+                id: bar
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                title: qsTr(root.titleKey) // qmllint disable unqualified
 
-        MorviBorderedButton {
-            objectName: "rankingsShortcut"
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.router.showsRankings(root.tabIndex)
-            text: qsTr("Rankings")
-            onClicked: root.router.showRankings()
-        }
+                MorviBorderedButton {
+                    objectName: "rankingsShortcut"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.router.showsRankings(root.tabIndex) // qmllint disable unqualified
+                    text: qsTr("Rankings")
+                    onClicked: root.router.showRankings() // qmllint disable unqualified
+                }
 
-        T.AbstractButton {
-            objectName: "profileButton"
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.router.opensProfile(root.tabIndex)
-            implicitWidth: 44
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            Accessible.role: Accessible.Button
-            Accessible.name: qsTr("Profile")
-            Accessible.onPressAction: if (enabled) clicked()
-            onClicked: root.router.openProfile()
-            contentItem: SymbolIcon {
-                name: "person.crop.circle.fill"
-                size: 28
-                color: MorviColors.accent
+                T.AbstractButton {
+                    objectName: "profileButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: root.router.opensProfile(root.tabIndex) // qmllint disable unqualified
+                    implicitWidth: 44
+                    implicitHeight: 44
+                    focusPolicy: Qt.StrongFocus
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Profile")
+                    Accessible.onPressAction: if (enabled) clicked()
+                    onClicked: root.router.openProfile() // qmllint disable unqualified
+                    contentItem: SymbolIcon {
+                        name: "person.crop.circle.fill"
+                        size: 28
+                        color: MorviColors.accent
+                    }
+                    background: Item {}
+                }
             }
-            background: Item {}
-        }
-    }
 
-    EmptyStateView {
-        visible: !root.drawsOwnHeader
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: bar.bottom
-        anchors.bottom: parent.bottom
-        systemImage: root.symbol
+            EmptyStateView {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: bar.bottom
+                anchors.bottom: parent.bottom
+                systemImage: root.symbol // qmllint disable unqualified
+            }
+        }
     }
 }

@@ -31,10 +31,12 @@ Item {
         router: root.viewModel.router
     }
 
-    // A sheet finds its window when it is made, so it is made once the interface has one.
+    // A sheet finds its window when it is made, so it is made once the interface has one, and
+    // only once there is an update to offer: most starts never show it.
     Loader {
         id: sheetLoader
-        active: root.Window.window !== null && root.sheetsAllowed
+        property bool wanted: root.viewModel.showOptionalUpdate
+        active: root.Window.window !== null && root.sheetsAllowed && wanted
         sourceComponent: AppUpdateOptionalSheet {
             objectName: "optionalUpdateSheet"
             parent: root // qmllint disable unqualified
@@ -63,6 +65,10 @@ Item {
 
     Connections {
         target: root.viewModel
-        function onShowOptionalUpdateChanged() { root.syncSheet() }
+        function onShowOptionalUpdateChanged() {
+            if (root.viewModel.showOptionalUpdate)
+                sheetLoader.wanted = true
+            root.syncSheet()
+        }
     }
 }

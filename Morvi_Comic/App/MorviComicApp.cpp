@@ -89,6 +89,10 @@ bool MorviComicApp::load()
         { QStringLiteral("x"), geometry.x() }, { QStringLiteral("y"), geometry.y() },
         { QStringLiteral("width"), geometry.width() }, { QStringLiteral("height"), geometry.height() },
         { QStringLiteral("flags"), QVariant::fromValue(m_placement->windowFlags()) } });
+    // The stored session is read (the secret store, then the service) while the window is being
+    // built rather than after its first frame: the gate then opens straight onto the sign-in or
+    // the main interface. The loading screen's own start is then a no-op.
+    m_rootViewModel->start();
     m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")));
     QQuickWindow* shown = window();
     if (!shown) {

@@ -40,18 +40,18 @@ class RootViewModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the app")
-    Q_PROPERTY(Content content READ content NOTIFY contentChanged)
-    Q_PROPERTY(morvi::AppRouter* router READ router NOTIFY routerChanged)
-    Q_PROPERTY(bool showOptionalUpdate READ showOptionalUpdate NOTIFY showOptionalUpdateChanged)
-    Q_PROPERTY(bool secureStoreUnavailable READ secureStoreUnavailable NOTIFY secureStoreUnavailableChanged)
+    Q_PROPERTY(Content content READ content NOTIFY contentChanged FINAL)
+    Q_PROPERTY(morvi::AppRouter* router READ router NOTIFY routerChanged FINAL)
+    Q_PROPERTY(bool showOptionalUpdate READ showOptionalUpdate NOTIFY showOptionalUpdateChanged FINAL)
+    Q_PROPERTY(bool secureStoreUnavailable READ secureStoreUnavailable NOTIFY secureStoreUnavailableChanged FINAL)
     // The update on offer or forced, as the update screens show it.
-    Q_PROPERTY(QString updateVersionText READ updateVersionText NOTIFY updateChanged)
-    Q_PROPERTY(bool updateHasReleaseNotes READ updateHasReleaseNotes NOTIFY updateChanged)
-    Q_PROPERTY(QString updateReleaseNotesTitle READ updateReleaseNotesTitle NOTIFY updateChanged)
-    Q_PROPERTY(QString updateReleaseNotesContent READ updateReleaseNotesContent NOTIFY updateChanged)
-    Q_PROPERTY(bool updateCanUpdate READ updateCanUpdate NOTIFY updateChanged)
+    Q_PROPERTY(QString updateVersionText READ updateVersionText NOTIFY updateChanged FINAL)
+    Q_PROPERTY(bool updateHasReleaseNotes READ updateHasReleaseNotes NOTIFY updateChanged FINAL)
+    Q_PROPERTY(QString updateReleaseNotesTitle READ updateReleaseNotesTitle NOTIFY updateChanged FINAL)
+    Q_PROPERTY(QString updateReleaseNotesContent READ updateReleaseNotesContent NOTIFY updateChanged FINAL)
+    Q_PROPERTY(bool updateCanUpdate READ updateCanUpdate NOTIFY updateChanged FINAL)
     /// What the account flow works with: the session, the client and this gate's hold.
-    Q_PROPERTY(morvi::AccountServices* accountServices READ accountServices CONSTANT)
+    Q_PROPERTY(morvi::AccountServices* accountServices READ accountServices CONSTANT FINAL)
 
 public:
     enum class Content { Loading, AccountFlow, Main, UpdateRequired };

@@ -68,46 +68,46 @@ class ComicDetailViewModel : public QObject {
     QML_UNCREATABLE("Built for each opened comic by the screen factory")
 
     // What the page reads. Data texts here are the service's and shown as plain text.
-    Q_PROPERTY(QString comicId READ comicId CONSTANT)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
-    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged)
-    Q_PROPERTY(bool hasComic READ hasComic NOTIFY comicChanged)
+    Q_PROPERTY(QString comicId READ comicId CONSTANT FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasComic READ hasComic NOTIFY comicChanged FINAL)
     /// The comic's fields by their record names, plus "morCode" (normalised, or ""),
     /// "categoryLine", "dateText", "tagItems" and "languageNames".
-    Q_PROPERTY(QVariantMap comicData READ comicData NOTIFY comicChanged)
-    Q_PROPERTY(bool hasCreator READ hasCreator NOTIFY creatorChanged)
-    Q_PROPERTY(QVariantMap creatorData READ creatorData NOTIFY creatorChanged)
-    Q_PROPERTY(bool isLiked READ isLiked NOTIFY userStateChanged)
-    Q_PROPERTY(bool isTolimo READ isTolimo NOTIFY userStateChanged)
-    Q_PROPERTY(bool isBookmarked READ isBookmarked NOTIFY userStateChanged)
-    Q_PROPERTY(bool hasReadingProgress READ hasReadingProgress NOTIFY readingProgressChanged)
-    Q_PROPERTY(QString continueEpisodeId READ continueEpisodeId NOTIFY readingProgressChanged)
-    Q_PROPERTY(qint64 continueEpisodeOrder READ continueEpisodeOrder NOTIFY readingProgressChanged)
+    Q_PROPERTY(QVariantMap comicData READ comicData NOTIFY comicChanged FINAL)
+    Q_PROPERTY(bool hasCreator READ hasCreator NOTIFY creatorChanged FINAL)
+    Q_PROPERTY(QVariantMap creatorData READ creatorData NOTIFY creatorChanged FINAL)
+    Q_PROPERTY(bool isLiked READ isLiked NOTIFY userStateChanged FINAL)
+    Q_PROPERTY(bool isTolimo READ isTolimo NOTIFY userStateChanged FINAL)
+    Q_PROPERTY(bool isBookmarked READ isBookmarked NOTIFY userStateChanged FINAL)
+    Q_PROPERTY(bool hasReadingProgress READ hasReadingProgress NOTIFY readingProgressChanged FINAL)
+    Q_PROPERTY(QString continueEpisodeId READ continueEpisodeId NOTIFY readingProgressChanged FINAL)
+    Q_PROPERTY(qint64 continueEpisodeOrder READ continueEpisodeOrder NOTIFY readingProgressChanged FINAL)
     /// Rows: episodeId, title, order, pagesCount, thumbnailUrl, isRead.
-    Q_PROPERTY(morvi::RecordListModel* episodeModel READ episodeModel CONSTANT)
-    Q_PROPERTY(QString firstEpisodeId READ firstEpisodeId NOTIFY episodesChanged)
-    Q_PROPERTY(bool hasMoreEpisodes READ hasMoreEpisodes NOTIFY episodesNextTokenChanged)
-    Q_PROPERTY(bool isLoadingMoreEpisodes READ isLoadingMoreEpisodes NOTIFY isLoadingMoreEpisodesChanged)
+    Q_PROPERTY(morvi::RecordListModel* episodeModel READ episodeModel CONSTANT FINAL)
+    Q_PROPERTY(QString firstEpisodeId READ firstEpisodeId NOTIFY episodesChanged FINAL)
+    Q_PROPERTY(bool hasMoreEpisodes READ hasMoreEpisodes NOTIFY episodesNextTokenChanged FINAL)
+    Q_PROPERTY(bool isLoadingMoreEpisodes READ isLoadingMoreEpisodes NOTIFY isLoadingMoreEpisodesChanged FINAL)
     /// Rows: comicId, title, authors, thumbnailUrl.
-    Q_PROPERTY(morvi::RecordListModel* similarModel READ similarModel CONSTANT)
+    Q_PROPERTY(morvi::RecordListModel* similarModel READ similarModel CONSTANT FINAL)
     /// Rows: commentId, content, createdAt, displayName, username, avatarUrl, totalLikes, totalReplies.
-    Q_PROPERTY(morvi::RecordListModel* commentModel READ commentModel CONSTANT)
-    Q_PROPERTY(qint64 commentsTotalCount READ commentsTotalCount NOTIFY commentsTotalCountChanged)
-    Q_PROPERTY(bool hasSponsoredAd READ hasSponsoredAd NOTIFY sponsoredAdChanged)
-    Q_PROPERTY(morvi::AdPresentation sponsoredAdPresentation READ sponsoredAdPresentation NOTIFY sponsoredAdChanged)
+    Q_PROPERTY(morvi::RecordListModel* commentModel READ commentModel CONSTANT FINAL)
+    Q_PROPERTY(qint64 commentsTotalCount READ commentsTotalCount NOTIFY commentsTotalCountChanged FINAL)
+    Q_PROPERTY(bool hasSponsoredAd READ hasSponsoredAd NOTIFY sponsoredAdChanged FINAL)
+    Q_PROPERTY(morvi::AdPresentation sponsoredAdPresentation READ sponsoredAdPresentation NOTIFY sponsoredAdChanged FINAL)
     /// Each folder as {id, name, isDefault}.
-    Q_PROPERTY(QVariantList bookmarkFolderList READ bookmarkFolderList NOTIFY bookmarkFoldersChanged)
+    Q_PROPERTY(QVariantList bookmarkFolderList READ bookmarkFolderList NOTIFY bookmarkFoldersChanged FINAL)
     /// The bookmark sheet's folders are being fetched; true until the first fetch has ended.
-    Q_PROPERTY(bool isLoadingBookmarkFolders READ isLoadingBookmarkFolders NOTIFY bookmarkFoldersStateChanged)
+    Q_PROPERTY(bool isLoadingBookmarkFolders READ isLoadingBookmarkFolders NOTIFY bookmarkFoldersStateChanged FINAL)
     /// Why the last fetch of the folders failed, worded by its case; "" after one that did not.
-    Q_PROPERTY(QString bookmarkFoldersError READ bookmarkFoldersError NOTIFY bookmarkFoldersStateChanged)
-    Q_PROPERTY(bool hasBookmarkService READ hasBookmarkService CONSTANT)
-    Q_PROPERTY(bool hasCommentService READ hasCommentService CONSTANT)
-    Q_PROPERTY(bool canShare READ canShare NOTIFY comicChanged)
+    Q_PROPERTY(QString bookmarkFoldersError READ bookmarkFoldersError NOTIFY bookmarkFoldersStateChanged FINAL)
+    Q_PROPERTY(bool hasBookmarkService READ hasBookmarkService CONSTANT FINAL)
+    Q_PROPERTY(bool hasCommentService READ hasCommentService CONSTANT FINAL)
+    Q_PROPERTY(bool canShare READ canShare NOTIFY comicChanged FINAL)
     /// Why the reader's last reaction or bookmark change failed, for the kit's notice; "" when it
     /// did not. Cleared by the next action and by dismissActionError().
-    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
 
 public:
     /// The user-defaults key of the episode order the full episode list keeps.

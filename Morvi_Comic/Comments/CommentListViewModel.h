@@ -31,27 +31,27 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the comic page with its comment service")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
-    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
-    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged FINAL)
     /// At most maxCommentLength characters: a longer text is cut.
-    Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged)
-    Q_PROPERTY(int commentLimit READ commentLimit CONSTANT)
-    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged)
-    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged)
-    Q_PROPERTY(bool isReplying READ isReplying NOTIFY replyingToChanged)
-    Q_PROPERTY(QString replyBarText READ replyBarText NOTIFY replyingToChanged)
-    Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY replyingToChanged)
-    Q_PROPERTY(bool showsPlaceholders READ showsPlaceholders NOTIFY displayStateChanged)
-    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY displayStateChanged)
-    Q_PROPERTY(int placeholderCount READ placeholderCount CONSTANT)
+    Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged FINAL)
+    Q_PROPERTY(int commentLimit READ commentLimit CONSTANT FINAL)
+    Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged FINAL)
+    Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged FINAL)
+    Q_PROPERTY(bool isReplying READ isReplying NOTIFY replyingToChanged FINAL)
+    Q_PROPERTY(QString replyBarText READ replyBarText NOTIFY replyingToChanged FINAL)
+    Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY replyingToChanged FINAL)
+    Q_PROPERTY(bool showsPlaceholders READ showsPlaceholders NOTIFY displayStateChanged FINAL)
+    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY displayStateChanged FINAL)
+    Q_PROPERTY(int placeholderCount READ placeholderCount CONSTANT FINAL)
     /// A first page that failed with nothing to show: the error state with Retry.
-    Q_PROPERTY(bool showsErrorState READ showsErrorState NOTIFY displayStateChanged)
-    Q_PROPERTY(QString loadError READ loadError NOTIFY displayStateChanged)
+    Q_PROPERTY(bool showsErrorState READ showsErrorState NOTIFY displayStateChanged FINAL)
+    Q_PROPERTY(QString loadError READ loadError NOTIFY displayStateChanged FINAL)
     /// Why the reader's last post or like failed, for the kit's notice; "" when it did not.
-    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 20;

@@ -53,25 +53,33 @@ Column {
         }
     }
 
-    ErrorStateView {
-        objectName: "railError"
-        visible: root.section.isError
+    // The error and the empty state are made when shown: every rail's, built hidden, would
+    // otherwise hold up the feed's first frame.
+    Loader {
+        active: root.section.isError
+        visible: active
         x: 16
         width: root.width - 32
         height: 180
-        message: root.section.errorMessage
-        onRetryAction: root.retry()
+        sourceComponent: ErrorStateView {
+            objectName: "railError"
+            message: root.section.errorMessage // qmllint disable unqualified
+            onRetryAction: root.retry() // qmllint disable unqualified
+        }
     }
 
-    EmptyStateView {
-        objectName: "railEmpty"
-        visible: root.section.isLoaded && rail.count === 0
+    Loader {
+        active: root.section.isLoaded && rail.count === 0
+        visible: active
         x: 16
         width: root.width - 32
         height: 180
-        title: QT_TR_NOOP("No Comics")
-        description: QT_TR_NOOP("Check back later.")
-        systemImage: "tray"
+        sourceComponent: EmptyStateView {
+            objectName: "railEmpty"
+            title: QT_TR_NOOP("No Comics")
+            description: QT_TR_NOOP("Check back later.")
+            systemImage: "tray"
+        }
     }
 
     // Measures a card in the current fonts, so the rail fits two lines of any script.

@@ -117,9 +117,13 @@ Item {
                     width: parent.width
                     title: qsTr("Sponsored")
                 }
-                AdCard {
+                // Made once there is an advertisement: most feeds open without one.
+                Loader {
                     x: 16
-                    ad: root.viewModel.sponsoredAd
+                    active: root.viewModel.hasSponsoredAd
+                    sourceComponent: AdCard {
+                        ad: root.viewModel.sponsoredAd // qmllint disable unqualified
+                    }
                 }
             }
 
@@ -223,24 +227,38 @@ Item {
         onRefresh: root.viewModel.refresh()
     }
 
-    MorviDialog {
-        id: deleteAlert
-        objectName: "deleteHistoryAlert"
-        visible: root.viewModel.deleteErrorMessage.length > 0
-        title: qsTr("Unable to Delete History")
-        message: root.viewModel.deleteErrorMessage
-        messageName: "deleteHistoryAlertMessage"
-        // Our own button rather than the standard one: its text is in the app's language, and a
-        // screen reader's press works.
-        footer: MorviDialogButtons {
-            MorviTextButton {
-                objectName: "deleteHistoryAlertOk"
-                text: qsTr("OK")
-                // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-                // offers at run time but qmllint does not follow.
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+    // The alert is made the first time a deletion fails, and kept from then on.
+    Loader {
+        id: deleteAlertLoader
+        property bool wanted: root.viewModel.deleteErrorMessage.length > 0
+        active: wanted
+        sourceComponent: Item {
+            MorviDialog {
+                objectName: "deleteHistoryAlert"
+                visible: root.viewModel.deleteErrorMessage.length > 0 // qmllint disable unqualified
+                title: qsTr("Unable to Delete History")
+                message: root.viewModel.deleteErrorMessage // qmllint disable unqualified
+                messageName: "deleteHistoryAlertMessage"
+                // Our own button rather than the standard one: its text is in the app's language, and a
+                // screen reader's press works.
+                footer: MorviDialogButtons {
+                    MorviTextButton {
+                        objectName: "deleteHistoryAlertOk"
+                        text: qsTr("OK")
+                        // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
+                        // offers at run time but qmllint does not follow.
+                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+                    }
+                }
+                onClosed: root.viewModel.dismissDeleteError() // qmllint disable unqualified
             }
         }
-        onClosed: root.viewModel.dismissDeleteError()
+    }
+    Connections {
+        target: root.viewModel
+        function onDeleteErrorChanged() {
+            if (root.viewModel.deleteErrorMessage.length > 0)
+                deleteAlertLoader.wanted = true
+        }
     }
 }

@@ -38,15 +38,15 @@ class HomeViewModel final : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Created by the shell")
-    Q_PROPERTY(morvi::HomeSection* continueReading READ continueReadingSection CONSTANT)
-    Q_PROPERTY(morvi::HomeSection* recommendations READ recommendationsSection CONSTANT)
-    Q_PROPERTY(morvi::HomeSection* latestComics READ latestComicsSection CONSTANT)
-    Q_PROPERTY(morvi::HomeSection* leaderboardPreview READ leaderboardPreviewSection CONSTANT)
-    Q_PROPERTY(bool hasSponsoredAd READ hasSponsoredAd NOTIFY sponsoredAdChanged)
-    Q_PROPERTY(morvi::AdPresentation sponsoredAd READ sponsoredAdPresentation NOTIFY sponsoredAdChanged)
-    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged)
+    Q_PROPERTY(morvi::HomeSection* continueReading READ continueReadingSection CONSTANT FINAL)
+    Q_PROPERTY(morvi::HomeSection* recommendations READ recommendationsSection CONSTANT FINAL)
+    Q_PROPERTY(morvi::HomeSection* latestComics READ latestComicsSection CONSTANT FINAL)
+    Q_PROPERTY(morvi::HomeSection* leaderboardPreview READ leaderboardPreviewSection CONSTANT FINAL)
+    Q_PROPERTY(bool hasSponsoredAd READ hasSponsoredAd NOTIFY sponsoredAdChanged FINAL)
+    Q_PROPERTY(morvi::AdPresentation sponsoredAd READ sponsoredAdPresentation NOTIFY sponsoredAdChanged FINAL)
+    Q_PROPERTY(bool isRefreshing READ isRefreshing NOTIFY isRefreshingChanged FINAL)
     /// The text of the failed-deletion alert; empty while no alert shows.
-    Q_PROPERTY(QString deleteErrorMessage READ deleteErrorMessage NOTIFY deleteErrorChanged)
+    Q_PROPERTY(QString deleteErrorMessage READ deleteErrorMessage NOTIFY deleteErrorChanged FINAL)
 
 public:
     struct Services {

@@ -27,14 +27,14 @@ class LeaderboardViewModel final : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Created by the shell")
     /// The window as its position in Last 24 Hours, Last 7 Days, Last 30 Days.
-    Q_PROPERTY(int window READ windowIndex WRITE setWindowIndex NOTIFY windowChanged)
+    Q_PROPERTY(int window READ windowIndex WRITE setWindowIndex NOTIFY windowChanged FINAL)
     /// "reads" or "bookmarks".
-    Q_PROPERTY(QString tab READ tabRawValue WRITE setTabRawValue NOTIFY tabChanged)
-    Q_PROPERTY(morvi::HomeComicListModel* comics READ comicsModel CONSTANT)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QString tab READ tabRawValue WRITE setTabRawValue NOTIFY tabChanged FINAL)
+    Q_PROPERTY(morvi::HomeComicListModel* comics READ comicsModel CONSTANT FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     /// The failure text of the last load in the app's language; empty after a success.
-    Q_PROPERTY(QString error READ errorMessage NOTIFY errorChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
+    Q_PROPERTY(QString error READ errorMessage NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
 
 public:
     enum class Tab { reads, bookmarks };

@@ -40,21 +40,21 @@ class FolderBookmarksViewModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the library screen")
-    Q_PROPERTY(int count READ count NOTIFY bookmarksChanged)
-    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY bookmarksChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
-    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY bookmarksNextTokenChanged)
+    Q_PROPERTY(int count READ count NOTIFY bookmarksChanged FINAL)
+    Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY bookmarksChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY bookmarksNextTokenChanged FINAL)
     /// A first page has come: the rows (or the empty state) are shown, and stay shown while the
     /// list loads again.
-    Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged)
-    Q_PROPERTY(bool isAllBookmarks READ isAllBookmarks CONSTANT)
-    Q_PROPERTY(bool hasAd READ hasAd NOTIFY adChanged)
-    Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged)
+    Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged FINAL)
+    Q_PROPERTY(bool isAllBookmarks READ isAllBookmarks CONSTANT FINAL)
+    Q_PROPERTY(bool hasAd READ hasAd NOTIFY adChanged FINAL)
+    Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged FINAL)
     /// Why the reader's last move or removal failed, for the kit's notice; "" when it did not.
-    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 20;

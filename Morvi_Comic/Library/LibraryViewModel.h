@@ -36,17 +36,17 @@ class LibraryViewModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the shell with the bookmark service")
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
-    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged)
-    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
-    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged)
-    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY foldersNextTokenChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY foldersNextTokenChanged FINAL)
     /// A first page has come: "All Bookmarks" and the folders are shown (and stay shown while
     /// the list loads again).
-    Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged)
+    Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged FINAL)
     /// Why the reader's last folder change failed, for the kit's notice; "" when it did not.
-    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 25;

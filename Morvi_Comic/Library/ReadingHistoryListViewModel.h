@@ -35,26 +35,26 @@ class ScreenFactory;
 class ReadingHistoryListViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(int count READ count NOTIFY countChanged)
-    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
-    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
-    Q_PROPERTY(bool isLoadingInitialPage READ isLoadingInitialPage NOTIFY stateChanged)
-    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY stateChanged)
-    Q_PROPERTY(bool didFailInitialLoad READ didFailInitialLoad NOTIFY stateChanged)
-    Q_PROPERTY(bool didFailLoadMore READ didFailLoadMore NOTIFY stateChanged)
-    Q_PROPERTY(bool hasLoadedInitialPage READ hasLoadedInitialPage NOTIFY stateChanged)
-    Q_PROPERTY(bool isDeletingAllHistory READ isDeletingAllHistory NOTIFY stateChanged)
-    Q_PROPERTY(int historyChangeCount READ historyChangeCount NOTIFY historyChangeCountChanged)
-    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY stateChanged)
-    Q_PROPERTY(bool showsLoadingOverlay READ showsLoadingOverlay NOTIFY stateChanged)
-    Q_PROPERTY(bool showsErrorOverlay READ showsErrorOverlay NOTIFY stateChanged)
-    Q_PROPERTY(Alert alert READ alert NOTIFY alertChanged)
-    Q_PROPERTY(QString alertComicId READ alertComicId NOTIFY alertChanged)
-    Q_PROPERTY(qint64 alertCount READ alertCount NOTIFY alertChanged)
+    Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged FINAL)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
+    Q_PROPERTY(bool isLoadingInitialPage READ isLoadingInitialPage NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool didFailInitialLoad READ didFailInitialLoad NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool didFailLoadMore READ didFailLoadMore NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool hasLoadedInitialPage READ hasLoadedInitialPage NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool isDeletingAllHistory READ isDeletingAllHistory NOTIFY stateChanged FINAL)
+    Q_PROPERTY(int historyChangeCount READ historyChangeCount NOTIFY historyChangeCountChanged FINAL)
+    Q_PROPERTY(bool showsEmptyState READ showsEmptyState NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool showsLoadingOverlay READ showsLoadingOverlay NOTIFY stateChanged FINAL)
+    Q_PROPERTY(bool showsErrorOverlay READ showsErrorOverlay NOTIFY stateChanged FINAL)
+    Q_PROPERTY(Alert alert READ alert NOTIFY alertChanged FINAL)
+    Q_PROPERTY(QString alertComicId READ alertComicId NOTIFY alertChanged FINAL)
+    Q_PROPERTY(qint64 alertCount READ alertCount NOTIFY alertChanged FINAL)
     /// Why a reload of the rows on screen failed, for the kit's notice; "" when it did not.
-    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
     /// Built in QML by a pushed screen: the services come from the screen factory.
-    Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged)
+    Q_PROPERTY(morvi::ScreenFactory* screenFactory READ screenFactory WRITE setScreenFactory NOTIFY screenFactoryChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 20;

@@ -63,36 +63,36 @@ class SearchViewModel : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Built by the shell with its search service")
 
-    Q_PROPERTY(QString draftQuery READ draftQuery NOTIFY draftQueryChanged)
-    Q_PROPERTY(QString submittedQuery READ submittedQuery NOTIFY submittedQueryChanged)
-    Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY suggestionsChanged)
-    Q_PROPERTY(morvi::SearchResultsModel* results READ resultsModel CONSTANT)
-    Q_PROPERTY(int resultCount READ resultCount NOTIFY resultsChanged)
-    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged)
-    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged)
-    Q_PROPERTY(ResultsState resultsState READ resultsState NOTIFY resultsStateChanged)
-    Q_PROPERTY(QString resultsErrorMessage READ resultsErrorMessage NOTIFY resultsStateChanged)
-    Q_PROPERTY(bool hasSubmittedSearch READ hasSubmittedSearch NOTIFY hasSubmittedSearchChanged)
-    Q_PROPERTY(bool isFetchingSuggestions READ isFetchingSuggestions NOTIFY isFetchingSuggestionsChanged)
-    Q_PROPERTY(bool isFetchingFacets READ isFetchingFacets NOTIFY isFetchingFacetsChanged)
-    Q_PROPERTY(bool hasActiveSearchOrFilters READ hasActiveSearchOrFilters NOTIFY activeSearchOrFiltersChanged)
+    Q_PROPERTY(QString draftQuery READ draftQuery NOTIFY draftQueryChanged FINAL)
+    Q_PROPERTY(QString submittedQuery READ submittedQuery NOTIFY submittedQueryChanged FINAL)
+    Q_PROPERTY(QStringList suggestions READ suggestions NOTIFY suggestionsChanged FINAL)
+    Q_PROPERTY(morvi::SearchResultsModel* results READ resultsModel CONSTANT FINAL)
+    Q_PROPERTY(int resultCount READ resultCount NOTIFY resultsChanged FINAL)
+    Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged FINAL)
+    Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
+    Q_PROPERTY(ResultsState resultsState READ resultsState NOTIFY resultsStateChanged FINAL)
+    Q_PROPERTY(QString resultsErrorMessage READ resultsErrorMessage NOTIFY resultsStateChanged FINAL)
+    Q_PROPERTY(bool hasSubmittedSearch READ hasSubmittedSearch NOTIFY hasSubmittedSearchChanged FINAL)
+    Q_PROPERTY(bool isFetchingSuggestions READ isFetchingSuggestions NOTIFY isFetchingSuggestionsChanged FINAL)
+    Q_PROPERTY(bool isFetchingFacets READ isFetchingFacets NOTIFY isFetchingFacetsChanged FINAL)
+    Q_PROPERTY(bool hasActiveSearchOrFilters READ hasActiveSearchOrFilters NOTIFY activeSearchOrFiltersChanged FINAL)
     /// The applied or the pending filters differ from the default set (the filter button is drawn
     /// filled).
-    Q_PROPERTY(bool hasNonDefaultFilters READ hasNonDefaultFilters NOTIFY nonDefaultFiltersChanged)
+    Q_PROPERTY(bool hasNonDefaultFilters READ hasNonDefaultFilters NOTIFY nonDefaultFiltersChanged FINAL)
     /// The pending filters, edited in place by the wide layout's panel; its facets are the available
     /// ones while a search or filter is active, else none.
-    Q_PROPERTY(morvi::SearchFilterEditor* pendingEditor READ pendingEditor CONSTANT)
+    Q_PROPERTY(morvi::SearchFilterEditor* pendingEditor READ pendingEditor CONSTANT FINAL)
     /// "Apply" of the wide panel is enabled.
-    Q_PROPERTY(bool pendingDiffersFromApplied READ pendingDiffersFromApplied NOTIFY nonDefaultFiltersChanged)
+    Q_PROPERTY(bool pendingDiffersFromApplied READ pendingDiffersFromApplied NOTIFY nonDefaultFiltersChanged FINAL)
 
     /// What the screen shows: categories, suggestions or the results area.
-    Q_PROPERTY(ContentMode contentMode READ contentMode NOTIFY contentModeChanged)
+    Q_PROPERTY(ContentMode contentMode READ contentMode NOTIFY contentModeChanged FINAL)
     /// "Search" while browsing or typing, "Results" once something is searched or filtered.
-    Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY contentModeChanged)
+    Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY contentModeChanged FINAL)
     /// "Results" for a total below 1, else "1 result" / "N results".
-    Q_PROPERTY(QString resultCountText READ resultCountText NOTIFY totalCountChanged)
+    Q_PROPERTY(QString resultCountText READ resultCountText NOTIFY totalCountChanged FINAL)
     /// The sponsored row of the result list (an adPresentation), or undefined.
-    Q_PROPERTY(QVariant resultAd READ resultAd NOTIFY resultAdChanged)
+    Q_PROPERTY(QVariant resultAd READ resultAd NOTIFY resultAdChanged FINAL)
 
 public:
     enum class ResultsState { Error, Idle, Searching, Results, Empty };

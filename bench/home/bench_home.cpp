@@ -52,7 +52,12 @@ bool everyRailShown(QQuickItem* page)
         QQuickItem* r = child(page, rail);
         if (!r || child(r, "railPlaceholders")->isVisible())
             return false;
-        if (!child(r, "railList")->isVisible() && !child(r, "railEmpty")->isVisible() && !child(r, "railError")->isVisible())
+        // The empty and the error state exist only while shown.
+        const auto showing = [r](const char* name) {
+            QQuickItem* item = child(r, name);
+            return item && item->isVisible();
+        };
+        if (!showing("railList") && !showing("railEmpty") && !showing("railError"))
             return false;
     }
     return !child(page, "continueReadingPlaceholders")->isVisible();

@@ -160,8 +160,14 @@ protected:
         QQuickItem* current = page->property("currentItem").value<QQuickItem*>();
         if (!current || !isShown(current))
             return {};
-        QQuickItem* title = current->findChild<QQuickItem*>(QStringLiteral("navigationTitle"));
-        return title ? title->property("text").toString() : QString();
+        // The title on screen: a destination's own header (search names its title apart).
+        for (const char* name : { "navigationTitle", "searchTitle" }) {
+            for (QQuickItem* title : current->findChildren<QQuickItem*>(QString::fromLatin1(name))) {
+                if (isShown(title))
+                    return title->property("text").toString();
+            }
+        }
+        return {};
     }
 
     Shell shell;

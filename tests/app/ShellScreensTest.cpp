@@ -66,6 +66,33 @@ TEST(ShellScreens, TheGateShowsLoadingThenTheMainInterfaceThenTheRequiredUpdate)
     EXPECT_FALSE(shows(qml, "laterButton"));
 }
 
+// The main interface's first frame holds what it shows: the profile and the optional-update
+// sheets are made when first opened, and open then as before; a destination's plain bar only
+// where the destination has no header of its own.
+TEST(ShellScreens, TheMainInterfaceMakesItsSheetsWhenFirstOpened)
+{
+    Shell shell(true);
+    shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("u1"))));
+    shell.api->queue(kUpdatePath, Answer::held());
+    const EnglishCatalogue english;
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 }, withViewModel(shell.root.get())));
+    ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "mainInterface") && shell.api->heldCount() == 1; }));
+    for (const char* name : { "profileSheet", "optionalUpdateSheet" })
+        EXPECT_EQ(qml.rootObject()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    // Home draws its own header: no plain bar with a second shortcut lies hidden under it.
+    EXPECT_EQ(findAllInWindow(qml.window(), QStringLiteral("rankingsShortcut")).size(), 1);
+
+    shell.root->router()->openProfile();
+    ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "profileDoneButton"); }));
+    qml.click(findInWindow(qml.window(), QStringLiteral("profileDoneButton")));
+    ASSERT_TRUE(qml.waitFor([&] { return !shows(qml, "profileDoneButton"); }));
+
+    ASSERT_TRUE(shell.api->release(Answer::data(updateJson(true, QStringLiteral("optional"), { { "versionName", "2.2" } }))));
+    ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "optionalUpdateTitle"); }));
+    EXPECT_TRUE(shows(qml, "mainInterface"));
+}
+
 TEST(ShellScreens, TheWindowHoldsTheGate)
 {
     Shell shell;

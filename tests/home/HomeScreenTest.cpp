@@ -155,6 +155,17 @@ protected:
     QmlTestHarness qml;
 };
 
+// The feed's first frame builds only what it shows: the rails' error and empty states, the
+// advertisement and the deletion alert are made once they are needed (the test above and the
+// deletion test below show them then).
+TEST_F(HomeScreenTest, WhatTheLoadingFeedDoesNotShowIsNotMade)
+{
+    ASSERT_TRUE(load());
+    ASSERT_TRUE(qml.waitFor([&] { return historyService->listReadingHistoriesCalls.pendingCount() == 1; }));
+    for (const char* name : { "railError", "railEmpty", "adCardContent", "deleteHistoryAlert" })
+        EXPECT_EQ(qml.rootObject()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+}
+
 TEST_F(HomeScreenTest, SectionsShowPlaceholdersThenCardsErrorsAndEmptyRails)
 {
     ASSERT_TRUE(load());

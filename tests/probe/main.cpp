@@ -4,6 +4,8 @@
 //   --first-screen  quits once the first frame of what the root gate decided (the account screens
 //                   or the main interface) is on screen ("screen-shown"): the start-up a reader
 //                   waits for.
+//   --stages        with --first-screen, also reports the steps on the way as they happen:
+//                   "window-made" (the window's QML is built), "first-frame", "content-decided".
 // Either gives up with exit 3 after 20 s.
 #include "Morvi_Comic/AppLaunch.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
@@ -36,10 +38,28 @@ void quitOnFirstFrame(QQuickWindow* window)
 void quitOnFirstScreen(QQuickWindow* window, const morvi::RootViewModel* gate)
 {
     static std::atomic<int> stage { 0 }; // 1: content decided, 2: synchronised with it, 3: shown
-    const auto decided = [gate] {
-        if (gate->content() != morvi::RootViewModel::Content::Loading)
+    const bool stages = QCoreApplication::arguments().contains(QStringLiteral("--stages"));
+    const auto decided = [gate, stages] {
+        if (gate->content() != morvi::RootViewModel::Content::Loading && stage.load() == 0) {
             stage.store(1);
+            if (stages) {
+                std::fputs("content-decided\n", stdout);
+                std::fflush(stdout);
+            }
+        }
     };
+    if (stages) {
+        std::fputs("window-made\n", stdout);
+        std::fflush(stdout);
+        QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [] {
+            static bool once = false;
+            if (!once) {
+                once = true;
+                std::fputs("first-frame\n", stdout);
+                std::fflush(stdout);
+            }
+        }, Qt::QueuedConnection);
+    }
     decided();
     QObject::connect(gate, &morvi::RootViewModel::contentChanged, qApp, decided);
     QObject::connect(window, &QQuickWindow::afterSynchronizing, qApp, [] {
