@@ -4,14 +4,6 @@
 
 namespace morvi {
 
-// The base class deletes the replies still open after this part of the object is gone: they must
-// not report to it then.
-TrackedNetworkAccessManager::~TrackedNetworkAccessManager()
-{
-    for (QNetworkReply* reply : std::as_const(m_open))
-        disconnect(reply, nullptr, this, nullptr);
-}
-
 QNetworkReply* TrackedNetworkAccessManager::createRequest(Operation op, const QNetworkRequest& request,
     QIODevice* outgoingData)
 {
@@ -21,8 +13,8 @@ QNetworkReply* TrackedNetworkAccessManager::createRequest(Operation op, const QN
     m_open.insert(reply);
     // A reply deleted before it finished (its owner gone) is no longer on its way either.
     const auto done = [this, reply] { m_open.remove(reply); };
-    connect(reply, &QNetworkReply::finished, this, done);
-    connect(reply, &QObject::destroyed, this, done);
+    connect(reply, &QNetworkReply::finished, &m_noting, done);
+    connect(reply, &QObject::destroyed, &m_noting, done);
     return reply;
 }
 

@@ -13,7 +13,6 @@ class TrackedNetworkAccessManager final : public QNetworkAccessManager {
     Q_OBJECT
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
-    ~TrackedNetworkAccessManager() override;
 
     int requestsInFlight() const { return int(m_open.size()); }
 
@@ -22,6 +21,9 @@ protected:
 
 private:
     QSet<QNetworkReply*> m_open;
+    // What the replies report to. The base class deletes every reply still alive (ended or not)
+    // after this part of the object is gone; going first, this cuts their ties to the set.
+    QObject m_noting;
 };
 
 } // namespace morvi

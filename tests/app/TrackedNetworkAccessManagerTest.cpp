@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace morvi {
@@ -58,6 +59,36 @@ TEST(TrackedNetworkAccessManager, CountsEachRequestUntilItsReplyEndsHoweverItEnd
     ASSERT_TRUE(QTest::qWaitFor([&] { return answered->isFinished(); }, 10000));
     EXPECT_EQ(answered->readAll(), QByteArray("ok"));
     EXPECT_EQ(network.requestsInFlight(), 0);
+}
+
+// A reply that has ended but is not yet deleted (its owner deletes it later, or the process quits
+// first) is deleted by the manager's own destruction: by then the manager must no longer take
+// note of it. It once did, on its already destroyed set, and a quit just after the main interface
+// showed crashed now and then.
+TEST(TrackedNetworkAccessManager, IsDestroyedCleanlyWithEndedRepliesStillAlive)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = server.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+            });
+        }
+    });
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()));
+    for (int round = 0; round < 20; ++round) {
+        auto network = std::make_unique<TrackedNetworkAccessManager>();
+        QList<QNetworkReply*> replies;
+        for (int i = 0; i < 20; ++i)
+            replies.append(network->get(QNetworkRequest(url)));
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply* reply) { return reply->isFinished(); });
+        }, 10000));
+        EXPECT_EQ(network->requestsInFlight(), 0);
+        network.reset(); // deletes the ended replies, its children
+    }
 }
 
 } // namespace
