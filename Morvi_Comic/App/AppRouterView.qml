@@ -105,17 +105,10 @@ Item {
     // A sheet finds its window when it is made, so it is made once the interface has one. The
     // profile's sheet is made when the profile is first opened: its screen brings the photo picker
     // and the account forms, none of which the first frame shows.
-    Loader {
+    MorviFirstUseLoader {
         id: profileLoader
-        property bool wanted: root.router.showProfile
-        active: root.Window.window !== null && root.sheetsAllowed && wanted
-        Connections {
-            target: root.router
-            function onShowProfileChanged() {
-                if (root.router.showProfile)
-                    profileLoader.wanted = true
-            }
-        }
+        wanted: root.router.showProfile
+        allowed: root.Window.window !== null && root.sheetsAllowed
         sourceComponent: ProfileSheet {
             objectName: "profileSheet"
             parent: root // qmllint disable unqualified

@@ -33,10 +33,10 @@ Item {
 
     // A sheet finds its window when it is made, so it is made once the interface has one, and
     // only once there is an update to offer: most starts never show it.
-    Loader {
+    MorviFirstUseLoader {
         id: sheetLoader
-        property bool wanted: root.viewModel.showOptionalUpdate
-        active: root.Window.window !== null && root.sheetsAllowed && wanted
+        wanted: root.viewModel.showOptionalUpdate
+        allowed: root.Window.window !== null && root.sheetsAllowed
         sourceComponent: AppUpdateOptionalSheet {
             objectName: "optionalUpdateSheet"
             parent: root // qmllint disable unqualified
@@ -65,10 +65,6 @@ Item {
 
     Connections {
         target: root.viewModel
-        function onShowOptionalUpdateChanged() {
-            if (root.viewModel.showOptionalUpdate)
-                sheetLoader.wanted = true
-            root.syncSheet()
-        }
+        function onShowOptionalUpdateChanged() { root.syncSheet() }
     }
 }

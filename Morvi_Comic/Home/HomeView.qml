@@ -228,10 +228,9 @@ Item {
     }
 
     // The alert is made the first time a deletion fails, and kept from then on.
-    Loader {
+    MorviFirstUseLoader {
         id: deleteAlertLoader
-        property bool wanted: root.viewModel.deleteErrorMessage.length > 0
-        active: wanted
+        wanted: root.viewModel.deleteErrorMessage.length > 0
         sourceComponent: Item {
             MorviDialog {
                 objectName: "deleteHistoryAlert"
@@ -252,13 +251,6 @@ Item {
                 }
                 onClosed: root.viewModel.dismissDeleteError() // qmllint disable unqualified
             }
-        }
-    }
-    Connections {
-        target: root.viewModel
-        function onDeleteErrorChanged() {
-            if (root.viewModel.deleteErrorMessage.length > 0)
-                deleteAlertLoader.wanted = true
         }
     }
 }
