@@ -683,8 +683,11 @@ QCoro::Task<> Driver::readerLoop(int loop)
     click(co_await waitFor("backButton", detail));
     home = co_await waitFor("homeView");
     co_await settle();
-    co_await scrollTo(co_await waitFor("rankingsShortcut", home));
-    click(co_await waitFor("rankingsShortcut", home));
+    // Once the feed has been scrolled to the latest updates, the header with the shortcut is above
+    // the view: find it anywhere, then scroll back up to it.
+    QQuickItem* rankings = co_await waitFor("rankingsShortcut", home, 15000, true);
+    co_await scrollTo(rankings);
+    click(rankings);
     co_await waitFor("rankingRow_0");
     co_await pause(1200);
 
