@@ -32,6 +32,12 @@ Item {
             height: parent.height - buttons.height - 16
             contentHeight: facets.implicitHeight + 16
             clip: true
+            // A chip for every bucket is made, and together they draw as one batch of about
+            // 280 kB. Qt 6.4's renderer pools its batches with their buffers and never shrinks
+            // them, and at each search that batch landed in another pooled one: the window's pool
+            // grew by its size per visit. In a layer of its own, the panel's batches live in the
+            // layer's renderer, which goes with the panel.
+            layer.enabled: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             SearchFacetPanel {
                 id: facets
