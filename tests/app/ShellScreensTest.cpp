@@ -144,6 +144,8 @@ TEST(ShellScreens, TheMainInterfaceIsBuiltAheadWhileAStoredSessionIsConfirmed)
     ASSERT_NE(gate.shell->root->router(), nullptr);
     EXPECT_EQ(gate.shell->root->router()->selectedTab(), AppTab::Home);
     EXPECT_FALSE(gate.shell->root->router()->showProfile());
+    QQuickItem* focused = gate.qml.window()->activeFocusItem();
+    EXPECT_TRUE(focused && ahead->isAncestorOf(focused)) << "keys go to the interface shown";
     EXPECT_TRUE(gate.qml.waitFor([&] {
         const QStringList routes = routesAsked(gate.service);
         return std::any_of(routes.begin(), routes.end(), [](const QString& route) {
