@@ -18,13 +18,22 @@ Rectangle {
     required property AccountServices services
 
     readonly property alias depth: stack.depth
+    // Registration, pushed by its file, is known here only at run time.
     readonly property bool canGoBack: stack.depth > 1 && !stack.busy
-                                      && !((stack.currentItem as RegisterView)?.blocksBack ?? false)
+                                      && !(stack.currentItem?.blocksBack ?? false)
 
     color: MorviColors.background
 
-    function showRegister() { stack.push(registerPage) }
-    function showForgotPassword() { stack.push(forgotPasswordPage) }
+    // Registration and the password reset are pushed by their files when first asked for: named
+    // here, they would be compiled and loaded with the sign-in form.
+    function showRegister() {
+        const page = stack.push(Qt.resolvedUrl("RegisterPage.qml"), { objectName: "registerView", services: root.services })
+        page.backToLogin.connect(() => stack.pop(null))
+    }
+    function showForgotPassword() {
+        const page = stack.push(Qt.resolvedUrl("ForgotPasswordPage.qml"), { objectName: "forgotPasswordView", services: root.services })
+        page.dismiss.connect(() => stack.pop(null))
+    }
     function goBack() {
         if (root.canGoBack)
             stack.pop()
@@ -85,28 +94,6 @@ Rectangle {
             }
             onNavigateToRegister: root.showRegister() // qmllint disable unqualified
             onNavigateToForgotPassword: root.showForgotPassword() // qmllint disable unqualified
-        }
-    }
-
-    Component {
-        id: registerPage
-        RegisterView {
-            objectName: "registerView"
-            viewModel: RegisterViewModel {
-                services: root.services // qmllint disable unqualified
-            }
-            onBackToLogin: stack.pop(null) // qmllint disable unqualified
-        }
-    }
-
-    Component {
-        id: forgotPasswordPage
-        ForgotPasswordView {
-            objectName: "forgotPasswordView"
-            viewModel: ForgotPasswordViewModel {
-                services: root.services // qmllint disable unqualified
-            }
-            onDismiss: stack.pop(null) // qmllint disable unqualified
         }
     }
 }

@@ -37,6 +37,17 @@ Item {
         anchors.top: banner.visible ? banner.bottom : parent.top
     }
 
+    // The main interface, in a loader of its own: while a stored session is being confirmed it is
+    // built here ahead, hidden and in slices between frames, so that it only has to be shown once
+    // the session holds. Hidden, its screens have not appeared and have asked the service nothing.
+    Loader {
+        id: main
+        objectName: "mainContent"
+        anchors.fill: content
+        visible: false
+        asynchronous: true
+    }
+
     // What is on screen. Sheets of the outgoing content are taken down first: a sheet left open
     // while its content leaves the window would stay behind in the window's overlay.
     // The account screens and the main interface are loaded by their file when first shown, not
@@ -47,20 +58,23 @@ Item {
             return
         // Whichever screen is loaded offers it or not: loaded by its file, its type is known only at
         // run time, so the linter cannot see the function.
-        const shown = content.item
+        const shown = root.shownContent === RootViewModel.Main ? main.item : content.item
         // qmllint disable
         if (shown && shown.dismissSheets)
             shown.dismissSheets()
         // qmllint enable
         root.shownContent = root.viewModel.content
+        if (root.shownContent === RootViewModel.Main) {
+            root.showMain()
+            return
+        }
+        // An interface shown or built ahead goes; a later sign-in builds it anew.
+        main.visible = false
+        main.source = ""
         switch (root.shownContent) {
         case RootViewModel.AccountFlow:
             content.setSource("qrc:/qt/qml/MorviComic/Account/AuthFlowView.qml",
                               { objectName: "accountFlow", services: root.viewModel.accountServices })
-            break
-        case RootViewModel.Main:
-            content.setSource("qrc:/qt/qml/MorviComic/MainInterface.qml",
-                              { objectName: "mainInterface", viewModel: root.viewModel })
             break
         case RootViewModel.UpdateRequired:
             content.sourceComponent = updateRequired
@@ -69,11 +83,43 @@ Item {
             content.sourceComponent = loading
         }
     }
+
+    readonly property string mainFile: "qrc:/qt/qml/MorviComic/MainInterface.qml"
+    function loadMain(ahead: bool) {
+        main.asynchronous = ahead
+        main.setSource(root.mainFile, { objectName: "mainInterface", viewModel: root.viewModel })
+    }
+
+    function buildMainAhead() {
+        if (root.viewModel.mainAhead && root.shownContent === RootViewModel.Loading && main.status === Loader.Null)
+            root.loadMain(true)
+    }
+
+    // Shows the main interface, finishing at once whatever of it is still being built ahead.
+    function showMain() {
+        if (main.status === Loader.Loading && main.progress < 1) {
+            // Its files are still being read: start over, synchronously (dropping the asynchronous
+            // mode mid-read would build it without its view model).
+            main.source = ""
+            root.loadMain(false)
+        } else if (main.status === Loader.Loading) {
+            main.asynchronous = false // completes the build now
+        } else if (main.status !== Loader.Ready) {
+            root.loadMain(false)
+        }
+        main.visible = true
+        content.sourceComponent = null
+    }
+
     Connections {
         target: root.viewModel
         function onContentChanged() { root.present() }
+        function onMainAheadChanged() { root.buildMainAhead() }
     }
-    Component.onCompleted: present()
+    Component.onCompleted: {
+        present()
+        buildMainAhead()
+    }
 
     Component {
         id: loading

@@ -1,5 +1,6 @@
 #include "Morvi_Comic/App/RootViewModel.h"
 
+#include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviUI/UrlOpener.h"
@@ -49,6 +50,8 @@ RootViewModel::~RootViewModel()
 {
     m_generation.invalidate();
     m_appContext.clearEnvironment();
+    if (m_router)
+        m_router->disconnect(this);
     delete m_router.data();
 }
 
@@ -75,23 +78,51 @@ void RootViewModel::updateContent()
         return;
 
     const bool enteringMain = next == Content::Main;
+    const bool wasAhead = m_mainAhead;
+    m_mainAhead = false;
     if (enteringMain) {
         // A fresh router each time the main interface shows anew: home selected, profile closed.
-        // The previous one stays until now, so a view still being torn down never sees it vanish.
-        AppRouter* previous = m_router;
-        m_router = new AppRouter(m_container, m_themeManager, m_localeManager, this);
-        if (previous)
-            previous->deleteLater();
-        Q_EMIT routerChanged();
+        // One made ahead is as fresh: nothing reaches it while its interface is hidden. The
+        // previous one stays until now, so a view still being torn down never sees it vanish.
+        if (!wasAhead) {
+            AppRouter* previous = m_router;
+            m_router = new AppRouter(m_container, m_themeManager, m_localeManager, this);
+            if (previous)
+                previous->deleteLater();
+            Q_EMIT routerChanged();
+        }
         m_appContext.setEnvironment(&m_container.engagementTracker(), m_container.readingHistoryService());
     } else {
         m_appContext.clearEnvironment();
     }
     m_content = next;
     Q_EMIT contentChanged();
+    if (wasAhead) {
+        Q_EMIT mainAheadChanged();
+        if (!enteringMain && m_router) {
+            // The session did not hold: the interface built ahead was dropped as the content
+            // changed, and its router goes after it, so none of its bindings sees it vanish.
+            m_router->deleteLater();
+        }
+    }
     refreshSheet();
     if (enteringMain)
         m_update.startCheck(); // runs once per process; later starts do nothing
+}
+
+void RootViewModel::prepareMainAhead()
+{
+    if (m_content != Content::Loading || m_mainAhead || m_router)
+        return;
+    m_router = new AppRouter(m_container, m_themeManager, m_localeManager, this);
+    // The router of an interface dropped unshown is gone once it is deleted.
+    connect(m_router, &QObject::destroyed, this, [this] {
+        if (!m_router)
+            Q_EMIT routerChanged();
+    });
+    m_mainAhead = true;
+    Q_EMIT routerChanged();
+    Q_EMIT mainAheadChanged();
 }
 
 void RootViewModel::start()
@@ -99,6 +130,11 @@ void RootViewModel::start()
     if (m_restoreStarted)
         return;
     m_restoreStarted = true;
+    // A session kept by the last run is most likely there still: the main interface is then built
+    // while the secret store (which answers only once the event loop runs) and the service
+    // confirm it, rather than after.
+    if (m_container.userDefaults().boolean(AuthManager::persistKey).value_or(false))
+        prepareMainAhead();
     detached(restore());
 }
 

@@ -42,6 +42,8 @@ class RootViewModel final : public QObject {
     QML_UNCREATABLE("Created by the app")
     Q_PROPERTY(Content content READ content NOTIFY contentChanged FINAL)
     Q_PROPERTY(morvi::AppRouter* router READ router NOTIFY routerChanged FINAL)
+    /// The main interface may be built ahead, not shown: a kept session is being confirmed.
+    Q_PROPERTY(bool mainAhead READ mainAhead NOTIFY mainAheadChanged FINAL)
     Q_PROPERTY(bool showOptionalUpdate READ showOptionalUpdate NOTIFY showOptionalUpdateChanged FINAL)
     Q_PROPERTY(bool secureStoreUnavailable READ secureStoreUnavailable NOTIFY secureStoreUnavailableChanged FINAL)
     // The update on offer or forced, as the update screens show it.
@@ -63,8 +65,14 @@ public:
 
     Content content() const { return m_content; }
     /// The main interface's router; a new one each time the main interface is shown anew, none
-    /// while something else is shown.
+    /// before it is first shown or built ahead.
     AppRouter* router() const { return m_router; }
+    /// While a session the last run kept is being confirmed, the main interface can be built
+    /// hidden, with a router of its own that nothing has touched, so it shows at once if the
+    /// session holds and is dropped if it does not.
+    /// Its screens start their loads only when they appear, so nothing is asked of the service
+    /// before the session is confirmed. False again once anything is shown.
+    bool mainAhead() const { return m_mainAhead; }
 
     /// Restores the stored session once (the loading screen calls it when it shows).
     Q_INVOKABLE void start();
@@ -100,6 +108,7 @@ public:
 Q_SIGNALS:
     void contentChanged();
     void routerChanged();
+    void mainAheadChanged();
     void showOptionalUpdateChanged();
     void updateChanged();
     void secureStoreUnavailableChanged();
@@ -107,6 +116,7 @@ Q_SIGNALS:
 
 private:
     void updateContent();
+    void prepareMainAhead();
     void onUpdateStateChanged();
     void setShowOptionalUpdate(bool show);
     void setSecureStoreUnavailable(bool unavailable);
@@ -123,6 +133,7 @@ private:
     Content m_content = Content::Loading;
     QPointer<AppRouter> m_router;
     bool m_restoreStarted = false;
+    bool m_mainAhead = false;
     bool m_showOptionalUpdateRequested = false; // asked for; dismissal decides whether it shows
     bool m_sheetShown = false;
     bool m_restoring = false;

@@ -1,5 +1,7 @@
-// Signs the start-up benchmark's user in once, with the app's own container and the desktop's
-// secret store, so that later runs of morvi-comic under the same settings start signed in.
+// Signs the start-up benchmark's user in once, with the app's own container, the desktop's secret
+// store and the app's own settings file, so that later runs of morvi-comic under the same settings
+// start signed in as a reader's do: with the session in the store and the settings saying it is
+// kept.
 // Settings come from the environment as for morvi-comic; the account from argv: USER PASSWORD.
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -28,13 +30,16 @@ QCoro::Task<bool> signIn(morvi::AuthManager& auth, QString username, QString pas
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    // The app's names, so its settings file is the one written.
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
+    QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         std::fputs("usage: bench_startup_sign_in USER PASSWORD\n", stderr);
         return 2;
     }
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    morvi::InMemoryUserDefaults defaults;
+    morvi::SettingsUserDefaults defaults;
     morvi::DependencyContainer container(
         morvi::AppConfiguration::load(morvi::AppConfiguration::defaultFilePath(env), env), defaults);
     const QString username = args.at(1);

@@ -75,8 +75,12 @@ def main():
             "MORVI_SHARE_HOST": "https://share.morvi.invalid",
             "QT_QPA_PLATFORM": "offscreen",
         })
-        signed_out = dict(env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-out")
-        signed_in = dict(env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-in")
+        # Each case keeps its own settings as well as its own secrets: signing in leaves a mark in
+        # the settings that a signed-out start must not find.
+        signed_out = dict(env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-out",
+                          XDG_CONFIG_HOME=os.path.join(scratch, "signed-out"))
+        signed_in = dict(env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-in",
+                         XDG_CONFIG_HOME=os.path.join(scratch, "signed-in"))
         subprocess.run([os.path.join(args.bench, "bench_startup_sign_in"), "demo", "demo-password"],
                        env=signed_in, check=True)
 

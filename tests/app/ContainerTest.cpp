@@ -24,16 +24,6 @@ namespace {
 const QString kUser = QStringLiteral("reader");
 const QString kPassword = QStringLiteral("password123");
 
-AppConfiguration configurationFor(const StandInService& service)
-{
-    AppConfiguration configuration = testConfiguration();
-    configuration.apiBaseUrl = service.baseUrl();
-    configuration.apiKey = service.apiKey();
-    configuration.signingKey = service.signingKey();
-    configuration.adHost = service.adHost();
-    return configuration;
-}
-
 class ContainerTest : public ::testing::Test {
 protected:
     void SetUp() override

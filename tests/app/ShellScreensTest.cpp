@@ -7,8 +7,10 @@
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +66,118 @@ TEST(ShellScreens, TheGateShowsLoadingThenTheMainInterfaceThenTheRequiredUpdate)
     EXPECT_EQ(findInWindow(qml.window(), QStringLiteral("versionLine"))->property("text").toString(),
         QStringLiteral("Version 3.0"));
     EXPECT_FALSE(shows(qml, "laterButton"));
+}
+
+/// The routes the stand-in was asked, oldest first.
+QStringList routesAsked(StandInService& service)
+{
+    QStringList routes;
+    for (const StandInService::ReceivedRequest& request : service.lastRequests(200))
+        routes.append(request.route);
+    return routes;
+}
+
+/// A gate over the stand-in with a session kept by an earlier run, `accessToken`, confirmed only
+/// after a delay, so that what the gate does meanwhile can be watched.
+struct StoredSessionGate {
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
+        QStringLiteral("demo:demo-password") } };
+    std::unique_ptr<Shell> shell;
+    EnglishCatalogue english;
+    QmlTestHarness qml;
+
+    /// Empty tokens: the ones the service issues for the demo reader.
+    bool open(QByteArray accessToken = {}, QByteArray refreshToken = {})
+    {
+        if (!service.isRunning()) {
+            ADD_FAILURE() << qPrintable(service.errorString());
+            return false;
+        }
+        if (accessToken.isEmpty()) {
+            const std::optional<StandInService::Tokens> tokens = service.issueTokens(QStringLiteral("demo"));
+            if (!tokens)
+                return false;
+            accessToken = tokens->accessToken.toUtf8();
+            refreshToken = tokens->refreshToken.toUtf8();
+        }
+        StandInService::Fault slow;
+        slow.delayMs = 1500;
+        if (!service.injectFault(QStringLiteral("currentUser"), slow))
+            return false;
+        shell = std::make_unique<Shell>(false, configurationFor(service), false);
+        shell->defaults.setValue(AuthManager::persistKey, true); // as signing in leaves it
+        shell->keychain->setItem(AuthManager::accessTokenKey, accessToken);
+        shell->keychain->setItem(AuthManager::refreshTokenKey, refreshToken);
+        return qml.loadUrl(kRootView, { 390, 844 }, withViewModel(shell->root.get())) != nullptr;
+    }
+
+    QQuickItem* mainInterface() { return findInWindow(qml.window(), QStringLiteral("mainInterface")); }
+
+    bool signIn()
+    {
+        test::await(shell->auth().login(QStringLiteral("demo"), QStringLiteral("demo-password"), true));
+        return qml.waitFor([&] { return shows(qml, "mainInterface") && shows(qml, "tabBar"); });
+    }
+};
+
+// While a stored session is confirmed, the main interface is built ahead, hidden, and none of its
+// screens asks the service anything; once the session holds, that same interface is what shows,
+// on home with the profile closed, and its screens load.
+TEST(ShellScreens, TheMainInterfaceIsBuiltAheadWhileAStoredSessionIsConfirmed)
+{
+    StoredSessionGate gate;
+    ASSERT_TRUE(gate.open());
+    ASSERT_TRUE(gate.qml.waitFor([&] { return gate.mainInterface() != nullptr; }));
+    const QPointer<QQuickItem> ahead = gate.mainInterface();
+    EXPECT_EQ(gate.shell->root->content(), RootViewModel::Content::Loading);
+    EXPECT_TRUE(shows(gate.qml, "loadingView"));
+    EXPECT_FALSE(isShown(ahead));
+    QTest::qWait(300); // time for anything the hidden screens would send
+    QStringList early = routesAsked(gate.service);
+    early.removeAll(QStringLiteral("currentUser"));
+    EXPECT_TRUE(early.isEmpty()) << "asked before the session held: " << early.join(u' ').toStdString();
+
+    ASSERT_TRUE(gate.qml.waitFor([&] { return shows(gate.qml, "mainInterface"); }));
+    EXPECT_EQ(gate.mainInterface(), ahead.data()) << "the interface built ahead is the one shown";
+    EXPECT_FALSE(shows(gate.qml, "loadingView"));
+    EXPECT_TRUE(shows(gate.qml, "tabBar"));
+    ASSERT_NE(gate.shell->root->router(), nullptr);
+    EXPECT_EQ(gate.shell->root->router()->selectedTab(), AppTab::Home);
+    EXPECT_FALSE(gate.shell->root->router()->showProfile());
+    QQuickItem* focused = gate.qml.window()->activeFocusItem();
+    EXPECT_TRUE(focused && ahead->isAncestorOf(focused)) << "keys go to the interface shown";
+    EXPECT_TRUE(gate.qml.waitFor([&] {
+        const QStringList routes = routesAsked(gate.service);
+        return std::any_of(routes.begin(), routes.end(), [](const QString& route) {
+            return route != QStringLiteral("currentUser") && route != QStringLiteral("checkAppUpdate");
+        });
+    })) << "home loads once shown";
+}
+
+// A stored session the service refuses: the interface built ahead goes with its router and
+// leaves no warning; signing in builds it anew, and so does signing in again after signing out.
+TEST(ShellScreens, AnInterfaceBuiltAheadForARefusedSessionGoesAndSigningInBuildsItAnew)
+{
+    StoredSessionGate gate;
+    ASSERT_TRUE(gate.open("not-a-token", "not-a-refresh-token"));
+    ASSERT_TRUE(gate.qml.waitFor([&] { return gate.mainInterface() != nullptr; }));
+    const QPointer<QQuickItem> ahead = gate.mainInterface();
+    const QPointer<AppRouter> aheadRouter = gate.shell->root->router();
+    ASSERT_TRUE(gate.qml.waitFor([&] { return shows(gate.qml, "accountFlow"); }));
+    EXPECT_TRUE(gate.qml.waitFor([&] { return !ahead && !aheadRouter && !gate.mainInterface(); }))
+        << "nothing of the interface built ahead is left";
+    EXPECT_EQ(gate.shell->root->router(), nullptr);
+    EXPECT_FALSE(gate.shell->root->mainAhead());
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(gate.signIn());
+        EXPECT_EQ(findAllInWindow(gate.qml.window(), QStringLiteral("mainInterface")).size(), 1);
+        EXPECT_FALSE(shows(gate.qml, "accountFlow"));
+        EXPECT_EQ(gate.shell->root->router()->selectedTab(), AppTab::Home);
+        test::await(gate.shell->auth().logout());
+        ASSERT_TRUE(gate.qml.waitFor([&] { return shows(gate.qml, "accountFlow") && !gate.mainInterface(); }));
+    }
 }
 
 // The main interface's first frame holds what it shows: the profile and the optional-update

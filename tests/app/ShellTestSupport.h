@@ -16,6 +16,7 @@
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
 #include "Morvi_Comic/App/ThemeManager.h"
+#include "support/StandInService.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -140,6 +141,17 @@ inline AppConfiguration testConfiguration()
     c.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
     c.sizeClassWidth = 700;
     return c;
+}
+
+/// The same, pointing at a running stand-in.
+inline AppConfiguration configurationFor(const StandInService& service)
+{
+    AppConfiguration configuration = testConfiguration();
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.adHost = service.adHost();
+    return configuration;
 }
 
 /// The app's objects, built as the app builds them, over a scripted client and in-memory stores.
