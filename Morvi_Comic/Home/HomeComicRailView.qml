@@ -82,19 +82,14 @@ Column {
         }
     }
 
-    // Measures a card in the current fonts, so the rail fits two lines of any script.
-    ComicCard {
-        id: probe
-        visible: false
-        comic: ({ title: "", authors: [] })
-    }
-
     ListView {
         id: rail
         objectName: "railList"
         visible: root.section.isLoaded && count > 0
         width: root.width
-        height: visible ? probe.implicitHeight : 0
+        // A card's height in the current fonts (two title lines of any script), known without
+        // building one.
+        height: visible ? MorviLayout.comicCardHeight : 0
         orientation: ListView.Horizontal
         spacing: 16
         leftMargin: 16
