@@ -42,6 +42,8 @@ Column {
         leftMargin: 16
         rightMargin: 16
         model: visible ? 5 : 0
+        // It never scrolls: a column out of view is never seen, so it is not made.
+        cacheBuffer: 0
         Accessible.role: Accessible.Indicator
         Accessible.name: qsTr("Loading")
         delegate: Column {

@@ -164,6 +164,21 @@ TEST_F(HomeScreenTest, WhatTheLoadingFeedDoesNotShowIsNotMade)
     ASSERT_TRUE(qml.waitFor([&] { return historyService->listReadingHistoriesCalls.pendingCount() == 1; }));
     for (const char* name : { "railError", "railEmpty", "adCardContent", "deleteHistoryAlert", "cardContent" })
         EXPECT_EQ(qml.rootObject()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    // The placeholders never scroll: one wholly out of view is never seen.
+    qml.settle();
+    const std::pair<const char*, const char*> placeholderLists[] = { { "continueReadingSection", "continueReadingPlaceholders" },
+        { "forYouRail", "railPlaceholders" }, { "latestUpdatesRail", "railPlaceholders" }, { "rankingsRail", "railPlaceholders" } };
+    for (const auto& [section, name] : placeholderLists) {
+        SCOPED_TRACE(section);
+        QQuickItem* list = inRail(section, QString::fromLatin1(name));
+        ASSERT_TRUE(list);
+        const QList<QQuickItem*> made = list->property("contentItem").value<QQuickItem*>()->childItems();
+        EXPECT_FALSE(made.isEmpty());
+        for (QQuickItem* placeholder : made) {
+            const QRectF inList = placeholder->mapRectToItem(list, QRectF(0, 0, placeholder->width(), placeholder->height()));
+            EXPECT_LT(inList.left(), list->width()) << "made out of view at " << inList.left();
+        }
+    }
 }
 
 TEST_F(HomeScreenTest, SectionsShowPlaceholdersThenCardsErrorsAndEmptyRails)
