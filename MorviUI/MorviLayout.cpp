@@ -1,5 +1,7 @@
 #include "MorviLayout.h"
 
+#include "MorviUI/MorviTypography.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,20 @@ namespace morvi {
 MorviLayout* MorviLayout::create(QQmlEngine*, QJSEngine*)
 {
     return new MorviLayout;
+}
+
+qreal MorviLayout::comicCardTitleHeight()
+{
+    static const qreal height =
+        MorviTypography::linesHeight(MorviTypography::styled(MorviTypography::Style::Caption1, QFont::Medium), 2);
+    return height;
+}
+
+qreal MorviLayout::comicCardHeight()
+{
+    static const qreal height = comicCardCoverHeight + comicCardSpacing + comicCardTitleHeight() + comicCardSpacing
+        + MorviTypography::linesHeight(MorviTypography::caption2(), 0);
+    return height;
 }
 
 int MorviLayout::gridColumns(qreal width, int minimumColumns, qreal spacing, qreal largest)

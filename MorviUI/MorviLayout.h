@@ -20,6 +20,8 @@ class MorviLayout : public QObject
     Q_PROPERTY(qreal headerHeight MEMBER headerHeight CONSTANT)
     Q_PROPERTY(qreal avatarSize MEMBER avatarSize CONSTANT)
     Q_PROPERTY(qreal largestTile MEMBER largestTile CONSTANT)
+    Q_PROPERTY(qreal comicCardTitleHeight READ comicCardTitleHeight CONSTANT FINAL)
+    Q_PROPERTY(qreal comicCardHeight READ comicCardHeight CONSTANT FINAL)
 
 public:
     /// A page's content and its title start this far from the pane's leading edge.
@@ -31,7 +33,17 @@ public:
     /// A grid tile grows no wider than this; a wider pane gets more columns instead.
     static constexpr qreal largestTile = 180;
 
+    /// A comic card's cover, and the space between the cover, the title and the authors.
+    static constexpr qreal comicCardCoverHeight = 170;
+    static constexpr qreal comicCardSpacing = 8;
+
     static MorviLayout* create(QQmlEngine*, QJSEngine*);
+
+    /// A comic card's title box: two lines in any script.
+    static qreal comicCardTitleHeight();
+    /// A comic card's height with its one line of authors, so that a rail can be sized before
+    /// (and without) building a card.
+    static qreal comicCardHeight();
 
     /// The columns of a grid of square tiles `spacing` apart across `width`: never fewer than
     /// `minimumColumns`, and as many more as keep every tile at most `largestTile` wide.

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
+#include <QTextLayout>
 
 namespace morvi {
 
@@ -74,6 +75,29 @@ QFont MorviTypography::monospaced(qreal pixelSize, int weight)
     font.setWeight(QFont::Weight(weight));
     font.setStyleHint(QFont::Monospace);
     return font;
+}
+
+qreal MorviTypography::linesHeight(const QFont& font, int lines)
+{
+    // Laid out as Text lays out its lines: each line as tall as the faces its characters use.
+    QString text;
+    for (int line = 0; line < lines; ++line) {
+        if (line > 0)
+            text += QChar::LineSeparator;
+        text += QStringLiteral("Ág国한");
+    }
+    QTextLayout layout(text, font);
+    layout.setCacheEnabled(true);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        // Wide enough for the sample: only the separators break it.
+        line.setLineWidth(1000);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
 }
 
 QFont MorviTypography::style(Style s)

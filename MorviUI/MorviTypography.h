@@ -62,6 +62,10 @@ public:
     // The fixed-width face at size N, for codes read character by character (short codes,
     // recovery codes).
     Q_INVOKABLE static QFont monospaced(qreal pixelSize, int weight = QFont::Normal);
+    // The height a Text in `font` takes for `lines` lines in the tallest of the scripts a title
+    // may come in (the CJK fallback face needs more than the Latin one), or for one line of its
+    // own face when `lines` is 0, as an empty Text takes. Worked out without building a Text.
+    Q_INVOKABLE static qreal linesHeight(const QFont& font, int lines);
 
 private:
     explicit MorviTypography(QObject* parent = nullptr) : QObject(parent) {}

@@ -87,22 +87,13 @@ Item {
             }
         }
 
-        // Two lines in the tallest of the scripts a title may come in: the CJK fallback font needs
-        // more height than the Latin one, and a fixed box cut Chinese titles to one line.
-        Text {
-            id: titleLines
-            visible: false
-            width: 120
-            text: "Ág国한\nÁg国한"
-            textFormat: Text.PlainText
-            font: titleLabel.font
-        }
-
         Text {
             id: titleLabel
             objectName: "cardTitle"
             width: 120
-            height: titleLines.implicitHeight
+            // Two lines in the tallest of the scripts a title may come in: the CJK fallback font needs
+            // more height than the Latin one, and a fixed box cut Chinese titles to one line.
+            height: MorviLayout.comicCardTitleHeight
             text: root.titleText
             textFormat: Text.PlainText
             font: MorviTypography.styled(MorviTypography.Caption1, Font.Medium)

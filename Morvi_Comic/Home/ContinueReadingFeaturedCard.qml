@@ -4,6 +4,10 @@ import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One continue-reading card of the home feed: the whole cover framed on a band of its colours,
 // beside it the comic's title, the episode to continue, the page reached and a progress bar, and a
 // "More" menu (Comic Detail, Delete History).
@@ -187,7 +191,7 @@ Item {
         Accessible.onPressAction: more.clicked()
         Keys.onReturnPressed: more.clicked()
         Keys.onSpacePressed: more.clicked()
-        onClicked: menu.popup(more, 0, more.height)
+        onClicked: root.openMenu()
         contentItem: SymbolIcon {
             name: "ellipsis"
             size: 16
@@ -201,19 +205,30 @@ Item {
         }
     }
 
-    Menu {
-        id: menu
-        objectName: "continueReadingMenu"
-        MorviMenuItem {
-            objectName: "comicDetailItem"
-            text: qsTr("Comic Detail")
-            onTriggered: root.openComicDetail()
-        }
-        MorviMenuItem {
-            objectName: "deleteHistoryItem"
-            text: qsTr("Delete History")
-            palette.windowText: MorviColors.error
-            onTriggered: root.deleteHistory()
+    function openMenu() {
+        menuLoader.active = true
+        const menu = menuLoader.item as Menu
+        menu.popup(more, 0, more.height)
+    }
+
+    // Made the first time it opens: a menu for every card would hold up the feed's first frame
+    // with content, and most cards are never asked for theirs.
+    Loader {
+        id: menuLoader
+        active: false
+        sourceComponent: Menu {
+            objectName: "continueReadingMenu"
+            MorviMenuItem {
+                objectName: "comicDetailItem"
+                text: qsTr("Comic Detail")
+                onTriggered: root.openComicDetail() // qmllint disable unqualified
+            }
+            MorviMenuItem {
+                objectName: "deleteHistoryItem"
+                text: qsTr("Delete History")
+                palette.windowText: MorviColors.error
+                onTriggered: root.deleteHistory() // qmllint disable unqualified
+            }
         }
     }
 }

@@ -42,6 +42,8 @@ Column {
         leftMargin: 16
         rightMargin: 16
         model: visible ? 5 : 0
+        // It never scrolls: a column out of view is never seen, so it is not made.
+        cacheBuffer: 0
         Accessible.role: Accessible.Indicator
         Accessible.name: qsTr("Loading")
         delegate: Column {
@@ -82,19 +84,14 @@ Column {
         }
     }
 
-    // Measures a card in the current fonts, so the rail fits two lines of any script.
-    ComicCard {
-        id: probe
-        visible: false
-        comic: ({ title: "", authors: [] })
-    }
-
     ListView {
         id: rail
         objectName: "railList"
         visible: root.section.isLoaded && count > 0
         width: root.width
-        height: visible ? probe.implicitHeight : 0
+        // A card's height in the current fonts (two title lines of any script), known without
+        // building one.
+        height: visible ? MorviLayout.comicCardHeight : 0
         orientation: ListView.Horizontal
         spacing: 16
         leftMargin: 16

@@ -152,6 +152,8 @@ Item {
                     leftMargin: 16
                     rightMargin: 16
                     model: visible ? 3 : 0
+                    // It never scrolls: a card out of view is never seen, so it is not made.
+                    cacheBuffer: 0
                     delegate: ContinueReadingPlaceholder {}
                 }
                 ListView {

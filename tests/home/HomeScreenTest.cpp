@@ -157,13 +157,28 @@ protected:
 
 // The feed's first frame builds only what it shows: the rails' error and empty states, the
 // advertisement and the deletion alert are made once they are needed (the test above and the
-// deletion test below show them then).
+// deletion test below show them then), and no rail builds a card before it has comics.
 TEST_F(HomeScreenTest, WhatTheLoadingFeedDoesNotShowIsNotMade)
 {
     ASSERT_TRUE(load());
     ASSERT_TRUE(qml.waitFor([&] { return historyService->listReadingHistoriesCalls.pendingCount() == 1; }));
-    for (const char* name : { "railError", "railEmpty", "adCardContent", "deleteHistoryAlert" })
+    for (const char* name : { "railError", "railEmpty", "adCardContent", "deleteHistoryAlert", "cardContent" })
         EXPECT_EQ(qml.rootObject()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    // The placeholders never scroll: one wholly out of view is never seen.
+    qml.settle();
+    const std::pair<const char*, const char*> placeholderLists[] = { { "continueReadingSection", "continueReadingPlaceholders" },
+        { "forYouRail", "railPlaceholders" }, { "latestUpdatesRail", "railPlaceholders" }, { "rankingsRail", "railPlaceholders" } };
+    for (const auto& [section, name] : placeholderLists) {
+        SCOPED_TRACE(section);
+        QQuickItem* list = inRail(section, QString::fromLatin1(name));
+        ASSERT_TRUE(list);
+        const QList<QQuickItem*> made = list->property("contentItem").value<QQuickItem*>()->childItems();
+        EXPECT_FALSE(made.isEmpty());
+        for (QQuickItem* placeholder : made) {
+            const QRectF inList = placeholder->mapRectToItem(list, QRectF(0, 0, placeholder->width(), placeholder->height()));
+            EXPECT_LT(inList.left(), list->width()) << "made out of view at " << inList.left();
+        }
+    }
 }
 
 TEST_F(HomeScreenTest, SectionsShowPlaceholdersThenCardsErrorsAndEmptyRails)
@@ -273,6 +288,64 @@ TEST_F(HomeScreenTest, ACardTapSavesThenOpensTheReaderWhoseClosingReloadsTheCard
     EXPECT_EQ(ok->property("text").toString(), QCoreApplication::translate("Morvi", "OK"));
     ASSERT_TRUE(test::accessiblePress(ok));
     EXPECT_TRUE(qml.waitFor([&] { return viewModel->deleteErrorMessage().isEmpty(); })) << "the press dismissed nothing";
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+// A card's More menu is made the first time it opens; by a click or by the keyboard it opens the
+// comic's page or deletes the entry.
+TEST_F(HomeScreenTest, ACardsMoreMenuIsMadeWhenFirstOpenedAndItsEntriesAct)
+{
+    historyService->listReadingHistoriesCalls.answer({ { entry("a", 3, 9), entry("b", 1, 9) }, std::nullopt, 2 });
+    recommendationService->getHomeRecommendationsCalls.answer({});
+    comicService->listComicsCalls.answer({});
+    engagementService->getLeaderboardCalls.answer({});
+    adService->fetchAdCalls.answer(std::nullopt);
+    historyService->deleteReadingHistoryCalls.answer({ true, 1 });
+    auto* root = load();
+    ASSERT_TRUE(root);
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("continueReadingCard_b:e-b")) != nullptr; }));
+    qml.settle();
+    for (const char* card : { "continueReadingCard_a:e-a", "continueReadingCard_b:e-b" })
+        EXPECT_EQ(qml.find(QString::fromLatin1(card))->findChild<QObject*>(QStringLiteral("continueReadingMenu")), nullptr)
+            << card << "'s menu is made before it is asked for";
+
+    const auto openMenu = [&](const char* name, bool byKeyboard) -> QObject* {
+        QQuickItem* card = qml.find(QString::fromLatin1(name));
+        QQuickItem* more = card->findChild<QQuickItem*>(QStringLiteral("continueReadingMoreButton"));
+        if (byKeyboard) {
+            more->forceActiveFocus(Qt::TabFocusReason);
+            qml.keyClick(Qt::Key_Return);
+        } else {
+            qml.click(more);
+        }
+        QObject* menu = nullptr;
+        qml.waitFor([&] {
+            QObject* found = card->findChild<QObject*>(QStringLiteral("continueReadingMenu"));
+            menu = found && found->property("opened").toBool() ? found : nullptr;
+            return menu != nullptr;
+        });
+        return menu;
+    };
+    const auto choose = [&](QObject* menu, const char* entry) {
+        QQuickItem* item = menu->findChild<QQuickItem*>(QString::fromLatin1(entry));
+        ASSERT_TRUE(item) << entry;
+        qml.click(item);
+    };
+
+    QObject* menu = openMenu("continueReadingCard_a:e-a", false);
+    ASSERT_TRUE(menu);
+    choose(menu, "comicDetailItem");
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("depth").toInt() == 2; }));
+    EXPECT_EQ(root->property("currentItem").value<QObject*>()->property("comicId").toString(), QStringLiteral("a"));
+    QMetaObject::invokeMethod(root, "goBack");
+    ASSERT_TRUE(qml.waitFor([&] { return root->property("depth").toInt() == 1 && !root->property("busy").toBool(); }));
+    qml.settle();
+
+    menu = openMenu("continueReadingCard_b:e-b", true);
+    ASSERT_TRUE(menu);
+    choose(menu, "deleteHistoryItem");
+    ASSERT_TRUE(historyService->deleteReadingHistoryCalls.waitForCalls(1));
+    EXPECT_EQ(std::get<0>(historyService->deleteReadingHistoryCalls.lastArguments()), QStringLiteral("b"));
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 

@@ -1,3 +1,4 @@
+#include "MorviUI/MorviLayout.h"
 #include "support/QmlTestHarness.h"
 
 #include <QQuickItem>
@@ -85,6 +86,8 @@ TEST_F(ComicCardTest, EveryTitleLengthGivesTheSameCardHeight)
         if (!height)
             height = card->height();
         EXPECT_EQ(card->height(), *height);
+        // Rails take their height from the layout without building a card: it must be the card's.
+        EXPECT_EQ(card->height(), morvi::MorviLayout::comicCardHeight());
     }
 }
 
