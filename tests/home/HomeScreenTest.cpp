@@ -92,15 +92,15 @@ const char* const kHomeScreen = R"(import QtQuick
 import QtQuick.Controls
 import MorviComic.Home
 StackView {
-    id: stack
+    id: pageStack
     property alias viewModel: home.viewModel
     property int rankingsTaps: 0
     function goBack() { pop() }
     initialItem: HomeView {
         id: home
-        stack: stack
+        stack: pageStack
         showsProfileButton: true
-        onRankingsTapped: stack.rankingsTaps++
+        onRankingsTapped: pageStack.rankingsTaps++
     }
 })";
 

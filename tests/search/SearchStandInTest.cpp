@@ -112,11 +112,11 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
         import QtQuick.Controls
         import MorviComic.Search
         StackView {
-            id: stack
+            id: pageStack
             focus: true
             property SearchViewModel searchModel
             property CategoryGridModel grid
-            initialItem: SearchView { viewModel: stack.searchModel; categoryGrid: stack.grid; stack: stack }
+            initialItem: SearchView { viewModel: pageStack.searchModel; categoryGrid: pageStack.grid; stack: pageStack }
         })"),
         { 390, 844 }, { { QStringLiteral("searchModel"), QVariant::fromValue(&model) }, { QStringLiteral("grid"), QVariant::fromValue(&grid) } });
     ASSERT_TRUE(stack);
