@@ -73,8 +73,6 @@ MorviSheet {
             anchors.bottom: parent.bottom
             contentHeight: panel.implicitHeight + 32
             clip: true
-            // As the results' inline panel: the chips' large batch stays in a renderer of its own.
-            layer.enabled: true
             ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
             SearchFacetPanel {
                 id: panel
