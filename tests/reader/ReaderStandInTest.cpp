@@ -261,8 +261,9 @@ TEST(ReaderAgainstStandIn, APositionTheServiceNeverGotIsResumedAndSentAgainOther
     EXPECT_EQ(second->currentPageIndex(), 8);
     EXPECT_TRUE(second->isResuming());
     ASSERT_TRUE(waitUntil([&] { return f.pageAtService() == 8; })) << "the service holds " << f.pageAtService();
+    // The service has it as soon as it stores it; the device learns so only from the reply.
+    EXPECT_TRUE(waitUntil([&] { return !f.store.get(f.episode.comicId)->pendingUpload; }));
     EXPECT_EQ(f.service.requestCount(QStringLiteral("upsertReadingHistory")), 1);
-    EXPECT_FALSE(f.store.get(f.episode.comicId)->pendingUpload);
     f.time.advance(std::chrono::seconds(1)); // the resume settles
     second.reset();
 
@@ -310,7 +311,7 @@ TEST(ReaderAgainstStandIn, PagesWithoutTheirContextKeepThePositionOnTheDeviceUnt
     ASSERT_TRUE(waitUntil([&] { return viewModel->hasReaderContext() && f.pageAtService() == 2; }));
     EXPECT_EQ(viewModel->currentPageIndex(), 3);
     EXPECT_TRUE(f.store.isEpisodeRead(f.episode.comicId, f.episode.id));
-    EXPECT_FALSE(f.store.get(f.episode.comicId)->pendingUpload);
+    EXPECT_TRUE(waitUntil([&] { return !f.store.get(f.episode.comicId)->pendingUpload; }));
     f.read(*viewModel, 4, 5);
     EXPECT_TRUE(waitUntil([&] { return f.pageAtService() == 5; }));
 }
