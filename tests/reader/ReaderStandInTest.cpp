@@ -24,8 +24,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace morvi;
 using namespace morvi::test;
@@ -247,6 +250,12 @@ TEST(ReaderAgainstStandIn, APositionTheServiceNeverGotIsResumedAndSentAgainOther
     f.read(*first, 3, 8);
     await(first->prepareForDismiss());
     first.reset();
+    // The uploads turned away meanwhile are answered before the service comes back: one still on
+    // its way would land after and be counted as the reopened reader's.
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<QNetworkReply*> replies = f.network.findChildren<QNetworkReply*>();
+        return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply* reply) { return reply->isFinished(); });
+    }));
     ASSERT_TRUE(f.store.get(f.episode.comicId));
     EXPECT_EQ(f.store.get(f.episode.comicId)->pageIndex, 8);
     EXPECT_TRUE(f.store.get(f.episode.comicId)->pendingUpload);
