@@ -20,6 +20,8 @@ class MorviLayout : public QObject
     Q_PROPERTY(qreal headerHeight MEMBER headerHeight CONSTANT)
     Q_PROPERTY(qreal avatarSize MEMBER avatarSize CONSTANT)
     Q_PROPERTY(qreal largestTile MEMBER largestTile CONSTANT)
+    Q_PROPERTY(qreal comicCardCoverHeight MEMBER comicCardCoverHeight CONSTANT)
+    Q_PROPERTY(qreal comicCardSpacing MEMBER comicCardSpacing CONSTANT)
     Q_PROPERTY(qreal comicCardTitleHeight READ comicCardTitleHeight CONSTANT FINAL)
     Q_PROPERTY(qreal comicCardHeight READ comicCardHeight CONSTANT FINAL)
 

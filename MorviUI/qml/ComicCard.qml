@@ -48,7 +48,7 @@ Item {
         id: column
         objectName: "cardContent"
         width: root.width
-        spacing: 8
+        spacing: MorviLayout.comicCardSpacing
         transformOrigin: Item.Center
         scale: root.tappable && tap.pressed ? 0.97 : 1.0
         Behavior on scale {
@@ -60,7 +60,7 @@ Item {
 
         Item {
             width: 120
-            height: 170
+            height: MorviLayout.comicCardCoverHeight
             ComicCoverImage {
                 objectName: "cardCover"
                 anchors.fill: parent

@@ -206,16 +206,15 @@ Item {
     }
 
     function openMenu() {
-        menuLoader.active = true
+        menuLoader.wanted = true
         const menu = menuLoader.item as Menu
         menu.popup(more, 0, more.height)
     }
 
     // Made the first time it opens: a menu for every card would hold up the feed's first frame
     // with content, and most cards are never asked for theirs.
-    Loader {
+    MorviFirstUseLoader {
         id: menuLoader
-        active: false
         sourceComponent: Menu {
             objectName: "continueReadingMenu"
             MorviMenuItem {
