@@ -1,6 +1,7 @@
 #include "Morvi_Comic/AppLaunch.h"
 
 #include "MorviKit/Core/AppConfiguration.h"
+#include "MorviKit/Session/SecretStoreWarmUp.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 
@@ -42,6 +43,9 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
             std::fflush(stdout);
         }, Qt::QueuedConnection);
     }
+    // Beside the rest of start-up, once the platform's plugins are in (both load libraries, and
+    // libraries load one at a time). It lets go of the store once the window has closed.
+    const SecretStoreWarmUp secretStore;
     QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
     QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
 

@@ -1,10 +1,16 @@
 #include "MorviKit/Session/InMemoryKeychainService.h"
 #include "MorviKit/Session/KeychainService.h"
+#include "MorviKit/Session/SecretStoreWarmUp.h"
 
 #include <QCoreApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
@@ -247,6 +253,84 @@ TEST(KeychainServiceUnavailable, FailsInsteadOfReadingNothing)
     const std::optional<KeychainError> removed = errorOf(store.remove(k));
     ASSERT_TRUE(removed.has_value());
     EXPECT_EQ(removed->kind(), KeychainError::Kind::DeleteFailed);
+}
+
+// Getting the store ready ahead changes nothing the store holds or answers, whether the app quits
+// before the warm-up is done or after.
+TEST(SecretStoreWarmUp, LeavesTheStoreAnsweringAsBefore)
+{
+    if (keyringWaived())
+        GTEST_SKIP() << "MORVI_NO_KEYRING=1";
+    const struct {
+        const char* name;
+        bool readDuringWarmUp;
+    } cases[] = {
+        { "dropped at once", false },
+        { "a read while it runs", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString service = uniqueName("morvi.test.warm.");
+        KeychainService store(service);
+        const QString k = QStringLiteral("access_token");
+        {
+            SecretStoreWarmUp warmUp;
+            EXPECT_TRUE(warmUp.started()) << "the test session names its bus";
+            if (c.readDuringWarmUp) {
+                await(store.save(k, "kept"));
+                EXPECT_EQ(await(store.read(k)), QByteArray("kept"));
+            }
+        }
+        await(store.save(k, "after"));
+        EXPECT_EQ(await(store.read(k)), QByteArray("after"));
+        await(store.remove(k));
+        EXPECT_EQ(await(store.read(k)), std::nullopt);
+    }
+}
+
+// A bus that takes the connection and then says nothing must not keep the app from quitting: the
+// warm-up is cancelled. In a child process, which has no bus of its own yet.
+TEST(SecretStoreWarmUp, ASilentBusDoesNotHoldUpQuitting)
+{
+    if (qEnvironmentVariable("MORVI_WARMUP_CHILD") == QLatin1String("1")) {
+        SecretStoreWarmUp warmUp;
+        ASSERT_TRUE(warmUp.started());
+        QThread::msleep(300); // well into the handshake the bus never answers
+        return; // the destructor must come back
+    }
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QLocalServer silent;
+    const QString path = dir.filePath(QStringLiteral("bus"));
+    ASSERT_TRUE(silent.listen(path));
+    QList<QLocalSocket*> held;
+    QObject::connect(&silent, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket* socket = silent.nextPendingConnection())
+            held.append(socket); // read nothing, answer nothing
+    });
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MORVI_WARMUP_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_filter=SecretStoreWarmUp.ASilentBusDoesNotHoldUpQuitting") });
+    ASSERT_TRUE(child.waitForStarted());
+    // The server answers connections from this thread's event loop while the child runs.
+    QElapsedTimer waited;
+    waited.start();
+    while (child.state() != QProcess::NotRunning && waited.elapsed() < 60'000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        child.waitForFinished(50);
+    }
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << "the warm-up held the child up";
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+    EXPECT_FALSE(held.isEmpty()) << "the warm-up never reached the bus";
+    qDeleteAll(held);
 }
 
 // The stand-in's injected failures, which the session's tests rely on to reach their error paths.
