@@ -16,8 +16,12 @@ Item {
     // False takes the profile sheet down (the interface is about to go).
     property bool sheetsAllowed: true
     function dismissSheets() {
+        // Loaded by its file, the sheet's type is known only at run time, so the linter cannot see
+        // the function.
+        // qmllint disable
         if (profileLoader.item)
-            (profileLoader.item as ProfileSheet).dismissNow()
+            profileLoader.item.dismissNow()
+        // qmllint enable
         sheetsAllowed = false
     }
 
@@ -103,16 +107,14 @@ Item {
     }
 
     // A sheet finds its window when it is made, so it is made once the interface has one. The
-    // profile's sheet is made when the profile is first opened: its screen brings the photo picker
-    // and the account forms, none of which the first frame shows.
+    // profile's sheet is made, and loaded by its file, when the profile is first opened: its screen
+    // brings the photo picker and the account forms, none of which the first frame shows, and
+    // named here their types would be loaded with the interface.
     MorviFirstUseLoader {
         id: profileLoader
         wanted: root.router.showProfile
         allowed: root.Window.window !== null && root.sheetsAllowed
-        sourceComponent: ProfileSheet {
-            objectName: "profileSheet"
-            parent: root // qmllint disable unqualified
-            router: root.router // qmllint disable unqualified
-        }
+        file: "qrc:/qt/qml/MorviComic/ProfileSheet.qml"
+        fileProperties: ({ objectName: "profileSheet", parent: root, router: root.router })
     }
 }

@@ -41,7 +41,9 @@ Column {
         spacing: 16
         leftMargin: 16
         rightMargin: 16
-        model: visible ? 5 : 0
+        // On its own condition, not on whether it is shown: the interface is built hidden while a
+        // kept session is confirmed, and its placeholders are made then rather than as it appears.
+        model: root.section.isLoading ? 5 : 0
         // It never scrolls: a column out of view is never seen, so it is not made.
         cacheBuffer: 0
         Accessible.role: Accessible.Indicator

@@ -151,7 +151,8 @@ Item {
                     spacing: 16
                     leftMargin: 16
                     rightMargin: 16
-                    model: visible ? 3 : 0
+                    // Its own condition, not whether it is shown: made with the interface built ahead.
+                    model: continueSection.section.isLoading ? 3 : 0
                     // It never scrolls: a card out of view is never seen, so it is not made.
                     cacheBuffer: 0
                     delegate: ContinueReadingPlaceholder {}

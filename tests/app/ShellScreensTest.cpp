@@ -7,6 +7,8 @@
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -20,6 +22,45 @@ using namespace morvi::test;
 using Answer = ScriptedApi::Answer;
 
 namespace {
+
+// The QML files the engine reads imports for while it lives, from the engine's own import log
+// (on the loader's thread too). Every other message goes on to the warning check.
+class ImportLog {
+public:
+    ImportLog()
+    {
+        s_log = this;
+        m_previous = qInstallMessageHandler(&ImportLog::handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.import.debug=true"));
+    }
+    ~ImportLog()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    bool read(const QString& file) const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_text.contains(QLatin1Char('/') + file);
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (type == QtDebugMsg && context.category && qstrcmp(context.category, "qt.qml.import") == 0) {
+            const QMutexLocker lock(&s_log->m_mutex);
+            s_log->m_text += message;
+            return;
+        }
+        s_log->m_previous(type, context, message);
+    }
+
+    static inline ImportLog* s_log = nullptr;
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QString m_text;
+};
 
 const QUrl kRootView(QStringLiteral("qrc:/qt/qml/MorviComic/RootView.qml"));
 
@@ -133,6 +174,17 @@ TEST(ShellScreens, TheMainInterfaceIsBuiltAheadWhileAStoredSessionIsConfirmed)
     EXPECT_TRUE(shows(gate.qml, "loadingView"));
     EXPECT_FALSE(isShown(ahead));
     QTest::qWait(300); // time for anything the hidden screens would send
+    // Home's placeholders are made with it, hidden, so that showing it has nothing left to make.
+    const auto placeholdersMade = [&] {
+        for (QQuickItem* list : findAllInWindow(gate.qml.window(), QStringLiteral("railPlaceholders"))) {
+            auto* made = list->property("contentItem").value<QQuickItem*>();
+            if (ahead && ahead->isAncestorOf(list) && made && !made->childItems().isEmpty())
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(gate.qml.waitFor(placeholdersMade));
+    EXPECT_FALSE(isShown(ahead)) << "made before it was shown";
     QStringList early = routesAsked(gate.service);
     early.removeAll(QStringLiteral("currentUser"));
     EXPECT_TRUE(early.isEmpty()) << "asked before the session held: " << early.join(u' ').toStdString();
@@ -189,16 +241,23 @@ TEST(ShellScreens, TheMainInterfaceMakesItsSheetsWhenFirstOpened)
     shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("u1"))));
     shell.api->queue(kUpdatePath, Answer::held());
     const EnglishCatalogue english;
+    const ImportLog imports;
     QmlTestHarness qml;
     ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 }, withViewModel(shell.root.get())));
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "mainInterface") && shell.api->heldCount() == 1; }));
     for (const char* name : { "profileSheet", "optionalUpdateSheet" })
         EXPECT_EQ(qml.rootObject()->findChild<QObject*>(QString::fromLatin1(name)), nullptr) << name;
+    // The profile's files are not even read with the interface: its screen brings the photo
+    // picker's dialogs and the account forms.
+    ASSERT_TRUE(imports.read(QStringLiteral("MainInterface.qml"))) << "the import log is heard";
+    for (const char* file : { "ProfileSheet.qml", "ProfileView.qml" })
+        EXPECT_FALSE(imports.read(QString::fromLatin1(file))) << file;
     // Home draws its own header: no plain bar with a second shortcut lies hidden under it.
     EXPECT_EQ(findAllInWindow(qml.window(), QStringLiteral("rankingsShortcut")).size(), 1);
 
     shell.root->router()->openProfile();
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "profileDoneButton"); }));
+    EXPECT_TRUE(imports.read(QStringLiteral("ProfileView.qml")));
     qml.click(findInWindow(qml.window(), QStringLiteral("profileDoneButton")));
     ASSERT_TRUE(qml.waitFor([&] { return !shows(qml, "profileDoneButton"); }));
 
