@@ -412,6 +412,7 @@ QCoro::Task<> ReaderViewModel::load()
         co_return;
     auto ticket = m_generation.next();
     m_isRefetchingContext = false;
+    m_contextAskedAgain = false;
     m_positionAwaitingContext.reset();
     setIsLoading(true);
     setError(std::nullopt);
@@ -755,9 +756,14 @@ void ReaderViewModel::keepPositionWithoutContext(qint64 index)
 
 void ReaderViewModel::refetchContextIfMissing()
 {
-    if (m_closed || m_isLoading || m_readerContext || m_isRefetchingContext || m_contextEpisodeId != m_episodeId
-        || pages().isEmpty())
+    if (m_closed || m_isLoading || m_readerContext || m_contextEpisodeId != m_episodeId || pages().isEmpty())
         return;
+    if (m_isRefetchingContext) {
+        // The ask on its way may be one that fails: this turn then asks once more after it, so
+        // that a turn made as the service comes back is not lost until the next one.
+        m_contextAskedAgain = true;
+        return;
+    }
     (void)refetchContext();
 }
 
@@ -765,14 +771,20 @@ QCoro::Task<> ReaderViewModel::refetchContext()
 {
     auto ticket = m_generation.current();
     m_isRefetchingContext = true;
+    m_contextAskedAgain = false;
     const QString episodeId = m_episodeId;
     auto fetching = fetchContext(m_episodeService, episodeId);
     auto result = co_await guarded(ticket, std::move(fetching));
     if (!result)
         co_return; // a new load, or the reader closed
     m_isRefetchingContext = false;
-    if (!*result || m_readerContext || m_episodeId != episodeId)
-        co_return; // the next page turn asks again
+    if (!*result) {
+        if (std::exchange(m_contextAskedAgain, false))
+            refetchContextIfMissing();
+        co_return; // otherwise the next page turn asks again
+    }
+    if (m_readerContext || m_episodeId != episodeId)
+        co_return;
     adoptLateContext(std::move(**result));
 }
 

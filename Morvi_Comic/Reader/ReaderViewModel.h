@@ -335,6 +335,7 @@ private:
     bool m_isSwitchingEpisode = false;
     bool m_closed = false;
     bool m_isRefetchingContext = false;
+    bool m_contextAskedAgain = false; // a turn asked while an ask was on its way
     // A position was kept while the context was missing; the service hears of it once it arrives.
     std::optional<qint64> m_positionAwaitingContext;
     bool m_controlsTimerPending = false;

@@ -207,6 +207,42 @@ TEST_F(ReaderViewModelTest, WithoutAContextThePagesShowButNothingStartsOrSaves)
     EXPECT_EQ(store.get(QStringLiteral("comic-1"))->pageIndex, 12);
 }
 
+// A turn made while the context is being asked for again is not lost when that ask fails: it
+// asks once more at once, rather than at the next turn (which may be the last).
+TEST_F(ReaderViewModelTest, ATurnDuringAFailingAskForTheContextAsksAgainWhenItFails)
+{
+    episodes->getComicPagesCalls.answer(makeBatch(0, 25, QStringLiteral("t1")));
+    episodes->getReaderContextCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+    auto viewModel = makeViewModel(QStringLiteral("ep-1"), 25);
+    await(viewModel->load());
+    ASSERT_FALSE(viewModel->hasReaderContext());
+    const qsizetype asked = episodes->getReaderContextCalls.count();
+
+    episodes->getReaderContextCalls.gate();
+    viewModel->didViewPage(1);
+    ASSERT_EQ(episodes->getReaderContextCalls.pendingCount(), 1);
+    viewModel->didViewPage(2); // while that ask is on its way: no second one beside it
+    EXPECT_EQ(episodes->getReaderContextCalls.pendingCount(), 1);
+
+    episodes->getReaderContextCalls.fail(APIError::networkError(QStringLiteral("offline")));
+    ASSERT_EQ(episodes->getReaderContextCalls.pendingCount(), 1) << "the turn's own ask";
+    EXPECT_EQ(episodes->getReaderContextCalls.count(), asked + 2);
+    episodes->getReaderContextCalls.release(makeContext(QStringLiteral("ep-1"), 25));
+    EXPECT_TRUE(viewModel->hasReaderContext());
+    EXPECT_EQ(viewModel->currentPageIndex(), 2);
+
+    // A failure with no turn meanwhile waits for the next turn, as before.
+    auto second = makeViewModel(QStringLiteral("ep-1"), 25);
+    episodes->getReaderContextCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+    await(second->load());
+    episodes->getReaderContextCalls.gate();
+    second->didViewPage(1);
+    const qsizetype before = episodes->getReaderContextCalls.count();
+    episodes->getReaderContextCalls.fail(APIError::networkError(QStringLiteral("offline")));
+    EXPECT_EQ(episodes->getReaderContextCalls.count(), before);
+    EXPECT_EQ(episodes->getReaderContextCalls.pendingCount(), 0);
+}
+
 TEST_F(ReaderViewModelTest, AnOlderLoadsResultsAreDropped)
 {
     auto viewModel = makeViewModel();
