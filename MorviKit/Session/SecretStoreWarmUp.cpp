@@ -23,7 +23,15 @@ struct SecretStoreWarmUp::Library {
     CancellableNew cancellableNew = nullptr;
     Cancel cancel = nullptr;
 
+    /// Resolved once for the process (warm-ups may overlap); null without the library.
     static Library* load()
+    {
+        static Library* const resolved = resolve();
+        return resolved;
+    }
+
+private:
+    static Library* resolve()
     {
 #if defined(Q_OS_LINUX)
         // Never closed: a library that registered GObject types must not be unloaded, and
