@@ -18,14 +18,18 @@ Item {
         color: MorviColors.background
     }
 
-    SecureStoreBanner {
+    // Made, by its file, the first time the secret store cannot be read: most starts never show it.
+    MorviFirstUseLoader {
         id: banner
-        objectName: "secureStoreBanner"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
+        wanted: root.viewModel.secureStoreUnavailable
         visible: root.viewModel.secureStoreUnavailable
-        onRetry: root.viewModel.retrySecureStore()
+        file: "qrc:/qt/qml/MorviComic/SecureStoreBanner.qml"
+        fileProperties: ({ objectName: "secureStoreBanner" })
+        // Loaded by its file, the banner's type is known only at run time.
+        onLoaded: item.retry.connect(root.viewModel.retrySecureStore) // qmllint disable
     }
 
     Loader {
@@ -50,8 +54,9 @@ Item {
 
     // What is on screen. Sheets of the outgoing content are taken down first: a sheet left open
     // while its content leaves the window would stay behind in the window's overlay.
-    // The account screens and the main interface are loaded by their file when first shown, not
-    // named here: naming them would compile every screen they reach before the first frame.
+    // The account screens, the main interface and the required-update screen are loaded by their
+    // file when first shown, not named here: naming them would compile every screen they reach
+    // before the first frame.
     property int shownContent: -1
     function present() {
         if (root.viewModel.content === root.shownContent)
@@ -77,7 +82,8 @@ Item {
                               { objectName: "accountFlow", services: root.viewModel.accountServices })
             break
         case RootViewModel.UpdateRequired:
-            content.sourceComponent = updateRequired
+            content.setSource("qrc:/qt/qml/MorviComic/RequiredUpdateContent.qml",
+                              { objectName: "updateRequired", viewModel: root.viewModel })
             break
         default:
             content.sourceComponent = loading
@@ -127,19 +133,6 @@ Item {
             objectName: "loadingView"
             text: qsTr("Loading...")
             Component.onCompleted: root.viewModel.start() // qmllint disable unqualified
-        }
-    }
-
-    Component {
-        id: updateRequired
-        AppUpdateRequiredView {
-            objectName: "updateRequired"
-            versionText: root.viewModel.updateVersionText // qmllint disable unqualified
-            hasReleaseNotes: root.viewModel.updateHasReleaseNotes // qmllint disable unqualified
-            releaseNotesTitle: root.viewModel.updateReleaseNotesTitle // qmllint disable unqualified
-            releaseNotesContent: root.viewModel.updateReleaseNotesContent // qmllint disable unqualified
-            canUpdate: root.viewModel.updateCanUpdate // qmllint disable unqualified
-            onUpdate: root.viewModel.openUpdate() // qmllint disable unqualified
         }
     }
 }

@@ -281,10 +281,15 @@ TEST(ShellScreens, TheGateShowsTheAccountFlowWhenSignedOut)
 {
     Shell shell;
     const EnglishCatalogue english;
+    const ImportLog imports;
     QmlTestHarness qml;
     ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 }, withViewModel(shell.root.get())));
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "accountFlow"); }));
     EXPECT_FALSE(shows(qml, "secureStoreBanner"));
+    // What most starts never show is not even read with the gate's first frame.
+    ASSERT_TRUE(imports.read(QStringLiteral("RootView.qml"))) << "the import log is heard";
+    for (const char* file : { "SecureStoreBanner.qml", "AppUpdateRequiredView.qml", "RequiredUpdateContent.qml" })
+        EXPECT_FALSE(imports.read(QString::fromLatin1(file))) << file;
 }
 
 TEST(ShellScreens, TheOptionalSheetOffersUpdateAndLaterAndLaterClosesItForGood)
@@ -481,6 +486,11 @@ TEST(ShellScreens, TheSecureStoreBannerShowsWhileTheStoreCannotBeRead)
     ASSERT_TRUE(qml.loadUrl(kRootView, { 390, 844 }, withViewModel(shell.root.get())));
     ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "secureStoreBanner"); }));
     EXPECT_TRUE(shows(qml, "accountFlow"));
+    // Across the window's top, with the account screens below it, not under it.
+    const QRectF banner = QmlTestHarness::sceneRect(findInWindow(qml.window(), QStringLiteral("secureStoreBanner")));
+    EXPECT_EQ(banner.width(), 390);
+    EXPECT_GT(banner.height(), 40);
+    EXPECT_GE(QmlTestHarness::sceneRect(findInWindow(qml.window(), QStringLiteral("accountFlow"))).top(), banner.bottom());
     shell.keychain->clearFailures();
     qml.click(findInWindow(qml.window(), QStringLiteral("secureStoreRetryButton")));
     EXPECT_TRUE(qml.waitFor([&] { return !shows(qml, "secureStoreBanner"); }));
