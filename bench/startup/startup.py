@@ -10,6 +10,7 @@ shows. Run through bench/startup/run.sh."""
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -113,6 +114,7 @@ def main():
     finally:
         service.terminate()
         service.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
 
     plain = statistics.median(times["plain window, form"])
     print("median of %d rounds in rotating order, launch to the first frame showing it (offscreen, window %s); "
