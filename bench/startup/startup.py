@@ -10,6 +10,7 @@ shows. Run through bench/startup/run.sh."""
 import argparse
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -46,6 +47,16 @@ def first_line(command, env, expected):
     sys.exit("%s never printed %s (exit %s)" % (command[0], expected, proc.returncode))
 
 
+def app_mmap_threshold():
+    """The fixed mmap threshold the app's main() sets, read from where the app defines it."""
+    header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "Morvi_Comic", "AppLaunch.h")
+    with open(header) as f:
+        found = re.search(r"allocatorMmapThresholdBytes = (\d+) \* 1024;", f.read())
+    if not found:
+        sys.exit("no allocatorMmapThresholdBytes in %s" % header)
+    return int(found.group(1)) * 1024
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -78,9 +89,12 @@ def main():
         })
         # Each case keeps its own settings as well as its own secrets: signing in leaves a mark in
         # the settings that a signed-out start must not find.
-        signed_out = dict(env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-out",
+        # The app starts with its allocator set as its own main() sets it; the probe starts the app
+        # from a main() of its own, so the same threshold comes in through glibc's tunables.
+        app_env = dict(env, GLIBC_TUNABLES="glibc.malloc.mmap_threshold=%d" % app_mmap_threshold())
+        signed_out = dict(app_env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-out",
                           XDG_CONFIG_HOME=os.path.join(scratch, "signed-out"))
-        signed_in = dict(env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-in",
+        signed_in = dict(app_env, MORVI_KEYCHAIN_SERVICE="morvi.bench.signed-in",
                          XDG_CONFIG_HOME=os.path.join(scratch, "signed-in"))
         subprocess.run([os.path.join(args.bench, "bench_startup_sign_in"), "demo", "demo-password"],
                        env=signed_in, check=True)

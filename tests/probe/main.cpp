@@ -10,17 +10,14 @@
 #include "Morvi_Comic/AppLaunch.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/RootViewModel.h"
-#include "MorviUI/ImageDecoder.h"
 
 #include <QCoreApplication>
-#include <QImageReader>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
 #include <atomic>
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
@@ -85,9 +82,6 @@ void quitOnFirstScreen(QQuickWindow* window, const morvi::RootViewModel* gate)
 
 int main(int argc, char* argv[])
 {
-    // As the app's own main() sets them, so that start-up is timed with the allocator it ships with.
-    mallopt(M_MMAP_THRESHOLD, int(morvi::allocatorMmapThresholdBytes));
-    QImageReader::setAllocationLimit(morvi::imageAllocationLimitMegabytes);
     return morvi::launch(argc, argv, [](morvi::MorviComicApp& shell) {
         const QStringList arguments = QCoreApplication::arguments();
         if (arguments.contains(QStringLiteral("--first-screen")))

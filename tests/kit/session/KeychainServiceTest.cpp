@@ -259,8 +259,6 @@ TEST(KeychainServiceUnavailable, FailsInsteadOfReadingNothing)
 // before the warm-up is done or after.
 TEST(SecretStoreWarmUp, LeavesTheStoreAnsweringAsBefore)
 {
-    if (keyringWaived())
-        GTEST_SKIP() << "MORVI_NO_KEYRING=1";
     const struct {
         const char* name;
         bool readDuringWarmUp;
