@@ -6,6 +6,8 @@
 #   MORVI_FUZZ_SECONDS        seconds per fuzz target (default: 120; 0 leaves them out)
 #   MORVI_TEST_TIMEOUT        seconds per test binary (default here: 900; a Debug build under ASan
 #                             runs the screen tests several times slower)
+#   MORVI_JOBS                parallel jobs for the build and, unless MORVI_TEST_JOBS says otherwise,
+#                             for the suite
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 start=$(date +%s)
@@ -24,13 +26,27 @@ bash "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS="$sanitizers" \
 # show whose they are.
 # asan-suppressions.txt does the same for the few reports inside libraries that are not ours.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:fast_unwind_on_malloc=0:suppressions=$root/scripts/asan-suppressions.txt"
-export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
+# print_suppressions: every run says which suppression fired and how often, so one that starts
+# hiding something new shows in the log.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export MORVI_TEST_TIMEOUT="${MORVI_TEST_TIMEOUT:-900}"
-MORVI_SKIP_FUZZ=1 bash "$root/scripts/test.sh"
+[ -n "${MORVI_JOBS:-}" ] && export MORVI_TEST_JOBS="${MORVI_TEST_JOBS:-$MORVI_JOBS}"
+suite=0
+MORVI_SKIP_FUZZ=1 bash "$root/scripts/test.sh" || suite=$?
 
+# The fuzzers run whatever the suite said, with options made for fuzzing rather than the suite's:
+# quick unwinding and no stack use-after-return detection run each target several times faster,
+# and every report still ends the run.
+fuzz=0
 seconds="${MORVI_FUZZ_SECONDS:-120}"
 if [ "$seconds" != "0" ]; then
-  MORVI_FUZZ_SECONDS="$seconds" MORVI_FUZZ_PARALLEL="${MORVI_FUZZ_PARALLEL:-1}" bash "$root/scripts/fuzz.sh"
+  ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1" \
+  LSAN_OPTIONS="print_suppressions=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+  MORVI_FUZZ_SECONDS="$seconds" MORVI_FUZZ_PARALLEL="${MORVI_FUZZ_PARALLEL:-1}" bash "$root/scripts/fuzz.sh" || fuzz=$?
 fi
 echo "Sanitizer pass took $(( $(date +%s) - start )) s"
+if [ "$suite" != "0" ] || [ "$fuzz" != "0" ]; then
+  echo "Sanitizer pass FAILED (suite: $suite, fuzzing: $fuzz)"
+  exit 1
+fi
