@@ -89,6 +89,38 @@ QString SettingsUserDefaults::escapeKey(const QString& key)
     return out;
 }
 
+QString SettingsUserDefaults::unescapeKey(const QString& escaped)
+{
+    QString out;
+    out.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QStringView rest = QStringView(escaped).mid(i);
+        if (rest.startsWith(QLatin1String("%25"))) {
+            out += QLatin1Char('%');
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("%2F"))) {
+            out += QLatin1Char('/');
+            i += 2;
+        } else if (rest.startsWith(QLatin1String("%5C"))) {
+            out += QLatin1Char('\\');
+            i += 2;
+        } else {
+            out += escaped.at(i);
+        }
+    }
+    return out;
+}
+
+QStringList SettingsUserDefaults::keys() const
+{
+    QStringList out;
+    const QStringList stored = m_settings->allKeys();
+    out.reserve(stored.size());
+    for (const QString& key : stored)
+        out.append(unescapeKey(key));
+    return out;
+}
+
 std::optional<QVariant> SettingsUserDefaults::value(const QString& key) const
 {
     const QString escaped = escapeKey(key);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -21,6 +22,8 @@ public:
     virtual std::optional<QVariant> value(const QString& key) const = 0;
     virtual void setValue(const QString& key, const QVariant& value) = 0;
     virtual void remove(const QString& key) = 0;
+    /// Every key held, as it was written.
+    virtual QStringList keys() const = 0;
 
     std::optional<QString> string(const QString& key) const;
     std::optional<QByteArray> data(const QString& key) const;
@@ -40,8 +43,10 @@ public:
     std::optional<QVariant> value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    QStringList keys() const override;
 
     static QString escapeKey(const QString& key);
+    static QString unescapeKey(const QString& escaped);
 
 private:
     std::unique_ptr<QSettings> m_settings;
@@ -53,6 +58,7 @@ public:
     std::optional<QVariant> value(const QString& key) const override;
     void setValue(const QString& key, const QVariant& value) override;
     void remove(const QString& key) override;
+    QStringList keys() const override { return m_values.keys(); }
 
     const QHash<QString, QVariant>& values() const { return m_values; }
 

@@ -145,8 +145,11 @@ QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoin
 QCoro::Task<QByteArray> APIClient::exchange(Description description)
 {
     std::optional<SessionToken> sent;
-    if (description.carriesToken && m_tokenProvider)
+    if (description.carriesToken && m_tokenProvider) {
         sent = co_await m_tokenProvider->sessionToken();
+        if (!sent && !m_tokenProvider->sendsWithoutSession())
+            throw APIError::unauthorized();
+    }
     BuiltRequest first = finish(description, sent ? std::optional<QString>(sent->token) : std::nullopt);
     Reply reply = co_await send(std::move(first));
     if (reply.status == 401 && description.carriesToken) {

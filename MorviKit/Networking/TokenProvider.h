@@ -23,6 +23,11 @@ public:
     virtual QCoro::Task<std::optional<QString>> accessToken() = 0;
     virtual QCoro::Task<bool> refreshTokens() = 0;
 
+    /// Whether an operation that carries the token still goes out, without one, when there is no
+    /// session. The app's session says no: such a request would only be refused, after telling
+    /// the service what a screen left behind by a sign-out was about to do.
+    virtual bool sendsWithoutSession() const { return true; }
+
     /// The token a request goes out with, and its session; nothing when signed out.
     virtual QCoro::Task<std::optional<SessionToken>> sessionToken()
     {
@@ -34,7 +39,8 @@ public:
 
     /// A request that carried `sent` (nothing: no token) was answered 401. The token to send it
     /// once more with, or nothing: the request then fails as unauthorized and is not sent again.
-    /// Never throws.
+    /// Throws only when the session goes on but could not be renewed for now: the request then
+    /// fails with that error, since the reader is still signed in.
     virtual QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent)
     {
         Q_UNUSED(sent);

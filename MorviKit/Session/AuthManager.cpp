@@ -289,6 +289,12 @@ QCoro::Task<std::optional<QString>> AuthManager::tokenAfterUnauthorized(std::opt
     const Ticket ticket = m_generation.current();
     auto refresh = refreshSession(m_session->id);
     const auto outcome = co_await guarded(ticket, std::move(refresh));
+    if (outcome && *outcome == RefreshOutcome::Unavailable && m_session && m_session->id == sent->session) {
+        // Still signed in: what failed was the network or the service, and Retry may well work.
+        const APIError failure = m_refreshFailure.value_or(
+            APIError::networkError(QStringLiteral("The session could not be renewed")));
+        throw failure;
+    }
     if (!outcome || *outcome != RefreshOutcome::Refreshed || !m_session || m_session->id != sent->session)
         co_return std::nullopt;
     std::optional<QString> token = m_session->accessToken;
@@ -338,6 +344,7 @@ void AuthManager::finishFlight(const std::shared_ptr<RefreshFlight>& flight, Ref
 QCoro::Task<AuthManager::RefreshOutcome> AuthManager::performRefresh()
 {
     const Ticket ticket = m_generation.current();
+    m_refreshFailure.reset();
 
     std::optional<QString> refreshToken;
     try {
@@ -366,6 +373,8 @@ QCoro::Task<AuthManager::RefreshOutcome> AuthManager::performRefresh()
         pair = std::move(*answer);
     } catch (const APIError& error) {
         refused = isRefusal(error);
+        if (!refused)
+            m_refreshFailure = error;
     } catch (...) {
         refused = false;
     }
@@ -431,6 +440,7 @@ QCoro::Task<void> AuthManager::bootstrap()
     if (!first)
         co_return;
     if (first->user) {
+        m_restoredSession = true;
         becomeAuthenticated(*first->user);
         co_return;
     }
@@ -445,6 +455,7 @@ QCoro::Task<void> AuthManager::bootstrap()
         if (!second)
             co_return;
         if (second->user) {
+            m_restoredSession = true;
             becomeAuthenticated(*second->user);
             co_return;
         }
@@ -493,6 +504,7 @@ QCoro::Task<User> AuthManager::login(QString username, QString password, bool pe
     installSession(tokens->accessToken);
     if (persist)
         m_defaults.setValue(persistKey, true);
+    m_restoredSession = false;
     becomeAuthenticated(*fetched->user);
     co_return *fetched->user;
 }

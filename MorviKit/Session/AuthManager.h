@@ -86,10 +86,14 @@ public:
     QCoro::Task<bool> refreshTokens() override;
 
     QCoro::Task<std::optional<SessionToken>> sessionToken() override;
+    /// Nothing that needs a session is sent without one.
+    bool sendsWithoutSession() const override { return false; }
 
     /// Nothing when the request was sent without a token or in a session that is over (or is
     /// being signed out); the session's newer token when it was refreshed since the request went
-    /// out; otherwise the token of one refresh shared by every caller.
+    /// out; otherwise the token of one refresh shared by every caller. A refresh that could not be
+    /// had for now (network, 5xx, 429, an unreadable store) throws why: the session goes on, and
+    /// the request failed as the service or the network did, not as unauthorized.
     QCoro::Task<std::optional<QString>> tokenAfterUnauthorized(std::optional<SessionToken> sent) override;
 
     /// Restores the session from the stored access token. Never throws. A session that cannot be
@@ -123,6 +127,9 @@ public:
     QCoro::Task<void> logout();
 
     bool isRefreshing() const { return m_flight != nullptr; }
+    /// The session signed in now was restored from the secure store at start, not signed in
+    /// afresh.
+    bool isRestoredSession() const { return m_restoredSession; }
     qsizetype parkedRefreshCount() const { return m_flight ? m_flight->waiters.size() : 0; }
 
 Q_SIGNALS:
@@ -187,8 +194,12 @@ private:
     // The user of the last signed-in state, kept while signed out for now, so that a sign-in can
     // tell whether someone else came.
     QString m_lastUserId;
+    bool m_restoredSession = false;
 
     std::shared_ptr<RefreshFlight> m_flight;
+    // Why the last refresh could not be had for now (the service failing, the network down), for
+    // the requests that were waiting on it: they fail with that, not as a session that ended.
+    std::optional<APIError> m_refreshFailure;
 
     // Writes and deletes of the token items run one operation at a time, in the order asked, so
     // a sign-out's deletes can never land before a save that started earlier.

@@ -15,6 +15,10 @@ namespace {
 // 2001-01-01 00:00:00 UTC in seconds since 1970.
 constexpr qint64 kReferenceDateUnixSeconds = 978307200;
 
+// The keys written before positions were kept per account.
+const QString kUnownedProgressPrefix = QStringLiteral("reading_progress_");
+const QString kUnownedReadEpisodesPrefix = QStringLiteral("read_episodes_");
+
 struct StoredProgress {
     ReadingProgressStore::Progress value;
 
@@ -29,6 +33,7 @@ struct StoredProgress {
             reader.required<qint64>("totalPages"),
             reader.required<double>("timestamp"),
             reader.valueOr<bool>("pendingUpload", false),
+            reader.valueOr<bool>("awaitingContext", false),
         } };
     }
 };
@@ -75,6 +80,8 @@ std::optional<QByteArray> ReadingProgressStore::encode(const Progress& progress)
     // Only when set, so an acknowledged entry is stored exactly as before.
     if (progress.pendingUpload)
         writer.put("pendingUpload", true);
+    if (progress.awaitingContext)
+        writer.put("awaitingContext", true);
     return json::toCompactBytes(writer.object());
 }
 
@@ -87,13 +94,68 @@ std::optional<ReadingProgressStore::Progress> ReadingProgressStore::decode(const
     }
 }
 
-QString ReadingProgressStore::readEpisodesKey(const QString& comicId)
+ReadingProgressStore::ReadingProgressStore(UserDefaults& defaults, QString account)
+    : m_defaults(defaults)
 {
-    return QStringLiteral("read_episodes_") + comicId;
+    setAccount(std::move(account));
+}
+
+void ReadingProgressStore::setAccount(QString account)
+{
+    m_account = std::move(account);
+    m_keyPrefix = accountScope(m_account) + kUnownedProgressPrefix;
+}
+
+// "account.<id>." with the id percent-encoded, dots included, so that no id and comic id can
+// together spell another account's key.
+QString ReadingProgressStore::accountScope(const QString& account)
+{
+    return QStringLiteral("account.") + QString::fromLatin1(account.toUtf8().toPercentEncoding(QByteArray(), "."))
+        + QLatin1Char('.');
+}
+
+QString ReadingProgressStore::readEpisodesKey(const QString& comicId) const
+{
+    return accountScope(m_account) + kUnownedReadEpisodesPrefix + comicId;
+}
+
+bool ReadingProgressStore::hasUnowned(const UserDefaults& defaults)
+{
+    const QStringList keys = defaults.keys();
+    return std::any_of(keys.cbegin(), keys.cend(), [](const QString& key) {
+        return key.startsWith(kUnownedProgressPrefix) || key.startsWith(kUnownedReadEpisodesPrefix);
+    });
+}
+
+void ReadingProgressStore::adoptUnowned(UserDefaults& defaults, const QString& account)
+{
+    if (account.isEmpty())
+        return;
+    const QString scope = accountScope(account);
+    for (const QString& key : defaults.keys()) {
+        if (!key.startsWith(kUnownedProgressPrefix) && !key.startsWith(kUnownedReadEpisodesPrefix))
+            continue;
+        const QString owned = scope + key;
+        if (!defaults.value(owned)) {
+            if (const std::optional<QVariant> value = defaults.value(key))
+                defaults.setValue(owned, *value);
+        }
+        defaults.remove(key);
+    }
+}
+
+void ReadingProgressStore::dropUnowned(UserDefaults& defaults)
+{
+    for (const QString& key : defaults.keys()) {
+        if (key.startsWith(kUnownedProgressPrefix) || key.startsWith(kUnownedReadEpisodesPrefix))
+            defaults.remove(key);
+    }
 }
 
 void ReadingProgressStore::save(const Progress& progress)
 {
+    if (m_account.isEmpty())
+        return;
     if (const std::optional<QByteArray> bytes = encode(progress))
         m_defaults.setValue(progressKey(progress.comicId), *bytes);
 }
@@ -122,6 +184,8 @@ void ReadingProgressStore::markUploaded(const Progress& sent)
 
 std::optional<ReadingProgressStore::Progress> ReadingProgressStore::get(const QString& comicId) const
 {
+    if (m_account.isEmpty())
+        return std::nullopt;
     const std::optional<QByteArray> bytes = m_defaults.data(progressKey(comicId));
     if (!bytes)
         return std::nullopt;
@@ -130,11 +194,15 @@ std::optional<ReadingProgressStore::Progress> ReadingProgressStore::get(const QS
 
 void ReadingProgressStore::remove(const QString& comicId)
 {
+    if (m_account.isEmpty())
+        return;
     m_defaults.remove(progressKey(comicId));
 }
 
 QSet<QString> ReadingProgressStore::readEpisodeIDs(const QString& comicId) const
 {
+    if (m_account.isEmpty())
+        return {};
     const std::optional<QByteArray> bytes = m_defaults.data(readEpisodesKey(comicId));
     if (!bytes)
         return {};
@@ -153,6 +221,8 @@ bool ReadingProgressStore::isEpisodeRead(const QString& comicId, const QString& 
 
 void ReadingProgressStore::markEpisodeRead(const QString& comicId, const QString& episodeId)
 {
+    if (m_account.isEmpty())
+        return;
     QSet<QString> ids = readEpisodeIDs(comicId);
     ids.insert(episodeId);
     QList<QString> sorted(ids.cbegin(), ids.cend());

@@ -3,6 +3,10 @@
 // Where the user stopped reading each comic, and which of its episodes were opened, kept on the
 // device in the user defaults as small JSON values under per-comic keys. Nothing here reports an
 // error: a value that cannot be written is skipped, one that cannot be read is no value.
+//
+// Every position and mark belongs to one account: the keys of one account are apart from every
+// other's, so a reader who signs in after another never sees, resumes or sends what the first
+// one read. A store for no account (nobody signed in) reads nothing and keeps nothing.
 
 #include "MorviKit/Core/UserDefaults.h"
 
@@ -30,11 +34,20 @@ public:
         /// Saved while the service had not acknowledged it (its upload failed or is on its way):
         /// the device's entry is then the newer one, and it is sent again.
         bool pendingUpload = false;
+        /// Kept while the reader had the episode's pages but not yet its order and title: the
+        /// place is not lost, but nothing shows it or sends it until a context completes it.
+        bool awaitingContext = false;
 
         bool operator==(const Progress&) const = default;
     };
 
-    explicit ReadingProgressStore(UserDefaults& defaults) : m_defaults(defaults) { }
+    /// The positions of `account`; an empty account is nobody's.
+    ReadingProgressStore(UserDefaults& defaults, QString account);
+
+    const QString& account() const { return m_account; }
+    /// The app's store follows whoever is signed in; a copy taken before keeps its account.
+    void setAccount(QString account);
+    bool hasAccount() const { return !m_account.isEmpty(); }
 
     void save(const Progress& progress);
     /// A position the service's history holds, as a screen that opens the reader from it hands
@@ -52,7 +65,16 @@ public:
     QSet<QString> readEpisodeIDs(const QString& comicId) const;
     bool isEpisodeRead(const QString& comicId, const QString& episodeId) const;
 
+    /// What every progress key of this account starts with.
     QString keyPrefix() const { return m_keyPrefix; }
+
+    /// Positions and marks written before they were kept per account ("reading_progress_<comic>",
+    /// "read_episodes_<comic>"). Whose they are cannot be read from them.
+    static bool hasUnowned(const UserDefaults& defaults);
+    /// They become `account`'s, where that account has no entry of its own for the comic.
+    static void adoptUnowned(UserDefaults& defaults, const QString& account);
+    /// They go: nothing shows to whoever signs in what someone else may have read.
+    static void dropUnowned(UserDefaults& defaults);
 
     /// Conversions between instants and the stored number (seconds since 2001-01-01 UTC).
     static double timestampFrom(std::chrono::system_clock::time_point time);
@@ -68,10 +90,12 @@ public:
 
 private:
     QString progressKey(const QString& comicId) const { return m_keyPrefix + comicId; }
-    static QString readEpisodesKey(const QString& comicId);
+    QString readEpisodesKey(const QString& comicId) const;
+    static QString accountScope(const QString& account);
 
     UserDefaults& m_defaults;
-    const QString m_keyPrefix = QStringLiteral("reading_progress_");
+    QString m_account;
+    QString m_keyPrefix;
 };
 
 } // namespace morvi

@@ -25,6 +25,7 @@ ScreenServices screenServicesOf(DependencyContainer& container)
     services.engagementTracker = &container.engagementTracker();
     services.progressStore = &container.readingProgressStore();
     services.readingHistoryService = container.readingHistoryService();
+    services.progressUploader = container.progressUploader();
     services.adService = container.adService();
     services.userDefaults = &container.userDefaults();
     const QUrl shareHost = container.configuration().shareHost;

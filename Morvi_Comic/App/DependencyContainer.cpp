@@ -17,10 +17,12 @@
 #include "MorviKit/Services/UserService.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/KeychainService.h"
+#include "MorviKit/Stores/ProgressUploader.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 
 namespace morvi {
@@ -76,9 +78,16 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
     m_engagementTracker = std::make_unique<EngagementTracker>(*m_apiClient,
         std::chrono::duration_cast<std::chrono::milliseconds>(engagementFlushDelay));
 
-    // 9. Reading positions in the app's settings.
-    m_readingProgressStore = std::make_unique<ReadingProgressStore>(m_defaults);
+    // 9. Reading positions in the app's settings, the signed-in account's only, and their sender.
+    m_readingProgressStore = std::make_unique<ReadingProgressStore>(m_defaults, QString());
     m_avatarProbe = std::make_unique<AvatarProbe>(*m_authManager, m_network.get());
+    AuthManager* auth = m_authManager.get();
+    m_progressUploader = std::make_shared<ProgressUploader>(m_readingHistoryService, [auth] {
+        return auth->isAuthenticated() ? auth->currentUserId() : QString();
+    });
+    m_unownedProgressUnplaced = ReadingProgressStore::hasUnowned(m_defaults);
+    connect(m_authManager.get(), &AuthManager::stateChanged, this, &DependencyContainer::followSignedInAccount);
+    connect(m_authManager.get(), &AuthManager::currentUserChanged, this, &DependencyContainer::followSignedInAccount);
 
     // What one reader read is never sent with the next reader's token. A session that is only
     // signed out for now (an outage) keeps its events: the same reader may well come back.
@@ -96,11 +105,45 @@ int DependencyContainer::requestsInFlight() const
     return m_network->requestsInFlight();
 }
 
+void DependencyContainer::followSignedInAccount()
+{
+    const QString account = m_authManager->isAuthenticated() ? m_authManager->currentUserId() : QString();
+    if (!account.isEmpty() && std::exchange(m_unownedProgressUnplaced, false)) {
+        // Written before positions were kept per account. A session restored from the store is
+        // the one they were read in; anyone signing in afresh may be someone else, and what the
+        // service already holds of the earlier reader stays there.
+        if (m_authManager->isRestoredSession())
+            ReadingProgressStore::adoptUnowned(m_defaults, account);
+        else
+            ReadingProgressStore::dropUnowned(m_defaults);
+    }
+    if (m_readingProgressStore->account() != account)
+        m_readingProgressStore->setAccount(account);
+}
+
+void DependencyContainer::shutDown()
+{
+    if (std::exchange(m_shutDown, true))
+        return;
+    // 1. Positions handed over stop here: their sends end without touching a store.
+    if (m_progressUploader)
+        m_progressUploader->close();
+    // 2. Nothing new goes out, and what is on its way is cancelled. A cancelled reply wakes its
+    // awaiting coroutine through the event loop; those wake-ups are delivered now, while every
+    // service, the tracker and the stores are alive, rather than from the manager's destructor
+    // after they are gone. A continuation that tries to send again is refused at once, so a few
+    // rounds settle everything.
+    m_network->shutDown();
+    for (int round = 0; round < 16 && QCoreApplication::instance(); ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
 DependencyContainer::~DependencyContainer()
 {
     // Stop listening before the members go, so no signal reaches a half-destroyed container.
     if (m_authManager)
         disconnect(m_authManager.get(), nullptr, this, nullptr);
+    shutDown();
 }
 
 } // namespace morvi

@@ -7,6 +7,11 @@
 // One network manager serves the API client and the ad service. The auth manager is the client's
 // token provider before anything can send a request, so a 401 on any service is refreshed through
 // the one session and retried, and the new token is used by every other service.
+//
+// Tearing down goes in one stated order (shutDown()): first nothing more is sent and the sender
+// of positions stops, then every request still on the network is cancelled and its continuation
+// runs to its end while everything it may use is still alive, and only then do the members go,
+// in reverse order of construction.
 
 #include "MorviKit/Core/AppConfiguration.h"
 
@@ -36,6 +41,7 @@ class EngagementTracker;
 class EpisodeServiceProtocol;
 class KeychainServiceProtocol;
 class ReadingHistoryServiceProtocol;
+class ProgressUploader;
 class ReadingProgressStore;
 class RecommendationServiceProtocol;
 class SearchServiceProtocol;
@@ -64,6 +70,12 @@ public:
         QObject* parent = nullptr);
     ~DependencyContainer() override;
 
+    /// Cancels every request on its way and lets each continuation finish while the services,
+    /// the tracker and the stores are still there; from then on nothing is sent. The destructor
+    /// does it too; the app calls it once its screens are gone, before anything else goes.
+    void shutDown();
+    bool isShutDown() const { return m_shutDown; }
+
     const AppConfiguration& configuration() const { return m_configuration; }
     UserDefaults& userDefaults() const { return m_defaults; }
     QNetworkAccessManager& network() const;
@@ -91,7 +103,9 @@ public:
     const std::shared_ptr<AdServiceProtocol>& adService() const { return m_adService; }
     const std::shared_ptr<AppUpdateServiceProtocol>& appUpdateService() const { return m_appUpdateService; }
     EngagementTracker& engagementTracker() const { return *m_engagementTracker; }
+    /// The signed-in account's positions and read marks; nobody's while signed out.
     ReadingProgressStore& readingProgressStore() const { return *m_readingProgressStore; }
+    const std::shared_ptr<ProgressUploader>& progressUploader() const { return m_progressUploader; }
     /// Confirms uploaded avatars; outlives every profile sheet.
     AvatarProbe& avatarProbe() const { return *m_avatarProbe; }
 
@@ -121,6 +135,12 @@ private:
     std::unique_ptr<EngagementTracker> m_engagementTracker;
     std::unique_ptr<ReadingProgressStore> m_readingProgressStore;
     std::unique_ptr<AvatarProbe> m_avatarProbe;
+    std::shared_ptr<ProgressUploader> m_progressUploader;
+    // Positions kept before they were kept per account wait for the first sign-in to be placed.
+    bool m_unownedProgressUnplaced = false;
+    bool m_shutDown = false;
+
+    void followSignedInAccount();
 };
 
 } // namespace morvi

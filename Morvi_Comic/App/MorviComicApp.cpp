@@ -62,9 +62,13 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
 MorviComicApp::~MorviComicApp()
 {
     disconnect(qApp, nullptr, this, nullptr);
-    // The screens first, then what they show, then the services under it.
+    // The screens first, then what they show, then the services under it. Requests still on
+    // their way are cancelled as soon as no screen can start another, while everything their
+    // continuations may use (the view models below, the services, the tracker) is still alive.
     m_idleRelease.reset();
     m_engine.reset();
+    if (m_container)
+        m_container->shutDown();
     m_placement.reset();
     m_screenFactory.reset();
     m_scenePhase.reset();

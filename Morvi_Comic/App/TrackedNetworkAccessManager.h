@@ -16,11 +16,17 @@ public:
 
     int requestsInFlight() const { return int(m_open.size()); }
 
+    /// For the app's end: every request still on its way is cancelled (it finishes with
+    /// OperationCanceledError), and every request made from now on is cancelled as it is made,
+    /// so nothing reaches the network any more.
+    void shutDown();
+
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override;
 
 private:
     QSet<QNetworkReply*> m_open;
+    bool m_shutDown = false;
     // What the replies report to. The base class deletes every reply still alive (ended or not)
     // after this part of the object is gone; going first, this cuts their ties to the set.
     QObject m_noting;

@@ -28,6 +28,7 @@ std::optional<ComicDetailDependencies> ComicDetailPages::dependenciesOf(const Sc
     dependencies.commentService = services.commentService;
     dependencies.adService = services.adService;
     dependencies.userDefaults = services.userDefaults;
+    dependencies.progressAccount = services.currentUserId ? services.currentUserId() : QString();
     dependencies.shareUrlBuilder = services.comicShareUrl;
     dependencies.compactNumber = [](qint64 value) { return compactNumberText(value); };
     return dependencies;

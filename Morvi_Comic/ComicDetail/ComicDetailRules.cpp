@@ -12,8 +12,11 @@
 namespace morvi::comicdetail {
 
 std::optional<ReadingProgressStore::Progress> chooseReadingProgress(
-    const std::optional<ReadingProgressStore::Progress>& device, const std::optional<UserState>& userState)
+    const std::optional<ReadingProgressStore::Progress>& deviceEntry, const std::optional<UserState>& userState)
 {
+    // A place still waiting for its episode's order and title is not shown: it would read "EP. 0".
+    const std::optional<ReadingProgressStore::Progress> device =
+        deviceEntry && !deviceEntry->awaitingContext ? deviceEntry : std::nullopt;
     if (!userState || !userState->readingHistorySummary)
         return device;
     const ReadingHistorySummary& summary = *userState->readingHistorySummary;

@@ -163,7 +163,7 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
     : QObject(parent)
     , m_comicId(std::move(comicId))
     , m_dependencies(std::move(dependencies))
-    , m_progressStore(*m_dependencies.userDefaults)
+    , m_progressStore(*m_dependencies.userDefaults, m_dependencies.progressAccount)
     , m_episodeModel(new RecordListModel({ "episodeId", "title", "order", "pagesCount", "thumbnailUrl", "isRead" }, this))
     , m_similarModel(new RecordListModel({ "comicId", "title", "authors", "thumbnailUrl" }, this))
     , m_commentModel(new RecordListModel(

@@ -55,6 +55,8 @@ struct ComicDetailDependencies {
     std::shared_ptr<CommentServiceProtocol> commentService;
     std::shared_ptr<AdServiceProtocol> adService;
     UserDefaults* userDefaults = nullptr;
+    /// Whose reading positions and read marks the page shows: the signed-in account's.
+    QString progressAccount;
     std::shared_ptr<ComicRequestLanes> requestLanes = ComicRequestLanes::shared();
     /// The web link a comic is shared by, from its short code or id; none: no sharing.
     std::function<QUrl(const QString&)> shareUrlBuilder;

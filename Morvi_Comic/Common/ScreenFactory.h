@@ -35,6 +35,7 @@ class CommentServiceProtocol;
 class EngagementTrackerProtocol;
 class EpisodeServiceProtocol;
 class ReadingHistoryServiceProtocol;
+class ProgressUploader;
 class ReadingProgressStore;
 class RecommendationServiceProtocol;
 class ScenePhaseSource;
@@ -51,6 +52,8 @@ struct ScreenServices {
     EngagementTrackerProtocol* engagementTracker = nullptr;
     ReadingProgressStore* progressStore = nullptr;
     std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
+    /// Sends the positions readers hand over as they close; outlives every screen.
+    std::shared_ptr<ProgressUploader> progressUploader;
     /// The sponsored rows of pushed lists and the reader's settings.
     std::shared_ptr<AdServiceProtocol> adService;
     UserDefaults* userDefaults = nullptr;

@@ -22,6 +22,7 @@ ReaderLauncher::Services ReaderLauncher::servicesOf(const ScreenServices& servic
     result.engagementTracker = services.engagementTracker;
     result.readingProgressStore = services.progressStore;
     result.readingHistoryService = services.readingHistoryService;
+    result.progressUploader = services.progressUploader;
     result.userDefaults = services.userDefaults;
     result.scenePhase = services.scenePhase;
     return result;
@@ -54,6 +55,7 @@ std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& ep
     dependencies.engagementTracker = m_services.engagementTracker;
     dependencies.readingProgressStore = m_services.readingProgressStore;
     dependencies.readingHistoryService = m_services.readingHistoryService;
+    dependencies.progressUploader = m_services.progressUploader;
     dependencies.userDefaults = m_services.userDefaults;
     dependencies.scenePhase = m_services.scenePhase;
     dependencies.environment = m_services.environment;

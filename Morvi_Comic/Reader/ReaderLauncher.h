@@ -29,6 +29,7 @@ public:
         EngagementTrackerProtocol* engagementTracker = nullptr;
         ReadingProgressStore* readingProgressStore = nullptr;
         std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
+        std::shared_ptr<ProgressUploader> progressUploader;
         UserDefaults* userDefaults = nullptr;
         ScenePhaseSource* scenePhase = nullptr;
         ReaderViewModel::Environment environment = ReaderViewModel::Environment::system();

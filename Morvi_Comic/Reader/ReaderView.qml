@@ -10,9 +10,10 @@ import MorviComic.Reader
 // The full-window reader: the loading state, the error state or the reader of the chosen mode on
 // black, dimmed by the brightness setting; a tap on the page shows or hides the top bar (back,
 // title, settings) and the bottom bar (previous episode, page slider, next episode). Everything
-// it does is handed to the view model. It asks to be closed with closeRequested() once the back
-// button's save has finished; the loading and error states have a close button of their own that
-// closes at once, and Escape closes the settings sheet, else does what the shown button does.
+// it does is handed to the view model. It asks to be closed with closeRequested() on the turn after
+// the back button, the save and the flush going on without it; the loading and error states have a
+// close button of their own that closes at once, and Escape closes the settings sheet, else does
+// what the shown button does.
 FocusScope {
     id: root
 

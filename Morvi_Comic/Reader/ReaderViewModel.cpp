@@ -97,29 +97,6 @@ QCoro::Task<std::optional<Ad>> fetchAd(std::shared_ptr<AdServiceProtocol> servic
     co_return std::nullopt;
 }
 
-// Sends a position the device holds; once the service has it, the device's entry is no longer
-// pending. The store belongs to the app and outlives every reader.
-QCoro::Task<> uploadPosition(std::shared_ptr<ReadingHistoryServiceProtocol> service, ReadingProgressStore* store,
-    ReadingProgressStore::Progress progress)
-{
-    UpsertReadingHistoryPayload payload;
-    payload.episodeId = progress.episodeId;
-    payload.episodeOrder = progress.episodeOrder;
-    payload.episodeTitle = progress.episodeTitle;
-    payload.pageIndex = progress.pageIndex;
-    payload.totalPages = progress.totalPages;
-    payload.clientTsMs = ReadingProgressStore::epochMillisecondsFrom(progress.timestamp);
-    try {
-        auto task = service->upsertReadingHistory(progress.comicId, payload);
-        (void)co_await std::move(task);
-    } catch (...) {
-        // The device keeps the position marked as pending: the next opening sends it again.
-        co_return;
-    }
-    if (store)
-        store->markUploaded(progress);
-}
-
 // The service's entry as a position, timed by when the service says it was read. Without a
 // readable time nothing shows the device's entry to be newer: the service's then counts as the
 // newest.
@@ -147,13 +124,11 @@ ReaderViewModel::ScenePhase readerPhase(ScenePhaseSource::Phase phase)
     return ReaderViewModel::ScenePhase::Inactive;
 }
 
-QCoro::Task<> saveThenFlush(QCoro::Task<> save, EngagementTrackerProtocol* tracker)
+// Waits for the last position's send and the tracker's flush, which run on their own.
+QCoro::Task<> bothDone(QCoro::Task<> save, QCoro::Task<> flush)
 {
     co_await std::move(save);
-    if (tracker) {
-        auto flush = tracker->endSession();
-        co_await std::move(flush);
-    }
+    co_await std::move(flush);
 }
 
 QCoro::Task<> startTrackerSession(EngagementTrackerProtocol* tracker, QString comicId, QString episodeId,
@@ -205,8 +180,8 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     , m_episodeService(std::move(dependencies.episodeService))
     , m_adService(std::move(dependencies.adService))
     , m_engagementTracker(dependencies.engagementTracker)
-    , m_readingProgressStore(dependencies.readingProgressStore)
     , m_readingHistoryService(std::move(dependencies.readingHistoryService))
+    , m_uploader(std::move(dependencies.progressUploader))
     , m_userDefaults(dependencies.userDefaults)
     , m_scenePhase(dependencies.scenePhase)
     , m_environment(std::move(dependencies.environment))
@@ -217,6 +192,10 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     , m_totalPagesCount(dependencies.totalPages)
     , m_episodeId(std::move(dependencies.episodeId))
 {
+    if (dependencies.readingProgressStore)
+        m_progressStore.emplace(*dependencies.readingProgressStore);
+    if (!m_uploader && m_readingHistoryService)
+        m_uploader = std::make_shared<ProgressUploader>(m_readingHistoryService);
     m_readerMode = settingFrom<ReaderMode>(m_userDefaults, readerModeKey(), rawValue(ReaderMode::Horizontal));
     m_imageQuality = settingFrom<ImageQuality>(m_userDefaults, imageQualityKey(), rawValue(ImageQuality::Hd));
     m_horizontalReadingDirection = settingFrom<HorizontalReadingDirection>(m_userDefaults,
@@ -396,6 +375,14 @@ void ReaderViewModel::setHasPreparedForDismiss(bool prepared)
     Q_EMIT hasPreparedForDismissChanged();
 }
 
+void ReaderViewModel::setIsSwitchingEpisode(bool switching)
+{
+    if (m_isSwitchingEpisode == switching)
+        return;
+    m_isSwitchingEpisode = switching;
+    Q_EMIT isSwitchingEpisodeChanged();
+}
+
 void ReaderViewModel::setEpisodeId(const QString& id)
 {
     if (m_episodeId == id)
@@ -480,8 +467,8 @@ QCoro::Task<> ReaderViewModel::load()
     if (!progress)
         co_return;
     applyResume(*progress);
-    if (m_readingProgressStore)
-        m_readingProgressStore->markEpisodeRead(comicId, episodeId);
+    if (m_progressStore)
+        m_progressStore->markEpisodeRead(comicId, episodeId);
 }
 
 void ReaderViewModel::beginTrackerSession()
@@ -509,19 +496,22 @@ QCoro::Task<std::optional<ReadingProgressStore::Progress>> ReaderViewModel::reso
     const QString comicId = context.currentEpisode.comicId;
     const QString episodeId = m_episodeId;
     std::optional<ReadingProgressStore::Progress> device =
-        m_readingProgressStore ? m_readingProgressStore->get(comicId) : std::nullopt;
+        m_progressStore ? m_progressStore->get(comicId) : std::nullopt;
     // A position the service never acknowledged goes to it again, whichever episode it names;
     // one of this episode kept without its order and title takes them from the context first.
-    if (device && device->pendingUpload && device->episodeId == episodeId && device->episodeOrder == 0
-        && device->episodeTitle.isEmpty() && m_readingProgressStore) {
+    // One of another episode still waiting for its context stays waiting: the uploader never
+    // sends it.
+    if (device && device->pendingUpload && device->episodeId == episodeId && m_progressStore
+        && (device->awaitingContext || (device->episodeOrder == 0 && device->episodeTitle.isEmpty()))) {
         ReadingProgressStore::Progress labelled = *device;
         labelled.episodeOrder = context.currentEpisode.order;
         labelled.episodeTitle = context.currentEpisode.title;
-        m_readingProgressStore->save(labelled);
+        labelled.awaitingContext = false;
+        m_progressStore->save(labelled);
         device = labelled;
     }
-    if (device && device->pendingUpload && m_readingHistoryService)
-        (void)uploadPosition(m_readingHistoryService, m_readingProgressStore, *device);
+    if (device && device->pendingUpload && m_uploader && m_progressStore)
+        (void)m_uploader->send(*m_progressStore, *device);
 
     const auto ofThisEpisode = [&](const std::optional<ReadingProgressStore::Progress>& progress) {
         return progress && progress->episodeId == episodeId ? progress : std::nullopt;
@@ -714,20 +704,20 @@ QCoro::Task<> ReaderViewModel::saveProgress(std::optional<qint64> pageIndex)
     progress.pageIndex = clamped;
     progress.totalPages = m_totalPagesCount;
     progress.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
-    progress.pendingUpload = m_readingHistoryService != nullptr;
-    if (m_readingProgressStore) {
-        m_readingProgressStore->save(progress);
-        m_readingProgressStore->markEpisodeRead(progress.comicId, progress.episodeId);
-    }
-    if (!m_readingHistoryService)
+    progress.pendingUpload = m_uploader != nullptr;
+    if (!m_progressStore)
         return nothing();
-    return uploadPosition(m_readingHistoryService, m_readingProgressStore, std::move(progress));
+    m_progressStore->save(progress);
+    m_progressStore->markEpisodeRead(progress.comicId, progress.episodeId);
+    if (!m_uploader)
+        return nothing();
+    return m_uploader->send(*m_progressStore, std::move(progress));
 }
 
 void ReaderViewModel::keepPositionWithoutContext(qint64 index)
 {
     m_positionAwaitingContext = index;
-    if (!m_readingProgressStore || m_openerComicId.isEmpty())
+    if (!m_progressStore || m_openerComicId.isEmpty())
         return; // whose episode this is is not known yet: the context will tell
     // Clamped by what is known of the episode's length: the opener's count or the pages loaded.
     const qint64 known = std::max(m_totalPagesCount, qint64(pages().size()));
@@ -735,23 +725,23 @@ void ReaderViewModel::keepPositionWithoutContext(qint64 index)
     progress.comicId = m_openerComicId;
     progress.episodeId = m_episodeId;
     // The episode's order and title as the opener named them, else as the device last knew them.
-    // Without either the position waits for the context: a placeholder kept here would be shown
-    // ("EP. 0") and sent on as the episode's.
+    // Without either the place is still kept, marked as waiting for its context: nothing shows it
+    // ("EP. 0") or sends it until a context completes it.
     if (m_openerEpisodeLabel && m_episodeId == m_openerEpisodeId) {
         progress.episodeOrder = m_openerEpisodeLabel->order;
         progress.episodeTitle = m_openerEpisodeLabel->title;
-    } else if (const auto stored = m_readingProgressStore->get(m_openerComicId);
-               stored && stored->episodeId == m_episodeId && (stored->episodeOrder != 0 || !stored->episodeTitle.isEmpty())) {
+    } else if (const auto stored = m_progressStore->get(m_openerComicId); stored && stored->episodeId == m_episodeId
+               && !stored->awaitingContext && (stored->episodeOrder != 0 || !stored->episodeTitle.isEmpty())) {
         progress.episodeOrder = stored->episodeOrder;
         progress.episodeTitle = stored->episodeTitle;
     } else {
-        return;
+        progress.awaitingContext = true;
     }
     progress.pageIndex = std::min(std::max(known - 1, qint64(0)), std::max(index, qint64(0)));
     progress.totalPages = m_totalPagesCount;
     progress.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
-    progress.pendingUpload = m_readingHistoryService != nullptr;
-    m_readingProgressStore->save(progress);
+    progress.pendingUpload = m_uploader != nullptr;
+    m_progressStore->save(progress);
 }
 
 void ReaderViewModel::refetchContextIfMissing()
@@ -797,8 +787,8 @@ void ReaderViewModel::adoptLateContext(ReaderContext context)
     Q_EMIT readerContextChanged();
     if (m_readerContext->currentEpisode.pagesCount != m_totalPagesCount)
         setTotalPagesCount(m_readerContext->currentEpisode.pagesCount);
-    if (m_readingProgressStore)
-        m_readingProgressStore->markEpisodeRead(m_readerContext->currentEpisode.comicId, m_episodeId);
+    if (m_progressStore)
+        m_progressStore->markEpisodeRead(m_readerContext->currentEpisode.comicId, m_episodeId);
     beginTrackerSession();
     if (const std::optional<qint64> kept = std::exchange(m_positionAwaitingContext, std::nullopt))
         (void)saveProgress(*kept);
@@ -846,8 +836,16 @@ QCoro::Task<> ReaderViewModel::prepareForDismiss()
     if (m_hasPreparedForDismiss)
         return nothing();
     setHasPreparedForDismiss(true);
-    // Everything is taken now; the work finishes even if the reader is gone before it ends.
-    return saveThenFlush(saveProgress(), m_engagementTracker);
+    return handOverDeparture();
+}
+
+QCoro::Task<> ReaderViewModel::handOverDeparture()
+{
+    // Both start now and belong to what outlives the reader (the uploader, the tracker): the
+    // screen closes without waiting, and a failed save stays pending on the device as before.
+    auto save = saveProgress();
+    auto flush = m_engagementTracker ? m_engagementTracker->endSession() : nothing();
+    return bothDone(std::move(save), std::move(flush));
 }
 
 QCoro::Task<> ReaderViewModel::goToPreviousEpisode()
@@ -870,14 +868,14 @@ QCoro::Task<> ReaderViewModel::goToEpisode(bool next)
         co_return;
 
     auto ticket = m_lifetime.current();
-    m_isSwitchingEpisode = true;
-    auto leave = saveThenFlush(saveProgress(), m_engagementTracker);
-    if (!co_await guarded(ticket, std::move(leave)))
-        co_return;
-    m_isSwitchingEpisode = false;
+    setIsSwitchingEpisode(true);
+    // The episode left is saved and flushed on its own; the next one opens at once.
+    (void)handOverDeparture();
     setEpisodeId(*target);
     auto open = load();
-    co_await guarded(ticket, std::move(open));
+    const auto opened = co_await guarded(ticket, std::move(open));
+    if (opened)
+        setIsSwitchingEpisode(false);
 }
 
 // ---- bars ----
@@ -970,13 +968,10 @@ void ReaderViewModel::requestNextEpisode()
 
 void ReaderViewModel::requestDismiss()
 {
-    auto ticket = m_lifetime.current();
-    auto run = [](ReaderViewModel* self, Ticket alive, QCoro::Task<> prepare) -> QCoro::Task<> {
-        auto done = co_await guarded(alive, std::move(prepare));
-        if (done)
-            Q_EMIT self->readyToDismiss();
-    };
-    (void)run(this, ticket, prepareForDismiss());
+    (void)prepareForDismiss();
+    // On the next turn, not inside the key or click handler that asked: the screen goes away
+    // from under the handler otherwise.
+    QMetaObject::invokeMethod(this, &ReaderViewModel::readyToDismiss, Qt::QueuedConnection);
 }
 
 } // namespace morvi

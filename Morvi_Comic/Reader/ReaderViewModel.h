@@ -13,6 +13,7 @@
 #include "MorviKit/Records/Ads.h"
 #include "MorviKit/Records/ComicPages.h"
 #include "MorviKit/Records/Episodes.h"
+#include "MorviKit/Stores/ProgressUploader.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "MorviUI/AdPresentation.h"
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
@@ -73,6 +74,8 @@ class ReaderViewModel : public QObject {
     Q_PROPERTY(bool isLoadingMorePages READ isLoadingMorePages NOTIFY isLoadingMorePagesChanged FINAL)
     Q_PROPERTY(bool isResuming READ isResuming NOTIFY isResumingChanged FINAL)
     Q_PROPERTY(QString episodeId READ episodeId NOTIFY episodeIdChanged FINAL)
+    /// Another episode is being opened (the bars' episode buttons wait for it).
+    Q_PROPERTY(bool isSwitchingEpisode READ isSwitchingEpisode NOTIFY isSwitchingEpisodeChanged FINAL)
 
 public:
     enum class ReaderMode { Vertical, Horizontal };
@@ -132,8 +135,13 @@ public:
         std::shared_ptr<EpisodeServiceProtocol> episodeService;
         std::shared_ptr<AdServiceProtocol> adService;
         EngagementTrackerProtocol* engagementTracker = nullptr; // absent: nothing is reported
+        /// The signed-in account's positions; the reader keeps that account's for its whole life,
+        /// so nothing it saves late lands with whoever signed in next.
         ReadingProgressStore* readingProgressStore = nullptr;
         std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService; // absent: the device alone
+        /// The app's sender of positions, which outlives every reader; absent: the reader makes
+        /// its own over `readingHistoryService`.
+        std::shared_ptr<ProgressUploader> progressUploader;
         UserDefaults* userDefaults = nullptr;
         /// The app's scene phase; absent: only handleScenePhaseChange() calls reach the reader.
         ScenePhaseSource* scenePhase = nullptr;
@@ -184,6 +192,7 @@ public:
     bool isResuming() const { return m_isResuming; }
     qint64 highestPageSeen() const { return m_highestPageSeen; }
     bool hasPreparedForDismiss() const { return m_hasPreparedForDismiss; }
+    bool isSwitchingEpisode() const { return m_isSwitchingEpisode; }
     QString episodeId() const { return m_episodeId; }
     /// An auto-hide of the bars is waiting.
     bool hasPendingAutoHide() const { return m_controlsTimerPending; }
@@ -224,7 +233,8 @@ public:
     Q_INVOKABLE void startLoading();
     Q_INVOKABLE void requestPreviousEpisode();
     Q_INVOKABLE void requestNextEpisode();
-    /// Saves and flushes, then emits readyToDismiss().
+    /// Hands the save and the flush over to what outlives the reader and emits readyToDismiss()
+    /// on the next turn of the event loop, whatever the network does.
     Q_INVOKABLE void requestDismiss();
 
 Q_SIGNALS:
@@ -251,7 +261,8 @@ Q_SIGNALS:
     void highestPageSeenChanged();
     void hasPreparedForDismissChanged();
     void episodeIdChanged();
-    /// The back button's save and flush have finished: the screen may close.
+    void isSwitchingEpisodeChanged();
+    /// The screen may close: its save and flush go on without it.
     void readyToDismiss();
 
 private:
@@ -274,6 +285,9 @@ private:
     void setHighestPageSeen(qint64 index);
     void setHasPreparedForDismiss(bool prepared);
     void setEpisodeId(const QString& id);
+    void setIsSwitchingEpisode(bool switching);
+    /// Starts saving the position and ending the tracker's session; nothing waits for them here.
+    QCoro::Task<> handOverDeparture();
     void writeSetting(const QString& key, const QString& value);
 
     void beginTrackerSession();
@@ -297,8 +311,10 @@ private:
     std::shared_ptr<EpisodeServiceProtocol> m_episodeService;
     std::shared_ptr<AdServiceProtocol> m_adService;
     EngagementTrackerProtocol* m_engagementTracker;
-    ReadingProgressStore* m_readingProgressStore;
+    // The opening account's positions (a copy: the app's store moves on to the next account).
+    std::optional<ReadingProgressStore> m_progressStore;
     std::shared_ptr<ReadingHistoryServiceProtocol> m_readingHistoryService;
+    std::shared_ptr<ProgressUploader> m_uploader;
     UserDefaults* m_userDefaults;
     QPointer<ScenePhaseSource> m_scenePhase;
     Environment m_environment;

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
     std::printf("bench_home: load average before %s\n", bench::loadAverage().constData());
 
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     auto comicService = std::make_shared<ComicService>(service.client);
     auto historyService = std::make_shared<ReadingHistoryService>(service.client);
     HomeViewModel::Services services;

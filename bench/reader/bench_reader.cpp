@@ -153,7 +153,7 @@ public:
 
 struct Reader {
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
+    ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     // The window (with the screen in it) goes before the view model it shows.
     std::unique_ptr<ReaderViewModel> viewModel;
     std::unique_ptr<QQuickWindow> window;

@@ -4,7 +4,12 @@
 #include "MorviKit/Engagement/EngagementTracker.h"
 #include "MorviKit/Networking/APIClient.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
+#include "MorviKit/Stores/ProgressUploader.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+#include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "ShellTestSupport.h"
@@ -13,6 +18,9 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -122,6 +130,180 @@ TEST_F(ContainerTest, PushedScreensGetTheContainersServicesAndEveryRegisteredScr
         const QUrl url = factory.url(name);
         EXPECT_EQ(url.scheme(), QStringLiteral("qrc")) << name.toStdString();
         EXPECT_TRUE(QFile::exists(QLatin1Char(':') + url.path())) << name.toStdString() << " " << url.toString().toStdString();
+    }
+}
+
+// Quitting while the service hangs: every request on its way is cancelled and its continuation
+// runs to its end while what it uses (the tracker, the stores) is still there; nothing waits for
+// the service.
+TEST_F(ContainerTest, TearingDownOnAHungServiceEndsEveryRequestWhileItsServicesAreAlive)
+{
+    await(container->authManager().login(kUser, kPassword, true));
+    StandInService::Fault hang;
+    hang.delayMs = 60000;
+    hang.times = 10;
+    ASSERT_TRUE(service.injectFault(QStringLiteral("upsertReadingHistory"), hang));
+    ASSERT_TRUE(service.injectFault(QStringLiteral("engagementEvents"), hang));
+
+    struct Seen {
+        bool resumed = false;
+        bool trackerAlive = false;
+        bool failed = false;
+    } seen;
+    QPointer<EngagementTracker> tracker = &container->engagementTracker();
+    auto waitOnTheService = [](std::shared_ptr<ReadingHistoryServiceProtocol> history, QPointer<EngagementTracker> tracker,
+                                Seen& seen) -> QCoro::Task<> {
+        UpsertReadingHistoryPayload payload;
+        payload.episodeId = QStringLiteral("e1");
+        payload.pageIndex = 3;
+        payload.totalPages = 10;
+        try {
+            auto request = history->upsertReadingHistory(QStringLiteral("c1"), payload);
+            (void)co_await std::move(request);
+        } catch (const APIError&) {
+            seen.failed = true;
+        }
+        seen.resumed = true;
+        seen.trackerAlive = !tracker.isNull();
+    };
+    auto waiting = waitOnTheService(container->readingHistoryService(), tracker, seen);
+
+    // A reader's last position and its events, handed over as it closes.
+    ReadingProgressStore::Progress last { QStringLiteral("c2"), QStringLiteral("e2"), 2, QStringLiteral("Two"), 5, 10,
+        1e9, true };
+    container->readingProgressStore().save(last);
+    (void)container->progressUploader()->send(container->readingProgressStore(), last);
+    EngagementEvent event;
+    event.eventId = QStringLiteral("E1");
+    event.sessionId = QStringLiteral("S1");
+    event.comicId = QStringLiteral("c2");
+    event.episodeId = QStringLiteral("e2");
+    container->engagementTracker().enqueue(event);
+    (void)container->engagementTracker().endSession();
+    const QDeadlineTimer sent(10000);
+    while (container->requestsInFlight() < 3 && !sent.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(container->requestsInFlight(), 3);
+
+    const QString account = container->authManager().currentUserId();
+    container.reset();
+    EXPECT_TRUE(seen.resumed);
+    EXPECT_TRUE(seen.failed);
+    EXPECT_TRUE(seen.trackerAlive) << "a continuation ran after what it uses was freed";
+    const auto kept = ReadingProgressStore(defaults, account).get(QStringLiteral("c2"));
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(kept->pendingUpload) << "the unanswered position stays on the device, to be sent again";
+}
+
+// Two readers on one device: what the first read (and could not send) is never shown to, resumed
+// by or sent under the second; it waits for the first reader's own next session.
+TEST_F(ContainerTest, ReadingPositionsBelongToTheAccountThatReadThem)
+{
+    ASSERT_TRUE(service.createUser(QStringLiteral("second"), QStringLiteral("password456")));
+    await(container->authManager().login(kUser, kPassword, true));
+    const EpisodesListData episodes = await(container->episodeService()->listEpisodes(
+        await(container->comicService()->listComics(4, std::nullopt, std::nullopt, std::nullopt)).comics.first().id, 20,
+        std::nullopt, std::nullopt));
+    std::optional<Episode> chosen;
+    for (const Episode& episode : episodes.episodes) {
+        if (episode.pagesCount >= 10 && !chosen)
+            chosen = episode;
+    }
+    ASSERT_TRUE(chosen);
+
+    // The first reader reads to page 9 while the service refuses every save.
+    ASSERT_TRUE(service.injectFault(QStringLiteral("upsertReadingHistory"), 500, 20));
+    const ReaderLauncher launcher(ReaderLauncher::servicesOf(screenServicesOf(*container)));
+    {
+        std::unique_ptr<ReaderViewModel> reader = launcher.makeViewModel(chosen->id, chosen->pagesCount, chosen->comicId);
+        await(reader->load());
+        ASSERT_TRUE(reader->hasReaderContext());
+        for (int page = 0; page <= 8; ++page)
+            reader->didViewPage(page);
+        reader->requestDismiss();
+        reader->handleDisappear();
+    }
+    const QDeadlineTimer settled(10000);
+    while (container->progressUploader()->sendsOnTheWay() > 0 && !settled.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(container->readingProgressStore().get(chosen->comicId)->pendingUpload);
+    await(container->authManager().logout());
+    ASSERT_TRUE(service.clearFaults());
+    ASSERT_TRUE(service.resetCounters());
+
+    await(container->authManager().login(QStringLiteral("second"), QStringLiteral("password456"), true));
+    EXPECT_EQ(container->readingProgressStore().get(chosen->comicId), std::nullopt);
+    EXPECT_TRUE(container->readingProgressStore().readEpisodeIDs(chosen->comicId).isEmpty());
+    {
+        std::unique_ptr<ReaderViewModel> reader = launcher.makeViewModel(chosen->id, chosen->pagesCount, chosen->comicId);
+        await(reader->load());
+        EXPECT_EQ(reader->currentPageIndex(), 0) << "resumed at the other reader's page";
+        reader->handleDisappear();
+    }
+    const QDeadlineTimer ownSent(10000);
+    while (container->progressUploader()->sendsOnTheWay() > 0 && !ownSent.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The second reader's own first page is theirs to keep; the first reader's page 9 is not.
+    for (const auto& upsert : service.lastRequests(10, QStringLiteral("upsertReadingHistory")))
+        EXPECT_EQ(QJsonDocument::fromJson(upsert.body).object().value(QStringLiteral("pageIndex")).toInt(), 0)
+            << "sent under the second reader's token";
+    await(container->authManager().logout());
+    ASSERT_TRUE(service.resetCounters());
+
+    // The first reader comes back: the place is theirs again, and goes to the service now.
+    await(container->authManager().login(kUser, kPassword, true));
+    ASSERT_TRUE(container->readingProgressStore().get(chosen->comicId));
+    EXPECT_EQ(container->readingProgressStore().get(chosen->comicId)->pageIndex, 8);
+    {
+        std::unique_ptr<ReaderViewModel> reader = launcher.makeViewModel(chosen->id, chosen->pagesCount, chosen->comicId);
+        await(reader->load());
+        EXPECT_EQ(reader->currentPageIndex(), 8);
+        reader->handleDisappear();
+    }
+    const QDeadlineTimer resent(10000);
+    while (container->progressUploader()->sendsOnTheWay() > 0 && !resent.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const auto upserts = service.lastRequests(10, QStringLiteral("upsertReadingHistory"));
+    ASSERT_FALSE(upserts.isEmpty()) << "the first reader's place never reached the service";
+    for (const auto& upsert : upserts)
+        EXPECT_EQ(QJsonDocument::fromJson(upsert.body).object().value(QStringLiteral("pageIndex")).toInt(), 8);
+    EXPECT_FALSE(container->readingProgressStore().get(chosen->comicId)->pendingUpload);
+}
+
+// Positions kept before they belonged to an account: the session restored at start is the one they
+// were read in and takes them; a fresh sign-in may be someone else, and they go.
+TEST(ContainerUnownedPositions, GoToTheRestoredSessionOrAreDroppedOnAFreshSignIn)
+{
+    for (const bool restored : { true, false }) {
+        SCOPED_TRACE(restored ? "restored session" : "fresh sign-in");
+        StandInService service { { QStringLiteral("--comics"), QStringLiteral("2"), QStringLiteral("--demo-user"),
+            kUser + QLatin1Char(':') + kPassword } };
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        InMemoryUserDefaults defaults;
+        ReadingProgressStore::Progress old { QStringLiteral("c1"), QStringLiteral("e1"), 1, QStringLiteral("One"), 4, 10,
+            5, true };
+        defaults.setValue(QStringLiteral("reading_progress_c1"), *ReadingProgressStore::encode(old));
+        defaults.setValue(QStringLiteral("read_episodes_c1"), QByteArray("[\"e1\"]"));
+
+        DependencyContainer::Overrides overrides;
+        auto keychain = std::make_unique<InMemoryKeychainService>();
+        if (restored) {
+            const std::optional<StandInService::Tokens> tokens = service.issueTokens(kUser);
+            ASSERT_TRUE(tokens);
+            keychain->setItem(AuthManager::accessTokenKey, tokens->accessToken.toUtf8());
+            keychain->setItem(AuthManager::refreshTokenKey, tokens->refreshToken.toUtf8());
+        }
+        overrides.keychain = std::move(keychain);
+        DependencyContainer container(configurationFor(service), defaults, std::move(overrides));
+        if (restored)
+            await(container.authManager().bootstrap());
+        else
+            await(container.authManager().login(kUser, kPassword, true));
+        ASSERT_TRUE(container.authManager().isAuthenticated());
+
+        EXPECT_FALSE(ReadingProgressStore::hasUnowned(defaults));
+        EXPECT_EQ(container.readingProgressStore().get(QStringLiteral("c1")).has_value(), restored);
+        EXPECT_EQ(container.readingProgressStore().isEpisodeRead(QStringLiteral("c1"), QStringLiteral("e1")), restored);
     }
 }
 

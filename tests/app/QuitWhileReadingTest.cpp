@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -146,6 +147,60 @@ TEST(QuitWhileReading, ClosingTheWindowSavesTheLastPageShownOnTheDeviceAndAtTheS
     EXPECT_EQ(sent.first().status, 200);
     EXPECT_EQ(QJsonDocument::fromJson(sent.first().body).object().value(QStringLiteral("pageIndex")).toInt(), 4);
     EXPECT_FALSE(container.readingProgressStore().get(chosen->comicId)->pendingUpload);
+}
+
+// The reader is closed and the app quits while the service hangs: the reader goes at once, and
+// quitting cancels what is on its way before anything those requests would come back to is freed.
+// (Run under the sanitizer pass too, where a use after free is a report.)
+TEST(QuitWhileReading, QuittingWhileTheServiceHangsCancelsWhatIsOnItsWayAndEndsCleanly)
+{
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
+        QStringLiteral("reader:password123") } };
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    AppConfiguration configuration = testConfiguration();
+    configuration.apiBaseUrl = service.baseUrl();
+    configuration.apiKey = service.apiKey();
+    configuration.signingKey = service.signingKey();
+    configuration.adHost = service.adHost();
+
+    MorviComicApp::Options options;
+    options.keychain = std::make_unique<InMemoryKeychainService>();
+    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
+    auto app = std::make_unique<MorviComicApp>(configuration, std::move(options));
+    DependencyContainer& container = app->container();
+    await(container.authManager().login(QStringLiteral("reader"), QStringLiteral("password123"), true));
+    const ComicsListData comics = await(container.comicService()->listComics(4, std::nullopt, std::nullopt, std::nullopt));
+    const EpisodesListData episodes = await(container.episodeService()->listEpisodes(comics.comics.first().id, 20, std::nullopt, std::nullopt));
+    const Episode chosen = episodes.episodes.first();
+
+    const ReaderLauncher launcher(ReaderLauncher::servicesOf(app->screenFactory().services()));
+    std::unique_ptr<ReaderViewModel> reader = launcher.makeViewModel(chosen.id, chosen.pagesCount, chosen.comicId);
+    await(reader->load());
+    ASSERT_TRUE(reader->hasReaderContext());
+    reader->didViewPage(1);
+
+    StandInService::Fault hang;
+    hang.delayMs = 120000;
+    hang.times = 20;
+    for (const char* route : { "upsertReadingHistory", "engagementEvents", "comicDetail", "episodes" })
+        ASSERT_TRUE(service.injectFault(QString::fromLatin1(route), hang));
+
+    // Escape in the reader: it hands its place and its events over and goes on the next turn.
+    QSignalSpy closing(reader.get(), &ReaderViewModel::readyToDismiss);
+    reader->requestDismiss();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(closing.count(), 1) << "the reader waited for the service";
+    reader->handleDisappear();
+    reader.reset();
+    // The comic page beneath reloads as the reader closes.
+    auto reload = container.comicService()->getComic(chosen.comicId);
+    const QDeadlineTimer sent(10000);
+    while (container.requestsInFlight() < 3 && !sent.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_GE(container.requestsInFlight(), 3);
+
+    app.reset(); // the window closed: the app ends with all of that still on its way
+    EXPECT_TRUE(test::errorOf<APIError>(std::move(reload), 1000)) << "a request outlived the app unanswered";
 }
 
 } // namespace

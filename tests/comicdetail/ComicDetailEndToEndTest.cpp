@@ -63,6 +63,7 @@ protected:
         dependencies.commentService = std::make_shared<CommentService>(client);
         dependencies.adService = std::make_shared<AdService>(service.adHost(), &network);
         dependencies.userDefaults = &defaults;
+        dependencies.progressAccount = QStringLiteral("reader-1");
     }
 
     /// Saves what the window shows when MORVI_SCREENSHOT_DIR names a folder (for looking at it).
@@ -141,7 +142,7 @@ TEST_P(ComicDetailEndToEnd, OpenLikeBookmarkReadAndSeeTheReadMark)
     ASSERT_TRUE(qml.waitFor([&] { return requests.count() > 0; }));
     EXPECT_EQ(requests.last().at(0).toString(), "reader");
     EXPECT_EQ(requests.last().at(1).toMap().value("episodeId").toString(), episodeId);
-    ReadingProgressStore(defaults).markEpisodeRead(comicId, episodeId);
+    ReadingProgressStore(defaults, QStringLiteral("reader-1")).markEpisodeRead(comicId, episodeId);
     page->setProperty("selectedEpisodeId", QString());
     ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("episodeCard_") + episodeId)->property("isRead").toBool(); }));
 

@@ -187,7 +187,7 @@ TEST_F(ComicDetailScreenTest, ReadContinueAndEpisodeCardsOpenTheReaderWithItsArg
     EXPECT_TRUE(shown(qml.find("readerCover")) || page->property("selectedEpisodeId").toString() == "e1");
 
     // Closing the reader re-reads the read marks and loads the page again.
-    ReadingProgressStore(s.defaults).markEpisodeRead("c-1", "e2");
+    ReadingProgressStore(s.defaults, QStringLiteral("reader-1")).markEpisodeRead("c-1", "e2");
     page->setProperty("selectedEpisodeId", QString());
     qml.settle();
     EXPECT_TRUE(qml.waitFor([&] { return s.comics->getComicCalls.count() == 2; }));
@@ -196,7 +196,7 @@ TEST_F(ComicDetailScreenTest, ReadContinueAndEpisodeCardsOpenTheReaderWithItsArg
     EXPECT_FALSE(qml.find("episodeCard_e1")->property("isRead").toBool());
 
     // A position saved on the device: "Continue EP. 7", even for an episode not in the strip.
-    ReadingProgressStore(s.defaults).save({ "c-1", "e7", 7, "Seven", 0, 20, 1e9 });
+    ReadingProgressStore(s.defaults, QStringLiteral("reader-1")).save({ "c-1", "e7", 7, "Seven", 0, 20, 1e9 });
     QMetaObject::invokeMethod(vm, "refreshReadingState");
     qml.settle();
     EXPECT_EQ(qml.find("readButton")->property("title").toString(), "Continue EP. 7");

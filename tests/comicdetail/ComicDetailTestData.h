@@ -143,6 +143,7 @@ struct ComicDetailServices {
         d.commentService = comments;
         d.adService = ads;
         d.userDefaults = &defaults;
+        d.progressAccount = QStringLiteral("reader-1");
         d.requestLanes = lanes;
         return d;
     }

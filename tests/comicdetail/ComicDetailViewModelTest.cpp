@@ -368,7 +368,7 @@ TEST(ComicDetailReadingProgress, InternetDateTimes)
 TEST_F(ComicDetailViewModelTest, ReadingProgressComesFromThisDeviceAndTheLoadedState)
 {
     EXPECT_FALSE(vm->readingProgress());
-    ReadingProgressStore(s.defaults).save(deviceAt("2024-05-01T12:00:00Z"));
+    ReadingProgressStore(s.defaults, QStringLiteral("reader-1")).save(deviceAt("2024-05-01T12:00:00Z"));
     EXPECT_EQ(vm->readingProgress()->episodeId, "device-ep");
     loadWith(makeDetail(makeComic("c-1"), withSummary("2024-06-01T00:00:00Z")));
     EXPECT_EQ(vm->readingProgress()->episodeId, "server-ep");

@@ -75,6 +75,7 @@ protected:
         dependencies.bookmarkService = std::make_shared<BookmarkService>(s.client);
         dependencies.adService = std::make_shared<AdService>(s.service.adHost(), &s.network);
         dependencies.userDefaults = &s.defaults;
+        dependencies.progressAccount = QStringLiteral("reader-1");
         dependencies.requestLanes = std::make_shared<ComicRequestLanes>();
         auto listing = dependencies.comicService->listComics(1, std::nullopt, std::nullopt, std::nullopt);
         const ComicsListData list = await(std::move(listing));

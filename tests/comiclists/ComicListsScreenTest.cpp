@@ -119,7 +119,7 @@ protected:
     std::shared_ptr<FakeEpisodeService> episodes = std::make_shared<FakeEpisodeService>();
     std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
     InMemoryUserDefaults defaults;
-    ReadingProgressStore progress { defaults };
+    ReadingProgressStore progress { defaults, QStringLiteral("reader-1") };
     ScreenFactory factory;
     QString detailFile;
     QmlTestHarness qml;

@@ -107,7 +107,7 @@ StackView {
 class HomeScreenTest : public ::testing::Test {
 protected:
     HomeScreenTest()
-        : store(defaults)
+        : store(defaults, QStringLiteral("reader-1"))
     {
         HomeViewModel::Services services;
         services.comicService = comicService;

@@ -111,7 +111,7 @@ QStringList episodeIds(const QList<ReadingHistoryItem>& list)
 class HomeViewModelTest : public ::testing::Test {
 protected:
     HomeViewModelTest()
-        : store(defaults)
+        : store(defaults, QStringLiteral("reader-1"))
     {
         HomeViewModel::Services services;
         services.comicService = comicService;

@@ -46,7 +46,7 @@ QStringList comicIds(const ReadingHistoryListViewModel& vm)
 struct HistoryFixture {
     std::shared_ptr<FakeReadingHistoryService> service = std::make_shared<FakeReadingHistoryService>();
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
+    ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     ReadingHistoryListViewModel vm { service, &store };
 };
 

@@ -46,7 +46,7 @@ TEST(ReadingHistoryScreen, ShowsRowsDeletesAfterConfirmationAndReportsChanges)
 {
     auto service = std::make_shared<FakeReadingHistoryService>();
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     ReadingHistoryListViewModel vm(service, &store);
     service->listReadingHistoriesCalls.answer({ { entry(QStringLiteral("a"), 0, 0), entry(QStringLiteral("b"), 4, 10) }, std::nullopt, 2 });
 

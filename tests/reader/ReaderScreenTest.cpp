@@ -600,7 +600,7 @@ TEST(ReaderScreenAgainstStandIn, OpenShowBarsDragSwitchToRightToLeftPageAndClose
     const Episode episode = *chosen;
 
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     EngagementTracker tracker(*client, std::chrono::seconds(3));
     ManualTime time;
     ReaderLauncher::Services services;

@@ -72,7 +72,7 @@ TEST(ReaderAgainstStandIn, ReadThirtyPagesAndLeaveThenServiceAndDeviceAgree)
     auto ads = std::make_shared<AdService>(service.adHost(), &network);
     EngagementTracker tracker(*client, 3s);
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     ManualTime time;
 
     // An episode long enough to need a second batch of pages.
@@ -163,7 +163,7 @@ struct StandInReader {
     std::shared_ptr<ReadingHistoryService> history;
     std::shared_ptr<AdService> ads;
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
+    ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     FakeEngagementTracker tracker;
     ManualTime time;
     Episode episode;

@@ -107,7 +107,7 @@ protected:
     std::shared_ptr<APIClient> client;
     std::unique_ptr<EngagementTracker> tracker;
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
+    ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     std::unique_ptr<ReaderViewModel> viewModel;
 };
 

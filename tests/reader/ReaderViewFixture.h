@@ -69,7 +69,7 @@ protected:
     std::shared_ptr<FakeReadingHistoryService> history = std::make_shared<FakeReadingHistoryService>();
     FakeEngagementTracker tracker;
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
+    ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     ManualTime time;
     std::unique_ptr<ReaderViewModel> viewModel;
     QmlTestHarness qml;

@@ -8,6 +8,7 @@
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -28,17 +29,20 @@ protected:
     }
 
     std::unique_ptr<ReaderViewModel> makeViewModel(const QString& episodeId = QStringLiteral("ep-1"),
-        qint64 totalPages = 30, bool withHistory = true)
+        qint64 totalPages = 30, bool withHistory = true, const QString& openersComicId = QString())
     {
         ReaderViewModel::Dependencies dependencies;
         dependencies.episodeId = episodeId;
+        dependencies.comicId = openersComicId;
         dependencies.totalPages = totalPages;
         dependencies.episodeService = episodes;
         dependencies.adService = ads;
         dependencies.engagementTracker = &tracker;
         dependencies.readingProgressStore = &store;
-        if (withHistory)
+        if (withHistory) {
             dependencies.readingHistoryService = history;
+            dependencies.progressUploader = uploader; // the app's, which outlives every reader
+        }
         dependencies.userDefaults = &defaults;
         dependencies.environment = time.environment();
         return std::make_unique<ReaderViewModel>(std::move(dependencies));
@@ -78,9 +82,10 @@ protected:
     std::shared_ptr<FakeEpisodeService> episodes = std::make_shared<FakeEpisodeService>();
     std::shared_ptr<FakeAdService> ads = std::make_shared<FakeAdService>();
     std::shared_ptr<FakeReadingHistoryService> history = std::make_shared<FakeReadingHistoryService>();
+    std::shared_ptr<ProgressUploader> uploader = std::make_shared<ProgressUploader>(history);
     FakeEngagementTracker tracker;
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store { defaults };
+    ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     ManualTime time;
 };
 
@@ -462,14 +467,88 @@ TEST_F(ReaderViewModelTest, LeavingSavesTheCurrentPageOnEachPathAndFinishesAfter
     viewModel->didViewPage(5);
     ASSERT_EQ(history->upsertReadingHistoryCalls.pendingCount(), 1); // the 6th page is a third page
     history->upsertReadingHistoryCalls.release(ReadingHistoryItem {});
-    auto leaving = viewModel->prepareForDismiss();
+    QSignalSpy closing(viewModel.get(), &ReaderViewModel::readyToDismiss);
+    viewModel->requestDismiss();
     EXPECT_EQ(store.get(QStringLiteral("comic-1"))->pageIndex, 5) << "the device has it at once";
+    EXPECT_EQ(tracker.endSessionCalls.count(), 1) << "the flush waits for nothing";
+    EXPECT_EQ(closing.count(), 0) << "not from inside the handler that asked";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closing.count(), 1) << "the screen closes on the next turn, unanswered save or not";
+    ASSERT_EQ(history->upsertReadingHistoryCalls.pendingCount(), 1);
+    viewModel->handleDisappear();
     viewModel.reset();
-    EXPECT_EQ(tracker.endSessionCalls.count(), 0) << "the flush follows the save";
     history->upsertReadingHistoryCalls.release(ReadingHistoryItem {});
-    await(std::move(leaving));
-    EXPECT_EQ(tracker.endSessionCalls.count(), 1);
     EXPECT_EQ(std::get<1>(history->upsertReadingHistoryCalls.lastArguments()).episodeId, QStringLiteral("ep-1"));
+    EXPECT_EQ(upsertedPages(), (QList<qint64> { 4, 4, 5, 5 }));
+    EXPECT_FALSE(store.get(QStringLiteral("comic-1"))->pendingUpload) << "acknowledged after the reader was gone";
+}
+
+// Closed and opened again while the service holds the save: the place on its way is not sent a
+// second time, however often the reader comes and goes.
+TEST_F(ReaderViewModelTest, ReopeningWhileASaveIsOnItsWaySendsThatPositionOnce)
+{
+    history->upsertReadingHistoryCalls.gate();
+    for (int round = 0; round < 3; ++round) {
+        auto viewModel = makeViewModel();
+        open(*viewModel, makeBatch(0, 25), makeContext(QStringLiteral("ep-1"), 30));
+        if (round == 0)
+            viewModel->didViewPage(8);
+        viewModel->requestDismiss();
+        viewModel->handleDisappear();
+    }
+    EXPECT_EQ(history->upsertReadingHistoryCalls.count(), 1) << "the same place went out again";
+    history->upsertReadingHistoryCalls.release(ReadingHistoryItem {});
+    EXPECT_EQ(upsertedPages(), (QList<qint64> { 8 }));
+    EXPECT_FALSE(store.get(QStringLiteral("comic-1"))->pendingUpload);
+}
+
+// The opener knew whose episode it was but not its order and title, and the context fails: the
+// place is kept (never "EP. 0", never sent as such), then completed and sent once when a context
+// arrives, in this reader or a later one.
+TEST_F(ReaderViewModelTest, APlaceReadWithoutItsContextIsKeptAndSentOnceTheContextIsKnown)
+{
+    episodes->getComicPagesCalls.answer(makeBatch(0, 25, QStringLiteral("t1")));
+    episodes->getReaderContextCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+    auto viewModel = makeViewModel(QStringLiteral("ep-1"), 25, true, QStringLiteral("comic-1"));
+    await(viewModel->load());
+    viewModel->didViewPage(2);
+    const auto kept = store.get(QStringLiteral("comic-1"));
+    ASSERT_TRUE(kept) << "the place was dropped";
+    EXPECT_EQ(kept->episodeId, QStringLiteral("ep-1"));
+    EXPECT_EQ(kept->pageIndex, 2);
+    EXPECT_TRUE(kept->awaitingContext);
+    EXPECT_EQ(history->upsertReadingHistoryCalls.count(), 0);
+
+    episodes->getReaderContextCalls.gate();
+    viewModel->didViewPage(3);
+    episodes->getReaderContextCalls.release(makeContext(QStringLiteral("ep-1"), 25));
+    ASSERT_EQ(history->upsertReadingHistoryCalls.count(), 1);
+    const UpsertReadingHistoryPayload sent = std::get<1>(history->upsertReadingHistoryCalls.lastArguments());
+    EXPECT_EQ(sent.pageIndex, 2);
+    EXPECT_EQ(sent.episodeOrder, 4);
+    EXPECT_EQ(sent.episodeTitle, QStringLiteral("Episode ep-1"));
+    EXPECT_FALSE(store.get(QStringLiteral("comic-1"))->awaitingContext);
+    viewModel->handleDisappear();
+
+    // Closed before any context came: the next opening with one completes and sends it.
+    store.remove(QStringLiteral("comic-1"));
+    const qsizetype before = history->upsertReadingHistoryCalls.count();
+    episodes->getReaderContextCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+    auto first = makeViewModel(QStringLiteral("ep-1"), 25, true, QStringLiteral("comic-1"));
+    await(first->load());
+    first->didViewPage(5);
+    first->handleDisappear();
+    first.reset();
+    ASSERT_TRUE(store.get(QStringLiteral("comic-1"))->awaitingContext);
+    EXPECT_EQ(history->upsertReadingHistoryCalls.count(), before);
+
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 25));
+    auto later = makeViewModel(QStringLiteral("ep-1"), 25);
+    await(later->load());
+    ASSERT_EQ(history->upsertReadingHistoryCalls.count(), before + 1);
+    EXPECT_EQ(std::get<1>(history->upsertReadingHistoryCalls.lastArguments()).pageIndex, 5);
+    EXPECT_EQ(std::get<1>(history->upsertReadingHistoryCalls.lastArguments()).episodeOrder, 4);
+    EXPECT_EQ(later->currentPageIndex(), 5) << "and the reader resumes there";
 }
 
 TEST_F(ReaderViewModelTest, DisappearingWithoutBackSavesAndFlushes)
@@ -502,18 +581,20 @@ TEST_F(ReaderViewModelTest, NextSavesTheOldEpisodeThenOpensTheNewOneOnce)
     viewModel->didViewPage(10);
 
     history->upsertReadingHistoryCalls.gate();
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-2"), 20, QStringLiteral("ep-1")));
     auto first = viewModel->goToNextEpisode();
     auto second = viewModel->goToNextEpisode();
     ASSERT_EQ(history->upsertReadingHistoryCalls.pendingCount(), 1) << "the second press is ignored";
     EXPECT_EQ(std::get<1>(history->upsertReadingHistoryCalls.arguments(0)).episodeId, QStringLiteral("ep-1"));
     EXPECT_EQ(std::get<1>(history->upsertReadingHistoryCalls.arguments(0)).pageIndex, 10);
-    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-2"), 20, QStringLiteral("ep-1")));
+
+    // The old episode was flushed and ep-2 is loading while its save still waits for the service;
+    // the switch says it is working. A press while it loads is ignored too.
+    EXPECT_TRUE(tracker.log.contains(QStringLiteral("flushed")));
+    EXPECT_TRUE(viewModel->isSwitchingEpisode());
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
     history->upsertReadingHistoryCalls.release(ReadingHistoryItem {});
     history->upsertReadingHistoryCalls.answer(ReadingHistoryItem {});
-
-    // The flush came first, then the load of ep-2 started; a press while it loads is ignored too.
-    EXPECT_EQ(tracker.log.last(), QStringLiteral("flushed"));
-    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
     EXPECT_EQ(std::get<0>(episodes->getComicPagesCalls.arguments(1)), QStringLiteral("ep-2"));
     EXPECT_TRUE(viewModel->isLoading());
     EXPECT_EQ(viewModel->pageCount(), 25) << "the old pages stay until the new ones are in";
@@ -524,6 +605,7 @@ TEST_F(ReaderViewModelTest, NextSavesTheOldEpisodeThenOpensTheNewOneOnce)
     episodes->getComicPagesCalls.release(makeBatch(0, 20, std::nullopt, QStringLiteral("q")));
     await(std::move(first));
     await(std::move(second));
+    EXPECT_FALSE(viewModel->isSwitchingEpisode());
     EXPECT_EQ(viewModel->episodeId(), QStringLiteral("ep-2"));
     EXPECT_EQ(viewModel->pages().first().id, QStringLiteral("q0"));
     EXPECT_EQ(viewModel->currentPageIndex(), 0);

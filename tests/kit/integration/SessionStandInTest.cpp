@@ -150,6 +150,60 @@ TEST_F(SessionStandInTest, A401ThatArrivesAfterTheRefreshIsResentWithTheNewToken
     EXPECT_TRUE(app.manager.isAuthenticated());
 }
 
+// A refresh the service cannot answer now is not the end of the session: the request fails as the
+// service or the network did, the reader stays signed in, and trying again works.
+TEST_F(SessionStandInTest, ARefreshTheServiceCannotAnswerFailsTheRequestAsTheServiceDidAndKeepsTheSession)
+{
+    const struct {
+        const char* name;
+        int status;
+        APIError::Kind expected;
+    } cases[] = {
+        { "a server error", 500, APIError::Kind::ServerError },
+        { "too many requests", 429, APIError::Kind::TooManyRequests },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppStart app(service, keychain, defaults);
+        ASSERT_TRUE(service.setAccessTokenLifetime(1));
+        await(app.manager.login(kUser, kPassword, true));
+        ASSERT_TRUE(service.setAccessTokenLifetime(900));
+        ASSERT_TRUE(service.advanceClock(5000)); // the access token has expired
+        ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), c.status));
+
+        const std::optional<APIError> failure = test::errorOf<APIError>(app.client.request<User>(APIEndpoint::CurrentUser {}));
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind(), c.expected) << "reported as a session that ended";
+        EXPECT_TRUE(app.manager.isAuthenticated());
+        EXPECT_EQ(await(app.client.request<User>(APIEndpoint::CurrentUser {})).username, kUser) << "Retry works";
+        await(app.manager.logout());
+    }
+
+    // The service gone altogether: a network failure, still signed in.
+    AppStart app(service, keychain, defaults);
+    ASSERT_TRUE(service.setAccessTokenLifetime(1));
+    await(app.manager.login(kUser, kPassword, true));
+    ASSERT_TRUE(service.advanceClock(5000));
+    StandInService::Fault slow = delayOnly(3000);
+    ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), slow));
+    app.client.setTransferTimeout(std::chrono::milliseconds(500));
+    const std::optional<APIError> failure = test::errorOf<APIError>(app.client.request<User>(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), APIError::Kind::NetworkError);
+    EXPECT_TRUE(app.manager.isAuthenticated());
+}
+
+// Without a session nothing that needs one leaves the app: it fails at once as unauthorized.
+TEST_F(SessionStandInTest, NothingThatNeedsASessionIsSentWithoutOne)
+{
+    AppStart app(service, keychain, defaults);
+    ASSERT_TRUE(service.resetCounters());
+    const std::optional<APIError> failure = test::errorOf<APIError>(app.client.request<User>(APIEndpoint::CurrentUser {}));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), APIError::Kind::Unauthorized);
+    EXPECT_EQ(service.requestCount(QStringLiteral("currentUser")), 0) << "sent with no token";
+}
+
 TEST_F(SessionStandInTest, RotatedRefreshTokensAreNeverSentTwice)
 {
     AppStart app(service, keychain, defaults);

@@ -47,12 +47,12 @@ TEST(ReadingProgressStore, SavedPositionLoadsBackEqualWithItsTimestampNumber)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         InMemoryUserDefaults defaults;
-        ReadingProgressStore store(defaults);
+        ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
         const Progress saved = progress(QStringLiteral("c1"), c.timestamp);
         store.save(saved);
 
         EXPECT_EQ(store.get(QStringLiteral("c1")), saved);
-        const QJsonObject json = storedJson(defaults, QStringLiteral("reading_progress_c1")).toObject();
+        const QJsonObject json = storedJson(defaults, QStringLiteral("account.reader-1.reading_progress_c1")).toObject();
         EXPECT_EQ(json.value(QLatin1String("timestamp")).toDouble(), c.storedNumber);
         EXPECT_EQ(json.keys(),
             QStringList({ "comicId", "episodeId", "episodeOrder", "episodeTitle", "pageIndex", "timestamp", "totalPages" }));
@@ -68,7 +68,7 @@ TEST(ReadingProgressStore, TimestampConvertsBackToTheInstant)
 TEST(ReadingProgressStore, UnknownComicHasNoPositionAndNoReadEpisodes)
 {
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     EXPECT_EQ(store.get(QStringLiteral("never")), std::nullopt);
     EXPECT_TRUE(store.readEpisodeIDs(QStringLiteral("never")).isEmpty());
     EXPECT_FALSE(store.isEpisodeRead(QStringLiteral("never"), QStringLiteral("ep-1")));
@@ -77,7 +77,7 @@ TEST(ReadingProgressStore, UnknownComicHasNoPositionAndNoReadEpisodes)
 TEST(ReadingProgressStore, NewestSaveWinsPerComicAndRemoveKeepsTheReadSet)
 {
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     store.save(progress(QStringLiteral("c1"), 500, 1));
     store.save(progress(QStringLiteral("c1"), 100, 9)); // older timestamp, still the newest save
     store.save(progress(QStringLiteral("c2"), 200, 4));
@@ -95,10 +95,10 @@ TEST(ReadingProgressStore, NewestSaveWinsPerComicAndRemoveKeepsTheReadSet)
 TEST(ReadingProgressStore, MarkingAnEpisodeTwiceKeepsOneEntry)
 {
     InMemoryUserDefaults defaults;
-    ReadingProgressStore store(defaults);
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
     store.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("ep-1"));
     store.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("ep-1"));
-    EXPECT_EQ(storedJson(defaults, QStringLiteral("read_episodes_c1")), QJsonArray({ "ep-1" }));
+    EXPECT_EQ(storedJson(defaults, QStringLiteral("account.reader-1.read_episodes_c1")), QJsonArray({ "ep-1" }));
 
     store.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("ep-2"));
     EXPECT_EQ(store.readEpisodeIDs(QStringLiteral("c1")), QSet<QString>({ "ep-1", "ep-2" }));
@@ -122,10 +122,10 @@ TEST(ReadingProgressStore, UnreadableValuesReadAsNothingAndStayUntilReplaced)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         InMemoryUserDefaults defaults;
-        ReadingProgressStore store(defaults);
-        defaults.setValue(QStringLiteral("reading_progress_c1"), c.value);
+        ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
+        defaults.setValue(QStringLiteral("account.reader-1.reading_progress_c1"), c.value);
         EXPECT_EQ(store.get(QStringLiteral("c1")), std::nullopt);
-        EXPECT_EQ(defaults.value(QStringLiteral("reading_progress_c1")), c.value) << "a read must not drop it";
+        EXPECT_EQ(defaults.value(QStringLiteral("account.reader-1.reading_progress_c1")), c.value) << "a read must not drop it";
     }
 
     const struct {
@@ -140,8 +140,8 @@ TEST(ReadingProgressStore, UnreadableValuesReadAsNothingAndStayUntilReplaced)
     for (const auto& c : readSets) {
         SCOPED_TRACE(c.name);
         InMemoryUserDefaults defaults;
-        ReadingProgressStore store(defaults);
-        defaults.setValue(QStringLiteral("read_episodes_c1"), c.value);
+        ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
+        defaults.setValue(QStringLiteral("account.reader-1.read_episodes_c1"), c.value);
         EXPECT_TRUE(store.readEpisodeIDs(QStringLiteral("c1")).isEmpty());
         store.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("ep-9"));
         EXPECT_EQ(store.readEpisodeIDs(QStringLiteral("c1")), QSet<QString>({ "ep-9" }));
@@ -153,7 +153,7 @@ TEST(ReadingProgressStore, PositionWithoutAJsonFormIsNotWritten)
     for (const double timestamp : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() }) {
         SCOPED_TRACE(timestamp);
         InMemoryUserDefaults defaults;
-        ReadingProgressStore store(defaults);
+        ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
         store.save(progress(QStringLiteral("c1"), 10));
         store.save(progress(QStringLiteral("c1"), timestamp));
         EXPECT_EQ(store.get(QStringLiteral("c1")), progress(QStringLiteral("c1"), 10));
@@ -170,7 +170,7 @@ TEST(ReadingProgressStore, IdsWithSeparatorsStayApartInASettingsFile)
     const QString ids[] = { QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("a%2Fb") };
     {
         SettingsUserDefaults defaults(file);
-        ReadingProgressStore store(defaults);
+        ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
         for (const QString& id : ids) {
             store.save(progress(id, 1234.5678));
             store.markEpisodeRead(id, QStringLiteral("ep-") + id);
@@ -178,7 +178,7 @@ TEST(ReadingProgressStore, IdsWithSeparatorsStayApartInASettingsFile)
         store.remove(QStringLiteral("a"));
     }
     SettingsUserDefaults reopened(file);
-    ReadingProgressStore store(reopened);
+    ReadingProgressStore store(reopened, QStringLiteral("reader-1"));
     EXPECT_EQ(store.get(QStringLiteral("a")), std::nullopt);
     for (const QString& id : ids) {
         SCOPED_TRACE(id.toStdString());
@@ -186,6 +186,88 @@ TEST(ReadingProgressStore, IdsWithSeparatorsStayApartInASettingsFile)
             EXPECT_EQ(store.get(id), progress(id, 1234.5678));
         }
         EXPECT_EQ(store.readEpisodeIDs(id), QSet<QString>({ QStringLiteral("ep-") + id }));
+    }
+}
+
+// What one account read is that account's alone: another never sees it, and nobody signed in
+// reads or keeps anything. Ids are chosen so that a careless key would let two accounts meet.
+TEST(ReadingProgressStore, EachAccountSeesOnlyItsOwnPositionsAndMarks)
+{
+    const struct {
+        const char* name;
+        QString writer;
+        QString comic;
+        QString reader;
+        QString readersComic;
+    } cases[] = {
+        { "another account, same comic", "user-a", "c1", "user-b", "c1" },
+        { "a dot in the account id", "a.b", "c", "a", "b.c" },
+        { "an account id that is a prefix", "a", "reading_progress_c", "a.reading_progress", "c" },
+        { "nobody signed in", "user-a", "c1", "", "c1" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemoryUserDefaults defaults;
+        ReadingProgressStore writer(defaults, c.writer);
+        writer.save(progress(c.comic, 10));
+        writer.markEpisodeRead(c.comic, QStringLiteral("ep-7"));
+
+        const ReadingProgressStore reader(defaults, c.reader);
+        EXPECT_EQ(reader.get(c.readersComic), std::nullopt);
+        EXPECT_TRUE(reader.readEpisodeIDs(c.readersComic).isEmpty());
+        EXPECT_EQ(writer.get(c.comic), progress(c.comic, 10));
+    }
+
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore nobody(defaults, QString());
+    nobody.save(progress(QStringLiteral("c1")));
+    nobody.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("ep-1"));
+    EXPECT_TRUE(defaults.values().isEmpty()) << "nothing is kept for nobody";
+
+    // The app's store follows the signed-in account; a copy taken before keeps its own.
+    ReadingProgressStore following(defaults, QStringLiteral("user-a"));
+    ReadingProgressStore pinned = following;
+    following.setAccount(QStringLiteral("user-b"));
+    pinned.markEpisodeRead(QStringLiteral("c1"), QStringLiteral("ep-1"));
+    EXPECT_TRUE(following.readEpisodeIDs(QStringLiteral("c1")).isEmpty());
+    EXPECT_EQ(pinned.readEpisodeIDs(QStringLiteral("c1")), QSet<QString>({ QStringLiteral("ep-1") }));
+}
+
+// Positions kept before they belonged to an account, in a real settings file (where keys come
+// back escaped): adopted by one account without overwriting its own entries, or dropped.
+TEST(ReadingProgressStore, PositionsWithoutAnOwnerAreAdoptedByOneAccountOrDropped)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto writeUnowned = [](UserDefaults& defaults) {
+        for (const QString& id : { QStringLiteral("c1"), QStringLiteral("a/b") }) {
+            defaults.setValue(QStringLiteral("reading_progress_") + id, *ReadingProgressStore::encode(progress(id, 5)));
+            defaults.setValue(QStringLiteral("read_episodes_") + id, QByteArray("[\"ep-old\"]"));
+        }
+        defaults.setValue(QStringLiteral("morvi_reader_mode"), QStringLiteral("horizontal"));
+    };
+
+    {
+        SettingsUserDefaults defaults(dir.filePath(QStringLiteral("adopt.ini")));
+        writeUnowned(defaults);
+        ReadingProgressStore own(defaults, QStringLiteral("user-a"));
+        own.save(progress(QStringLiteral("c1"), 99, 11)); // newer, the account's own
+        ASSERT_TRUE(ReadingProgressStore::hasUnowned(defaults));
+
+        ReadingProgressStore::adoptUnowned(defaults, QStringLiteral("user-a"));
+        EXPECT_FALSE(ReadingProgressStore::hasUnowned(defaults));
+        EXPECT_EQ(own.get(QStringLiteral("c1")), progress(QStringLiteral("c1"), 99, 11)) << "its own entry stays";
+        EXPECT_EQ(own.get(QStringLiteral("a/b")), progress(QStringLiteral("a/b"), 5));
+        EXPECT_EQ(own.readEpisodeIDs(QStringLiteral("a/b")), QSet<QString>({ QStringLiteral("ep-old") }));
+        EXPECT_EQ(ReadingProgressStore(defaults, QStringLiteral("user-b")).get(QStringLiteral("a/b")), std::nullopt);
+        EXPECT_EQ(defaults.string(QStringLiteral("morvi_reader_mode")), QStringLiteral("horizontal"));
+    }
+    {
+        SettingsUserDefaults defaults(dir.filePath(QStringLiteral("drop.ini")));
+        writeUnowned(defaults);
+        ReadingProgressStore::dropUnowned(defaults);
+        EXPECT_FALSE(ReadingProgressStore::hasUnowned(defaults));
+        EXPECT_EQ(defaults.keys(), QStringList({ QStringLiteral("morvi_reader_mode") }));
     }
 }
 
