@@ -911,7 +911,7 @@ QCoro::Task<> ReaderViewModel::autoHideControls()
     if (!co_await guarded(ticket, std::move(wait)))
         co_return;
     m_controlsTimerPending = false;
-    if (m_isInteractingWithSlider)
+    if (m_isInteractingWithSlider || m_controlsHeld)
         co_return;
     setShowControls(false);
 }
@@ -922,6 +922,17 @@ void ReaderViewModel::sliderEditingChanged(bool editing)
     if (editing)
         cancelControlsAutoHide();
     else
+        scheduleControlsAutoHide();
+}
+
+void ReaderViewModel::holdControls(bool held)
+{
+    if (m_controlsHeld == held)
+        return;
+    m_controlsHeld = held;
+    if (held)
+        cancelControlsAutoHide();
+    else if (m_showControls && !m_isInteractingWithSlider)
         scheduleControlsAutoHide();
 }
 
