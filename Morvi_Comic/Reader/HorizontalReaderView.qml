@@ -65,11 +65,12 @@ Item {
             root.selectTab(ReaderLayout.tabForPage(k, root.viewModel.hasStartAd), false)
     }
 
-    // The page on screen, when the current tab is a page that exists.
+    // The page on screen, when the current tab is a page (each page's view claims it as it
+    // becomes current; a page gone leaves null behind).
+    property ZoomableImageView _shownPage: null
+    property int _shownPageTab: -1
     function currentZoomable() {
-        const tab = pager.currentItem
-        const zoomable = tab ? tab.zoomable : null
-        return zoomable && zoomable.objectName === "pageZoom" ? zoomable : null
+        return root._shownPage && root._shownPageTab === pager.currentIndex ? root._shownPage : null
     }
 
     // The zoom one notch of Ctrl and the wheel, or one zoom key, multiplies by.
@@ -88,7 +89,6 @@ Item {
                 const at = zoomable.mapFromItem(root, wheel.x, wheel.y)
                 zoomable.zoomBy(Math.pow(root.zoomStep, turn), at.x, at.y)
             }
-            wheel.accepted = true
             return
         }
         // Zoomed in, the wheel moves over the page, as in the strip.
@@ -97,7 +97,6 @@ Item {
             const line = Qt.styleHints.wheelScrollLines * 24 // qmllint disable type
             zoomable.panBy(wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * line,
                            wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * line)
-            wheel.accepted = true
             return
         }
         // Down (or sideways towards the next page) reads on; up reads back.
@@ -113,7 +112,6 @@ Item {
             root._wheelTurned -= step * 120
             root.step(step)
         }
-        wheel.accepted = true
     }
 
     function zoomByKeys(factor) {
@@ -222,15 +220,12 @@ Item {
             required property string mediaUrl
             required property real pageWidth
             required property real pageHeight
-            // The page's zoomable view, or the ad.
-            readonly property Item zoomable: content.item
 
             objectName: tab.kind === "page" ? "pageTab" : "adTab"
             width: pager.width // qmllint disable unqualified
             height: pager.height // qmllint disable unqualified
 
             Loader {
-                id: content
                 anchors.fill: parent
                 sourceComponent: tab.kind === "page" ? pageContent : adContent
             }
@@ -263,6 +258,15 @@ Item {
                     immediateTapEdge: root.viewModel.showControls ? 0 : ReaderLayout.edgeTapShare() // qmllint disable unqualified
                     immediateTapFrame: root // qmllint disable unqualified
                     onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
+                    readonly property bool current: tab.index === pager.currentIndex // qmllint disable unqualified
+                    function claim() {
+                        if (!zoomable.current)
+                            return
+                        root._shownPage = zoomable // qmllint disable unqualified
+                        root._shownPageTab = tab.index // qmllint disable unqualified
+                    }
+                    onCurrentChanged: zoomable.claim()
+                    Component.onCompleted: zoomable.claim()
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
@@ -286,12 +290,11 @@ Item {
 
     property bool _shown: false
 
-    // Over the pages, taking no button: only the wheel stops here.
-    MouseArea {
-        objectName: "pagerWheelArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
-        onWheel: (wheel) => root.turnWheel(wheel)
+    // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
+    ReaderWheelRelay {
+        target: root
+        enabled: !root.viewModel.showSettings
+        onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })
     }
 
     // Back on the page being read; that page is reported once.

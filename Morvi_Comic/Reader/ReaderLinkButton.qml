@@ -10,8 +10,12 @@ T.AbstractButton {
 
     property string description: ""
 
-    implicitWidth: label.implicitWidth + 2 * 8
-    implicitHeight: label.implicitHeight + 2 * 4
+    leftPadding: 8
+    rightPadding: 8
+    topPadding: 4
+    bottomPadding: 4
+    implicitWidth: control.implicitContentWidth + control.leftPadding + control.rightPadding
+    implicitHeight: control.implicitContentHeight + control.topPadding + control.bottomPadding
     focusPolicy: Qt.TabFocus
 
     Accessible.role: Accessible.Link
@@ -22,7 +26,6 @@ T.AbstractButton {
     Keys.onEnterPressed: control.clicked()
 
     contentItem: Text {
-        id: label
         text: control.text
         textFormat: Text.PlainText
         font: MorviTypography.styled(MorviTypography.Footnote, Font.DemiBold)

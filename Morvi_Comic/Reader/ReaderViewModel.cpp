@@ -921,7 +921,7 @@ void ReaderViewModel::sliderEditingChanged(bool editing)
     setIsInteractingWithSlider(editing);
     if (editing)
         cancelControlsAutoHide();
-    else
+    else if (!m_controlsHeld) // a held bar hides only once let go
         scheduleControlsAutoHide();
 }
 

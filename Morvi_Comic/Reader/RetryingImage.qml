@@ -2,6 +2,10 @@ import QtQuick
 import MorviUI
 import MorviComic.Reader
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
+// Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
+// tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // A page picture that tries again when it fails: at most 3 more times, 2 s apart, with the
 // shimmer placeholder until it arrives and a 0.2 s fade when it does. Once those tries are spent,
 // or while nothing has come for `stallInterval`, the page says so in place of the picture, with
@@ -93,7 +97,7 @@ Item {
         anchors.fill: parent
         active: root.failed
         sourceComponent: ReaderPageError {
-            onRetry: root.askAgain()
+            onRetry: root.askAgain() // qmllint disable unqualified
         }
     }
 }

@@ -142,7 +142,6 @@ Item {
             const turn = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y / 120 : wheel.pixelDelta.y / 120
             if (turn !== 0)
                 flick.zoomBy(Math.pow(root.zoomStep, turn), wheel.x, wheel.y)
-            wheel.accepted = true
             return
         }
         // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
@@ -153,7 +152,6 @@ Item {
         const right = Math.max(flick.contentWidth - flick.width, 0)
         flick.contentY = Math.max(0, Math.min(bottom, flick.contentY - dy))
         flick.contentX = Math.max(0, Math.min(right, flick.contentX - dx))
-        wheel.accepted = true
     }
 
     ReaderStripLayout {
@@ -413,12 +411,11 @@ Item {
         }
     }
 
-    // Over everything, taking no button: only the wheel stops here.
-    MouseArea {
-        objectName: "stripWheelArea"
-        anchors.fill: parent
-        acceptedButtons: Qt.NoButton
-        onWheel: (wheel) => root.turnWheel(wheel)
+    // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
+    ReaderWheelRelay {
+        target: root
+        enabled: !root.viewModel.showSettings
+        onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })
     }
 
     Timer {

@@ -62,7 +62,13 @@ protected:
         ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::Main; }, kWait)) << "Log In did not sign in";
 
         QQuickItem* home = nullptr;
-        ASSERT_TRUE(qml.waitFor([&] { return (home = shown(QStringLiteral("tabStack_home"))) != nullptr; }, kWait));
+        // The home destination's stack: its tab's, or the split view's detail.
+        ASSERT_TRUE(qml.waitFor([&] {
+            home = shown(QStringLiteral("detailStack"));
+            if (!home)
+                home = shown(QStringLiteral("tabStack_home"));
+            return home != nullptr;
+        }, kWait));
         auto list = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
         const QString comicId = await(std::move(list)).comics.value(0).id;
         QJSValue properties = qml.engine().newObject();
@@ -138,12 +144,16 @@ protected:
             rows.insert(row->property("pageIndex").toInt(), row);
         return rows;
     }
-    /// One notch of an ordinary mouse wheel (an angle, no pixels, no phase) over the item.
-    bool notch(QQuickItem* over, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    /// A turn of the wheel over the item's centre as the platform reports one: an ordinary
+    /// mouse's notches are an angle alone, no pixels, no phase; a touchpad's come with pixels.
+    void wheel(QQuickItem* over, QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        const bool taken = qml.wheel(over, QPoint(), QPoint(0, 120 * notches), modifiers);
+        qml.wheel(over, pixels, angle, modifiers);
         qml.settle();
-        return taken;
+    }
+    void notch(QQuickItem* over, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        wheel(over, QPoint(), QPoint(0, 120 * notches), modifiers);
     }
     bool isInBar(QQuickItem* item) const
     {
@@ -198,15 +208,14 @@ TEST_F(ReaderOnTheDesktop, TheWheelScrollsTheStripTurnsThePagerAndZoomsWithCtrl)
     const qreal line = QGuiApplication::styleHints()->wheelScrollLines() * 24;
     const qreal top = stripY();
     for (int i = 0; i < 20; ++i)
-        EXPECT_TRUE(notch(strip(), -1)) << "notch " << i;
+        notch(strip(), -1);
     EXPECT_NEAR(stripY() - top, 20 * line, 0.5) << "twenty notches down";
     EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() >= 1; })) << "the page read follows the wheel";
     for (int i = 0; i < 20; ++i)
         notch(strip(), 1);
     EXPECT_NEAR(stripY(), top, 0.5) << "and twenty up again";
 
-    qml.wheel(strip(), QPoint(0, -50), QPoint(0, -50)); // a touchpad
-    qml.settle();
+    wheel(strip(), QPoint(0, -50), QPoint(0, -50)); // a touchpad
     EXPECT_NEAR(stripY() - top, 50, 0.5) << "a touchpad moves by its pixels";
 
     QQuickItem* reader = surface();
@@ -319,10 +328,11 @@ TEST_F(ReaderOnTheDesktop, TheBarsStayWhileTheKeyboardIsInThemAndTheSliderTakesA
     }
     ASSERT_TRUE(reachedSlider) << "the page slider is not on the Tab path";
     const qint64 page = model->currentPageIndex();
-    qml.keyClick(Qt::Key_Right);
-    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page + 1; })) << "Right on the slider";
+    ASSERT_GE(page, 1);
     qml.keyClick(Qt::Key_Left);
-    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page; })) << "Left on the slider";
+    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page - 1; })) << "Left on the slider";
+    qml.keyClick(Qt::Key_Right);
+    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page; })) << "Right on the slider";
     EXPECT_FALSE(model->hasPendingAutoHide());
 
     // The focus back on the pages: the bars go after the usual delay.
@@ -344,8 +354,9 @@ TEST_F(ReaderOnTheDesktop, ASwitchOfModeKeepsThePageBeingReadBothWays)
     EXPECT_EQ(pager()->property("currentIndex").toInt(), ReaderLayout::tabForPage(0, model->hasStartAd()))
         << "the pager shows the first page, not the start ad";
 
-    while (model->currentPageIndex() < 4)
+    for (int key = 0; key < 10 && model->currentPageIndex() < 4; ++key)
         qml.keyClick(Qt::Key_Right);
+    ASSERT_EQ(model->currentPageIndex(), 4);
     const qint64 page = model->currentPageIndex();
     chooseMode(ReaderViewModel::ReaderMode::Vertical);
     EXPECT_EQ(model->currentPageIndex(), page) << "pager → strip";
