@@ -12,6 +12,9 @@ import MorviComic.Reader
 // The selected page is reported to the view model; page requests select their page and are
 // cleared, waiting for the page when it is not loaded yet. Only tabs next to the selected one
 // exist, so only they hold pictures; the pages a reader turns to next are decoded beforehand.
+// A notch of the wheel turns one page (a touchpad, a page per stretch of its pixels); Ctrl with
+// the wheel, or with +, - and 0, zooms the page shown. A page is never drawn wider than its own
+// pixels.
 Item {
     id: root
 
@@ -21,6 +24,11 @@ Item {
     readonly property int tabCount: tabs.count
     readonly property int _adOffset: root.viewModel.hasStartAd ? 1 : 0
     readonly property real _pixelRatio: Screen.devicePixelRatio
+    // Raised whenever the service is seen to answer: pages whose picture failed ask again.
+    property int _askRound: 0
+    function askAgainForMissingPictures() {
+        root._askRound += 1
+    }
 
     signal tapped()
 
@@ -49,6 +57,69 @@ Item {
             root.tapped()
     }
 
+    // Back on the page being read after a switch from the strip, even when that is the first
+    // page: only an episode just opened starts on its start ad.
+    function showReadingPage() {
+        const k = root.viewModel.currentPageIndex
+        if (k >= 0 && k < root.viewModel.pageCount)
+            root.selectTab(ReaderLayout.tabForPage(k, root.viewModel.hasStartAd), false)
+    }
+
+    // The page on screen, when the current tab is a page (each page's view claims it as it
+    // becomes current; a page gone leaves null behind).
+    property ZoomableImageView _shownPage: null
+    property int _shownPageTab: -1
+    function currentZoomable() {
+        return root._shownPage && root._shownPageTab === pager.currentIndex ? root._shownPage : null
+    }
+
+    // The zoom one notch of Ctrl and the wheel, or one zoom key, multiplies by.
+    readonly property real zoomStep: 1.25
+    // What the wheel has turned towards the next page and not spent yet (in wheel eighths of a
+    // degree: 120 a notch; a touchpad's pixels count one for one).
+    property real _wheelTurned: 0
+    // The pixels of a touchpad that turn a page.
+    readonly property real _touchpadPageTurn: 120
+
+    function turnWheel(wheel) {
+        const zoomable = root.currentZoomable()
+        if (wheel.modifiers & Qt.ControlModifier) {
+            const turn = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y / 120 : wheel.pixelDelta.y / 120
+            if (zoomable && turn !== 0) {
+                const at = zoomable.mapFromItem(root, wheel.x, wheel.y)
+                zoomable.zoomBy(Math.pow(root.zoomStep, turn), at.x, at.y)
+            }
+            return
+        }
+        // Zoomed in, the wheel moves over the page, as in the strip.
+        if (zoomable && zoomable.zoom > zoomable.minScale) {
+            // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
+            const line = Qt.styleHints.wheelScrollLines * 24 // qmllint disable type
+            zoomable.panBy(wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * line,
+                           wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * line)
+            return
+        }
+        // Down (or sideways towards the next page) reads on; up reads back.
+        const pixels = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.pixelDelta.x
+        const degrees = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y : wheel.angleDelta.x
+        const forward = pixels !== 0 ? -pixels / root._touchpadPageTurn * 120 : -degrees
+        // A turn the other way drops what was left of the last.
+        if (forward * root._wheelTurned < 0)
+            root._wheelTurned = 0
+        root._wheelTurned += forward
+        while (Math.abs(root._wheelTurned) >= 120) {
+            const step = root._wheelTurned > 0 ? 1 : -1
+            root._wheelTurned -= step * 120
+            root.step(step)
+        }
+    }
+
+    function zoomByKeys(factor) {
+        const zoomable = root.currentZoomable()
+        if (zoomable)
+            zoomable.zoomBy(factor, zoomable.width / 2, zoomable.height / 2)
+    }
+
     function applyPageRequest(animated) {
         const request = root.viewModel.sliderPageRequest
         // A page that is not loaded yet waits for its batch.
@@ -71,6 +142,17 @@ Item {
     // Space the next page, PageUp and Shift+Space the one before, Home and End the first and the
     // last tab.
     Keys.onPressed: (event) => {
+        if (event.modifiers & Qt.ControlModifier) {
+            switch (event.key) {
+            case Qt.Key_Plus:
+            case Qt.Key_Equal: root.zoomByKeys(root.zoomStep); break
+            case Qt.Key_Minus: root.zoomByKeys(1 / root.zoomStep); break
+            case Qt.Key_0: root.zoomByKeys(0); break
+            default: return
+            }
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_PageDown: root.step(1); break
         case Qt.Key_PageUp: root.step(-1); break
@@ -100,7 +182,11 @@ Item {
     Connections {
         target: root.viewModel
         function onSliderPageRequestChanged() { root.applyPageRequest(true) }
-        function onPagesChanged() { root.applyPageRequest(false) }
+        function onPagesChanged() {
+            root.applyPageRequest(false)
+            root.askAgainForMissingPictures()
+        }
+        function onReaderContextChanged() { root.askAgainForMissingPictures() }
     }
 
     ListView {
@@ -172,11 +258,21 @@ Item {
                     immediateTapEdge: root.viewModel.showControls ? 0 : ReaderLayout.edgeTapShare() // qmllint disable unqualified
                     immediateTapFrame: root // qmllint disable unqualified
                     onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
+                    readonly property bool current: tab.index === pager.currentIndex // qmllint disable unqualified
+                    function claim() {
+                        if (!zoomable.current)
+                            return
+                        root._shownPage = zoomable // qmllint disable unqualified
+                        root._shownPageTab = tab.index // qmllint disable unqualified
+                    }
+                    onCurrentChanged: zoomable.claim()
+                    Component.onCompleted: zoomable.claim()
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
 
-                    readonly property size fitted: ReaderLayout.fittedPageSize(tab.pageWidth, tab.pageHeight, pager.width, // qmllint disable unqualified
-                                                                               Qt.size(pager.width, pager.height))
+                    // Fitted into the pager, and no wider than its own pixels.
+                    readonly property size fitted: ReaderLayout.pagerPageSize(tab.pageWidth, tab.pageHeight, pager.width, // qmllint disable unqualified
+                                                                              Qt.size(pager.width, pager.height), root._pixelRatio) // qmllint disable unqualified
                     RetryingImage {
                         objectName: "pagePicture"
                         anchors.centerIn: parent
@@ -184,6 +280,8 @@ Item {
                         height: zoomable.fitted.height
                         source: tab.mediaUrl // qmllint disable unqualified
                         sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+                        askRound: root._askRound // qmllint disable unqualified
+                        onArrived: root.askAgainForMissingPictures() // qmllint disable unqualified
                     }
                 }
             }
@@ -191,6 +289,13 @@ Item {
     }
 
     property bool _shown: false
+
+    // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
+    ReaderWheelRelay {
+        target: root
+        enabled: !root.viewModel.showSettings
+        onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })
+    }
 
     // Back on the page being read; that page is reported once.
     Component.onCompleted: {

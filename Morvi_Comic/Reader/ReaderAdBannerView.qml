@@ -6,10 +6,12 @@ import MorviUI
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // One reader ad as a 320 × 250 card with the "AD" badge under its trailing corner, centred in the
-// space it is given: a muted looping video for an MP4, else the picture cropped to fill. A tap
-// opens the ad's tracking link (web addresses only). The badge sits off the media, as on the list
-// rows: an ad's picture carries its own lettering, and a video's poster the ad's title, and a badge
-// in the corner hid some of either.
+// space it is given: a muted looping video for an MP4, else the picture cropped to fill. Its link
+// button under the leading corner opens the ad's tracking link (web addresses only); a tap on the
+// card itself is the reader's (showing or hiding the bars, turning a page), as a tap on a page is,
+// so a reader reaching for the bars over an ad does not leave the app. The badge sits off the
+// media, as on the list rows: an ad's picture carries its own lettering, and a video's poster the
+// ad's title, and a badge in the corner hid some of either.
 Item {
     id: root
 
@@ -24,25 +26,19 @@ Item {
     }
 
     implicitWidth: 320
-    implicitHeight: 12 + card.height + 6 + badge.height + 12
+    implicitHeight: 12 + card.height + 6 + Math.max(badge.height, link.height) + 12
 
     Item {
         id: card
         objectName: "readerAdCard"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.round((root.height - card.height - 6 - badge.height) / 2)
+        y: Math.max(12, Math.round((root.height - card.height - 6 - Math.max(badge.height, link.height)) / 2))
         width: 320
         height: 250
 
-        Accessible.role: Accessible.Link
+        Accessible.role: Accessible.Graphic
         Accessible.name: qsTr("Advertisement")
         Accessible.description: root.ad.title
-        Accessible.focusable: true
-        Accessible.onPressAction: root.open()
-        activeFocusOnTab: true
-        Keys.onReturnPressed: root.open()
-        Keys.onEnterPressed: root.open()
-        Keys.onSpacePressed: root.open()
 
         Loader {
             objectName: "readerAdMedia"
@@ -50,24 +46,26 @@ Item {
             active: root.mediaActive
             sourceComponent: root.ad.isVideo ? videoMedia : pictureMedia
         }
-        Rectangle {
-            anchors.fill: parent
-            radius: 8
-            color: "transparent"
-            border.width: card.activeFocus ? 2 : 0
-            border.color: MorviColors.accent
-        }
-        TapHandler {
-            onTapped: root.open()
-        }
+    }
+
+    // Reached by Tab like any button; taking the focus moves nothing (the reader stays where it is).
+    ReaderLinkButton {
+        id: link
+        objectName: "readerAdLink"
+        anchors.top: card.bottom
+        anchors.topMargin: 6
+        anchors.left: card.left
+        visible: root.ad.opensLink
+        text: qsTr("Visit Advertiser")
+        description: root.ad.title
+        onClicked: root.open()
     }
 
     AdCoverBadge {
         id: badge
         objectName: "readerAdBadge"
         darkGround: true
-        anchors.top: card.bottom
-        anchors.topMargin: 6
+        anchors.verticalCenter: link.verticalCenter
         anchors.right: card.right
     }
 

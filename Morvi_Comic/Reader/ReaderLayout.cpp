@@ -82,6 +82,22 @@ QSizeF fittedPageSize(double ratio, QSizeF space)
     return { std::min(h1 / r, w1), std::min(w1 * r, h1) };
 }
 
+double pageDrawWidth(std::optional<qint64> pixelWidth, double space, double devicePixelRatio)
+{
+    if (!pixelWidth || *pixelWidth < 1)
+        return space;
+    return std::min(space, double(*pixelWidth) / (devicePixelRatio > 0 ? devicePixelRatio : 1.0));
+}
+
+QSizeF pagerPageSize(std::optional<qint64> pixelWidth, double ratio, QSizeF space, double devicePixelRatio)
+{
+    const QSizeF fitted = fittedPageSize(ratio, space);
+    const double width = pageDrawWidth(pixelWidth, fitted.width(), devicePixelRatio);
+    if (width >= fitted.width())
+        return fitted;
+    return { width, fitted.height() * width / fitted.width() };
+}
+
 int tabCount(int pages, bool hasStartAd, bool hasEndAd)
 {
     return pages + (hasStartAd ? 1 : 0) + (hasEndAd ? 1 : 0);
@@ -153,6 +169,8 @@ QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
         return m_layout.rowTopInRows(page);
     case RowHeightRole:
         return m_layout.rowHeight(page);
+    case DrawnWidthRole:
+        return m_layout.drawnWidth(page);
     case InViewRole:
         return page >= m_layout.visibleFirst() && page <= m_layout.visibleLast();
     case LoadPriorityRole:
@@ -165,7 +183,7 @@ QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ReaderStripRows::roleNames() const
 {
     return { { PageIndexRole, "pageIndex" }, { MediaUrlRole, "mediaUrl" }, { RowTopRole, "rowTop" },
-        { RowHeightRole, "rowHeight" }, { InViewRole, "inView" }, { LoadPriorityRole, "loadPriority" } };
+        { RowHeightRole, "rowHeight" }, { DrawnWidthRole, "drawnWidth" }, { InViewRole, "inView" }, { LoadPriorityRole, "loadPriority" } };
 }
 
 void ReaderStripRows::setRange(int first, int last)
@@ -224,7 +242,7 @@ void ReaderStripRows::clear()
 void ReaderStripRows::placesChanged()
 {
     if (m_last >= m_first)
-        Q_EMIT dataChanged(index(0), index(m_last - m_first), { RowTopRole, RowHeightRole });
+        Q_EMIT dataChanged(index(0), index(m_last - m_first), { RowTopRole, RowHeightRole, DrawnWidthRole });
 }
 
 void ReaderStripRows::viewChanged()
@@ -287,6 +305,14 @@ void ReaderStripLayout::setScreenWidth(qreal width)
     rebuild();
 }
 
+void ReaderStripLayout::setDevicePixelRatio(qreal ratio)
+{
+    if (m_devicePixelRatio == ratio)
+        return;
+    m_devicePixelRatio = ratio;
+    rebuild();
+}
+
 void ReaderStripLayout::setLeadingHeight(qreal height)
 {
     if (m_leadingHeight == height)
@@ -300,15 +326,19 @@ void ReaderStripLayout::rebuild()
 {
     m_tops.clear();
     m_heights.clear();
+    m_widths.clear();
     double top = 0;
     if (m_pages) {
         const QList<ComicPage>& pages = m_pages->pages();
         m_tops.reserve(size_t(pages.size()));
         m_heights.reserve(size_t(pages.size()));
+        m_widths.reserve(size_t(pages.size()));
         for (const ComicPage& page : pages) {
-            const double height = m_rowWidth * reader::pageAspectRatio(page.width, page.height, m_screenWidth);
+            const double width = reader::pageDrawWidth(page.width, m_rowWidth, m_devicePixelRatio);
+            const double height = width * reader::pageAspectRatio(page.width, page.height, m_screenWidth);
             m_tops.push_back(top);
             m_heights.push_back(height);
+            m_widths.push_back(width);
             top += height;
         }
     }
@@ -458,6 +488,11 @@ qreal ReaderStripLayout::rowHeight(int row) const
     return row >= 0 && row < int(m_heights.size()) ? m_heights[size_t(row)] : 0;
 }
 
+qreal ReaderStripLayout::drawnWidth(int row) const
+{
+    return row >= 0 && row < int(m_widths.size()) ? m_widths[size_t(row)] : 0;
+}
+
 qreal ReaderStripLayout::rowTop(int row) const
 {
     return row >= 0 && row < int(m_tops.size()) ? m_leadingHeight + m_tops[size_t(row)] : 0;
@@ -502,6 +537,12 @@ QRectF ReaderLayout::doubleTapZoomRect(QPointF point, QSizeF viewport, qreal max
 QSizeF ReaderLayout::fittedPageSize(qreal width, qreal height, qreal screenWidth, QSizeF space)
 {
     return reader::fittedPageSize(pageAspectRatio(width, height, screenWidth), space);
+}
+
+QSizeF ReaderLayout::pagerPageSize(qreal width, qreal height, qreal screenWidth, QSizeF space, qreal devicePixelRatio)
+{
+    return reader::pagerPageSize(reader::dimension(width), pageAspectRatio(width, height, screenWidth), space,
+        devicePixelRatio);
 }
 
 int ReaderLayout::tabCount(int pages, bool hasStartAd, bool hasEndAd)

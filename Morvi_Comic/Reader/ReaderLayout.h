@@ -47,6 +47,15 @@ QRectF doubleTapZoomRect(QPointF point, QSizeF viewport, double maxScale, std::o
 /// A page as large as fits in `space` with its proportions (`ratio` = height / width).
 QSizeF fittedPageSize(double ratio, QSizeF space);
 
+/// How wide a page is drawn in a space `space` wide: the whole space, but never wider than the
+/// picture's own pixels on this screen (`pixelWidth` / `devicePixelRatio`), so a wide window does
+/// not blow a page up past its sharpness. A page whose width is not known takes the whole space.
+double pageDrawWidth(std::optional<qint64> pixelWidth, double space, double devicePixelRatio);
+
+/// The pager's page: fitted into `space` (see fittedPageSize()), then no wider than its pixels
+/// (see pageDrawWidth()), keeping its proportions.
+QSizeF pagerPageSize(std::optional<qint64> pixelWidth, double ratio, QSizeF space, double devicePixelRatio);
+
 /// The pager's tabs: [start ad] + pages + [end ad].
 int tabCount(int pages, bool hasStartAd, bool hasEndAd);
 std::optional<int> pageIndexForTab(int tab, int pages, bool hasStartAd);
@@ -83,6 +92,9 @@ public:
         /// The row's top below the leading block, unzoomed.
         RowTopRole,
         RowHeightRole,
+        /// How wide the page is drawn: the strip's width or less (see reader::pageDrawWidth()),
+        /// centred in the strip.
+        DrawnWidthRole,
         /// Whether the row is in the viewport now: a picture that arrives then fades in, one that
         /// arrives out of sight is simply there when it comes into view.
         InViewRole,
@@ -134,6 +146,8 @@ class ReaderStripLayout : public QObject {
     Q_PROPERTY(bool readingDown READ readingDown NOTIFY visibleRowsChanged)
     Q_PROPERTY(qreal rowWidth READ rowWidth WRITE setRowWidth NOTIFY geometryChanged)
     Q_PROPERTY(qreal screenWidth READ screenWidth WRITE setScreenWidth NOTIFY geometryChanged)
+    /// The screen's pixel density: a page is drawn no wider than its pixels on it.
+    Q_PROPERTY(qreal devicePixelRatio READ devicePixelRatio WRITE setDevicePixelRatio NOTIFY geometryChanged)
     Q_PROPERTY(qreal leadingHeight READ leadingHeight WRITE setLeadingHeight NOTIFY geometryChanged)
     /// Height of every page row together.
     Q_PROPERTY(qreal pagesHeight READ pagesHeight NOTIFY geometryChanged)
@@ -161,6 +175,8 @@ public:
     void setRowWidth(qreal width);
     qreal screenWidth() const { return m_screenWidth; }
     void setScreenWidth(qreal width);
+    qreal devicePixelRatio() const { return m_devicePixelRatio; }
+    void setDevicePixelRatio(qreal ratio);
     qreal leadingHeight() const { return m_leadingHeight; }
     void setLeadingHeight(qreal height);
     qreal pagesHeight() const { return m_pagesHeight; }
@@ -191,6 +207,8 @@ public:
     qreal rowTopInRows(int row) const;
 
     Q_INVOKABLE qreal rowHeight(int row) const;
+    /// How wide the row's page is drawn; 0 for a row that does not exist.
+    Q_INVOKABLE qreal drawnWidth(int row) const;
     /// The row's top in unzoomed strip coordinates (below the leading block).
     Q_INVOKABLE qreal rowTop(int row) const;
     /// The page being read at this scroll position; -1 without pages.
@@ -225,11 +243,13 @@ private:
     QPointer<ReaderPagesModel> m_pages;
     qreal m_rowWidth = 0;
     qreal m_screenWidth = 0;
+    qreal m_devicePixelRatio = 1;
     qreal m_leadingHeight = 0;
     qreal m_pagesHeight = 0;
     std::vector<double> m_ratios;
     std::vector<double> m_tops; // below the leading block
     std::vector<double> m_heights;
+    std::vector<double> m_widths;
     ReaderStripRows m_nearRows { *this };
     int m_visibleFirst = -1;
     int m_visibleLast = -2;
@@ -258,6 +278,9 @@ public:
     Q_INVOKABLE static QRectF doubleTapZoomRect(QPointF point, QSizeF viewport, qreal maxScale, QRectF content,
         bool keepInside);
     Q_INVOKABLE static QSizeF fittedPageSize(qreal width, qreal height, qreal screenWidth, QSizeF space);
+    /// The pager's page of `width` × `height` pixels (-1 when unknown): see reader::pagerPageSize().
+    Q_INVOKABLE static QSizeF pagerPageSize(qreal width, qreal height, qreal screenWidth, QSizeF space,
+        qreal devicePixelRatio);
     Q_INVOKABLE static int tabCount(int pages, bool hasStartAd, bool hasEndAd);
     /// -1 for an ad tab or a tab out of range.
     Q_INVOKABLE static int pageIndexForTab(int tab, int pages, bool hasStartAd);

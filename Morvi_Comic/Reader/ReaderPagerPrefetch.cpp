@@ -98,7 +98,7 @@ void ReaderPagerPrefetch::setBehind(int pages)
 QSize ReaderPagerPrefetch::decodeBox(qreal pageWidth, qreal pageHeight, QSizeF space, qreal devicePixelRatio)
 {
     // As the page's item sizes itself: fitted into the pager, rounded up to whole device pixels.
-    const QSizeF fitted = ReaderLayout::fittedPageSize(pageWidth, pageHeight, space.width(), space);
+    const QSizeF fitted = ReaderLayout::pagerPageSize(pageWidth, pageHeight, space.width(), space, devicePixelRatio);
     return { int(std::ceil(fitted.width() * devicePixelRatio)), int(std::ceil(fitted.height() * devicePixelRatio)) };
 }
 

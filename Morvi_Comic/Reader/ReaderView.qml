@@ -41,6 +41,11 @@ FocusScope {
     }
 
     readonly property bool _reading: !root.viewModel.isLoading && !root.viewModel.hasError
+    // The bars stay while the keyboard is in one of them or the pointer is over one: a reader
+    // tabbing through them or about to click must not see them go.
+    readonly property bool _barsHeld: root._reading && root.viewModel.showControls
+                                      && (topBar.activeFocus || bottomBar.activeFocus || topHover.hovered || bottomHover.hovered)
+    on_BarsHeldChanged: root.viewModel.holdControls(root._barsHeld)
     // The page slider and the settings sheet are made from their files the first time they are
     // wanted and kept from then on: most readers never open them, and they bring Qt Quick
     // Controls' style and a tree of items with them.
@@ -84,8 +89,12 @@ FocusScope {
                 root.focusPages()
         }
         function onShowControlsChanged() {
-            if (root.viewModel.showControls)
+            if (root.viewModel.showControls) {
                 root._sliderMade = true
+            } else if (topBar.activeFocus || bottomBar.activeFocus) {
+                // The bars hid with the keys in them: the keys go back to the pages.
+                root.focusPages()
+            }
         }
     }
 
@@ -152,7 +161,7 @@ FocusScope {
 
     // ---- bars ----
 
-    Item {
+    FocusScope {
         id: topBar
         objectName: "readerTopBar"
         x: 16
@@ -163,6 +172,7 @@ FocusScope {
         visible: opacity > 0
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        HoverHandler { id: topHover }
 
         ReaderBarButton {
             objectName: "readerBackButton"
@@ -221,6 +231,7 @@ FocusScope {
         visible: opacity > 0
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
+        HoverHandler { id: bottomHover }
 
         Row {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -240,7 +251,8 @@ FocusScope {
             Rectangle {
                 objectName: "readerSliderGroup"
                 visible: root.viewModel.pageCount >= 2
-                width: bottomBar.width - 2 * (44 + 8)
+                // Bounded: on a wide window a slider the window's width makes a page a hair's move.
+                width: Math.min(bottomBar.width - 2 * (44 + 8), 560)
                 height: 44
                 radius: 22
                 color: Qt.rgba(0.12, 0.12, 0.12, 0.7)
@@ -316,12 +328,21 @@ FocusScope {
             surface.sourceComponent = verticalReader
         root.focusPages()
     }
+    // A switch of mode keeps the page being read: the pager opens on it even when it is the
+    // first page (an episode just opened starts on the start ad; one being read does not).
+    function switchMode() {
+        root.showMode()
+        // qmllint disable
+        if (root.viewModel.readerMode === ReaderViewModel.Horizontal && surface.item && root._reading)
+            surface.item.showReadingPage()
+        // qmllint enable
+    }
     Connections {
         target: root.viewModel
         // The reader of the other mode is made after the choice has been answered: a screen
         // reader's action on the choice returns at once instead of waiting for a whole pager.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        function onReaderModeChanged() { Qt.callLater(root.showMode) } // qmllint disable type
+        function onReaderModeChanged() { Qt.callLater(root.switchMode) } // qmllint disable type
     }
     // Either reader: made from its file, the pager's type is known only at run time.
     // qmllint disable

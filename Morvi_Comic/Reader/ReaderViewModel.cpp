@@ -909,7 +909,7 @@ QCoro::Task<> ReaderViewModel::autoHideControls()
     if (!co_await guarded(ticket, std::move(wait)))
         co_return;
     m_controlsTimerPending = false;
-    if (m_isInteractingWithSlider)
+    if (m_isInteractingWithSlider || m_controlsHeld)
         co_return;
     setShowControls(false);
 }
@@ -919,7 +919,18 @@ void ReaderViewModel::sliderEditingChanged(bool editing)
     setIsInteractingWithSlider(editing);
     if (editing)
         cancelControlsAutoHide();
-    else
+    else if (!m_controlsHeld) // a held bar hides only once let go
+        scheduleControlsAutoHide();
+}
+
+void ReaderViewModel::holdControls(bool held)
+{
+    if (m_controlsHeld == held)
+        return;
+    m_controlsHeld = held;
+    if (held)
+        cancelControlsAutoHide();
+    else if (m_showControls && !m_isInteractingWithSlider)
         scheduleControlsAutoHide();
 }
 

@@ -226,6 +226,10 @@ public:
     Q_INVOKABLE void toggleControls();
     void scheduleControlsAutoHide();
     Q_INVOKABLE void sliderEditingChanged(bool editing);
+    /// The bars hold the keyboard's focus or the pointer: they stay until let go, and hide the
+    /// auto-hide's delay after it.
+    Q_INVOKABLE void holdControls(bool held);
+    bool areControlsHeld() const { return m_controlsHeld; }
     Q_INVOKABLE void jumpToPage(int index) { jumpToPage(qint64(index)); }
     void jumpToPage(qint64 index);
 
@@ -355,6 +359,7 @@ private:
     // A position was kept while the context was missing; the service hears of it once it arrives.
     std::optional<qint64> m_positionAwaitingContext;
     bool m_controlsTimerPending = false;
+    bool m_controlsHeld = false;
     std::shared_ptr<TrackerSession> m_trackerSession;
 
     // Loads of an episode: a new load (retry, switch) drops everything the older one started.

@@ -7,7 +7,9 @@ import MorviComic.Reader
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // The episode as one vertical strip: the start ad, one row per loaded page, the end ad and the
-// episode footer, zoomable from 1× to 4× by pinching and by double tap. Every page has the height
+// episode footer, zoomable from 1× to 4× by pinching, by double tap, by Ctrl and the wheel and by
+// Ctrl with +, - and 0. The wheel scrolls it as any list. A page is never drawn wider than its own
+// pixels: on a wide window the pages make a column in the middle of the black ground. Every page has the height
 // its size gives it from the start, so nothing moves when a picture arrives. Only the rows near the
 // viewport are items at all, each placed where its page lies and holding its picture; the rest of
 // the strip is their reserved height (a row that comes back is made again and finds its picture in
@@ -33,6 +35,12 @@ Item {
     property bool _pictureShown: false
     readonly property bool _startAdInView: root._pictureShown && layout.leadingInView
     readonly property bool _endAdInView: root._pictureShown && layout.trailingInView
+    // Raised whenever the service is seen to answer (a picture arrives, a batch of pages or the
+    // episode's context comes): every page whose picture failed asks for it again.
+    property int _askRound: 0
+    function askAgainForMissingPictures() {
+        root._askRound += 1
+    }
 
     signal tapped()
 
@@ -58,7 +66,9 @@ Item {
     }
 
     function reportCurrentPage() {
-        if (root.viewModel.pageCount === 0)
+        // Not before the strip has been put on the page being read: a strip made anew (a switch
+        // from the pager) starts at its top, and that is not where the reader is.
+        if (root.viewModel.pageCount === 0 || !root._shown)
             return
         const index = layout.pageInView
         if (index < 0 || index === root._lastReported)
@@ -90,6 +100,18 @@ Item {
     // Space/Shift+Space a screen (keeping a strip of the last one in view), Home and End go to the
     // first and the last page.
     Keys.onPressed: (event) => {
+        if (event.modifiers & Qt.ControlModifier) {
+            // The zoom keys, around the middle of the view.
+            switch (event.key) {
+            case Qt.Key_Plus:
+            case Qt.Key_Equal: flick.zoomBy(root.zoomStep, flick.width / 2, flick.height / 2); break
+            case Qt.Key_Minus: flick.zoomBy(1 / root.zoomStep, flick.width / 2, flick.height / 2); break
+            case Qt.Key_0: flick.zoomBy(1 / flick.zoom, 0, 0); break
+            default: return
+            }
+            event.accepted = true
+            return
+        }
         switch (event.key) {
         case Qt.Key_Down: root.scrollBy(0.1); break
         case Qt.Key_Up: root.scrollBy(-0.1); break
@@ -109,11 +131,35 @@ Item {
         flick.contentY = Math.max(0, Math.min(bottom, flick.contentY + flick.height * screens))
     }
 
+    // The zoom one notch of Ctrl and the wheel, or one zoom key, multiplies by.
+    readonly property real zoomStep: 1.25
+
+    // The wheel as any list takes it: a notch moves the platform's wheel scroll lines (as Qt's
+    // own views count a line), a touchpad the pixels it reports; sideways only while zoomed in.
+    // With Ctrl it zooms around the pointer, within the pinch's bounds.
+    function turnWheel(wheel) {
+        if (wheel.modifiers & Qt.ControlModifier) {
+            const turn = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y / 120 : wheel.pixelDelta.y / 120
+            if (turn !== 0)
+                flick.zoomBy(Math.pow(root.zoomStep, turn), wheel.x, wheel.y)
+            return
+        }
+        // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
+        const line = Qt.styleHints.wheelScrollLines * 24 // qmllint disable type
+        const dy = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * line
+        const dx = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * line
+        const bottom = Math.max(flick.contentHeight - flick.height, 0)
+        const right = Math.max(flick.contentWidth - flick.width, 0)
+        flick.contentY = Math.max(0, Math.min(bottom, flick.contentY - dy))
+        flick.contentX = Math.max(0, Math.min(right, flick.contentX - dx))
+    }
+
     ReaderStripLayout {
         id: layout
         pages: root.viewModel.pagesModel
         rowWidth: root.width
         screenWidth: root.width
+        devicePixelRatio: Screen.devicePixelRatio
         leadingHeight: startAdRow.height
         // The layout follows the scroll by itself: the rows near the view, the page in view and
         // the ads in view change here only when they change, not on every frame.
@@ -128,6 +174,7 @@ Item {
     Connections {
         target: root.viewModel
         function onSliderPageRequestChanged() { root.applyPageRequest() }
+        function onReaderContextChanged() { root.askAgainForMissingPictures() }
     }
     Connections {
         target: layout
@@ -142,7 +189,12 @@ Item {
         target: root.viewModel.pagesModel
         // A changed list of rows reports the page in view again, even when it is the same index.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        function onRowsInserted() { root._lastReported = -1; Qt.callLater(root.reportCurrentPage) } // qmllint disable type
+        function onRowsInserted() {
+            root._lastReported = -1
+            root.askAgainForMissingPictures()
+            // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+            Qt.callLater(root.reportCurrentPage) // qmllint disable type
+        }
         function onModelReset() {
             root._lastReported = -1
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
@@ -176,6 +228,13 @@ Item {
                 flick.zoom = next
                 flick.contentX = x
                 flick.contentY = y
+            }
+
+            // A step of the wheel or the keys: zoomed at once, and kept within the strip.
+            function zoomBy(factor, centerX, centerY) {
+                flick.zoomAround(flick.zoom * factor, centerX, centerY)
+                flick.contentX = Math.max(0, Math.min(Math.max(flick.contentWidth - flick.width, 0), flick.contentX))
+                flick.contentY = Math.max(0, Math.min(Math.max(flick.contentHeight - flick.height, 0), flick.contentY))
             }
 
             function toggleZoom(point) {
@@ -257,12 +316,25 @@ Item {
                                 required property string mediaUrl
                                 required property real rowTop
                                 required property real rowHeight
+                                required property real drawnWidth
                                 required property bool inView
                                 required property int loadPriority
+                                // Cleared and set again, the picture is asked for anew.
+                                property bool asking: true
+                                readonly property bool failed: picture.status === MorviImageItem.Error
+                                readonly property int askRound: root._askRound // qmllint disable unqualified
+                                onAskRoundChanged: if (row.failed) row.askAgain()
+
+                                function askAgain() {
+                                    row.asking = false
+                                    row.asking = true
+                                }
 
                                 objectName: "pageRow"
                                 y: row.rowTop
-                                width: pageArea.width // qmllint disable unqualified
+                                // In the middle of the strip: no wider than its pixels allow.
+                                x: (pageArea.width - row.drawnWidth) / 2 // qmllint disable unqualified
+                                width: row.drawnWidth
                                 height: row.rowHeight
                                 Accessible.role: Accessible.Graphic
                                 Accessible.name: qsTr("Page %1 of %2").arg(row.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified
@@ -275,7 +347,7 @@ Item {
                                     readonly property bool ready: picture.status === MorviImageItem.Ready
                                     width: row.width
                                     height: row.height
-                                    source: row.mediaUrl
+                                    source: row.asking ? row.mediaUrl : ""
                                     fillMode: MorviImageItem.PreserveAspectFit
                                     memoryPool: MorviImageItem.PageMemory
                                     // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSize.
@@ -288,9 +360,24 @@ Item {
                                         enabled: row.inView
                                         NumberAnimation { duration: 200 }
                                     }
-                                    // A page that cannot show its picture lets the ads load all the same.
-                                    onStatusChanged: if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
-                                                         root._pictureShown = true // qmllint disable unqualified
+                                    onStatusChanged: {
+                                        // A page that cannot show its picture lets the ads load all the same.
+                                        if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
+                                            root._pictureShown = true // qmllint disable unqualified
+                                        // The service answers again: the pages that failed ask once more.
+                                        if (picture.status === MorviImageItem.Ready)
+                                            root.askAgainForMissingPictures() // qmllint disable unqualified
+                                    }
+                                }
+
+                                // Only made for a page whose picture failed.
+                                Loader {
+                                    objectName: "pageErrorLoader"
+                                    anchors.fill: parent
+                                    active: row.failed
+                                    sourceComponent: ReaderPageError {
+                                        onRetry: row.askAgain() // qmllint disable unqualified
+                                    }
                                 }
                             }
                         }
@@ -322,6 +409,13 @@ Item {
                 }
             }
         }
+    }
+
+    // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
+    ReaderWheelRelay {
+        target: root
+        enabled: !root.viewModel.showSettings
+        onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })
     }
 
     Timer {

@@ -37,6 +37,19 @@ Flickable {
         root.contentY = y
     }
 
+    // A step of the wheel or the zoom keys: around the given point, within the bounds, kept
+    // within the content. A factor of 0 goes back to the smallest zoom.
+    function zoomBy(factor, centerX, centerY) {
+        root.zoomAround(factor > 0 ? root.zoom * factor : root.minScale, centerX, centerY)
+        root.panBy(0, 0)
+    }
+
+    // Moves over the zoomed content as a wheel does (positive: towards its start), within it.
+    function panBy(dx, dy) {
+        root.contentX = Math.max(0, Math.min(Math.max(root.contentWidth - root.width, 0), root.contentX - dx))
+        root.contentY = Math.max(0, Math.min(Math.max(root.contentHeight - root.height, 0), root.contentY - dy))
+    }
+
     function zoomToRect(rect) {
         const scale = Math.max(root.minScale, Math.min(root.maxScale, root.width / Math.max(rect.width, 0.01)))
         root.zoom = scale

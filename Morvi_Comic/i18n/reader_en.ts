@@ -83,5 +83,13 @@
         <source>Brightness</source>
         <translation>Brightness</translation>
     </message>
+    <message>
+        <source>This page could not be loaded.</source>
+        <translation>This page could not be loaded.</translation>
+    </message>
+    <message>
+        <source>Visit Advertiser</source>
+        <translation>Visit Advertiser</translation>
+    </message>
 </context>
 </TS>

@@ -83,5 +83,13 @@
         <source>Brightness</source>
         <translation>亮度</translation>
     </message>
+    <message>
+        <source>This page could not be loaded.</source>
+        <translation>此页无法加载。</translation>
+    </message>
+    <message>
+        <source>Visit Advertiser</source>
+        <translation>访问广告主</translation>
+    </message>
 </context>
 </TS>

@@ -83,5 +83,13 @@
         <source>Brightness</source>
         <translation>亮度</translation>
     </message>
+    <message>
+        <source>This page could not be loaded.</source>
+        <translation>此頁無法載入。</translation>
+    </message>
+    <message>
+        <source>Visit Advertiser</source>
+        <translation>造訪廣告主</translation>
+    </message>
 </context>
 </TS>

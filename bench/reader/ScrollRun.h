@@ -148,9 +148,10 @@ struct FrameStats {
     qint64 unshown25 = 0;  // frames leaving a quarter of the viewport or more unshown
 };
 
-// Scrolls `view` in `window` through the whole episode of `longPages` pages (wheel to page 300,
-// keys back 40 pages and down again, a faster wheel to the end) and prints the figures as one
-// "RESULT name=value ..." line. Returns the process's exit code.
+// Scrolls `view` in `window` through the whole episode of `longPages` pages (a notched mouse wheel
+// over the first pages, a touchpad's wheel to page 300, keys back 40 pages and down again, a
+// faster touchpad wheel to the end) and prints the figures as one "RESULT name=value ..." line.
+// Returns the process's exit code; a view that does not move under the wheel fails the run.
 inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, qreal step)
 {
     const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
@@ -227,6 +228,18 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         const QPointF at = flickable->mapToScene(centre());
         QWheelEvent event(at, window->mapToGlobal(at.toPoint()), QPoint(0, int(-pixels)), QPoint(0, int(-pixels)), Qt::NoButton,
             Qt::NoModifier, phase, false, Qt::MouseEventSynthesizedByApplication);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    const auto sendNotch = [&] {
+        // An ordinary mouse wheel's notch: an angle of 120 eighths of a degree, no pixels, no
+        // phase, stamped as a hand turns it (a view that measures a turn's speed by its time
+        // stamp sees one a tick after the last).
+        static ulong stamp = 0;
+        stamp += kTickMs;
+        const QPointF at = flickable->mapToScene(centre());
+        QWheelEvent event(at, window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
+        event.setTimestamp(stamp);
         QCoreApplication::sendEvent(window, &event);
     };
     const auto sendKey = [&](int key) {
@@ -322,9 +335,30 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         }
     };
 
+    FrameStats notchStats;
     FrameStats wheelStats;
     FrameStats keyStats;
     FrameStats fastStats;
+
+    // A notched wheel first: every notch must move the view. Ten notches that leave it where it
+    // was fail the run at once (the scroll below waits for batches, far longer).
+    {
+        const qreal before = flickable->property("contentY").toReal();
+        stats = &notchStats;
+        for (int notch = 0; notch < 10; ++notch) {
+            sendNotch();
+            runUntil(clock, clock.elapsed() + kTickMs);
+        }
+        waitFor([&] { return flickable->property("contentY").toReal() != before; }, 2'000);
+        if (flickable->property("contentY").toReal() == before) {
+            std::fprintf(stderr, "bench_reader: ten notches of a mouse wheel left the view where it was\n");
+            return 1;
+        }
+    }
+    const int notchStop = std::min(12, longPages - 1);
+    if (view.pageInView() < notchStop && !scroll(notchStop, &notchStats, sendNotch))
+        return 1;
+
     sendWheel(0, Qt::ScrollBegin);
     const int firstStop = std::min(299, longPages - 1);
     const auto newGesture = [&] {
@@ -365,6 +399,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     };
     std::printf("RESULT rss10=%lld rss200=%lld rss300=%lld rss999=%lld peak300=%lld peak=%lld refetches=%lld redecodes=%lld", rssAt[10],
         rssAt[200], rssAt[firstStop], rssAt[longPages - 1], peakTo300, peak, refetches, redecodes);
+    frames("notch", notchStats);
     frames("wheel", wheelStats);
     frames("keys", keyStats);
     frames("fast", fastStats);

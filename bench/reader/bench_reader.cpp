@@ -3,7 +3,8 @@
 //  open    open → the first frame painted with a page's picture in it, and open → the first frame
 //          with that picture fully faded in, with 100 ms added to every reply of the stand-in.
 //  scroll  a 999-page episode of tall pages, read top to bottom by synthesised input at a steady
-//          rate: wheel events down to page 300, then arrow keys back 40 pages and down again,
+//          rate: a notched mouse wheel over the first pages (the run fails when it does not move
+//          the view), a touchpad's wheel events down to page 300, then arrow keys back 40 pages and down again,
 //          then faster wheel events to the last page. Per frame: what it cost the GUI thread
 //          (its CPU time, so a busy machine stretches it less than wall time), the time from the
 //          input event to the frame that shows it, and how much of the viewport it leaves without
@@ -549,7 +550,7 @@ int main(int argc, char** argv)
                 qPrintable(spread(mb(f[QStringLiteral("rss300")]), "%.1f")), longPages,
                 qPrintable(spread(mb(f[QStringLiteral("rss999")]), "%.1f")), qPrintable(spread(mb(f[QStringLiteral("peak300")]), "%.1f")),
                 qPrintable(spread(mb(f[QStringLiteral("peak")]), "%.1f")));
-            for (const char* input : { "wheel", "keys", "fast" }) {
+            for (const char* input : { "notch", "wheel", "keys", "fast" }) {
                 const auto key = [&](const char* name) { return QStringLiteral("%1_%2").arg(QLatin1String(input), QLatin1String(name)); };
                 std::printf("   %-5s frames %s; cost ms p50 %s, p99 %s, max %s; input→frame ms p50 %s, p99 %s; unshown %% of the "
                             "screen %s, frames ≥ 25 %% unshown %s; blank frames %s, fading %s\n",

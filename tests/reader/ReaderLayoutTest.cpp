@@ -146,6 +146,50 @@ TEST(ReaderLayout, PagerFitsThePageAndMapsTabs)
     EXPECT_EQ(reader::steppedTab(0, 1, 0), std::nullopt);
 }
 
+// A page is drawn no wider than its pixels on the screen, in the strip and in the pager, keeping
+// its proportions; a page of unknown width takes the whole space.
+TEST(ReaderLayout, APageIsNeverDrawnWiderThanItsPixels)
+{
+    struct Case {
+        const char* name;
+        std::optional<qint64> pixels;
+        double space;
+        double devicePixelRatio;
+        double drawn;
+    };
+    for (const Case& c : {
+             Case { "narrow window", 900, 390, 1, 390 },
+             Case { "wide window", 900, 1920, 1, 900 },
+             Case { "wide window, dense screen", 900, 1920, 2, 450 },
+             Case { "unknown width", std::nullopt, 1920, 1, 1920 },
+             Case { "width 0", 0, 1920, 1, 1920 },
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(reader::pageDrawWidth(c.pixels, c.space, c.devicePixelRatio), c.drawn);
+    }
+    EXPECT_EQ(reader::pagerPageSize(900, 1280.0 / 900, { 1920, 1080 }, 1), QSizeF(1080 * 900.0 / 1280, 1080)) << "the height binds first";
+    EXPECT_EQ(reader::pagerPageSize(900, 0.5, { 1920, 1080 }, 1), QSizeF(900, 450)) << "then its pixels";
+    EXPECT_EQ(reader::pagerPageSize(900, 1.5, { 400, 800 }, 1), QSizeF(400, 600));
+
+    // The strip's rows: each page at its width, centred by the view; heights by that width.
+    ReaderPagesModel pages;
+    QList<ComicPage> list = makePages(0, 2);
+    list[1].width = 1600;
+    list[1].height = 800;
+    pages.setPages(list);
+    ReaderStripLayout layout;
+    layout.setPages(&pages);
+    layout.setScreenWidth(1920);
+    layout.setRowWidth(1920);
+    EXPECT_DOUBLE_EQ(layout.drawnWidth(0), 800);
+    EXPECT_DOUBLE_EQ(layout.rowHeight(0), 1200);
+    EXPECT_DOUBLE_EQ(layout.drawnWidth(1), 1600);
+    EXPECT_DOUBLE_EQ(layout.rowTop(1), 1200) << "edge to edge";
+    layout.setDevicePixelRatio(2);
+    EXPECT_DOUBLE_EQ(layout.drawnWidth(0), 400);
+    EXPECT_DOUBLE_EQ(layout.pagesHeight(), 600 + 400);
+}
+
 TEST(ReaderPagesModel, AppendsWhenTheNewIdsExtendTheShownOnesAndRebuildsOtherwise)
 {
     const QStringList shown { "a", "b", "c" };

@@ -12,6 +12,7 @@
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "MorviUI/UrlOpener.h"
 #include "ReaderTestSupport.h"
 #include "ReaderViewFixture.h"
 #include "fakes/FakeServices.h"
@@ -220,6 +221,36 @@ TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
     EXPECT_EQ(currentTab(), 1);
     EXPECT_DOUBLE_EQ(zoomOfCurrentPage(), 2.5);
     EXPECT_EQ(pager->property("taps").toInt(), 0);
+}
+
+// A click in the middle of the start ad is the reader's, as on a page: it shows the bars and opens
+// nothing. Only the ad's own link opens the advertiser.
+TEST_F(ReaderScreenTest, AClickOnTheStartAdShowsTheBarsAndOnlyItsLinkOpensIt)
+{
+    struct Recording final : UrlHandler {
+        QList<QUrl> opened;
+        bool openUrl(const QUrl& url) override
+        {
+            opened.append(url);
+            return true;
+        }
+    } handler;
+    UrlOpener::instance()->setHandler(&handler);
+    ads->fetchAdCalls.answer(std::optional(pictureAd()));
+    open(makeBatch(0, 5), makeContext(QStringLiteral("ep-1"), 5));
+    QQuickItem* pager = loadPager();
+    ASSERT_TRUE(pager);
+    ASSERT_EQ(currentTab(), 0);
+    QQuickItem* card = qml.find(QStringLiteral("readerAdCard"));
+    ASSERT_TRUE(card);
+    qml.click(card);
+    EXPECT_TRUE(qml.waitFor([&] { return pager->property("taps").toInt() == 1; }));
+    EXPECT_TRUE(handler.opened.isEmpty()) << "a click on the card opened the ad";
+    qml.click(qml.find(QStringLiteral("readerAdLink")));
+    ASSERT_EQ(handler.opened.size(), 1);
+    EXPECT_TRUE(handler.opened.first().toString().startsWith(QStringLiteral("https://ads.test/landing")));
+    EXPECT_EQ(pager->property("taps").toInt(), 1);
+    UrlOpener::instance()->setHandler(nullptr);
 }
 
 TEST_F(ReaderScreenTest, PagerWaitsForARequestedPageAndReopensOnTheCurrentPage)

@@ -709,6 +709,18 @@ TEST_F(ReaderViewModelTest, BarsHideThreeSecondsAfterShowingUnlessTheSliderIsHel
     EXPECT_TRUE(viewModel->showControls());
     time.advance(1ms);
     EXPECT_FALSE(viewModel->showControls());
+
+    // Held by the keyboard's focus or the pointer in them, as long as they hold: the same.
+    viewModel->toggleControls();
+    time.advance(1000ms);
+    viewModel->holdControls(true);
+    time.advance(10000ms);
+    EXPECT_TRUE(viewModel->showControls());
+    viewModel->holdControls(false);
+    time.advance(2999ms);
+    EXPECT_TRUE(viewModel->showControls());
+    time.advance(1ms);
+    EXPECT_FALSE(viewModel->showControls());
 }
 
 TEST_F(ReaderViewModelTest, JumpingBeyondTheLoadedPagesLoadsBatchesFirst)

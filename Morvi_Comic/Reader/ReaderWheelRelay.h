@@ -1,0 +1,53 @@
+#pragma once
+
+// The wheel for a reader inside the reader's cover. Qt 6.4 hands a wheel event that the window
+// receives to no item of a modal popup (the cover is one): neither the strip's Flickable nor a
+// MouseArea in it ever sees a turn. This watches the window the target is shown in and passes on
+// each turn over the target, in the target's coordinates, taking it from the window.
+
+#include <QObject>
+#include <QPoint>
+#include <QPointF>
+#include <QPointer>
+#include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
+
+class QQuickWindow;
+
+namespace morvi {
+
+class ReaderWheelRelay : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
+    /// False: turns go where Qt sends them (a sheet over the reader scrolls by its own).
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
+
+public:
+    explicit ReaderWheelRelay(QObject* parent = nullptr);
+    ~ReaderWheelRelay() override;
+
+    QQuickItem* target() const { return m_target; }
+    void setTarget(QQuickItem* target);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+Q_SIGNALS:
+    void targetChanged();
+    void enabledChanged();
+    /// A turn over the target at `position` (its coordinates): an angle in eighths of a degree
+    /// (120 a notch), the pixels a touchpad gives (none for a notched wheel), the modifiers held.
+    void turned(QPointF position, QPoint angleDelta, QPoint pixelDelta, int modifiers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void watch(QQuickWindow* window);
+
+    QPointer<QQuickItem> m_target;
+    QPointer<QQuickWindow> m_window;
+    bool m_enabled = true;
+};
+
+} // namespace morvi

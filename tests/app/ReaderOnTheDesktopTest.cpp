@@ -1,0 +1,411 @@
+// The reader as a reader with a mouse and a keyboard meets it on a desktop: the app's real window
+// signed in to the stand-in through its form, an episode opened from a comic's page by the keyboard,
+// and only real wheel, key and mouse events from there. The wheel scrolls the strip as any list and
+// turns the pager's pages a notch at a time, Ctrl zooms; a page is drawn no wider than its pixels
+// on a wide window; the bars stay while the keyboard is in them; a switch of mode keeps the page
+// being read; a page picture the image host fails says so with Retry, and comes once it answers.
+
+#include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Reader/ReaderLayout.h"
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "ShellTestSupport.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include "MorviKit/Services/ComicServiceProtocol.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickItem>
+#include <QStyleHints>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace morvi;
+using namespace morvi::test;
+using Content = RootViewModel::Content;
+
+namespace {
+
+const int kWait = 15000;
+const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml"));
+
+class ReaderOnTheDesktop : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        qml.load(QStringLiteral("Item {}"));
+        factory.reset();
+        shell.reset();
+    }
+
+    /// The app in a window of `size`, signed in, with the first comic's page open, in `mode`.
+    void start(QSize size, ReaderViewModel::ReaderMode mode = ReaderViewModel::ReaderMode::Vertical)
+    {
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        shell = std::make_unique<Shell>(false, configurationFor(service), false);
+        shell->defaults.setValue(ReaderViewModel::readerModeKey(), ReaderViewModel::rawValue(mode));
+        factory = std::make_unique<ScreenFactory>(screenServicesOf(*shell->container));
+        registerAppScreens(*factory);
+        ScreenFactory::provide(&qml.engine(), factory.get());
+        ASSERT_TRUE(qml.loadUrl(kMainWindow, size,
+            { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(shell->root.get()) } }));
+        QQuickItem* stack = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::AccountFlow && (stack = findInWindow(window(), QStringLiteral("accountStack"))); }, kWait));
+        ASSERT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("loginButton")) != nullptr; }, kWait));
+        qml.typeText(shown(QStringLiteral("usernameField")), QStringLiteral("demo"));
+        qml.typeText(shown(QStringLiteral("passwordField")), QStringLiteral("demo-password"));
+        qml.click(shown(QStringLiteral("loginButton")));
+        ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::Main; }, kWait)) << "Log In did not sign in";
+
+        QQuickItem* home = nullptr;
+        // The home destination's stack: its tab's, or the split view's detail.
+        ASSERT_TRUE(qml.waitFor([&] {
+            home = shown(QStringLiteral("detailStack"));
+            if (!home)
+                home = shown(QStringLiteral("tabStack_home"));
+            return home != nullptr;
+        }, kWait));
+        auto list = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        const QString comicId = await(std::move(list)).comics.value(0).id;
+        QJSValue properties = qml.engine().newObject();
+        properties.setProperty(QStringLiteral("comicId"), comicId);
+        factory->push(qml.engine().toScriptValue(home), QStringLiteral("comicDetail"), properties);
+        ASSERT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("comicDetailContent")) != nullptr; }, kWait));
+    }
+
+    /// The comic page's first episode, opened by the keyboard (Tab to its card, Return), read once
+    /// its first page is on screen.
+    void openEpisode()
+    {
+        QPointer<QQuickItem> card;
+        QRectF was;
+        // The page loads again as it appears, remaking its cards: the card is taken once the same
+        // one has stayed where it is.
+        for (int still = 0, round = 0; still < 3 && round < 200; ++round) {
+            QQuickItem* now = shownStartingWith(QStringLiteral("episodeCard_"));
+            scrollIntoView(now);
+            qml.waitFor([] { return false; }, 30);
+            qml.settle();
+            const QRectF at = now ? now->mapRectToScene(QRectF(0, 0, now->width(), now->height())) : QRectF();
+            still = now && now == card.data() && at == was ? still + 1 : 0;
+            card = now;
+            was = at;
+        }
+        ASSERT_TRUE(card) << "no episode card came to rest";
+        card->forceActiveFocus(Qt::TabFocusReason);
+        qml.keyClick(Qt::Key_Return);
+        QQuickItem* view = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return (view = shown(QStringLiteral("readerView"))) != nullptr; }, kWait));
+        model = view->property("viewModel").value<ReaderViewModel*>();
+        ASSERT_TRUE(model);
+        ASSERT_TRUE(qml.waitFor([&] { return !model->isLoading() && model->pageCount() > 0 && surface(); }, kWait));
+        ASSERT_FALSE(model->hasError()) << qPrintable(model->errorText());
+        qml.settle();
+    }
+
+    QQuickWindow* window() const { return qml.window(); }
+    QQuickItem* shown(const QString& name) const
+    {
+        for (QQuickItem* item : findAllInWindow(window(), name)) {
+            if (isShown(item))
+                return item;
+        }
+        return nullptr;
+    }
+    QQuickItem* shownStartingWith(const QString& prefix) const
+    {
+        QList<QQuickItem*> queue { window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName().startsWith(prefix) && isShown(item))
+                return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    }
+    /// The reader of the mode shown (the strip's or the pager's root item).
+    QQuickItem* surface() const
+    {
+        QQuickItem* loader = shown(QStringLiteral("readerSurface"));
+        return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
+    }
+    QQuickItem* strip() const { return shown(QStringLiteral("verticalStrip")); }
+    QQuickItem* pager() const { return shown(QStringLiteral("horizontalPager")); }
+    qreal stripY() const { return strip()->property("contentY").toReal(); }
+    /// The strip's rows that have an item, by page.
+    QMap<int, QQuickItem*> stripRows() const
+    {
+        QMap<int, QQuickItem*> rows;
+        for (QQuickItem* row : findAllInWindow(window(), QStringLiteral("pageRow")))
+            rows.insert(row->property("pageIndex").toInt(), row);
+        return rows;
+    }
+    /// A turn of the wheel over the item's centre as the platform reports one: an ordinary
+    /// mouse's notches are an angle alone, no pixels, no phase; a touchpad's come with pixels.
+    void wheel(QQuickItem* over, QPoint pixels, QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        qml.wheel(over, pixels, angle, modifiers);
+        qml.settle();
+    }
+    void notch(QQuickItem* over, int notches, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        wheel(over, QPoint(), QPoint(0, 120 * notches), modifiers);
+    }
+    bool isInBar(QQuickItem* item) const
+    {
+        for (QQuickItem* p = item; p; p = p->parentItem()) {
+            if (p->objectName() == QLatin1String("readerTopBar") || p->objectName() == QLatin1String("readerBottomBar"))
+                return true;
+        }
+        return false;
+    }
+    void showBarsByKeyboard()
+    {
+        surface()->forceActiveFocus();
+        qml.keyClick(Qt::Key_Return);
+        ASSERT_TRUE(qml.waitFor([&] { return model->showControls() && shown(QStringLiteral("readerBottomBar")) && shown(QStringLiteral("readerBottomBar"))->opacity() == 1; }));
+    }
+    /// The reading mode chosen as a reader chooses it: the bars, the settings button, the mode's
+    /// option, Done.
+    void chooseMode(ReaderViewModel::ReaderMode mode)
+    {
+        if (!model->showControls())
+            showBarsByKeyboard();
+        qml.click(shown(QStringLiteral("readerSettingsButton")));
+        QQuickItem* option = nullptr;
+        const QString name = QStringLiteral("modePickerOption%1").arg(int(mode));
+        ASSERT_TRUE(qml.waitFor([&] { return (option = shown(name)) != nullptr && isOnScreen(option); }));
+        qml.click(option);
+        ASSERT_EQ(model->readerMode(), mode);
+        qml.click(shown(QStringLiteral("settingsDoneButton")));
+        ASSERT_TRUE(qml.waitFor([&] { return !model->showSettings() && !shown(QStringLiteral("readerSettingsSheet")); }));
+        const char* expected = mode == ReaderViewModel::ReaderMode::Horizontal ? "horizontalPager" : "verticalStrip";
+        ASSERT_TRUE(qml.waitFor([&] { return shown(QString::fromLatin1(expected)) != nullptr; }));
+        qml.waitFor([] { return false; }, 300);
+        qml.settle();
+    }
+
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
+        QStringLiteral("demo:demo-password") } };
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<ScreenFactory> factory;
+    ReaderViewModel* model = nullptr;
+    QmlTestHarness qml;
+};
+
+// Notches of an ordinary wheel move the strip by the platform's wheel scroll lines each, back and
+// forth; a touchpad by its pixels; Ctrl with the wheel or the zoom keys zooms within 1× to 4×. In
+// the pager a notch turns one page.
+TEST_F(ReaderOnTheDesktop, TheWheelScrollsTheStripTurnsThePagerAndZoomsWithCtrl)
+{
+    start({ 1180, 820 });
+    openEpisode();
+    ASSERT_GE(model->pageCount(), 3);
+    const qreal line = QGuiApplication::styleHints()->wheelScrollLines() * 24;
+    const qreal top = stripY();
+    for (int i = 0; i < 20; ++i)
+        notch(strip(), -1);
+    EXPECT_NEAR(stripY() - top, 20 * line, 0.5) << "twenty notches down";
+    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() >= 1; })) << "the page read follows the wheel";
+    for (int i = 0; i < 20; ++i)
+        notch(strip(), 1);
+    EXPECT_NEAR(stripY(), top, 0.5) << "and twenty up again";
+
+    wheel(strip(), QPoint(0, -50), QPoint(0, -50)); // a touchpad
+    EXPECT_NEAR(stripY() - top, 50, 0.5) << "a touchpad moves by its pixels";
+
+    QQuickItem* reader = surface();
+    notch(strip(), 1, Qt::ControlModifier);
+    EXPECT_NEAR(reader->property("zoom").toReal(), 1.25, 1e-6) << "Ctrl and a notch up zoom in";
+    for (int i = 0; i < 10; ++i)
+        notch(strip(), 1, Qt::ControlModifier);
+    EXPECT_EQ(reader->property("zoom").toReal(), 4) << "no further than a pinch";
+    EXPECT_GE(stripY(), 0);
+    qml.keyClick(Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(reader->property("zoom").toReal(), 1) << "Ctrl+0";
+    qml.keyClick(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_NEAR(reader->property("zoom").toReal(), 1.25, 1e-6) << "Ctrl+=";
+    qml.keyClick(Qt::Key_Minus, Qt::ControlModifier);
+    qml.keyClick(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(reader->property("zoom").toReal(), 1) << "Ctrl+- no further out than a pinch";
+
+    chooseMode(ReaderViewModel::ReaderMode::Horizontal);
+    const int tab = pager()->property("currentIndex").toInt();
+    const qint64 page = model->currentPageIndex();
+    notch(pager(), -1);
+    EXPECT_EQ(pager()->property("currentIndex").toInt(), tab + 1) << "a notch down turns one page";
+    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page + 1; }));
+    notch(pager(), -1);
+    notch(pager(), 1);
+    EXPECT_EQ(pager()->property("currentIndex").toInt(), tab + 1) << "and one up turns back one";
+}
+
+// At 1920 px the strip draws each page at its own width (this screen's pixel ratio is 1), in the
+// middle of the window, the rows meeting edge to edge; the pager fits the page no wider either;
+// the slider keeps a bounded length.
+TEST_F(ReaderOnTheDesktop, AtA1920PixelWindowAPageIsDrawnAtItsOwnWidth)
+{
+    start({ 1920, 1080 });
+    openEpisode();
+    ASSERT_TRUE(qml.waitFor([&] { return stripRows().size() >= 2; }));
+    const QMap<int, QQuickItem*> rows = stripRows();
+    int checked = 0;
+    QQuickItem* previous = nullptr;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const ComicPage& page = model->pages().at(it.key());
+        ASSERT_TRUE(page.width && page.height);
+        QQuickItem* row = it.value();
+        const QRectF box = QmlTestHarness::sceneRect(row);
+        SCOPED_TRACE(it.key());
+        EXPECT_NEAR(box.width(), std::min<qreal>(1920, qreal(*page.width)), 0.01);
+        EXPECT_NEAR(box.center().x(), 960, 0.5) << "in the middle of the window";
+        EXPECT_NEAR(box.height(), box.width() * qreal(*page.height) / qreal(*page.width), 0.01);
+        if (previous && previous->property("pageIndex").toInt() == it.key() - 1)
+            EXPECT_NEAR(QmlTestHarness::sceneRect(previous).bottom(), box.top(), 0.01) << "no gap between rows";
+        previous = row;
+        ++checked;
+    }
+    EXPECT_GE(checked, 2);
+
+    showBarsByKeyboard();
+    QQuickItem* slider = shown(QStringLiteral("readerSliderGroup"));
+    ASSERT_TRUE(slider);
+    EXPECT_LE(slider->width(), 600) << "the slider keeps a bounded length";
+
+    chooseMode(ReaderViewModel::ReaderMode::Horizontal);
+    QQuickItem* picture = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pagePicture"))) {
+            const QRectF box = QmlTestHarness::sceneRect(candidate);
+            if (isShown(candidate) && box.center().x() > 0 && box.center().x() < 1920)
+                picture = candidate;
+        }
+        return picture != nullptr;
+    }));
+    const ComicPage& page = model->pages().at(model->currentPageIndex());
+    EXPECT_LE(picture->width(), qreal(*page.width) + 0.01) << "the pager draws it no wider than its pixels";
+    EXPECT_NEAR(picture->height(), picture->width() * qreal(*page.height) / qreal(*page.width), 0.5);
+}
+
+// Shown by Return, the bars stay while the keyboard is in them: no auto-hide is armed until the
+// focus leaves them. The slider is on the Tab path and moves by the arrow keys. Tab onto an ad
+// moves nothing.
+TEST_F(ReaderOnTheDesktop, TheBarsStayWhileTheKeyboardIsInThemAndTheSliderTakesArrows)
+{
+    start({ 1180, 820 });
+    openEpisode();
+    ASSERT_GE(model->pageCount(), 5);
+    // Read a little way in, so that an ad above is out of sight.
+    qml.keyClick(Qt::Key_PageDown);
+    qml.keyClick(Qt::Key_PageDown);
+    qml.keyClick(Qt::Key_PageDown);
+    ASSERT_TRUE(qml.waitFor([&] { return model->currentPageIndex() >= 1; }));
+    showBarsByKeyboard();
+    EXPECT_TRUE(model->hasPendingAutoHide());
+
+    // Tab on through everything the reader holds until the slider has the focus; the bars never
+    // go meanwhile, and an ad taking the focus moves nothing.
+    bool reachedSlider = false;
+    for (int tab = 0; tab < 20 && !reachedSlider; ++tab) {
+        const qint64 page = model->currentPageIndex();
+        const qreal y = stripY();
+        qml.keyClick(Qt::Key_Tab);
+        QQuickItem* focused = window()->activeFocusItem();
+        ASSERT_TRUE(focused);
+        if (focused->objectName() == QLatin1String("readerAdLink")) {
+            EXPECT_EQ(model->currentPageIndex(), page) << "an ad took the focus";
+            EXPECT_EQ(stripY(), y) << "an ad took the focus";
+        }
+        if (isInBar(focused)) {
+            EXPECT_FALSE(model->hasPendingAutoHide()) << qPrintable(focused->objectName()) << " has the focus";
+            EXPECT_TRUE(model->showControls());
+        }
+        reachedSlider = focused->objectName() == QLatin1String("readerPageSlider");
+    }
+    ASSERT_TRUE(reachedSlider) << "the page slider is not on the Tab path";
+    const qint64 page = model->currentPageIndex();
+    ASSERT_GE(page, 1);
+    qml.keyClick(Qt::Key_Left);
+    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page - 1; })) << "Left on the slider";
+    qml.keyClick(Qt::Key_Right);
+    EXPECT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page; })) << "Right on the slider";
+    EXPECT_FALSE(model->hasPendingAutoHide());
+
+    // The focus back on the pages: the bars go after the usual delay.
+    surface()->forceActiveFocus(Qt::TabFocusReason);
+    qml.settle();
+    EXPECT_TRUE(model->hasPendingAutoHide());
+}
+
+// Read to a page, switched to the pager and back by the settings: the same page both ways. From
+// the first page, the pager shows that page, not the start ad before it.
+TEST_F(ReaderOnTheDesktop, ASwitchOfModeKeepsThePageBeingReadBothWays)
+{
+    start({ 1180, 820 });
+    openEpisode();
+    ASSERT_GE(model->pageCount(), 6);
+
+    ASSERT_EQ(model->currentPageIndex(), 0);
+    chooseMode(ReaderViewModel::ReaderMode::Horizontal);
+    EXPECT_EQ(pager()->property("currentIndex").toInt(), ReaderLayout::tabForPage(0, model->hasStartAd()))
+        << "the pager shows the first page, not the start ad";
+
+    for (int key = 0; key < 10 && model->currentPageIndex() < 4; ++key)
+        qml.keyClick(Qt::Key_Right);
+    ASSERT_EQ(model->currentPageIndex(), 4);
+    const qint64 page = model->currentPageIndex();
+    chooseMode(ReaderViewModel::ReaderMode::Vertical);
+    EXPECT_EQ(model->currentPageIndex(), page) << "pager → strip";
+    EXPECT_GT(stripY(), 0);
+    QQuickItem* reader = surface();
+    EXPECT_EQ(reader->property("nearFirst").toInt() <= page && reader->property("nearLast").toInt() >= page, true);
+
+    qml.keyClick(Qt::Key_PageDown);
+    qml.keyClick(Qt::Key_PageDown);
+    ASSERT_TRUE(qml.waitFor([&] { return model->currentPageIndex() > page; }));
+    const qint64 later = model->currentPageIndex();
+    chooseMode(ReaderViewModel::ReaderMode::Horizontal);
+    EXPECT_EQ(model->currentPageIndex(), later) << "strip → pager";
+    EXPECT_EQ(pager()->property("currentIndex").toInt(), ReaderLayout::tabForPage(int(later), model->hasStartAd()));
+}
+
+// The image host fails every page picture: each page says so in its place, with Retry. Back in
+// service, one Retry brings its picture, and the other pages that failed ask again by themselves.
+TEST_F(ReaderOnTheDesktop, APagePictureThatFailsShowsRetryThenLoadsOnceTheHostIsBack)
+{
+    start({ 1180, 820 });
+    ASSERT_TRUE(service.injectFault(QStringLiteral("images"), 503, 100000));
+    openEpisode();
+    QQuickItem* error = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pageError")))
+            if (isOnScreen(candidate))
+                error = candidate;
+        return error != nullptr;
+    }, kWait)) << "a failed page shows nothing of it";
+    QQuickItem* retry = error->findChild<QQuickItem*>(QStringLiteral("retryButton"));
+    ASSERT_TRUE(retry);
+    const auto pictures = [&] {
+        QList<QQuickItem*> found;
+        for (QQuickItem* row : stripRows())
+            if (QQuickItem* picture = row->findChild<QQuickItem*>(QStringLiteral("pageImage")))
+                found.append(picture);
+        return found;
+    };
+    const int ready = 2; // MorviImageItem.Ready
+    ASSERT_FALSE(pictures().isEmpty());
+
+    ASSERT_TRUE(service.clearFaults());
+    qml.click(retry);
+    EXPECT_TRUE(qml.waitFor([&] {
+        const QList<QQuickItem*> all = pictures();
+        return std::all_of(all.cbegin(), all.cend(), [&](QQuickItem* p) { return p->property("status").toInt() == ready; });
+    }, kWait)) << "the pages came back only by their own Retry";
+    EXPECT_EQ(shown(QStringLiteral("pageError")), nullptr);
+}
+
+} // namespace
