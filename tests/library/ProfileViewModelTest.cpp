@@ -537,8 +537,9 @@ TEST(AvatarProbeNetwork, PlainRequestDecidesByStatusAndType)
             EXPECT_FALSE(request.hasHeader("cookie"));
             EXPECT_TRUE(request.target.startsWith("/avatars/a.png?size=2&cb="));
         }
-        if (!c.confirmed)
+        if (!c.confirmed) {
             EXPECT_EQ(session.auth.currentUserAvatarUrl(), before);
+        }
     }
 }
 

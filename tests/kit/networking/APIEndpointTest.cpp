@@ -356,8 +356,9 @@ TEST(HTTPMethodText, ExactTextsOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(httpMethodFromText(QString::fromLatin1(c.text)), c.method);
-        if (c.method)
+        if (c.method) {
             EXPECT_STREQ(httpMethodText(*c.method), c.text);
+        }
     }
 }
 
