@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QObject>
 #include <QString>
+#include <QStringView>
 #include <QtQml/qqmlregistration.h>
 
 namespace morvi {
@@ -25,6 +26,13 @@ public:
     /// Han character) fits `width` in `font` at `pixelSize`. When one does not, wrapping by words
     /// would run it past the edge: the caller keeps the text to one elided line instead.
     Q_INVOKABLE static bool fitsWithoutSplittingWords(const QString& text, QFont font, qreal pixelSize, qreal width);
+
+    /// How many characters `text` holds.
+    static qsizetype count(QStringView text);
+    /// The length in UTF-16 units of the first `characters` characters of `text` (all of it when
+    /// it holds fewer). Reads only as far into `text` as it must, so a huge text costs about as
+    /// much as the part that is kept.
+    static qsizetype prefixLength(QStringView text, qsizetype characters);
 };
 
 } // namespace morvi

@@ -256,9 +256,10 @@ FocusScope {
                         contentHeight: field.implicitHeight
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        TextArea.flickable: TextArea {
+                        TextArea.flickable: MorviTextArea {
                             id: field
                             objectName: "commentField"
+                            maximumCharacters: root.viewModel.commentLimit
                             padding: 0
                             leftPadding: 0
                             rightPadding: 0

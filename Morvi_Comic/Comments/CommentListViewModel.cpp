@@ -6,6 +6,7 @@
 
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/CommentServiceProtocol.h"
+#include "MorviUI/GraphemeText.h"
 
 #include <QCoreApplication>
 
@@ -134,11 +135,10 @@ void CommentListViewModel::setReplyingTo(std::optional<Comment> comment)
 
 void CommentListViewModel::setCommentText(const QString& text)
 {
-    // What the service takes; a paste of far more is cut here and the field gets the cut text
-    // back, rather than holding (and laying out) all of it.
-    QString bounded = text.left(maxCommentLength);
-    if (bounded.size() < text.size() && !bounded.isEmpty() && bounded.back().isHighSurrogate())
-        bounded.chop(1);
+    // What the service takes, in user-perceived characters as the service counts them. The
+    // field drops what does not fit before it goes in; a longer text set from elsewhere is cut
+    // here and the field gets the cut text back.
+    QString bounded = text.left(GraphemeText::prefixLength(text, maxCommentLength));
     if (m_commentText == bounded) {
         if (bounded.size() != text.size())
             Q_EMIT commentTextChanged();

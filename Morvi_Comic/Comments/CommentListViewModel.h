@@ -36,7 +36,7 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged FINAL)
-    /// At most maxCommentLength characters: a longer text is cut.
+    /// At most maxCommentLength user-perceived characters: a longer text is cut.
     Q_PROPERTY(QString commentText READ commentText WRITE setCommentText NOTIFY commentTextChanged FINAL)
     Q_PROPERTY(int commentLimit READ commentLimit CONSTANT FINAL)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged FINAL)
@@ -55,7 +55,7 @@ class CommentListViewModel final : public QAbstractListModel {
 
 public:
     static constexpr qint64 pageSize = 20;
-    /// The longest comment or reply the service takes.
+    /// The longest comment or reply the service takes, in user-perceived characters.
     static constexpr qsizetype maxCommentLength = 2000;
     static constexpr int placeholderRows = 8;
 

@@ -197,9 +197,10 @@ Item {
                             Layout.fillWidth: true
                             Layout.preferredHeight: Math.max(100, bioArea.contentHeight + 20)
                             Layout.maximumHeight: 220
-                            TextArea {
+                            MorviTextArea {
                                 id: bioArea
                                 objectName: "bioEditor"
+                                maximumCharacters: root.viewModel.bioLimit
                                 text: root.viewModel.editBio
                                 textFormat: TextEdit.PlainText
                                 wrapMode: TextEdit.Wrap
@@ -213,6 +214,8 @@ Item {
                                     border.width: bioArea.activeFocus ? 1 : 0
                                     border.color: MorviColors.accent
                                 }
+                                // The box takes no more than the limit; a stored bio opened over
+                                // it is cut by the first change, as the view model decides.
                                 onTextChanged: {
                                     if (text === root.viewModel.editBio)
                                         return

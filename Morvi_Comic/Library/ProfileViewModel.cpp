@@ -85,6 +85,11 @@ void ProfileViewModel::setEditBio(const QString& text)
     Q_EMIT editBioChanged();
 }
 
+int ProfileViewModel::bioLimit() const
+{
+    return int(bio::maxCharacters);
+}
+
 bool ProfileViewModel::editBioCountIsError() const
 {
     return m_editBioCount >= bio::warningFrom;
@@ -171,8 +176,13 @@ QCoro::Task<void> ProfileViewModel::saveBioTask()
         auto updated = co_await guarded(ticket, std::move(updating));
         if (!updated)
             co_return;
-    } catch (const APIError&) {
-        setEditErrorValue(QCoreApplication::translate("Morvi", "Failed to update bio."));
+    } catch (const APIError& error) {
+        // A refusal says why (the service's own words, under the app's): the reader can mend the
+        // text rather than try the same again.
+        QString message = QCoreApplication::translate("Morvi", "Failed to update bio.");
+        if (error.kind() == APIError::Kind::BadRequest && !error.text().trimmed().isEmpty())
+            message += QLatin1Char('\n') + error.text().trimmed();
+        setEditErrorValue(std::move(message));
         setSavingBio(false);
         co_return;
     }

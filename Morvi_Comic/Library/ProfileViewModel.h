@@ -40,6 +40,8 @@ class ProfileViewModel final : public QObject {
     Q_PROPERTY(bool isEditing READ isEditing WRITE setIsEditing NOTIFY isEditingChanged FINAL)
     Q_PROPERTY(QString editBio READ editBio WRITE setEditBio NOTIFY editBioChanged FINAL)
     Q_PROPERTY(int editBioCount READ editBioCount NOTIFY editBioChanged FINAL)
+    /// The most characters the bio editor takes.
+    Q_PROPERTY(int bioLimit READ bioLimit CONSTANT FINAL)
     Q_PROPERTY(bool editBioCountIsError READ editBioCountIsError NOTIFY editBioChanged FINAL)
     Q_PROPERTY(bool isUploadingAvatar READ isUploadingAvatar NOTIFY isUploadingAvatarChanged FINAL)
     Q_PROPERTY(bool isSavingBio READ isSavingBio NOTIFY isSavingBioChanged FINAL)
@@ -76,6 +78,7 @@ public:
     /// A plain store: the limit applies to what the reader types (see `editBioEdited`).
     void setEditBio(const QString& text);
     int editBioCount() const { return m_editBioCount; }
+    int bioLimit() const;
     bool editBioCountIsError() const;
     /// An upload is running, this sheet's or an earlier one's: it goes on when the sheet closes.
     bool isUploadingAvatar() const;

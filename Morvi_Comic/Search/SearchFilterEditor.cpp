@@ -3,6 +3,7 @@
 #include "Morvi_Comic/Common/ComicMetadata.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLocale>
 #include <QVariantMap>
 
@@ -44,6 +45,12 @@ void SearchFilterEditor::setFilters(const SearchFilters& filters)
 {
     if (m_filters == filters)
         return;
+    m_handedOver = filters;
+    store(filters);
+}
+
+void SearchFilterEditor::store(const SearchFilters& filters)
+{
     m_filters = filters;
     Q_EMIT filtersChanged();
     Q_EMIT sectionsChanged(); // selection marks follow the lists
@@ -65,7 +72,7 @@ void SearchFilterEditor::edit(SearchFilters filters)
 {
     if (m_filters == filters)
         return;
-    setFilters(filters);
+    store(filters);
     Q_EMIT edited();
 }
 
@@ -107,13 +114,34 @@ void SearchFilterEditor::setFinishedOn(bool on)
     edit(next);
 }
 
+QList<QString> SearchFilterEditor::chipKeys(Section section) const
+{
+    QList<QString> keys;
+    for (const SectionRow& row : sectionRows()) {
+        if (row.section != section)
+            continue;
+        if (m_facets) {
+            if (const auto& items = (*m_facets).*row.facets) {
+                for (const FacetItem& item : *items)
+                    keys.append(item.key);
+            }
+        }
+    }
+    SearchFilters handedOver = m_handedOver;
+    SearchFilters current = m_filters;
+    for (const QList<QString>* chosen : { &listOf(handedOver, section), &listOf(current, section) }) {
+        for (const QString& key : *chosen) {
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+    }
+    return keys;
+}
+
 bool SearchFilterEditor::hasAnyFacet() const
 {
-    if (!m_facets)
-        return false;
     for (const SectionRow& row : sectionRows()) {
-        const auto& list = (*m_facets).*row.facets;
-        if (list && !list->isEmpty())
+        if (!chipKeys(row.section).isEmpty())
             return true;
     }
     return false;
@@ -122,23 +150,28 @@ bool SearchFilterEditor::hasAnyFacet() const
 QVariantList SearchFilterEditor::sections() const
 {
     QVariantList out;
-    if (!m_facets)
-        return out;
     SearchFilters filters = m_filters;
     for (const SectionRow& row : sectionRows()) {
-        const auto& items = (*m_facets).*row.facets;
-        if (!items || items->isEmpty())
+        const QList<QString> keys = chipKeys(row.section);
+        if (keys.isEmpty())
             continue;
+        QHash<QString, qint64> counts;
+        if (m_facets) {
+            if (const auto& items = (*m_facets).*row.facets) {
+                for (const FacetItem& item : *items)
+                    counts.insert(item.key, item.count);
+            }
+        }
         const QList<QString>& selection = listOf(filters, row.section);
         QVariantList chips;
-        for (const FacetItem& item : *items) {
+        for (const QString& key : keys) {
             const bool language = row.section == Section::Languages;
             chips.append(QVariantMap {
-                { QStringLiteral("key"), item.key },
-                { QStringLiteral("label"), language && m_languageName ? m_languageName(item.key) : item.key },
+                { QStringLiteral("key"), key },
+                { QStringLiteral("label"), language && m_languageName ? m_languageName(key) : key },
                 // The device's own number format, grouping included, whatever the app's language.
-                { QStringLiteral("count"), QLocale::system().toString(item.count) },
-                { QStringLiteral("selected"), selection.contains(item.key) },
+                { QStringLiteral("count"), QLocale::system().toString(counts.value(key, 0)) },
+                { QStringLiteral("selected"), selection.contains(key) },
             });
         }
         out.append(QVariantMap {

@@ -23,8 +23,12 @@ class SearchFilterEditor : public QObject {
     Q_PROPERTY(int sortOrder READ sortOrderIndex WRITE setSortOrderIndex NOTIFY filtersChanged)
     Q_PROPERTY(QStringList sortOrderLabels READ sortOrderLabels CONSTANT)
     Q_PROPERTY(bool finishedOn READ finishedOn WRITE setFinishedOn NOTIFY filtersChanged)
-    /// One entry per facet group with buckets: { key, title, chips: [{ key, label, count, selected }] }.
+    /// One entry per facet group with buckets or with values the reader chose:
+    /// { key, title, chips: [{ key, label, count, selected }] }. A chosen value the facets do not
+    /// list (a search with no results has no buckets at all) keeps its chip, counted 0, so an
+    /// active filter always shows and can be taken off.
     Q_PROPERTY(QVariantList sections READ sections NOTIFY sectionsChanged)
+    /// Some section shows; false gives the "Filters unavailable" note.
     Q_PROPERTY(bool hasAnyFacet READ hasAnyFacet NOTIFY sectionsChanged)
     /// A list or the "Completed" switch is set; the sort order does not count.
     Q_PROPERTY(bool canClearLists READ canClearLists NOTIFY filtersChanged)
@@ -74,9 +78,14 @@ Q_SIGNALS:
 
 private:
     void edit(SearchFilters filters);
+    void store(const SearchFilters& filters);
     QList<QString>& listOf(SearchFilters& filters, Section section) const;
+    /// The section's chip keys: its buckets, then the chosen values they lack (those chosen when
+    /// the set was handed over first, so one taken off keeps its place and can be put back).
+    QList<QString> chipKeys(Section section) const;
 
     SearchFilters m_filters;
+    SearchFilters m_handedOver; // the set as last given by setFilters
     std::optional<SearchFacets> m_facets;
     LanguageName m_languageName;
 };

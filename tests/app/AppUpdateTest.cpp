@@ -194,7 +194,7 @@ TEST(AppUpdate, StatesOfTheSameReleaseAreEqualAndDismissalNotifiesOnce)
         { AppUpdateState::idle(), AppUpdateState::noUpdate(), false },
         { AppUpdateState::checking(), AppUpdateState::checking(), true },
     };
-    for (qsizetype i = 0; i < std::size(cases); ++i) {
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal);
     }

@@ -33,7 +33,7 @@ TEST(MainNavigation, TheFourDestinationsInOrder)
         EXPECT_EQ(QString::fromLatin1(allAppTabs().at(i).symbol), symbols.at(i));
         EXPECT_EQ(appTabFromRawValue(raw.at(i)), allAppTabs().at(i).tab);
     }
-    for (const QString& other : { "Home", "rankings", "", "home " })
+    for (const QString& other : { QStringLiteral("Home"), QStringLiteral("rankings"), QString(), QStringLiteral("home ") })
         EXPECT_FALSE(appTabFromRawValue(other)) << other.toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "fakes/FakeServices.h"
 #include "support/AccessibilityWalker.h"
+#include "support/BoundedTextBox.h"
 #include "support/QmlTestHarness.h"
 #include "Morvi_Comic/App/AppTranslator.h"
 #include "MorviUI/AlertAnnouncer.h"
@@ -299,6 +300,20 @@ TEST_F(CommentListScreenTest, ReplyBarSendButtonAndTheFieldsKeys)
     EXPECT_EQ(stack->property("depth").toInt(), 2);
     qml.keyClick(Qt::Key_Escape);
     EXPECT_TRUE(qml.waitFor([&] { return stack->property("depth").toInt() == 1; }));
+}
+
+// The comment box, also the reply box, takes no more than the service does, cut where the text
+// goes in, whether typed, pasted or committed by an input method.
+TEST_F(CommentListScreenTest, TheBoxDropsWhatIsTypedOrPastedPastTheLimitWhereItGoesIn)
+{
+    open();
+    comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")) }));
+    qml.settle();
+    auto* vm = find(QStringLiteral("commentListView"))->property("viewModel").value<CommentListViewModel*>();
+    ASSERT_TRUE(vm);
+    vm->replyTo(0);
+    qml.settle();
+    expectBoxBoundedBeforeInsertion(qml, field(), int(CommentListViewModel::maxCommentLength), [&] { return vm->commentText(); });
 }
 
 // The composer by keyboard and screen reader, in English and Chinese: Tab goes from the reply bar's

@@ -207,10 +207,14 @@ TEST(CommentList, TheDraftKeepsAtMostWhatTheServiceTakes)
     f.vm.setCommentText(QString(limit, u'a') + QStringLiteral("b"));
     EXPECT_EQ(f.vm.commentText(), QString(limit, u'a'));
     EXPECT_EQ(changed.count(), 2);
-    // A cut never leaves half of a character made of two UTF-16 units.
+    // Characters as the reader sees them: an emoji family of several code points is one, a
+    // draft of them all is kept up to the limit, and a cut never splits one.
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    f.vm.setCommentText(QString(limit - 1, u'a') + family + family);
+    EXPECT_EQ(f.vm.commentText(), QString(limit - 1, u'a') + family);
     const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
-    f.vm.setCommentText(QString(limit - 1, u'a') + emoji);
-    EXPECT_EQ(f.vm.commentText(), QString(limit - 1, u'a'));
+    f.vm.setCommentText(emoji.repeated(limit + 1));
+    EXPECT_EQ(f.vm.commentText(), emoji.repeated(limit));
 }
 
 TEST(CommentList, AReplyCarriesItsParentAndAFailedPostKeepsDraftAndTarget)

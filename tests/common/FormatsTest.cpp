@@ -54,8 +54,9 @@ TEST(Iso8601, EachFormReadsOnlyItsOwnText)
         const QString text = QString::fromUtf8(c.text);
         const std::optional<QDateTime> parsed = iso8601::parse(text, c.form);
         EXPECT_EQ(parsed, c.expected) << c.text;
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << c.text;
+        }
     }
     // The combined readers try their forms in order.
     EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-05-01T12:30:45.5Z"), utc(2024, 5, 1, 12, 30, 45, 500));

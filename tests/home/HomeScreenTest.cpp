@@ -381,7 +381,7 @@ TEST_F(HomeScreenTest, NoEntriesHideTheSectionAndHeadersOpenTheirScreens)
 TEST_F(HomeScreenTest, EveryRailGoesToItsEndByASidewaysWheelAndLeavesAnUprightOneToTheFeed)
 {
     QList<ReadingHistoryItem> history;
-    for (const QString& id : { "a", "b", "c", "d", "e" })
+    for (const QString& id : { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e") })
         history.append(entry(id, 3, 20));
     historyService->listReadingHistoriesCalls.answer({ history, std::nullopt, 5 });
     recommendationService->getHomeRecommendationsCalls.answer({ comics(8, QStringLiteral("r")), std::nullopt, 8, {} });

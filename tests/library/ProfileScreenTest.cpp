@@ -9,6 +9,7 @@
 #include "Morvi_Comic/Library/ProfileViewModel.h"
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
+#include "support/BoundedTextBox.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
@@ -84,6 +85,20 @@ TEST(ProfileScreen, EditsTheBioWithinTheLimitAndShowsErrors)
     qml.click(qml.find(QStringLiteral("logoutButton")));
     EXPECT_TRUE(vm.showLogoutConfirmation());
     EXPECT_TRUE(session.auth.isAuthenticated());
+}
+
+TEST(ProfileScreen, TheBioBoxDropsWhatIsTypedOrPastedPastTheLimitWhereItGoesIn)
+{
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    ProfileViewModel vm(session.auth, std::make_shared<FakeUserService>(), session.defaults, probe);
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nProfileView {}"), { 390, 900 },
+        { { "viewModel", QVariant::fromValue<QObject*>(&vm) } }));
+    vm.startEditing();
+    qml.settle();
+    expectBoxBoundedBeforeInsertion(qml, qml.find(QStringLiteral("bioEditor")), 1000, [&] { return vm.editBio(); });
 }
 
 // Picked pictures through the crop dialog: a sound one is uploaded with the reader's Choose; one

@@ -121,6 +121,29 @@ TEST(ProfileBio, FailuresOfTheUpdateAndOfTheRefetchAreTreatedApart)
         EXPECT_EQ(f.session.auth.currentUserBio(), QStringLiteral("old bio"));
     }
     {
+        // A refusal adds the service's reason under the app's text; other failures have none.
+        const struct {
+            APIError error;
+            QString shown;
+        } refusals[] = {
+            { APIError::badRequest(QStringLiteral("Bio must be at most 1000 characters")),
+                QStringLiteral("Failed to update bio.\nBio must be at most 1000 characters") },
+            { APIError::badRequest(QStringLiteral(" ")), QStringLiteral("Failed to update bio.") },
+            { APIError::conflict(QStringLiteral("Conflict")), QStringLiteral("Failed to update bio.") },
+        };
+        for (const auto& refusal : refusals) {
+            SCOPED_TRACE(refusal.shown.toStdString());
+            ProfileFixture f;
+            f.vm->startEditing();
+            f.vm->setEditBio(QStringLiteral("new"));
+            f.users->updateBioCalls.failWith(refusal.error);
+            await(f.vm->saveBioTask());
+            EXPECT_EQ(f.vm->editError(), refusal.shown);
+            EXPECT_TRUE(f.vm->isEditing());
+            EXPECT_EQ(f.vm->editBio(), QStringLiteral("new"));
+        }
+    }
+    {
         ProfileFixture f; // saved, only the refetch fails: not a failure, the sent text is shown
         f.vm->startEditing();
         f.vm->setEditBio(QStringLiteral(" new \n"));
@@ -514,8 +537,9 @@ TEST(AvatarProbeNetwork, PlainRequestDecidesByStatusAndType)
             EXPECT_FALSE(request.hasHeader("cookie"));
             EXPECT_TRUE(request.target.startsWith("/avatars/a.png?size=2&cb="));
         }
-        if (!c.confirmed)
+        if (!c.confirmed) {
             EXPECT_EQ(session.auth.currentUserAvatarUrl(), before);
+        }
     }
 }
 

@@ -167,8 +167,9 @@ TEST_F(ReaderLongEpisode, StripRowsFarFromTheViewReleaseTheirPictures)
             const bool ready = picture->property("ready").toBool();
             decoded += ready ? 1 : 0;
             // Below the view while reading down, it has never been seen: no fade when it comes.
-            if (ready && at.top() >= view.bottom())
+            if (ready && at.top() >= view.bottom()) {
                 EXPECT_EQ(picture->opacity(), 1.0) << "a picture ahead of the view fades in unseen";
+            }
         }
         mostPictures = std::max(mostPictures, int(pictures.size()));
 

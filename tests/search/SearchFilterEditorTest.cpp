@@ -118,6 +118,50 @@ TEST(SearchFilterEditor, SectionsShowOnlyGroupsWithBuckets)
     }
 }
 
+// A filtered search without results has no buckets: the chosen filters still show as chips,
+// counted 0, rather than the "Filters unavailable" note, and one taken off keeps its chip so it
+// can be put back.
+TEST(SearchFilterEditor, ChosenFiltersKeepTheirChipsWhereTheFacetsLackThem)
+{
+    const auto chipsOf = [](const SearchFilterEditor& editor, int section) {
+        QStringList out;
+        for (const QVariant& chip : editor.sections().at(section).toMap().value(QStringLiteral("chips")).toList()) {
+            const QVariantMap map = chip.toMap();
+            out.append(map.value(QStringLiteral("key")).toString() + QLatin1Char(':') + map.value(QStringLiteral("count")).toString()
+                + (map.value(QStringLiteral("selected")).toBool() ? QStringLiteral("*") : QString()));
+        }
+        return out;
+    };
+    SearchFilters chosen;
+    chosen.tags = { QStringLiteral("romance") };
+    chosen.languages = { QStringLiteral("fr") };
+
+    SearchFilterEditor editor;
+    editor.setLanguageName([](const QString& key) { return key; });
+    editor.setFacets(SearchViewModel::emptyFacets());
+    editor.setFilters(chosen);
+    EXPECT_TRUE(editor.hasAnyFacet());
+    EXPECT_EQ(sectionKeys(editor), (QStringList { QStringLiteral("tags"), QStringLiteral("languages") }));
+    EXPECT_EQ(chipsOf(editor, 0), QStringList { QStringLiteral("romance:0*") });
+    EXPECT_EQ(chipsOf(editor, 1), QStringList { QStringLiteral("fr:0*") });
+
+    editor.toggle(Section::Tags, QStringLiteral("romance"));
+    EXPECT_EQ(chipsOf(editor, 0), QStringList { QStringLiteral("romance:0") });
+
+    // Buckets come first; a chosen value among them is not shown twice.
+    SearchFacets facets;
+    facets.tags = QList<FacetItem> { { QStringLiteral("action"), 3 }, { QStringLiteral("romance"), 2 } };
+    editor.setFacets(facets);
+    editor.toggle(Section::Tags, QStringLiteral("comedy"));
+    EXPECT_EQ(chipsOf(editor, 0), (QStringList { QStringLiteral("action:3"), QStringLiteral("romance:2"), QStringLiteral("comedy:0*") }));
+
+    // Nothing chosen and no buckets: the note.
+    SearchFilterEditor plain;
+    plain.setFacets(SearchViewModel::emptyFacets());
+    plain.setFilters(SearchFilters {});
+    EXPECT_FALSE(plain.hasAnyFacet());
+}
+
 TEST(SearchFilterEditor, LanguageChipsAreNamedButKeepTheirKey)
 {
     SearchFilterEditor editor;

@@ -109,7 +109,16 @@ TEST_F(ServiceProfile, ProfilesAndBio)
     EXPECT_EQ(http.get("/users/me", access).data().value(QStringLiteral("bio")).toString(), bio);
     EXPECT_EQ(http.call("PATCH", "/users/me/bio", access, { { QStringLiteral("bio"), QString() } }).status, 200);
 
-    EXPECT_EQ(http.call("PATCH", "/users/me/bio", access, { { QStringLiteral("bio"), QString(501, QLatin1Char('x')) } }).status, 400);
+    // Up to 1000 characters as a reader sees them: an emoji family of several code points is one.
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    for (const QString& longest : { QString(1000, QLatin1Char('x')), family.repeated(1000) }) {
+        const HttpReply kept = http.call("PATCH", "/users/me/bio", access, { { QStringLiteral("bio"), longest } });
+        ASSERT_EQ(kept.status, 200);
+        EXPECT_EQ(http.get("/users/me", access).data().value(QStringLiteral("bio")).toString(), longest);
+    }
+    const HttpReply refused = http.call("PATCH", "/users/me/bio", access, { { QStringLiteral("bio"), QString(1001, QLatin1Char('x')) } });
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.message(), QStringLiteral("Bio must be at most 1000 characters"));
     EXPECT_EQ(http.call("PATCH", "/users/me/bio", access, { { QStringLiteral("bio"), 5 } }).status, 400);
     EXPECT_EQ(http.call("PATCH", "/users/me/bio", access, { { QStringLiteral("text"), QStringLiteral("x") } }).status, 400);
     EXPECT_EQ(http.call("PATCH", "/users/me/bio", {}, { { QStringLiteral("bio"), QStringLiteral("x") } }).status, 401);

@@ -262,8 +262,9 @@ TEST_P(AdViewLayoutTest, ShowsTheChosenMediaTheBadgeAndVerbatimTexts)
     const QRectF badgeBox = QmlTestHarness::sceneRect(qml.find(QStringLiteral("adBadge")));
     EXPECT_FALSE(media.intersects(badgeBox));
     for (const char* text : { "adRowTitle", "adCardTitle", "adRowSponsored" })
-        if (QQuickItem* item = qml.find(QString::fromLatin1(text)))
+        if (QQuickItem* item = qml.find(QString::fromLatin1(text))) {
             EXPECT_FALSE(QmlTestHarness::sceneRect(item).intersects(badgeBox)) << text;
+        }
     EXPECT_TRUE(QmlTestHarness::sceneRect(view).adjusted(-0.5, -0.5, 0.5, 0.5).contains(badgeBox));
 
     QQuickItem* titleText = qml.find(QString::fromLatin1(c.showsSponsored ? "adRowTitle" : "adCardTitle"));
@@ -315,11 +316,13 @@ TEST(AdTitleTest, LongTitlesAreCutAfterTwoLinesAndTheCardKeepsItsHeight)
             ASSERT_TRUE(text);
             EXPECT_LE(text->property("lineCount").toInt(), 2);
             EXPECT_EQ(text->property("truncated").toBool(), title == threeLines);
-            if (title == twoLinesChinese)
+            if (title == twoLinesChinese) {
                 EXPECT_EQ(text->property("lineCount").toInt(), v.chineseLines);
+            }
             EXPECT_LE(text->property("contentHeight").toReal(), text->height());
-            if (v.height > 0)
+            if (v.height > 0) {
                 EXPECT_DOUBLE_EQ(view->implicitHeight(), v.height);
+            }
             if (!cardHeight)
                 cardHeight = view->implicitHeight();
             EXPECT_DOUBLE_EQ(view->implicitHeight(), *cardHeight);

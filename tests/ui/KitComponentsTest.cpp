@@ -179,8 +179,9 @@ TEST_F(StateViewTest, StatesAreCentredInTheSpaceTheyFill)
         const QRectF rect = QmlTestHarness::sceneRect(qml.find(QString::fromLatin1(c[1])));
         ASSERT_FALSE(rect.isEmpty());
         EXPECT_NEAR(rect.center().x(), 195, 1);
-        if (QLatin1String(c[1]) == QLatin1String("contentColumn"))
+        if (QLatin1String(c[1]) == QLatin1String("contentColumn")) {
             EXPECT_NEAR(rect.center().y(), 300, 1);
+        }
     }
 }
 
@@ -333,8 +334,9 @@ TEST(PictureScrimTest, ARoundedFootCutsItsCornersWithoutASeam)
         for (int y = 33; y < 99; ++y)
             EXPECT_LE(lightness(50, y + 1), lightness(50, y) + 1) << "at y " << y;
         EXPECT_LE(std::abs(lightness(50, 88) - lightness(50, 87)), opaqueFoot ? 6 : 1);
-        if (!opaqueFoot)
+        if (!opaqueFoot) {
             EXPECT_EQ(lightness(50, 95), lightness(50, 60)) << "a held shade is even down to the foot";
+        }
     }
 }
 

@@ -359,7 +359,8 @@ TEST(GridLayout, ColumnsGrowWithThePaneAndTilesStayBounded)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(MorviLayout::gridColumns(c.width, c.minimum, 12), c.columns);
-        if (c.columns > c.minimum)
+        if (c.columns > c.minimum) {
             EXPECT_LE(MorviLayout::gridTileSize(c.width, c.minimum, 12), MorviLayout::largestTile);
+        }
     }
 }

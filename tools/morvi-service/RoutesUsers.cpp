@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int kMaxBioLength = 500;
+// What the client lets a reader write: 1000 user-perceived characters.
+constexpr int kMaxBioLength = 1000;
 
 int graphemes(const QString& text)
 {

@@ -95,8 +95,9 @@ TEST(Guard, ResultIsDeliveredOnlyToACurrentOwner)
         const Outcome outcome = run(c);
         EXPECT_EQ(outcome.threw, c.expectThrow);
         EXPECT_EQ(outcome.value.has_value(), c.expectValue);
-        if (c.expectValue && outcome.value)
+        if (c.expectValue && outcome.value) {
             EXPECT_EQ(*outcome.value, 42);
+        }
     }
 }
 

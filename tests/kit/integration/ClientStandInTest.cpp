@@ -48,14 +48,14 @@ TEST_F(ClientAgainstStandIn, SignedOperationsPassTheSignatureCheck)
     const LoginData session = login();
     tokens.token = session.accessToken;
 
-    const ComicsListData comics = test::await(client->request<ComicsListData>(APIEndpoint::Comics { 5 }));
+    const ComicsListData comics = test::await(client->request<ComicsListData>(APIEndpoint::Comics { 5, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt }));
     ASSERT_FALSE(comics.comics.isEmpty());
     const ComicDetailData detail = test::await(client->request<ComicDetailData>(APIEndpoint::ComicDetail { comics.comics.first().id }));
     EXPECT_EQ(detail.comic.id, comics.comics.first().id);
 
     // Walk an episode's pages with page tokens: every page is signed with its token in the query.
     const EpisodesListData episodes = test::await(client->request<EpisodesListData>(
-        APIEndpoint::Episodes { detail.comic.id, 5 }));
+        APIEndpoint::Episodes { detail.comic.id, 5, std::nullopt, std::nullopt }));
     ASSERT_FALSE(episodes.episodes.isEmpty());
     std::optional<QString> pageToken;
     int pages = 0;
@@ -70,7 +70,7 @@ TEST_F(ClientAgainstStandIn, SignedOperationsPassTheSignatureCheck)
     // Query values full of delimiters and non-ASCII text: the service may not know the episode,
     // but it must not refuse the signature.
     const auto error = test::errorOf<APIError>(client->request<ComicPagesListData>(
-        APIEndpoint::ComicPages { QStringLiteral("e+1&x=2#y%z 漫画"), 20 }));
+        APIEndpoint::ComicPages { QStringLiteral("e+1&x=2#y%z 漫画"), 20, std::nullopt }));
     ASSERT_TRUE(error);
     EXPECT_NE(error->kind(), APIError::Kind::Unauthorized) << error->what();
 

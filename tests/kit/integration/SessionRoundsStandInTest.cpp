@@ -194,8 +194,9 @@ TEST_F(SessionRoundsStandInTest, StoreStateUserAndWritesAgreeAfterEveryRound)
         // Faults for this round: writes refused early or late (after a sign-in or sign-out may
         // have happened), slow refreshes, sign-ins and sign-outs, a refused user fetch, and now
         // and then a refresh the service refuses.
-        if (below(2) == 0)
+        if (below(2) == 0) {
             ASSERT_TRUE(service.injectFault(QStringLiteral("createComment"), faultOf(401, below(60))));
+        }
         for (int i = below(3); i > 0; --i) {
             switch (below(6)) {
             case 0: ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), faultOf(0, below(40)))); break;
@@ -204,8 +205,9 @@ TEST_F(SessionRoundsStandInTest, StoreStateUserAndWritesAgreeAfterEveryRound)
             case 3: ASSERT_TRUE(service.injectFault(QStringLiteral("createComment"), faultOf(401, below(60)))); break;
             case 4: ASSERT_TRUE(service.injectFault(QStringLiteral("currentUser"), faultOf(401, below(20)))); break;
             default:
-                if (below(3) == 0)
+                if (below(3) == 0) {
                     ASSERT_TRUE(service.injectFault(QStringLiteral("refreshToken"), faultOf(401, below(20))));
+                }
                 break;
             }
         }

@@ -188,34 +188,34 @@ const EndpointCase kCases[] = {
     { "CurrentUser", E::CurrentUser {}, M::Get, "/users/me", "", "", nullptr, nullptr, kAuth, kUnsigned },
 
     // Optional arguments left out, and the orderings callers cannot see from the arguments.
-    { "ComicsPageSizeOnly", E::Comics { 20 }, M::Get, "/comics", "", "pageSize=20", nullptr, nullptr, kAuth,
+    { "ComicsPageSizeOnly", E::Comics { 20, none, std::nullopt, none, {}, none, none, none }, M::Get, "/comics", "", "pageSize=20", nullptr, nullptr, kAuth,
         kUnsigned },
-    { "ComicsEmptyTags", E::Comics { 20, none, std::nullopt, s("action"), {} }, M::Get, "/comics", "",
+    { "ComicsEmptyTags", E::Comics { 20, none, std::nullopt, s("action"), {}, none, none, none }, M::Get, "/comics", "",
         "pageSize=20&category=action", nullptr, nullptr, kAuth, kUnsigned },
-    { "EpisodesMinimal", E::Episodes { s("c1"), 30 }, M::Get, "/episodes", "", "comicId=c1&pageSize=30", nullptr,
+    { "EpisodesMinimal", E::Episodes { s("c1"), 30, none, none }, M::Get, "/episodes", "", "comicId=c1&pageSize=30", nullptr,
         nullptr, kAuth, kUnsigned },
-    { "ComicPagesFirstPage", E::ComicPages { s("e1"), 20 }, M::Get, "/comic-pages", "", "episodeId=e1&pageSize=20",
+    { "ComicPagesFirstPage", E::ComicPages { s("e1"), 20, none }, M::Get, "/comic-pages", "", "episodeId=e1&pageSize=20",
         nullptr, nullptr, kAuth, kSigned },
-    { "SearchDefaults", E::Search { s(""), {} }, M::Get, "/comic-search", "", "query=&includeFacets=true", nullptr,
+    { "SearchDefaults", E::Search { s(""), {}, none }, M::Get, "/comic-search", "", "query=&includeFacets=true", nullptr,
         nullptr, kAuth, kUnsigned },
-    { "SearchUnfinished", E::Search { s("x"), unfinishedOnly() }, M::Get, "/comic-search", "",
+    { "SearchUnfinished", E::Search { s("x"), unfinishedOnly(), none }, M::Get, "/comic-search", "",
         "query=x&finished=false&includeFacets=true", nullptr, nullptr, kAuth, kUnsigned },
     { "SearchFiltersWithoutQuery", E::SearchFilters {}, M::Get, "/comic-search/filters", "", "", nullptr, nullptr,
         kAuth, kUnsigned },
     { "SearchFiltersEmptyQuery", E::SearchFilters { s("") }, M::Get, "/comic-search/filters", "", "query=", nullptr,
         nullptr, kAuth, kUnsigned },
-    { "ListBookmarksAllFolders", E::ListBookmarks { none, 20 }, M::Get, "/bookmarks", "", "pageSize=20", nullptr,
+    { "ListBookmarksAllFolders", E::ListBookmarks { none, 20, none }, M::Get, "/bookmarks", "", "pageSize=20", nullptr,
         nullptr, kAuth, kUnsigned },
-    { "CreateBookmarkNoFolder", E::CreateBookmark { s("c1") }, M::Post, "/bookmarks", "", "", R"({"comicId":"c1"})",
+    { "CreateBookmarkNoFolder", E::CreateBookmark { s("c1"), none }, M::Post, "/bookmarks", "", "", R"({"comicId":"c1"})",
         nullptr, kAuth, kUnsigned },
-    { "CreateCommentNoParent", E::CreateComment { s("comic"), s("c1"), s("hello") }, M::Post, "/comments", "", "",
+    { "CreateCommentNoParent", E::CreateComment { s("comic"), s("c1"), s("hello"), none }, M::Post, "/comments", "", "",
         R"({"targetType":"comic","targetId":"c1","content":"hello"})", nullptr, kAuth, kUnsigned },
-    { "ListCommentsUnsorted", E::ListComments { s("comic"), s("c1"), 20 }, M::Get, "/comments", "",
+    { "ListCommentsUnsorted", E::ListComments { s("comic"), s("c1"), 20, none, std::nullopt }, M::Get, "/comments", "",
         "targetType=comic&targetId=c1&pageSize=20", nullptr, nullptr, kAuth, kUnsigned },
-    { "CheckAppUpdateMinimal", E::CheckAppUpdate { s("morvi"), 42, s("1.2.0"), s("h") }, M::Get,
+    { "CheckAppUpdateMinimal", E::CheckAppUpdate { s("morvi"), 42, s("1.2.0"), s("h"), none, none }, M::Get,
         "/app-updates/check", "", "appCode=morvi&platform=ios&buildNumber=42&versionName=1.2.0&deviceIdHash=h",
         nullptr, nullptr, kNoAuth, kUnsigned },
-    { "UpsertWithoutClientTime", E::UpsertReadingHistory { s("c1"), { s("e1"), 3, s("Ep 3"), 0, 20 } }, M::Put,
+    { "UpsertWithoutClientTime", E::UpsertReadingHistory { s("c1"), { s("e1"), 3, s("Ep 3"), 0, 20, std::nullopt } }, M::Put,
         "/reading-history/c1", "c1", "", nullptr,
         R"({"episodeId":"e1","episodeOrder":3,"episodeTitle":"Ep 3","pageIndex":0,"totalPages":20})", kAuth,
         kUnsigned },
@@ -356,8 +356,9 @@ TEST(HTTPMethodText, ExactTextsOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(httpMethodFromText(QString::fromLatin1(c.text)), c.method);
-        if (c.method)
+        if (c.method) {
             EXPECT_STREQ(httpMethodText(*c.method), c.text);
+        }
     }
 }
 

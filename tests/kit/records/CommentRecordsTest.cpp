@@ -69,8 +69,9 @@ TEST(Comment, RepliesAbsentNullAndEmptyDiffer)
             o.insert(QLatin1String("latestReplies"), c.replies);
         const Comment decoded = decodeOk<Comment>(bytes(o));
         ASSERT_EQ(decoded.latestReplies.has_value(), c.expected.has_value());
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(decoded.latestReplies->size(), *c.expected);
+        }
         EXPECT_FALSE(decoded.parentId.has_value());
     }
 }

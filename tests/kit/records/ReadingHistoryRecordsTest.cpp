@@ -144,8 +144,9 @@ TEST(UpsertReadingHistoryPayload, WritesClientTimeOnlyWhenPresent)
         EXPECT_EQ(sent, expected);
         EXPECT_EQ(sent.size(), c.clientTsMs ? 6 : 5);
         EXPECT_FALSE(wire.contains("null"));
-        if (c.clientTsMs)
+        if (c.clientTsMs) {
             EXPECT_EQ(sent.value(QLatin1String("clientTsMs")).toInteger(-1), *c.clientTsMs) << "sent exactly, not rounded";
+        }
     }
 }
 

@@ -121,20 +121,20 @@ const OperationCase kCases[] = {
         [](Services& s) -> Task {
             co_return (co_await s.comic.listComics(10, std::nullopt, std::nullopt, std::nullopt)).comics.at(0).id;
         },
-        E::Comics { 10 }, kComicPage, "c9" },
+        E::Comics { 10, std::nullopt, std::nullopt, std::nullopt, {}, std::nullopt, std::nullopt, std::nullopt }, kComicPage, "c9" },
     { "ListComicsWithTags",
         [](Services& s) -> Task {
             co_return (co_await s.comic.listComics(10, std::nullopt, ComicSort::latest, std::nullopt, kTags))
                 .comics.at(0).id;
         },
-        E::Comics { 10, std::nullopt, ComicSort::latest, std::nullopt, kTags }, kComicPage, "c9" },
+        E::Comics { 10, std::nullopt, ComicSort::latest, std::nullopt, kTags, std::nullopt, std::nullopt, std::nullopt }, kComicPage, "c9" },
     { "ListComicsWithCreator",
         [](Services& s) -> Task {
             co_return (co_await s.comic.listComics(10, kToken, std::nullopt, QStringLiteral("drama"), std::nullopt,
                            QStringLiteral("u1")))
                 .comics.at(0).id;
         },
-        E::Comics { 10, kToken, std::nullopt, QStringLiteral("drama"), {}, QStringLiteral("u1") }, kComicPage, "c9" },
+        E::Comics { 10, kToken, std::nullopt, QStringLiteral("drama"), {}, QStringLiteral("u1"), std::nullopt, std::nullopt }, kComicPage, "c9" },
     { "GetComic", [](Services& s) -> Task { co_return (co_await s.comic.getComic(QStringLiteral("c9"))).comic.id; },
         E::ComicDetail { QStringLiteral("c9") }, kDetail, "c9" },
     { "LikeComic",
