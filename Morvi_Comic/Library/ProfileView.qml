@@ -207,11 +207,14 @@ Item {
                                 color: MorviColors.label
                                 selectByMouse: true
                                 Accessible.name: qsTr("Bio")
+                                // Raised above the sheet's own ground in dark mode (the sheet is
+                                // itself the grouped grey there), and edged in both themes.
                                 background: Rectangle {
+                                    objectName: "bioEditorBackground"
                                     radius: 8
-                                    color: MorviColors.secondaryBackground
-                                    border.width: bioArea.activeFocus ? 1 : 0
-                                    border.color: MorviColors.accent
+                                    color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.secondaryBackground
+                                    border.width: bioArea.activeFocus ? 2 : 1
+                                    border.color: bioArea.activeFocus ? MorviColors.accent : MorviColors.fieldStroke
                                 }
                                 onTextChanged: {
                                     if (text === root.viewModel.editBio)
