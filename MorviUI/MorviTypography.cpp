@@ -60,6 +60,20 @@ QStringList families()
     return QStringList { alias } + latinFamilies();
 }
 
+// Qt keeps the font engines it has built, with the fallback faces they were built with, keyed by
+// what a font asks for; the alias's name alone does not keep two languages' engines apart, so a
+// switch to the other Chinese went on drawing the first one's face. Each language asks with its
+// own style strategy: every face here is an outline face, so the strategies match alike and only
+// keep the engines apart.
+QFont::StyleStrategy strategyOf(const QString& cjk)
+{
+    if (cjk == QLatin1String("Noto Sans CJK SC"))
+        return QFont::PreferOutline;
+    if (cjk == QLatin1String("Noto Sans CJK TC"))
+        return QFont::ForceOutline;
+    return QFont::PreferDefault;
+}
+
 } // namespace
 
 MorviTypography* MorviTypography::instance()
@@ -131,7 +145,7 @@ QFont MorviTypography::system(qreal pixelSize, int weight)
     font.setFamilies(families());
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setWeight(QFont::Weight(weight));
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::SansSerif, strategyOf(cjkFamily()));
     return font;
 }
 

@@ -82,8 +82,10 @@ void AppAppearance::applyLanguage()
     // label, a plain Text) takes the kit's face, with that choice, too.
     MorviTypography::setLanguage(language);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QFont kit = MorviTypography::body();
         QFont face = QGuiApplication::font();
-        face.setFamilies(MorviTypography::body().families());
+        face.setFamilies(kit.families());
+        face.setStyleStrategy(kit.styleStrategy());
         QGuiApplication::setFont(face);
     }
     m_engines.removeAll(nullptr);

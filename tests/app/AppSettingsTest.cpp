@@ -150,6 +150,7 @@ protected:
         MorviTypography::setLanguage(QStringLiteral("en"));
         QFont face = QGuiApplication::font();
         face.setFamilies(MorviTypography::body().families());
+        face.setStyleStrategy(MorviTypography::body().styleStrategy());
         QGuiApplication::setFont(face);
     }
 };
