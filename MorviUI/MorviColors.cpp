@@ -117,6 +117,13 @@ QColor MorviColors::resolve(Role role, bool dark)
         return dark ? accent() : rgb(98, 122, 28);
     case Role::OnAccent:
         return dark ? rgb(0, 0, 0) : rgb(255, 255, 255);
+    // The platform draws a field's edge and placeholder in its faint separator and placeholder
+    // greys (under 2:1 on white), so a field whose placeholder is its only label all but
+    // vanished; the kit's own greys keep 3:1 for the edge and 4.5:1 for the words.
+    case Role::FieldStroke:
+        return dark ? rgb(124, 124, 130) : rgb(134, 134, 139);
+    case Role::PlaceholderLabel:
+        return dark ? rgb(152, 152, 159) : rgb(106, 106, 112);
     }
     return {};
 }

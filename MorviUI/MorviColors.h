@@ -47,6 +47,10 @@ class MorviColors : public QObject
     Q_PROPERTY(QColor glassFill READ glassFill NOTIFY appearanceChanged)
     Q_PROPERTY(QColor glassBorder READ glassBorder NOTIFY appearanceChanged)
     Q_PROPERTY(QColor disabledFill READ disabledFill NOTIFY appearanceChanged)
+    /// The edge of a text field or a field card: 3:1 against every background of the theme.
+    Q_PROPERTY(QColor fieldStroke READ fieldStroke NOTIFY appearanceChanged)
+    /// A field's placeholder, where it is the field's only label: 4.5:1 on every background.
+    Q_PROPERTY(QColor placeholderLabel READ placeholderLabel NOTIFY appearanceChanged)
 
 public:
     enum class ThemeMode { System, Light, Dark };
@@ -71,6 +75,8 @@ public:
         Primary,
         Accent,
         OnAccent,
+        FieldStroke,
+        PlaceholderLabel,
     };
     Q_ENUM(Role)
 
@@ -111,6 +117,8 @@ public:
     QColor glassFill() const { return resolve(Role::GlassFill, m_dark); }
     QColor glassBorder() const { return resolve(Role::GlassBorder, m_dark); }
     QColor disabledFill() const { return resolve(Role::DisabledFill, m_dark); }
+    QColor fieldStroke() const { return resolve(Role::FieldStroke, m_dark); }
+    QColor placeholderLabel() const { return resolve(Role::PlaceholderLabel, m_dark); }
 
     /// Text over a picture keeps at least this contrast (WCAG 2's ratio for body text).
     static constexpr double textContrast = 4.5;

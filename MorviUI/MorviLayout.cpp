@@ -42,4 +42,9 @@ qreal MorviLayout::gridTileSize(qreal width, int minimumColumns, qreal spacing, 
     return std::max<qreal>(0, (width - (columns - 1) * spacing) / columns);
 }
 
+qreal MorviLayout::readableInset(qreal width)
+{
+    return std::max(pageMargin, std::floor((width - readableWidth) / 2));
+}
+
 } // namespace morvi

@@ -20,6 +20,7 @@ class MorviLayout : public QObject
     Q_PROPERTY(qreal headerHeight MEMBER headerHeight CONSTANT)
     Q_PROPERTY(qreal avatarSize MEMBER avatarSize CONSTANT)
     Q_PROPERTY(qreal largestTile MEMBER largestTile CONSTANT)
+    Q_PROPERTY(qreal readableWidth MEMBER readableWidth CONSTANT)
     Q_PROPERTY(qreal comicCardCoverHeight MEMBER comicCardCoverHeight CONSTANT)
     Q_PROPERTY(qreal comicCardSpacing MEMBER comicCardSpacing CONSTANT)
     Q_PROPERTY(qreal comicCardTitleHeight READ comicCardTitleHeight CONSTANT FINAL)
@@ -34,6 +35,9 @@ public:
     static constexpr qreal avatarSize = 36;
     /// A grid tile grows no wider than this; a wider pane gets more columns instead.
     static constexpr qreal largestTile = 180;
+    /// Lists, forms, fields and buttons grow no wider than this on a wide window: a row whose
+    /// ends sit a screen apart, or a button a screen long, no longer reads as one thing.
+    static constexpr qreal readableWidth = 760;
 
     /// A comic card's cover, and the space between the cover, the title and the authors.
     static constexpr qreal comicCardCoverHeight = 170;
@@ -52,6 +56,10 @@ public:
     Q_INVOKABLE static int gridColumns(qreal width, int minimumColumns, qreal spacing, qreal largest = largestTile);
     /// The side of each tile of that grid.
     Q_INVOKABLE static qreal gridTileSize(qreal width, int minimumColumns, qreal spacing, qreal largest = largestTile);
+
+    /// The margin at either side of a pane `width` wide that holds its content at the readable
+    /// width, centred: the page margin on a narrow pane, more on a wide one.
+    Q_INVOKABLE static qreal readableInset(qreal width);
 
 private:
     explicit MorviLayout(QObject* parent = nullptr)

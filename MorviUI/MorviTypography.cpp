@@ -1,6 +1,8 @@
 #include "MorviUI/MorviTypography.h"
 
+#include <QCoreApplication>
 #include <QFontDatabase>
+#include <QSet>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QTextLayout>
@@ -10,8 +12,8 @@ namespace morvi {
 namespace {
 
 // Inter when installed (the closest free match to the platform's text face), else the
-// application's own sans-serif family.
-const QStringList& families()
+// application's own sans-serif family. Read once, before the app makes the kit's face its own.
+const QStringList& latinFamilies()
 {
     static const QStringList list = [] {
         QStringList result;
@@ -23,11 +25,90 @@ const QStringList& families()
     return list;
 }
 
+QString& currentLanguage()
+{
+    static QString language = QStringLiteral("en");
+    return language;
+}
+
+QString cjkFaceOf(const QString& language)
+{
+    static const QStringList installed = QFontDatabase::families();
+    QString face;
+    if (language == QLatin1String("zh_Hans"))
+        face = QStringLiteral("Noto Sans CJK SC");
+    else if (language == QLatin1String("zh_Hant"))
+        face = QStringLiteral("Noto Sans CJK TC");
+    return installed.contains(face) ? face : QString();
+}
+
+// Qt 6.4 takes the fallback for a script from the first family's substitutes (then the
+// system's), not from the rest of a font's families. So a font that should draw Han characters in
+// one CJK face starts with a family name of the kit's own whose substitutes are the Latin face,
+// then that CJK face: Latin text keeps the kit's face, Han characters take the language's.
+QStringList families()
+{
+    const QString cjk = MorviTypography::cjkFamily();
+    if (cjk.isEmpty())
+        return latinFamilies();
+    const QString alias = QStringLiteral("Morvi Text ") + cjk;
+    static QSet<QString> defined;
+    if (!defined.contains(alias)) {
+        QFont::insertSubstitutions(alias, { latinFamilies().constFirst(), cjk });
+        defined.insert(alias);
+    }
+    return QStringList { alias } + latinFamilies();
+}
+
+// Qt keeps the font engines it has built, with the fallback faces they were built with, keyed by
+// what a font asks for; the alias's name alone does not keep two languages' engines apart, so a
+// switch to the other Chinese went on drawing the first one's face. Each language asks with its
+// own style strategy: every face here is an outline face, so the strategies match alike and only
+// keep the engines apart.
+QFont::StyleStrategy strategyOf(const QString& cjk)
+{
+    if (cjk == QLatin1String("Noto Sans CJK SC"))
+        return QFont::PreferOutline;
+    if (cjk == QLatin1String("Noto Sans CJK TC"))
+        return QFont::ForceOutline;
+    return QFont::PreferDefault;
+}
+
 } // namespace
+
+MorviTypography* MorviTypography::instance()
+{
+    static MorviTypography* typography = [] {
+        auto* t = new MorviTypography(QCoreApplication::instance());
+        QQmlEngine::setObjectOwnership(t, QQmlEngine::CppOwnership);
+        return t;
+    }();
+    return typography;
+}
 
 MorviTypography* MorviTypography::create(QQmlEngine*, QJSEngine*)
 {
-    return new MorviTypography;
+    return instance();
+}
+
+void MorviTypography::setLanguage(const QString& catalogueLanguage)
+{
+    if (currentLanguage() == catalogueLanguage)
+        return;
+    const QString before = cjkFamily();
+    currentLanguage() = catalogueLanguage;
+    if (cjkFamily() != before)
+        Q_EMIT instance()->fontsChanged();
+}
+
+QString MorviTypography::language()
+{
+    return currentLanguage();
+}
+
+QString MorviTypography::cjkFamily()
+{
+    return cjkFaceOf(currentLanguage());
 }
 
 int MorviTypography::defaultPixelSize(Style style)
@@ -64,7 +145,7 @@ QFont MorviTypography::system(qreal pixelSize, int weight)
     font.setFamilies(families());
     font.setPixelSize(qMax(1, qRound(pixelSize)));
     font.setWeight(QFont::Weight(weight));
-    font.setStyleHint(QFont::SansSerif);
+    font.setStyleHint(QFont::SansSerif, strategyOf(cjkFamily()));
     return font;
 }
 
@@ -112,38 +193,32 @@ QFont MorviTypography::styled(Style s, int weight)
 
 QFont MorviTypography::largeTitle()
 {
-    static const QFont font = styled(Style::LargeTitle, QFont::Bold);
-    return font;
+    return styled(Style::LargeTitle, QFont::Bold);
 }
 
 QFont MorviTypography::title()
 {
-    static const QFont font = styled(Style::Title2, QFont::DemiBold);
-    return font;
+    return styled(Style::Title2, QFont::DemiBold);
 }
 
 QFont MorviTypography::headline()
 {
-    static const QFont font = style(Style::Headline);
-    return font;
+    return style(Style::Headline);
 }
 
 QFont MorviTypography::body()
 {
-    static const QFont font = style(Style::Body);
-    return font;
+    return style(Style::Body);
 }
 
 QFont MorviTypography::caption()
 {
-    static const QFont font = style(Style::Caption1);
-    return font;
+    return style(Style::Caption1);
 }
 
 QFont MorviTypography::footnote()
 {
-    static const QFont font = style(Style::Footnote);
-    return font;
+    return style(Style::Footnote);
 }
 
 } // namespace morvi

@@ -11,31 +11,46 @@ namespace morvi {
 
 // The text styles at the platform's default sizes. The six named fonts are the kit's own; the
 // remaining text styles are there for screens that ask for a style the kit does not name.
+//
+// Chinese characters are drawn in the CJK face of the interface's language: the Simplified face
+// for Simplified Chinese, the Traditional one for Traditional Chinese. Left to the system's
+// fallback, Han characters take the family's Japanese forms whatever the language. Every font the
+// kit hands out carries that choice, so it is made here once, not per screen.
 class MorviTypography : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
 
-    Q_PROPERTY(QFont largeTitle READ largeTitle CONSTANT)
-    Q_PROPERTY(QFont title READ title CONSTANT)
-    Q_PROPERTY(QFont headline READ headline CONSTANT)
-    Q_PROPERTY(QFont body READ body CONSTANT)
-    Q_PROPERTY(QFont caption READ caption CONSTANT)
-    Q_PROPERTY(QFont footnote READ footnote CONSTANT)
+    Q_PROPERTY(QFont largeTitle READ largeTitle NOTIFY fontsChanged)
+    Q_PROPERTY(QFont title READ title NOTIFY fontsChanged)
+    Q_PROPERTY(QFont headline READ headline NOTIFY fontsChanged)
+    Q_PROPERTY(QFont body READ body NOTIFY fontsChanged)
+    Q_PROPERTY(QFont caption READ caption NOTIFY fontsChanged)
+    Q_PROPERTY(QFont footnote READ footnote NOTIFY fontsChanged)
 
-    Q_PROPERTY(QFont title1 READ title1 CONSTANT)
-    Q_PROPERTY(QFont title2 READ title2 CONSTANT)
-    Q_PROPERTY(QFont title3 READ title3 CONSTANT)
-    Q_PROPERTY(QFont callout READ callout CONSTANT)
-    Q_PROPERTY(QFont subheadline READ subheadline CONSTANT)
-    Q_PROPERTY(QFont caption2 READ caption2 CONSTANT)
+    Q_PROPERTY(QFont title1 READ title1 NOTIFY fontsChanged)
+    Q_PROPERTY(QFont title2 READ title2 NOTIFY fontsChanged)
+    Q_PROPERTY(QFont title3 READ title3 NOTIFY fontsChanged)
+    Q_PROPERTY(QFont callout READ callout NOTIFY fontsChanged)
+    Q_PROPERTY(QFont subheadline READ subheadline NOTIFY fontsChanged)
+    Q_PROPERTY(QFont caption2 READ caption2 NOTIFY fontsChanged)
 
 public:
     enum class Style { LargeTitle, Title1, Title2, Title3, Headline, Body, Callout, Subheadline, Footnote, Caption1, Caption2 };
     Q_ENUM(Style)
 
+    static MorviTypography* instance();
     static MorviTypography* create(QQmlEngine*, QJSEngine*);
+
+    // The interface's language as its string catalogue names it ("en", "zh_Hans", "zh_Hant"):
+    // picks the CJK face of every font from now on; fonts already handed out as properties are
+    // announced through fontsChanged.
+    static void setLanguage(const QString& catalogueLanguage);
+    static QString language();
+    // The face Han characters take in the current language; empty when the system's fallback
+    // decides (any language but Chinese, or the face is not installed).
+    static QString cjkFamily();
 
     // A text style at its default size and weight (headline is semibold, the rest regular).
     static QFont style(Style style);
@@ -66,6 +81,9 @@ public:
     // may come in (the CJK fallback face needs more than the Latin one), or for one line of its
     // own face when `lines` is 0, as an empty Text takes. Worked out without building a Text.
     Q_INVOKABLE static qreal linesHeight(const QFont& font, int lines);
+
+Q_SIGNALS:
+    void fontsChanged();
 
 private:
     explicit MorviTypography(QObject* parent = nullptr) : QObject(parent) {}

@@ -39,7 +39,11 @@ Drawer {
     bottomPadding: sheet._footGap + (sheet.floats ? sheet._radius : 0)
     bottomInset: sheet._footGap
 
-    // Qt dims only the band the drawer slides along; a sheet narrower than the window dims all of it.
+    // Qt dims, and holds input off, only the band the drawer slides along; a sheet narrower than
+    // the window dims all of it, and the page beside the band takes no press, release, hover or
+    // wheel either (a click on a dimmed sidebar once switched the page behind the sheet and took
+    // the keyboard focus with it). A press there does nothing: it is not on the dimmed band the
+    // sheet closes from.
     Overlay.modal: Item {
         Rectangle {
             x: -parent.x
@@ -47,6 +51,14 @@ Drawer {
             width: parent.Window.width
             height: parent.Window.height
             color: Qt.rgba(0, 0, 0, MorviColors.dark ? 0.5 : 0.3)
+
+            MouseArea {
+                objectName: "sheetInputShield"
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
+                onWheel: function(wheel) { wheel.accepted = true }
+            }
         }
     }
 

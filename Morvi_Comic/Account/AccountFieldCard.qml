@@ -11,6 +11,10 @@ Rectangle {
     implicitHeight: column.implicitHeight
     radius: 12
     color: MorviColors.secondaryBackground
+    // The card's fill is hardly lighter than the page in the light theme: its edge shows where
+    // the fields are.
+    border.width: 1
+    border.color: MorviColors.fieldStroke
 
     ColumnLayout {
         id: column

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import MorviUI
 
 // A text field as the account screens' field cards show it: no frame of its own, 14 points of
-// room on every side, the placeholder in the tertiary label colour. Every one takes at most
+// room on every side, the placeholder in the kit's placeholder colour (it is the field's only label). Every one takes at most
 // `maximumLength` characters, so a paste of far more never has the whole of it laid out; the
 // limit shows once the field is full.
 TextField {
@@ -21,7 +21,7 @@ TextField {
     padding: 14
     font: MorviTypography.body
     color: MorviColors.label
-    placeholderTextColor: MorviColors.tertiaryLabel
+    placeholderTextColor: MorviColors.placeholderLabel
     selectByMouse: true
     background: Item {
         Text {

@@ -23,7 +23,7 @@ Rectangle {
         id: flick
         anchors.fill: parent
         contentWidth: width
-        contentHeight: column.implicitHeight
+        contentHeight: column.y + column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
         onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
@@ -35,6 +35,9 @@ Rectangle {
             id: column
             width: Math.min(flick.width, 480)
             x: (flick.width - width) / 2
+            // A window wider than the form holds it in the middle of its height too, not pinned
+            // to the top over an empty screen; a phone keeps it at the top.
+            y: flick.width > width ? Math.max(0, Math.round((flick.height - column.implicitHeight) / 2)) : 0
             spacing: 0
 
             ColumnLayout {

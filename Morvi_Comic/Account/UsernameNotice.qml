@@ -15,8 +15,10 @@ Popup {
 
     background: Rectangle {
         radius: 12
-        color: MorviColors.secondaryBackground
-        border.color: MorviColors.separator
+        objectName: "usernameNoticeBackground"
+        // Raised over the form, not the fields' own grey: the note reads as a card above them.
+        color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background
+        border.color: MorviColors.fieldStroke
         border.width: 1
     }
 

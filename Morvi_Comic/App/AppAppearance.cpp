@@ -1,11 +1,14 @@
 #include "Morvi_Comic/App/AppAppearance.h"
 
 #include "MorviUI/MorviColors.h"
+#include "MorviUI/MorviTypography.h"
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/ThemeManager.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlEngine>
 
 namespace morvi {
@@ -72,8 +75,19 @@ void AppAppearance::applyLanguage()
     // Reinstalling sends the language-change event, so widgets and engines that listen for it
     // pick the new catalogue up as well.
     QCoreApplication::removeTranslator(&m_translator);
-    m_translator.loadLanguage(LocaleManager::catalogueLanguage(locale));
+    const QString language = LocaleManager::catalogueLanguage(locale);
+    m_translator.loadLanguage(language);
     QCoreApplication::installTranslator(&m_translator);
+    // Chinese is drawn in its own script's CJK face; text that names no style (a control's
+    // label, a plain Text) takes the kit's face, with that choice, too.
+    MorviTypography::setLanguage(language);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const QFont kit = MorviTypography::body();
+        QFont face = QGuiApplication::font();
+        face.setFamilies(kit.families());
+        face.setStyleStrategy(kit.styleStrategy());
+        QGuiApplication::setFont(face);
+    }
     m_engines.removeAll(nullptr);
     for (const QPointer<QQmlEngine>& engine : std::as_const(m_engines)) {
         engine->setUiLanguage(locale.bcp47Name());

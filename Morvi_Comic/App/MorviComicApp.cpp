@@ -14,10 +14,8 @@
 #include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "MorviUI/ImageLoader.h"
-#include "MorviUI/MorviTypography.h"
 
 #include <QCoreApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
@@ -31,11 +29,6 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     : QObject(parent)
 {
     m_userDefaults = options.userDefaults ? std::move(options.userDefaults) : std::make_unique<SettingsUserDefaults>();
-    // Text that names no style (a control's label, a plain Text) is in the kit's face too, never the
-    // system sans beside it.
-    QFont face = QGuiApplication::font();
-    face.setFamilies(MorviTypography::body().families());
-    QGuiApplication::setFont(face);
 
     DependencyContainer::Overrides overrides;
     overrides.keychain = std::move(options.keychain);

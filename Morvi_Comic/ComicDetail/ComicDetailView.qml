@@ -176,11 +176,20 @@ Item {
             else if (bottom > contentY + height)
                 contentY = Math.min(contentHeight - height, bottom - height + 16)
         }
+        // Only what is on the page: a sheet's field over the page lies within the page's area
+        // too, and following it scrolled the page behind the sheet.
+        function holds(item) {
+            for (let up = item; up; up = up.parent) {
+                if (up === content)
+                    return true
+            }
+            return false
+        }
         Connections {
             target: root.Window.window
             function onActiveFocusItemChanged() {
                 const item = root.Window.window ? root.Window.window.activeFocusItem : null
-                if (item && content.contains(content.mapFromItem(item, 0, 0)))
+                if (item && scroller.holds(item))
                     scroller.reveal(item)
             }
         }
@@ -389,7 +398,8 @@ Item {
                 Row {
                     x: 16
                     y: 16
-                    width: parent.width - 32
+                    // At a readable length on a wide pane, from the page's leading edge.
+                    width: Math.min(parent.width - 32, MorviLayout.readableWidth)
                     spacing: 12
 
                     MorviPrimaryButton {
@@ -498,14 +508,17 @@ Item {
         }
     }
 
-    // ---- top bar: back, bookmark, share ----
-    Item {
+    // ---- top bar: back, bookmark, share; opaque with the title once the cover has gone ----
+    MorviCollapsingTopBar {
         id: topBar
+        objectName: "comicTopBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: 52
         z: 2
+        collapsed: root.showsContent && scroller.contentY > hero.height - topBar.height
+        title: root.comic.title !== undefined ? root.comic.title : ""
+        trailingWidth: toolbar.width + 8
 
         BarButton {
             objectName: "backButton"
@@ -519,6 +532,7 @@ Item {
         }
 
         Row {
+            id: toolbar
             objectName: "toolbar"
             anchors.right: parent.right
             anchors.rightMargin: 8

@@ -74,7 +74,9 @@ FocusScope {
             required property int index
             required property bool isAd
             required property var model
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             sourceComponent: isAd ? adRow : comicRow
 
             Component {

@@ -236,8 +236,8 @@ FocusScope {
                     MorviGlassBackground {
                         anchors.fill: parent
                         cornerRadius: 20
-                        border.width: field.activeFocus ? 1.5 : 0.5
-                        border.color: field.activeFocus ? MorviColors.accent : MorviColors.glassBorder
+                        border.width: field.activeFocus ? 1.5 : 1
+                        border.color: field.activeFocus ? MorviColors.accent : MorviColors.fieldStroke
                     }
                     FontMetrics {
                         id: metrics
@@ -273,7 +273,7 @@ FocusScope {
                             color: MorviColors.label
                             placeholderText: root.viewModel.inputPlaceholder
                             Accessible.description: qsTr("At most %1 characters.").arg(root.viewModel.commentLimit)
-                            placeholderTextColor: MorviColors.secondaryLabel
+                            placeholderTextColor: MorviColors.placeholderLabel
                             background: null
                             Accessible.role: Accessible.EditableText
                             Accessible.name: root.viewModel.inputPlaceholder

@@ -140,8 +140,9 @@ Item {
         objectName: "tabPicker"
         anchors.top: header.bottom
         anchors.topMargin: 8
-        x: 20
-        width: parent.width - 40
+        // A readable width on a wide window, centred over the list.
+        x: Math.max(20, MorviLayout.readableInset(parent.width))
+        width: parent.width - 2 * x
         height: 40
         radius: height / 2
         color: MorviColors.systemGray6
@@ -237,7 +238,9 @@ Item {
                 required property var model
                 required property int index
                 objectName: "rankingRow_" + index
-                width: ListView.view.width
+                // A readable width on a wide window, centred; the list still scrolls at its edge.
+                width: Math.min(ListView.view.width, MorviLayout.readableWidth)
+                x: Math.round((ListView.view.width - width) / 2)
                 rank: model.rank
                 title: model.title
                 authorsText: model.authorsText

@@ -140,7 +140,9 @@ Item {
             required property string authors
             required property var tags
             required property string thumbnailUrl
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             sourceComponent: kind === "ad" ? adRow : bookmarkRow
 
             Component {

@@ -26,7 +26,7 @@ MorviDialog {
         placeholderText: qsTr("Folder name")
         font: MorviTypography.body
         color: MorviColors.label
-        placeholderTextColor: MorviColors.secondaryLabel
+        placeholderTextColor: MorviColors.placeholderLabel
         leftPadding: 12
         rightPadding: 12
         background: Rectangle {
@@ -34,7 +34,7 @@ MorviDialog {
             radius: 10
             color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.systemGray6
             border.width: field.activeFocus ? 2 : 1
-            border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
+            border.color: field.activeFocus ? MorviColors.accent : MorviColors.fieldStroke
         }
         selectByMouse: true
         // What the service takes as a folder's name.

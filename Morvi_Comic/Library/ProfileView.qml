@@ -208,11 +208,14 @@ Item {
                                 color: MorviColors.label
                                 selectByMouse: true
                                 Accessible.name: qsTr("Bio")
+                                // Raised above the sheet's own ground in dark mode (the sheet is
+                                // itself the grouped grey there), and edged in both themes.
                                 background: Rectangle {
+                                    objectName: "bioEditorBackground"
                                     radius: 8
-                                    color: MorviColors.secondaryBackground
-                                    border.width: bioArea.activeFocus ? 1 : 0
-                                    border.color: MorviColors.accent
+                                    color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.secondaryBackground
+                                    border.width: bioArea.activeFocus ? 2 : 1
+                                    border.color: bioArea.activeFocus ? MorviColors.accent : MorviColors.fieldStroke
                                 }
                                 // The box takes no more than the limit; a stored bio opened over
                                 // it is cut by the first change, as the view model decides.

@@ -17,6 +17,12 @@ FocusScope {
     /// The stack this screen is on, given by the screen factory.
     property T.StackView stack: null
     objectName: "categoryComicList"
+    // Escape goes back, as the back button does.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = root.stack !== null
+        if (root.stack)
+            root.stack.pop()
+    }
 
     CategoryComicListModel {
         id: comics
@@ -61,7 +67,9 @@ FocusScope {
             required property int index
             required property bool isAd
             required property var model
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             sourceComponent: isAd ? adRow : comicRow
 
             Component {

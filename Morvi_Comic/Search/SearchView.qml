@@ -95,7 +95,8 @@ FocusScope {
         id: fieldRow
         anchors.top: header.bottom
         x: 16
-        width: parent.width - 32
+        // Under the title, at a readable length on a wide window.
+        width: Math.min(parent.width - 32, MorviLayout.readableWidth)
         spacing: 8
         TextField {
             id: field
@@ -107,12 +108,12 @@ FocusScope {
             leftPadding: 12
             font: MorviTypography.body
             color: MorviColors.label
-            placeholderTextColor: MorviColors.secondaryLabel
+            placeholderTextColor: MorviColors.placeholderLabel
             background: Rectangle {
                 radius: 10
                 color: MorviColors.secondaryBackground
                 border.width: field.activeFocus ? 2 : 1
-                border.color: field.activeFocus ? MorviColors.accent : MorviColors.separator
+                border.color: field.activeFocus ? MorviColors.accent : MorviColors.fieldStroke
             }
             inputMethodHints: Qt.ImhNoPredictiveText
             // What the service takes as a query; a paste of far more is cut, never laid out whole.
@@ -125,6 +126,9 @@ FocusScope {
             onTextEdited: root.viewModel.updateDraftQuery(text)
             onAccepted: root.viewModel.submit()
             Keys.onEscapePressed: root.cancelSearch()
+            // The search outlives the page (a switch of sections or layouts builds it anew): the
+            // field shows the query the shown results belong to.
+            Component.onCompleted: field.text = root.viewModel.draftQuery
             Connections {
                 target: root.viewModel
                 function onDraftQueryChanged() {

@@ -89,7 +89,7 @@
     </message>
     <message>
         <source>騎士</source>
-        <translation>騎士</translation>
+        <translation>上傳者</translation>
     </message>
     <message>
         <source>Episode %1: %2</source>

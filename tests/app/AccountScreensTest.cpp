@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
@@ -293,6 +294,27 @@ TEST_F(SignInScreenTest, ALostConnectionShowsInChineseOnAChineseInterface)
     const QString shownText = textOf(in("errorBannerText"));
     EXPECT_EQ(shownText, QString::fromUtf8("网络错误，请检查网络连接。"));
     EXPECT_FALSE(shownText.contains(QStringLiteral("network"), Qt::CaseInsensitive));
+}
+
+// On a phone the form starts at the top as the platform lays it out; a window wider than the
+// form holds it at a readable width in the middle of the screen, not pinned over empty space.
+TEST_F(SignInScreenTest, AWideWindowHoldsTheFormInItsMiddle)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        qml.window()->resize(size);
+        flow->setSize(QSizeF(size));
+        qml.settle();
+        const QRectF field = QmlTestHarness::sceneRect(in("usernameField"));
+        const QRectF button = QmlTestHarness::sceneRect(in("loginButton"));
+        EXPECT_LE(field.width(), 480);
+        EXPECT_NEAR(field.center().x(), size.width() / 2.0, 1);
+        const qreal formMiddle = (field.top() + button.bottom()) / 2;
+        if (size.width() > 480)
+            EXPECT_NEAR(formMiddle, size.height() / 2.0, size.height() / 8.0) << "the form is pinned away from the middle";
+        else
+            EXPECT_LT(field.top(), size.height() / 2.0);
+    }
 }
 
 TEST_F(SignInScreenTest, DoneWithABlankUsernameShowsTheRequiredText)

@@ -4,12 +4,17 @@
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviUI/MorviColors.h"
+#include "MorviUI/MorviTypography.h"
 #include "Morvi_Comic/App/AppAppearance.h"
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/ThemeManager.h"
 #include "support/QmlTestHarness.h"
 
+#include <QGlyphRun>
+#include <QGuiApplication>
+#include <QRawFont>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -142,8 +147,27 @@ protected:
     {
         MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light);
         QLocale::setDefault(QLocale::c());
+        MorviTypography::setLanguage(QStringLiteral("en"));
+        QFont face = QGuiApplication::font();
+        face.setFamilies(MorviTypography::body().families());
+        face.setStyleStrategy(MorviTypography::body().styleStrategy());
+        QGuiApplication::setFont(face);
     }
 };
+
+/// The face each character of `text` is drawn in with `font`, as a Text lays it out.
+QStringList facesOf(const QFont& font, const QString& text)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList faces;
+    for (const QGlyphRun& run : layout.glyphRuns())
+        faces << run.rawFont().familyName();
+    faces.sort();
+    return faces;
+}
 
 TEST_F(AppearanceTest, TheThemeDrivesTheKitColoursAtOnce)
 {
@@ -207,6 +231,51 @@ TEST_F(AppearanceTest, SwitchingTheLanguageRetranslatesTheInterfaceWithoutAResta
     desktop = QLocale(QStringLiteral("zh_CN"));
     QCoreApplication::sendEvent(qApp, &change);
     EXPECT_EQ(root->property("text").toString(), QStringLiteral("Loading...|Later"));
+}
+
+// Han characters are shared by Chinese and Japanese but drawn differently (言, 画): each Chinese
+// interface draws them in its own script's face, in the kit's named styles and in the styles a
+// screen asks for alike, while Latin text keeps the kit's face.
+TEST_F(AppearanceTest, ChineseIsDrawnInTheFaceOfItsOwnScript)
+{
+    InMemoryUserDefaults defaults;
+    ThemeManager theme(defaults);
+    LocaleManager locale(defaults, [] { return QLocale(QLocale::English); });
+    AppAppearance appearance(theme, locale);
+    test::QmlTestHarness qml;
+    appearance.addEngine(&qml.engine());
+    const QString latinFace = facesOf(MorviTypography::body(), QStringLiteral("Ab")).value(0);
+
+    const struct {
+        AppLocale choice;
+        const char* hanFace;
+    } cases[] = { { AppLocale::ZhHans, "Noto Sans CJK SC" }, { AppLocale::ZhHant, "Noto Sans CJK TC" },
+        { AppLocale::ZhHans, "Noto Sans CJK SC" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(LocaleManager::rawValue(c.choice).toStdString());
+        locale.setLocale(c.choice);
+        QQuickItem* root = qml.load(QStringLiteral(
+            "import QtQuick\nimport MorviUI\nColumn {\n"
+            "  property alias named: named\n  property alias asked: asked\n"
+            "  Text { id: named; text: \"Ab言画\"; font: MorviTypography.body }\n"
+            "  Text { id: asked; text: \"Ab言画\"; font: MorviTypography.styled(MorviTypography.Caption1, Font.Bold) }\n"
+            "}"), { 200, 80 });
+        ASSERT_TRUE(root);
+        for (const char* text : { "named", "asked" }) {
+            const QFont font = root->property(text).value<QObject*>()->property("font").value<QFont>();
+            EXPECT_EQ(facesOf(font, QString::fromUtf8("言画")), QStringList { QString::fromLatin1(c.hanFace) }) << text;
+            EXPECT_EQ(facesOf(font, QStringLiteral("Ab")), QStringList { latinFace }) << text;
+        }
+        EXPECT_EQ(facesOf(QGuiApplication::font(), QString::fromUtf8("言画")), QStringList { QString::fromLatin1(c.hanFace) })
+            << "text that names no style";
+    }
+
+    // A switch reaches a kit style already on screen.
+    QQuickItem* root = qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nText { text: \"言\"; font: MorviTypography.body }"),
+        { 200, 40 });
+    ASSERT_TRUE(root);
+    locale.setLocale(AppLocale::ZhHant);
+    EXPECT_EQ(facesOf(root->property("font").value<QFont>(), QString::fromUtf8("言")), QStringList { QStringLiteral("Noto Sans CJK TC") });
 }
 
 } // namespace

@@ -170,6 +170,31 @@ TEST(StringCatalogue, ATextIsTranslatedOnceInOneCatalogue)
     }
 }
 
+// The uploader's types are named after a knight, and its section title's key is that word: readers
+// must see "uploader" in their language, and no translation anywhere may carry the types' name.
+TEST(StringCatalogue, TheUploaderIsNeverCalledAKnight)
+{
+    const struct {
+        const char* language;
+        const char* uploader;
+    } cases[] = {
+        { "en", "Uploader" },
+        { "zh_Hans", "上传者" },
+        { "zh_Hant", "上傳者" },
+    };
+    const QStringList internalNames { QStringLiteral("knight"), QString::fromUtf8("騎士"), QString::fromUtf8("骑士") };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const Catalogue catalogue = catalogueOf(QString::fromLatin1(c.language));
+        EXPECT_EQ(catalogue.translations.value(QString::fromUtf8("騎士")), QString::fromUtf8(c.uploader));
+        for (auto it = catalogue.translations.cbegin(); it != catalogue.translations.cend(); ++it) {
+            for (const QString& name : internalNames)
+                EXPECT_FALSE(it.value().contains(name, Qt::CaseInsensitive))
+                    << "\"" << it.key().toStdString() << "\" is translated as \"" << it.value().toStdString() << "\"";
+        }
+    }
+}
+
 TEST(StringCatalogue, TheTranslatorFindsAKeyWhateverTheCallersContext)
 {
     AppTranslator translator;

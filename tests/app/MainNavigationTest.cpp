@@ -322,4 +322,80 @@ TEST_F(RouterViewTest, ProfileOpensFromTheDestinationsClosesWithDoneAndSurvivesA
     }
 }
 
+// A sheet dims the whole window, and the page behind takes no click at any width: beside a sheet
+// narrower than the window (the sidebar of the wide layout) a click does nothing; on the dim above
+// a phone's sheet it closes the sheet and goes no further. A click on the dimmed sidebar once
+// switched the page behind the sheet and took the keyboard with it, so that Escape no longer
+// closed the sheet.
+TEST_F(RouterViewTest, AnOpenSheetTakesEveryClickAtEveryWidthAndEscapeClosesIt)
+{
+    for (const int width : { 390, 1180, 1920 }) {
+        SCOPED_TRACE(width);
+        resize(width, 900);
+        router->selectTab(AppTab::Library);
+        qml.settle();
+        const auto openProfile = [&] {
+            QQuickItem* button = nullptr;
+            for (QQuickItem* candidate : findAllInWindow(qml.window(), QStringLiteral("profileButton")))
+                if (isShown(candidate))
+                    button = candidate;
+            ASSERT_TRUE(button);
+            qml.click(button);
+            ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(find("profileDoneButton")); }));
+            qml.settle();
+        };
+        openProfile();
+
+        // Whatever is behind: the other destinations' rows or tabs.
+        for (const char* other : { "search", "home" }) {
+            const QString name = QString::fromLatin1(router->splitLayout() ? "sidebarRow_" : "tab_") + QString::fromLatin1(other);
+            QQuickItem* behind = find(name.toLatin1().constData());
+            ASSERT_TRUE(behind) << name.toStdString();
+            qml.click(behind);
+            qml.settle();
+            EXPECT_EQ(router->selectedTab(), AppTab::Library) << "a click on " << name.toStdString() << " reached the page behind";
+            if (router->splitLayout()) {
+                EXPECT_TRUE(router->showProfile()) << "a click beside the sheet closed it";
+            } else if (!router->showProfile()) {
+                ASSERT_TRUE(qml.waitFor([&] { return !isOnScreen(find("profileDoneButton")); }));
+                openProfile();
+            }
+        }
+
+        // A click on the sheet's own title, then Escape: the sheet closes.
+        qml.click(find("profileSheetContent"), QPointF(40, 20));
+        qml.settle();
+        qml.keyClick(Qt::Key_Escape);
+        EXPECT_TRUE(qml.waitFor([&] { return !router->showProfile(); })) << "Escape did not close the sheet";
+        ASSERT_TRUE(qml.waitFor([&] { return !isOnScreen(find("profileDoneButton")); }));
+    }
+}
+
+// The search outlives its page: going to another section and back shows the query its results
+// belong to, not an empty field over them.
+TEST_F(RouterViewTest, TheSearchFieldKeepsItsQueryAcrossASwitchOfSections)
+{
+    resize(1180, 900);
+    qml.click(find("sidebarRow_search"));
+    ASSERT_EQ(router->selectedTab(), AppTab::Search);
+    const auto shownField = [&]() -> QQuickItem* {
+        for (QQuickItem* field : findAllInWindow(qml.window(), QStringLiteral("searchField")))
+            if (isShown(field))
+                return field;
+        return nullptr;
+    };
+    ASSERT_TRUE(qml.waitFor([&] { return shownField() != nullptr; }));
+    qml.click(shownField());
+    qml.typeText(shownField(), QStringLiteral("dragon"));
+    qml.keyClick(Qt::Key_Return);
+    qml.settle();
+
+    qml.click(find("sidebarRow_home"));
+    ASSERT_EQ(router->selectedTab(), AppTab::Home);
+    qml.click(find("sidebarRow_search"));
+    ASSERT_EQ(router->selectedTab(), AppTab::Search);
+    ASSERT_TRUE(qml.waitFor([&] { return shownField() != nullptr; }));
+    EXPECT_EQ(shownField()->property("text").toString(), QStringLiteral("dragon"));
+}
+
 } // namespace

@@ -552,6 +552,7 @@ std::vector<Start> navigationMap()
         } },
         { "search", "search", {}, "searchView", {
             { "a category tile", tapIn("categoryTiles", "category_"), page("categoryComicList"), Back::Control, true },
+            { "a category tile, left by Escape", tapIn("categoryTiles", "category_"), page("categoryComicList"), Back::Escape },
             { "a search result", searchLinkedComic(), comicPage, Back::Escape },
             { "a suggestion, then a result", suggestionThenResult(), comicPage, Back::Control },
         } },

@@ -254,6 +254,85 @@ TEST_F(ComicDetailScreenTest, ReactionsAndTheBookmarkSheetWorkFromTheKeyboardToo
     EXPECT_EQ(sheet->property("selectedFolderId").toString(), "f2");
 }
 
+// The bookmark sheet takes the keyboard focus when it opens; the page behind it must not follow
+// that focus, and is where it was once the sheet is gone, on a phone and on a wide window.
+TEST_F(ComicDetailScreenTest, TheBookmarkSheetLeavesThePageBehindWhereItWas)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1920, 1080) }) {
+        for (const bool scrolled : { false, true }) {
+            SCOPED_TRACE(QStringLiteral("%1 px wide, %2").arg(size.width()).arg(scrolled ? "scrolled" : "at the top").toStdString());
+            answerFull();
+            s.bookmarks->listFoldersCalls.answer(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
+            loadPage(size);
+            qml.settle();
+            QQuickItem* content = qml.find("comicDetailContent");
+            ASSERT_TRUE(shown(content));
+            const qreal end = content->property("contentHeight").toReal() - content->height();
+            ASSERT_GT(end, 200);
+            const qreal start = scrolled ? std::round(end / 2) : 0;
+            content->setProperty("contentY", start);
+            qml.settle();
+            ASSERT_EQ(content->property("contentY").toReal(), start);
+
+            qml.click(qml.find("bookmarkButton"));
+            QObject* drawer = qml.rootObject()->findChild<QObject*>("bookmarkDrawer");
+            ASSERT_TRUE(drawer);
+            ASSERT_TRUE(qml.waitFor([&] { return drawer->property("opened").toBool(); }));
+            qml.settle();
+            EXPECT_EQ(content->property("contentY").toReal(), start) << "opening the sheet scrolled the page";
+
+            QQuickItem* sheet = qml.find("bookmarkSheet");
+            ASSERT_TRUE(sheet);
+            qml.click(sheet->findChild<QQuickItem*>("closeButton"));
+            ASSERT_TRUE(qml.waitFor([&] { return !drawer->property("visible").toBool(); }));
+            qml.settle();
+            EXPECT_EQ(content->property("contentY").toReal(), start) << "the page moved once the sheet closed";
+        }
+    }
+}
+
+// Over the cover the bar's buttons float on their own glass; once the cover has scrolled away the
+// text under them would show through, so the bar turns opaque and names the comic.
+TEST_F(ComicDetailScreenTest, TheTopBarTurnsOpaqueWithTheTitleOnceTheCoverHasScrolledAway)
+{
+    for (const QSize size : { QSize(390, 700), QSize(1920, 800) }) {
+        SCOPED_TRACE(size.width());
+        answerFull();
+        loadPage(size);
+        qml.settle();
+        QQuickItem* content = qml.find("comicDetailContent");
+        QQuickItem* ground = qml.find("collapsedBarGround");
+        QQuickItem* title = qml.find("collapsedBarTitle");
+        QQuickItem* cover = qml.find("coverHeader");
+        ASSERT_TRUE(shown(content) && ground && title && cover);
+        EXPECT_FALSE(ground->isVisible()) << "over the cover the bar has no ground";
+        EXPECT_FALSE(title->isVisible());
+
+        // Scrolled until the cover's foot has passed under the bar.
+        const qreal gone = cover->height() - QmlTestHarness::sceneRect(ground).height() + 20;
+        ASSERT_GT(content->property("contentHeight").toReal() - content->height(), gone);
+        content->setProperty("contentY", gone);
+        qml.settle();
+        ASSERT_TRUE(qml.waitFor([&] { return ground->isVisible() && ground->opacity() == 1.0; }));
+        EXPECT_TRUE(title->isVisible());
+        EXPECT_EQ(title->property("text").toString(), "Title of c-1");
+        const QRectF bar = QmlTestHarness::sceneRect(ground);
+        EXPECT_EQ(bar.top(), 0);
+        EXPECT_EQ(bar.width(), size.width());
+        for (const char* button : { "bookmarkButton" }) {
+            QQuickItem* item = qml.find(QString::fromLatin1(button));
+            ASSERT_TRUE(shown(item)) << button;
+            EXPECT_TRUE(bar.contains(QmlTestHarness::sceneRect(item))) << button << " is on the bar";
+        }
+        const QRectF titleRect = QmlTestHarness::sceneRect(title);
+        EXPECT_LE(titleRect.right(), QmlTestHarness::sceneRect(qml.find("bookmarkButton")).left()) << "the title runs under a button";
+
+        // Back at the cover, the bar floats again.
+        content->setProperty("contentY", 0);
+        EXPECT_TRUE(qml.waitFor([&] { return !ground->isVisible(); }));
+    }
+}
+
 // The page on a navigation stack with a factory that records what it is asked to push.
 const char* kStackedPage = R"(
 import QtQuick

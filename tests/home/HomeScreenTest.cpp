@@ -8,6 +8,7 @@
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "MorviUI/MorviLayout.h"
 #include "app/ShellTestSupport.h"
 #include "fakes/FakeServices.h"
 #include "support/AccessibilityWalker.h"
@@ -404,6 +405,33 @@ TEST_F(HomeScreenTest, EveryRailGoesToItsEndByASidewaysWheelAndLeavesAnUprightOn
             expectWheelTakesItToItsEnd(qml, inRail(section, QString::fromLatin1(list)), wheel);
     }
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
+// On a wide window the rows and the ranking picker keep a readable width, centred in the pane:
+// a row's rank and its name a screen apart no longer read as one row.
+TEST(LeaderboardScreen, RowsAndThePickerKeepAReadableWidthCentredOnAWideWindow)
+{
+    auto service = std::make_shared<FakeEngagementService>();
+    LeaderboardData ten;
+    ten.comics = comics(10, QStringLiteral("c"));
+    service->getLeaderboardCalls.answer(ten);
+    LeaderboardViewModel viewModel(service);
+    QmlTestHarness qml;
+    for (const int width : { 390, 1180, 1920 }) {
+        SCOPED_TRACE(width);
+        auto* root = qml.load(QStringLiteral("import MorviComic.Home\nLeaderboardView {}"), { width, 900 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue(&viewModel) } });
+        ASSERT_TRUE(root);
+        ASSERT_TRUE(qml.waitFor([&] { return root->property("contentState").toString() == QStringLiteral("list"); }));
+        qml.settle();
+        for (const char* name : { "rankingRow_0", "tabPicker" }) {
+            const QRectF rect = QmlTestHarness::sceneRect(qml.find(QString::fromLatin1(name)));
+            EXPECT_LE(rect.width(), MorviLayout::readableWidth) << name;
+            EXPECT_NEAR(rect.center().x(), width / 2.0, 1) << name;
+            if (width < MorviLayout::readableWidth)
+                EXPECT_GE(rect.width(), width - 40) << name << " leaves a phone's width unused";
+        }
+    }
 }
 
 TEST(LeaderboardScreen, FourStatesRankColumnAndAppearanceWithRowsSendsNothing)

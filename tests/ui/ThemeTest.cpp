@@ -204,6 +204,32 @@ TEST(ThemeContrast, EveryControlAndIconKeepsThreeToOneInBothThemes)
     }
 }
 
+// A field's edge is what shows where it is, and its placeholder is often its only label: the edge
+// keeps 3:1 and the placeholder 4.5:1 on every ground a field is laid on, in both themes (the
+// platform's separator and placeholder greys keep neither on white).
+TEST(ThemeContrast, FieldEdgesAndPlaceholdersReadOnEveryGroundInBothThemes)
+{
+    using namespace contrast;
+    const struct {
+        Role ink;
+        double least;
+    } rules[] = { { Role::FieldStroke, 3.0 }, { Role::PlaceholderLabel, 4.5 } };
+    const Role grounds[] = { Role::Background, Role::SecondaryBackground, Role::TertiaryBackground, Role::SystemGray6 };
+    for (const bool dark : { false, true }) {
+        for (const auto& rule : rules) {
+            for (const Role ground : grounds) {
+                const QColor back = MorviColors::resolve(ground, dark);
+                EXPECT_GE(ratio(over(MorviColors::resolve(rule.ink, dark), back), back), rule.least)
+                    << (dark ? "dark: " : "light: ") << ink(rule.ink).name << " on " << ink(ground).name;
+            }
+        }
+    }
+    // What they replace fell short: the edge and the placeholder were not seen.
+    const QColor white = MorviColors::resolve(Role::Background, false);
+    EXPECT_LT(ratio(over(MorviColors::resolve(Role::Separator, false), white), white), 3.0);
+    EXPECT_LT(ratio(over(MorviColors::resolve(Role::TertiaryLabel, false), white), white), 4.5);
+}
+
 // ---- Text over pictures: the scrim's opacity keeps 4.5:1 over the whitest and the blackest picture.
 
 TEST(ThemeContrast, TheScrimIsTheLeastShadeThatKeepsTextReadableOverAnyPicture)
