@@ -95,6 +95,14 @@ Item {
                     focus: true
                     // The page on top takes the keys (Escape goes back from it).
                     onCurrentItemChanged: if (currentItem && tab.shown) currentItem.forceActiveFocus()
+                    // The destination chosen again while shown: back to its first screen.
+                    Connections {
+                        target: root.router
+                        function onReturnToRootRequested(index: int) {
+                            if (index === tab.modelData.index && destinationStack.depth > 1)
+                                destinationStack.pop(null)
+                        }
+                    }
                     initialItem: DestinationPage {
                         router: root.router
                         stack: destinationStack

@@ -622,6 +622,32 @@ TEST_P(NavigationMap, EveryEdgeLeadsWhereItSaysAndBackReturnsToWhereTheReaderWas
     }
 }
 
+// Choosing the destination that is already shown, in the tab bar or the sidebar, takes it back to
+// its first screen, whatever was opened on it; choosing it there again changes nothing.
+TEST_P(NavigationMap, ChoosingTheShownDestinationAgainReturnsToItsFirstScreen)
+{
+    selectDestination("library");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("libraryView"); }, kWait)) << describeTop();
+    const QPointer<QQuickItem> first = top();
+    tap("allBookmarksRow");
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("bookmarksList"); }, kWait)) << describeTop();
+    tapIn("bookmarksList", "bookmarkRow_");
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("comicDetailContent"); }, kWait)) << describeTop();
+    ASSERT_EQ(depth(), 3);
+
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        selectDestination("library");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && depth() == 1; }, kWait)) << describeTop();
+        EXPECT_EQ(top(), first.data()) << "the same first screen, not a new one";
+        EXPECT_TRUE(onTop("libraryView"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, NavigationMap,
     ::testing::Values(Layout { "Tabs", { 390, 844 }, { 1180, 820 } }, Layout { "Split", { 1180, 820 }, { 390, 844 } }),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
