@@ -251,9 +251,12 @@
         <source>Translation Teams</source>
         <translation>Translation Teams</translation>
     </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> pages</translation>
+    <message numerus="yes">
+        <source>%n page(s)</source>
+        <translation>
+            <numerusform>%n page</numerusform>
+            <numerusform>%n pages</numerusform>
+        </translation>
     </message>
     <message>
         <source>At most %1 characters.</source>

@@ -251,9 +251,11 @@
         <source>Translation Teams</source>
         <translation>翻译组</translation>
     </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 页</translation>
+    <message numerus="yes">
+        <source>%n page(s)</source>
+        <translation>
+            <numerusform>%n 页</numerusform>
+        </translation>
     </message>
     <message>
         <source>At most %1 characters.</source>

@@ -251,9 +251,11 @@
         <source>Translation Teams</source>
         <translation>翻譯組</translation>
     </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 頁</translation>
+    <message numerus="yes">
+        <source>%n page(s)</source>
+        <translation>
+            <numerusform>%n 頁</numerusform>
+        </translation>
     </message>
     <message>
         <source>At most %1 characters.</source>
