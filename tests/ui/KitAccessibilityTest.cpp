@@ -335,16 +335,18 @@ Item {
     QQuickItem* list = qml.find(QStringLiteral("list"));
     list->setVisible(true);
     qml.settle();
+    // Its arrows are its own: after a screenful the first row in view is the current one, shown
+    // whole, and the arrows go on from there.
+    const int firstInView = int(screenful / 50);
     qml.find(QStringLiteral("row_1"))->forceActiveFocus();
     qml.keyClick(Qt::Key_PageDown);
-    EXPECT_DOUBLE_EQ(contentY(list), screenful);
+    EXPECT_EQ(list->property("currentIndex").toInt(), firstInView);
+    EXPECT_DOUBLE_EQ(contentY(list), firstInView * 50);
     qml.keyClick(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_DOUBLE_EQ(contentY(list), screenful);
-    // Its arrows are its own, and go on from the first row in view.
-    EXPECT_EQ(list->property("currentIndex").toInt(), int(screenful / 50));
+    EXPECT_DOUBLE_EQ(contentY(list), firstInView * 50);
     qml.keyClick(Qt::Key_Down);
-    EXPECT_EQ(list->property("currentIndex").toInt(), int(screenful / 50) + 1);
-    EXPECT_DOUBLE_EQ(contentY(list), screenful);
+    EXPECT_EQ(list->property("currentIndex").toInt(), firstInView + 1);
+    EXPECT_DOUBLE_EQ(contentY(list), firstInView * 50);
 }
 
 // A menu entry is named by its text, and a screen reader's press triggers it and closes its menu.
