@@ -11,6 +11,8 @@
 #
 #   ${XDG_DATA_HOME:-~/.local/share}/Morvi/morvi-comic/demo-service   (MORVI_DEMO_DATA_DIR: another)
 #
+# The service keeps its keys there too (API key, signing key, the ad service's port), so an app
+# started against the last run goes on working when the service is started again.
 # --fresh (or MORVI_DEMO_FRESH=1) starts afresh: what the service stored there is deleted first.
 # The command's exit code is this script's.
 set -euo pipefail

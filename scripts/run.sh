@@ -18,8 +18,11 @@
 # MORVI_VNC_SIZE, default 1280x800); a VNC viewer on this machine, or one reaching it through
 # an SSH tunnel, shows and drives the window.
 #
-# Sessions are kept in the desktop's secret store (Secret Service, e.g. GNOME Keyring). Without
-# one the app says so and cannot keep a sign-in; it never stores tokens anywhere else.
+# Sessions are kept in the desktop's secret store (Secret Service, e.g. GNOME Keyring). Where none
+# answers (no desktop session: a server, a container, an SSH login) the app runs on a private
+# session bus with a GNOME Keyring of the demo's own, kept in ${XDG_DATA_HOME:-~/.local/share}/
+# Morvi/morvi-comic/keyring so the sign-in lasts from run to run, and both stop with the app
+# (scripts/keyring-session.sh). The app never stores tokens anywhere else.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
@@ -69,4 +72,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   echo "'ssh -L $vnc_port:127.0.0.1:$vnc_port <this machine>'. Ctrl+C here stops the app."
 fi
 
-"${demo[@]}" "$bin/morvi-comic" "$@"
+bash "$root/scripts/keyring-session.sh" "${demo[@]}" "$bin/morvi-comic" "$@"

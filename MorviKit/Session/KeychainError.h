@@ -21,6 +21,16 @@ public:
     /// The status code of the failed call, as the store reported it.
     qint32 status() const { return m_status; }
 
+    /// Why the store failed, as far as its status code tells, so a message can say what to do.
+    enum class Cause {
+        NoStore, ///< no secure store exists on this system
+        NotAnswering, ///< the store could not be reached (not running, no session bus)
+        Locked, ///< the keyring is locked
+        Refused, ///< the user refused access when asked
+        Other,
+    };
+    Cause cause() const;
+
     bool operator==(const KeychainError& other) const
     {
         return m_kind == other.m_kind && m_status == other.m_status;

@@ -19,6 +19,27 @@ const char* KeychainError::what() const noexcept
     return "KeychainError";
 }
 
+KeychainError::Cause KeychainError::cause() const
+{
+    // The status is QtKeychain's error code (statusOf below). Over the Secret Service, a store that
+    // is not running, or a session bus that is missing, comes back as OtherError: the library's
+    // own error then is a D-Bus one, which QtKeychain does not tell apart. A locked collection is
+    // AccessDenied.
+    switch (m_status) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+        return Cause::NoStore;
+    case QKeychain::OtherError:
+        return Cause::NotAnswering;
+    case QKeychain::AccessDenied:
+        return Cause::Locked;
+    case QKeychain::AccessDeniedByUser:
+        return Cause::Refused;
+    default:
+        return Cause::Other;
+    }
+}
+
 namespace {
 
 template <typename JobType>

@@ -101,6 +101,16 @@ void AppRouter::selectTabIndex(int index)
     selectTab(static_cast<AppTab>(index));
 }
 
+void AppRouter::chooseTab(int index)
+{
+    if (index < 0 || index >= allAppTabs().size())
+        return;
+    if (static_cast<AppTab>(index) == m_selectedTab)
+        Q_EMIT returnToRootRequested(index);
+    else
+        selectTab(static_cast<AppTab>(index));
+}
+
 void AppRouter::setShowProfile(bool show)
 {
     if (show && !m_showProfile) {

@@ -98,6 +98,9 @@ public:
     void selectTab(AppTab tab);
     int selectedTabIndex() const { return static_cast<int>(m_selectedTab); }
     void selectTabIndex(int index);
+    /// The reader chose a destination in the tab bar or the sidebar: another one is selected; the
+    /// one already shown goes back to its first screen (returnToRootRequested).
+    Q_INVOKABLE void chooseTab(int index);
 
     bool showProfile() const { return m_showProfile; }
     /// Also what a swipe that closes the sheet writes.
@@ -150,6 +153,8 @@ Q_SIGNALS:
     void splitLayoutChanged();
     void liveStacksChanged();
     void profileImageQualityChanged();
+    /// The destination's stack is to drop everything pushed on it and show its first screen.
+    void returnToRootRequested(int index);
 
 private:
     static AppTab tabAt(int index);

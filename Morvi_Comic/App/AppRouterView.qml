@@ -31,6 +31,13 @@ Item {
         value: root.width
     }
 
+    // Page Up / Page Down and the arrows scroll the shown page, unless what has the focus takes
+    // them itself; from the tab bar or the sidebar too.
+    KeyScroller {
+        area: root
+        content: stacks
+    }
+
     // The chrome of the layout: a tab bar below the destinations, or a sidebar beside them.
     readonly property real sidebarWidth: Math.min(320, Math.max(220, root.width * 0.28))
     readonly property real tabBarHeight: 56
@@ -95,6 +102,14 @@ Item {
                     focus: true
                     // The page on top takes the keys (Escape goes back from it).
                     onCurrentItemChanged: if (currentItem && tab.shown) currentItem.forceActiveFocus()
+                    // The destination chosen again while shown: back to its first screen.
+                    Connections {
+                        target: root.router
+                        function onReturnToRootRequested(index: int) {
+                            if (index === tab.modelData.index && destinationStack.depth > 1)
+                                destinationStack.pop(null)
+                        }
+                    }
                     initialItem: DestinationPage {
                         router: root.router
                         stack: destinationStack

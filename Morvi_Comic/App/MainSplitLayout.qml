@@ -58,7 +58,7 @@ Item {
                     title: qsTr(modelData.title)
                     symbol: modelData.symbol
                     selected: root.router.selectedTab === modelData.index // qmllint disable unqualified
-                    onClicked: root.router.selectedTab = modelData.index // qmllint disable unqualified
+                    onClicked: root.router.chooseTab(modelData.index) // qmllint disable unqualified
                 }
             }
         }

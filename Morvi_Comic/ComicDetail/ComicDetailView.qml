@@ -364,8 +364,7 @@ Item {
                     Text {
                         objectName: "episodeCount"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("%1").arg(root.comic.totalEpisodes !== undefined ? root.comic.totalEpisodes : 0)
-                              + qsTr("episodes_unit")
+                        text: qsTr("%n episode(s)", "", root.comic.totalEpisodes !== undefined ? root.comic.totalEpisodes : 0)
                         textFormat: Text.PlainText
                         font: MorviTypography.caption
                         color: MorviColors.secondaryLabel

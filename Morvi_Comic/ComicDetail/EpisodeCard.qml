@@ -59,7 +59,7 @@ T.AbstractButton {
         Text {
             objectName: "episodeNumber"
             width: 120
-            text: qsTr("#%1  %2").arg(root.order).arg(root.pagesCount) + qsTr("pages_unit")
+            text: qsTr("#%1  %2").arg(root.order).arg(qsTr("%n page(s)", "", Number(root.pagesCount)))
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: MorviTypography.styled(MorviTypography.Caption2, Font.Bold)

@@ -198,7 +198,7 @@ FocusScope {
                     }
                     Text {
                         width: parent.width
-                        text: qsTr("#%1  ·  %2").arg(row.order).arg(row.pagesCount) + qsTr("pages_unit")
+                        text: qsTr("#%1  ·  %2").arg(row.order).arg(qsTr("%n page(s)", "", Number(row.pagesCount)))
                         textFormat: Text.PlainText
                         font: MorviTypography.caption
                         color: MorviColors.secondaryLabel

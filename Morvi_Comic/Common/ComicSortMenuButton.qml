@@ -53,7 +53,12 @@ T.AbstractButton {
                 text: option.modelData.label
                 checkable: true
                 checked: option.modelData.checked
-                onTriggered: root.list.setSortIndex(option.index)
+                // Closed first: the choice remakes these entries, and an entry gone before the
+                // menu hears of its trigger would leave the menu open.
+                onTriggered: {
+                    sortMenu.close()
+                    root.list.setSortIndex(option.index)
+                }
             }
         }
     }

@@ -43,6 +43,29 @@ ErrorText errorText(APIError::Kind kind)
     return ErrorText(QT_TRANSLATE_NOOP("Morvi", "An unexpected error occurred."));
 }
 
+ErrorText errorText(KeychainError::Cause cause)
+{
+    // The cause and what to do about it; a bare status code helps nobody.
+    switch (cause) {
+    case KeychainError::Cause::NoStore:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again."));
+    case KeychainError::Cause::NotAnswering:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Your sign-in could not be kept: secure storage did not answer. Start the desktop's secret service (such as GNOME Keyring), then try again."));
+    case KeychainError::Cause::Locked:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Your sign-in could not be kept: your keyring is locked. Unlock it, then try again."));
+    case KeychainError::Cause::Refused:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Your sign-in could not be kept: access to your keyring was refused. Allow it when asked, then try again."));
+    case KeychainError::Cause::Other:
+        break;
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi",
+        "Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop's secret service."));
+}
+
 ErrorText errorText(const std::exception_ptr& failure)
 {
     try {
@@ -51,8 +74,7 @@ ErrorText errorText(const std::exception_ptr& failure)
     } catch (const APIError& error) {
         return errorText(error);
     } catch (const KeychainError& error) {
-        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Your sign-in could not be kept in secure storage (error %1)."),
-            { QString::number(error.status()) });
+        return errorText(error.cause());
     } catch (...) {
     }
     return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The operation couldn't be completed."));

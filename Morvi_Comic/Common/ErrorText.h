@@ -5,6 +5,7 @@
 // screen follows a change of the app's language.
 
 #include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Session/KeychainError.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -47,8 +48,10 @@ private:
 /// never shown.
 ErrorText errorText(APIError::Kind kind);
 inline ErrorText errorText(const APIError& error) { return errorText(error.kind()); }
-/// Any failure: an APIError as above, a secure-store error with its status, anything else a
-/// general text.
+/// A secure-store failure: its cause and what the reader can do, never the bare status code.
+ErrorText errorText(KeychainError::Cause cause);
+/// Any failure: an APIError as above, a secure-store error by its cause, anything else a general
+/// text.
 ErrorText errorText(const std::exception_ptr& failure);
 
 /// The text of the failed-action notice: what went wrong with a write the reader made (a like, a

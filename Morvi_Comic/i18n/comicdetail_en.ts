@@ -55,9 +55,12 @@
         <source>%1</source>
         <translation>%1</translation>
     </message>
-    <message>
-        <source>episodes_unit</source>
-        <translation> episodes</translation>
+    <message numerus="yes">
+        <source>%n episode(s)</source>
+        <translation>
+            <numerusform>%n episode</numerusform>
+            <numerusform>%n episodes</numerusform>
+        </translation>
     </message>
     <message>
         <source>Ongoing</source>

@@ -55,9 +55,11 @@
         <source>%1</source>
         <translation>%1</translation>
     </message>
-    <message>
-        <source>episodes_unit</source>
-        <translation> 話</translation>
+    <message numerus="yes">
+        <source>%n episode(s)</source>
+        <translation>
+            <numerusform>%n 話</numerusform>
+        </translation>
     </message>
     <message>
         <source>Ongoing</source>

@@ -24,8 +24,24 @@
         <translation>An unexpected error occurred.</translation>
     </message>
     <message>
-        <source>Your sign-in could not be kept in secure storage (error %1).</source>
-        <translation>Your sign-in could not be kept in secure storage (error %1).</translation>
+        <source>Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again.</source>
+        <translation>Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again.</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: secure storage did not answer. Start the desktop&apos;s secret service (such as GNOME Keyring), then try again.</source>
+        <translation>Your sign-in could not be kept: secure storage did not answer. Start the desktop&apos;s secret service (such as GNOME Keyring), then try again.</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: your keyring is locked. Unlock it, then try again.</source>
+        <translation>Your sign-in could not be kept: your keyring is locked. Unlock it, then try again.</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: access to your keyring was refused. Allow it when asked, then try again.</source>
+        <translation>Your sign-in could not be kept: access to your keyring was refused. Allow it when asked, then try again.</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop&apos;s secret service.</source>
+        <translation>Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop&apos;s secret service.</translation>
     </message>
     <message>
         <source>The operation couldn&apos;t be completed.</source>
@@ -235,9 +251,12 @@
         <source>Translation Teams</source>
         <translation>Translation Teams</translation>
     </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> pages</translation>
+    <message numerus="yes">
+        <source>%n page(s)</source>
+        <translation>
+            <numerusform>%n page</numerusform>
+            <numerusform>%n pages</numerusform>
+        </translation>
     </message>
     <message>
         <source>At most %1 characters.</source>

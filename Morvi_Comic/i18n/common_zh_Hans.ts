@@ -24,8 +24,24 @@
         <translation>发生意外错误。</translation>
     </message>
     <message>
-        <source>Your sign-in could not be kept in secure storage (error %1).</source>
-        <translation>无法将登录信息保存到安全存储（错误 %1）。</translation>
+        <source>Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again.</source>
+        <translation>无法保存登录信息：这台电脑没有安全存储。请安装密钥服务（例如 GNOME 密钥环）后重新登录。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: secure storage did not answer. Start the desktop&apos;s secret service (such as GNOME Keyring), then try again.</source>
+        <translation>无法保存登录信息：安全存储没有响应。请启动桌面的密钥服务（例如 GNOME 密钥环）后重试。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: your keyring is locked. Unlock it, then try again.</source>
+        <translation>无法保存登录信息：你的密钥环已锁定。请先解锁后重试。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: access to your keyring was refused. Allow it when asked, then try again.</source>
+        <translation>无法保存登录信息：对密钥环的访问被拒绝。请在询问时允许访问后重试。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop&apos;s secret service.</source>
+        <translation>无法保存登录信息：安全存储报告了一个问题。请重试；如果问题持续，请重新启动桌面的密钥服务。</translation>
     </message>
     <message>
         <source>The operation couldn&apos;t be completed.</source>
@@ -235,9 +251,11 @@
         <source>Translation Teams</source>
         <translation>翻译组</translation>
     </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 页</translation>
+    <message numerus="yes">
+        <source>%n page(s)</source>
+        <translation>
+            <numerusform>%n 页</numerusform>
+        </translation>
     </message>
     <message>
         <source>At most %1 characters.</source>

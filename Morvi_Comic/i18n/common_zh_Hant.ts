@@ -24,8 +24,24 @@
         <translation>發生未預期的錯誤。</translation>
     </message>
     <message>
-        <source>Your sign-in could not be kept in secure storage (error %1).</source>
-        <translation>無法將登入資訊儲存到安全儲存空間（錯誤 %1）。</translation>
+        <source>Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again.</source>
+        <translation>無法保存登入資訊：這台電腦沒有安全儲存空間。請安裝密鑰服務（例如 GNOME 鑰匙圈）後重新登入。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: secure storage did not answer. Start the desktop&apos;s secret service (such as GNOME Keyring), then try again.</source>
+        <translation>無法保存登入資訊：安全儲存空間沒有回應。請啟動桌面的密鑰服務（例如 GNOME 鑰匙圈）後再試一次。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: your keyring is locked. Unlock it, then try again.</source>
+        <translation>無法保存登入資訊：你的鑰匙圈已鎖定。請先解鎖後再試一次。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: access to your keyring was refused. Allow it when asked, then try again.</source>
+        <translation>無法保存登入資訊：對鑰匙圈的存取遭到拒絕。請在詢問時允許存取後再試一次。</translation>
+    </message>
+    <message>
+        <source>Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop&apos;s secret service.</source>
+        <translation>無法保存登入資訊：安全儲存空間回報了一個問題。請再試一次；如果問題持續，請重新啟動桌面的密鑰服務。</translation>
     </message>
     <message>
         <source>The operation couldn&apos;t be completed.</source>
@@ -235,9 +251,11 @@
         <source>Translation Teams</source>
         <translation>翻譯組</translation>
     </message>
-    <message>
-        <source>pages_unit</source>
-        <translation> 頁</translation>
+    <message numerus="yes">
+        <source>%n page(s)</source>
+        <translation>
+            <numerusform>%n 頁</numerusform>
+        </translation>
     </message>
     <message>
         <source>At most %1 characters.</source>

@@ -13,10 +13,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using morvi::AppTranslator;
 
@@ -105,7 +109,8 @@ Catalogue catalogueOf(const QString& language)
                 out.areas[source].append(area);
             } else if (xml.name() == QLatin1String("translation")) {
                 const QString type = xml.attributes().value(QLatin1String("type")).toString();
-                const QString text = xml.readElementText();
+                // A count's text holds one form per plural form of the language: all of them.
+                const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
                 if (type.isEmpty() && !text.isEmpty())
                     out.translations.insert(source, text);
             }
@@ -193,6 +198,46 @@ TEST(StringCatalogue, TheUploaderIsNeverCalledAKnight)
                     << "\"" << it.key().toStdString() << "\" is translated as \"" << it.value().toStdString() << "\"";
         }
     }
+}
+
+// A count reads as the language counts: one episode, two episodes; Chinese has one form.
+TEST(StringCatalogue, CountsTakeTheLanguagesPluralForms)
+{
+    struct Case {
+        const char* language;
+        const char* key;
+        int n;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "en", "%n episode(s)", 1, "1 episode" },
+        { "en", "%n episode(s)", 0, "0 episodes" },
+        { "en", "%n episode(s)", 12, "12 episodes" },
+        { "en", "%n page(s)", 1, "1 page" },
+        { "en", "%n page(s)", 21, "21 pages" },
+        { "zh_Hans", "%n episode(s)", 1, "1 话" },
+        { "zh_Hans", "%n page(s)", 12, "12 页" },
+        { "zh_Hant", "%n episode(s)", 12, "12 話" },
+        { "zh_Hant", "%n page(s)", 1, "1 頁" },
+    };
+    AppTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.key + " " + std::to_string(c.n));
+        ASSERT_TRUE(translator.loadLanguage(QString::fromLatin1(c.language)));
+        // As the screens ask: from QML, in the file's own context.
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQml\nQtObject { property string text: qsTr(\"%1\", \"\", %2) }")
+                              .arg(QString::fromLatin1(c.key))
+                              .arg(c.n)
+                              .toUtf8(),
+            QUrl(QStringLiteral("qrc:/EpisodeCount.qml")));
+        std::unique_ptr<QObject> shown(component.create());
+        ASSERT_TRUE(shown) << component.errorString().toStdString();
+        EXPECT_EQ(shown->property("text").toString(), QString::fromUtf8(c.text));
+    }
+    QCoreApplication::removeTranslator(&translator);
 }
 
 TEST(StringCatalogue, TheTranslatorFindsAKeyWhateverTheCallersContext)

@@ -623,6 +623,79 @@ TEST_P(NavigationMap, EveryEdgeLeadsWhereItSaysAndBackReturnsToWhereTheReaderWas
     }
 }
 
+// Choosing the destination that is already shown, in the tab bar or the sidebar, takes it back to
+// its first screen, whatever was opened on it; choosing it there again changes nothing.
+TEST_P(NavigationMap, ChoosingTheShownDestinationAgainReturnsToItsFirstScreen)
+{
+    selectDestination("library");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("libraryView"); }, kWait)) << describeTop();
+    const QPointer<QQuickItem> first = top();
+    tap("allBookmarksRow");
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("bookmarksList"); }, kWait)) << describeTop();
+    tapIn("bookmarksList", "bookmarkRow_");
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("comicDetailContent"); }, kWait)) << describeTop();
+    ASSERT_EQ(depth(), 3);
+
+    for (int again = 0; again < 2; ++again) {
+        SCOPED_TRACE(again);
+        selectDestination("library");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && depth() == 1; }, kWait)) << describeTop();
+        EXPECT_EQ(top(), first.data()) << "the same first screen, not a new one";
+        EXPECT_TRUE(onTop("libraryView"));
+    }
+}
+
+// Page Down, Page Up and the arrows scroll the home feed and a list, from the keyboard alone.
+TEST_P(NavigationMap, TheKeysScrollHomeAndTheLists)
+{
+    // `rows`: a list whose arrows move its current row, which page keys leave at the first row in
+    // view, so the arrows go on from there.
+    const auto scrolls = [&](const char* name, bool rows) {
+        SCOPED_TRACE(name);
+        QQuickItem* view = nullptr;
+        // Long enough to scroll once its rows are in.
+        ASSERT_TRUE(qml.waitFor([&] {
+            view = onTop(name);
+            return idle() && view && view->property("contentHeight").toReal() > view->height() * 1.5;
+        }, kWait)) << describeTop();
+        const auto at = [&] { return view->property("contentY").toReal() - view->property("originY").toReal(); };
+        const qreal start = at();
+        qml.keyClick(Qt::Key_PageDown);
+        qml.settle();
+        const qreal paged = at();
+        EXPECT_GT(paged, start + view->height() / 2);
+        if (rows) {
+            qml.keyClick(Qt::Key_Down);
+            qml.settle();
+            EXPECT_GE(at(), paged - 0.5) << "the arrows go on from where the page key led";
+        } else {
+            qml.keyClick(Qt::Key_Up);
+            qml.settle();
+            EXPECT_LT(at(), paged);
+            qml.keyClick(Qt::Key_Down);
+            qml.settle();
+            EXPECT_NEAR(at(), paged, 0.5);
+        }
+        qml.keyClick(Qt::Key_PageUp);
+        qml.keyClick(Qt::Key_PageUp);
+        qml.settle();
+        EXPECT_NEAR(at(), start, 0.5);
+    };
+    selectDestination("home");
+    if (HasFatalFailure())
+        return;
+    // Straight after choosing the destination, with the focus still on the tab bar or sidebar.
+    scrolls("homeFeed", false);
+    tapIn("latestUpdatesRail", "railHeader");
+    if (HasFatalFailure())
+        return;
+    scrolls("comicList", true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, NavigationMap,
     ::testing::Values(Layout { "Tabs", { 390, 844 }, { 1180, 820 } }, Layout { "Split", { 1180, 820 }, { 390, 844 } }),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });

@@ -28,7 +28,6 @@ TEST(ErrorText, EveryFailureHasItsText)
         { std::make_exception_ptr(APIError::decodingError(QStringLiteral("x"))), "An unexpected error occurred." },
         { std::make_exception_ptr(APIError::notFound()), "An unexpected error occurred." },
         { std::make_exception_ptr(APIError::notModified()), "An unexpected error occurred." },
-        { std::make_exception_ptr(KeychainError::saveFailed(-25299)), "Your sign-in could not be kept in secure storage (error -25299)." },
         { std::make_exception_ptr(std::runtime_error("boom")), "The operation couldn't be completed." },
         { std::exception_ptr(), "The operation couldn't be completed." },
     };
@@ -38,6 +37,35 @@ TEST(ErrorText, EveryFailureHasItsText)
     }
     // What the service said never reaches the text.
     EXPECT_EQ(errorText(APIError::badRequest(QStringLiteral("anything"))), errorText(APIError::Kind::BadRequest));
+}
+
+TEST(ErrorText, ASecureStoreFailureSaysItsCauseAndWhatToDoNeverANumber)
+{
+    // The store's status codes as QtKeychain gives them, each with the cause the reader is told.
+    struct Case {
+        qint32 status;
+        KeychainError::Cause cause;
+        const char* text;
+    };
+    const QList<Case> cases {
+        { 5 /* NoBackendAvailable */, KeychainError::Cause::NoStore, "Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again." },
+        { 6 /* NotImplemented */, KeychainError::Cause::NoStore, "Your sign-in could not be kept: this computer has no secure storage. Install a secret service such as GNOME Keyring, then sign in again." },
+        { 7 /* OtherError */, KeychainError::Cause::NotAnswering, "Your sign-in could not be kept: secure storage did not answer. Start the desktop's secret service (such as GNOME Keyring), then try again." },
+        { 4 /* AccessDenied */, KeychainError::Cause::Locked, "Your sign-in could not be kept: your keyring is locked. Unlock it, then try again." },
+        { 3 /* AccessDeniedByUser */, KeychainError::Cause::Refused, "Your sign-in could not be kept: access to your keyring was refused. Allow it when asked, then try again." },
+        { 2 /* CouldNotDeleteEntry */, KeychainError::Cause::Other, "Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop's secret service." },
+        { -25299, KeychainError::Cause::Other, "Your sign-in could not be kept: secure storage reported a problem. Try again; if it keeps happening, restart the desktop's secret service." },
+    };
+    for (const Case& c : cases) {
+        // Whichever step failed (the old item's removal comes first when a sign-in is kept).
+        for (const KeychainError& error : { KeychainError::saveFailed(c.status), KeychainError::readFailed(c.status),
+                 KeychainError::deleteFailed(c.status) }) {
+            EXPECT_EQ(error.cause(), c.cause) << c.status;
+            const QString text = errorMessage(std::make_exception_ptr(error));
+            EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.status;
+            EXPECT_FALSE(text.contains(QString::number(c.status))) << c.status;
+        }
+    }
 }
 
 TEST(ErrorText, AFailedLoadSaysWhatFailedAndOnlyA404SaysSomethingIsMissing)
@@ -65,13 +93,14 @@ TEST(ErrorText, AFailedLoadSaysWhatFailedAndOnlyA404SaysSomethingIsMissing)
 
 TEST(ErrorText, IsPutIntoWordsWhenShownInTheLanguageInstalledThen)
 {
-    const ErrorText stored = errorText(std::make_exception_ptr(KeychainError::readFailed(7)));
-    EXPECT_EQ(stored.key(), QByteArray("Your sign-in could not be kept in secure storage (error %1)."));
+    const ErrorText stored = errorText(std::make_exception_ptr(KeychainError::saveFailed(7)));
+    EXPECT_EQ(stored.key(),
+        QByteArray("Your sign-in could not be kept: secure storage did not answer. Start the desktop's secret service (such as GNOME Keyring), then try again."));
     EXPECT_TRUE(ErrorText().text().isEmpty());
 
     for (const auto& [file, network, keychain] : {
-             std::tuple { "common_zh_Hans", "网络错误，请检查网络连接。", "无法将登录信息保存到安全存储（错误 7）。" },
-             std::tuple { "common_zh_Hant", "網路錯誤，請檢查網路連線。", "無法將登入資訊儲存到安全儲存空間（錯誤 7）。" },
+             std::tuple { "common_zh_Hans", "网络错误，请检查网络连接。", "无法保存登录信息：安全存储没有响应。请启动桌面的密钥服务（例如 GNOME 密钥环）后重试。" },
+             std::tuple { "common_zh_Hant", "網路錯誤，請檢查網路連線。", "無法保存登入資訊：安全儲存空間沒有回應。請啟動桌面的密鑰服務（例如 GNOME 鑰匙圈）後再試一次。" },
          }) {
         QTranslator catalogue;
         ASSERT_TRUE(catalogue.load(QStringLiteral(":/test-i18n/") + QString::fromLatin1(file)));
@@ -80,7 +109,7 @@ TEST(ErrorText, IsPutIntoWordsWhenShownInTheLanguageInstalledThen)
         EXPECT_EQ(stored.text(), QString::fromUtf8(keychain));
         QCoreApplication::removeTranslator(&catalogue);
     }
-    EXPECT_EQ(stored.text(), QStringLiteral("Your sign-in could not be kept in secure storage (error 7)."));
+    EXPECT_EQ(stored.text(), QString::fromUtf8(stored.key()));
 }
 
 } // namespace

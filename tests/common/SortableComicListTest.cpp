@@ -162,11 +162,23 @@ TEST(SortableComicList, TheMenuButtonOffersTheOrdersAndItsChoiceReorders)
         EXPECT_EQ(option->property("text").toString(), list.sortOptions().at(i).toMap().value(QStringLiteral("label")).toString());
         EXPECT_EQ(option->property("checked").toBool(), i == 0) << i;
     }
+    QObject* menu = button->findChild<QObject*>(QStringLiteral("sortMenu"));
+    ASSERT_TRUE(menu);
     ASSERT_TRUE(test::accessiblePress(inWindow(qml.window(), QStringLiteral("sortOption_3"))));
     EXPECT_EQ(std::get<2>(service->listComicsCalls.lastArguments()), ComicSort::mostLiked);
     EXPECT_EQ(list.itemCount(), 0);
     service->listComicsCalls.release(comics(1));
     EXPECT_EQ(list.sortIndex(), 3);
+    EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); })) << "the menu closes on a choice";
+
+    // A click chooses and closes it the same way.
+    qml.click(button);
+    ASSERT_TRUE(qml.waitFor([&] { return menu->property("opened").toBool(); }));
+    qml.click(inWindow(qml.window(), QStringLiteral("sortOption_1")));
+    ASSERT_TRUE(qml.waitFor([&] { return service->listComicsCalls.pendingCount() == 1; }));
+    service->listComicsCalls.release(comics(1));
+    EXPECT_EQ(list.sortIndex(), 1);
+    EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); })) << "the menu closes on a choice";
 }
 
 } // namespace

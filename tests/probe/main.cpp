@@ -6,12 +6,20 @@
 //                   waits for.
 //   --stages        with --first-screen, also reports the steps on the way as they happen:
 //                   "window-made" (the window's QML is built), "first-frame", "content-decided".
-// Either gives up with exit 3 after 20 s.
+//   --sign-in USER:PASSWORD
+//                   signs in on the sign-in screen as a reader does (the screen's own view model,
+//                   the session kept) and quits once the main interface is decided ("signed-in"),
+//                   or with exit 1 and the screen's message ("sign-in-failed: …").
+// --first-screen and --sign-in also say what the root gate decided first ("content Main",
+// "content AccountFlow"). Each gives up with exit 3 after 20 s.
+#include "Morvi_Comic/Account/LoginViewModel.h"
 #include "Morvi_Comic/AppLaunch.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/RootViewModel.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
@@ -20,6 +28,13 @@
 #include <cstdio>
 
 namespace {
+
+void reportContent(const morvi::RootViewModel* gate)
+{
+    const char* name = QMetaEnum::fromType<morvi::RootViewModel::Content>().valueToKey(static_cast<int>(gate->content()));
+    std::fprintf(stdout, "content %s\n", name ? name : "?");
+    std::fflush(stdout);
+}
 
 void quitOnFirstFrame(QQuickWindow* window)
 {
@@ -42,6 +57,7 @@ void quitOnFirstScreen(QQuickWindow* window, const morvi::RootViewModel* gate)
     const auto decided = [gate, stages] {
         if (gate->content() != morvi::RootViewModel::Content::Loading && stage.load() == 0) {
             stage.store(1);
+            reportContent(gate);
             if (stages) {
                 std::fputs("content-decided\n", stdout);
                 std::fflush(stdout);
@@ -78,13 +94,82 @@ void quitOnFirstScreen(QQuickWindow* window, const morvi::RootViewModel* gate)
     }, Qt::DirectConnection);
 }
 
+/// The sign-in screen's view model, once the screen is there.
+morvi::LoginViewModel* findSignInScreen(QQuickItem* item)
+{
+    if (!item)
+        return nullptr;
+    if (auto* viewModel = qobject_cast<morvi::LoginViewModel*>(item->property("viewModel").value<QObject*>()))
+        return viewModel;
+    for (QQuickItem* child : item->childItems()) {
+        if (auto* viewModel = findSignInScreen(child))
+            return viewModel;
+    }
+    return nullptr;
+}
+
+void signInThenQuit(QQuickWindow* window, const morvi::RootViewModel* gate, const QString& account)
+{
+    const qsizetype colon = account.indexOf(QLatin1Char(':'));
+    const QString username = account.left(colon);
+    const QString password = colon < 0 ? QString() : account.mid(colon + 1);
+    const auto settled = [window, gate, username, password] {
+        static bool reported = false;
+        static bool submitted = false;
+        using Content = morvi::RootViewModel::Content;
+        if (gate->content() == Content::Loading)
+            return;
+        if (!reported) {
+            reported = true;
+            reportContent(gate);
+        }
+        if (gate->content() == Content::Main) {
+            // Signed in by the screen, or already by the session the last run kept.
+            if (submitted) {
+                std::fputs("signed-in\n", stdout);
+                std::fflush(stdout);
+            }
+            QCoreApplication::quit();
+            return;
+        }
+        if (gate->content() != Content::AccountFlow || submitted)
+            return;
+        // The screen is loaded by file after the gate decided: look again until it is there.
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(50);
+        QObject::connect(poll, &QTimer::timeout, qApp, [poll, window, username, password] {
+            morvi::LoginViewModel* screen = findSignInScreen(window->contentItem());
+            if (!screen)
+                return;
+            poll->deleteLater();
+            QObject::connect(screen, &morvi::LoginViewModel::errorMessageChanged, qApp, [screen] {
+                if (!screen->hasErrorMessage())
+                    return;
+                std::fprintf(stdout, "sign-in-failed: %s\n", qPrintable(screen->errorMessageText()));
+                std::fflush(stdout);
+                QCoreApplication::exit(1);
+            });
+            screen->setUsername(username);
+            screen->setPassword(password);
+            screen->submit();
+        });
+        submitted = true;
+        poll->start();
+    };
+    QObject::connect(gate, &morvi::RootViewModel::contentChanged, qApp, settled);
+    settled();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     return morvi::launch(argc, argv, [](morvi::MorviComicApp& shell) {
         const QStringList arguments = QCoreApplication::arguments();
-        if (arguments.contains(QStringLiteral("--first-screen")))
+        const qsizetype signIn = arguments.indexOf(QStringLiteral("--sign-in"));
+        if (signIn > 0 && signIn + 1 < arguments.size())
+            signInThenQuit(shell.window(), &shell.rootViewModel(), arguments.at(signIn + 1));
+        else if (arguments.contains(QStringLiteral("--first-screen")))
             quitOnFirstScreen(shell.window(), &shell.rootViewModel());
         else if (arguments.contains(QStringLiteral("--smoke-test")))
             quitOnFirstFrame(shell.window());

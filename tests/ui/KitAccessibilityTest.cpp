@@ -4,6 +4,7 @@
 // the scrolling rule that keeps a focused field in view.
 
 #include "MorviUI/FocusScroller.h"
+#include "MorviUI/KeyScroller.h"
 #include "MorviUI/UrlOpener.h"
 #include "support/AccessibilityWalker.h"
 #include "support/QmlTestHarness.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using morvi::FocusScroller;
+using morvi::KeyScroller;
 using morvi::UrlHandler;
 using morvi::UrlOpener;
 using morvi::test::QmlTestHarness;
@@ -241,6 +243,110 @@ Flickable {
     qobject_cast<QQuickItem*>(qml.rootObject())->setSize(QSizeF(390, 300));
     qml.settle();
     EXPECT_TRUE(QRectF(0, 0, 390, 300).contains(QmlTestHarness::sceneRect(last)));
+}
+
+// Page Up / Page Down and the arrows scroll the page that has the focus, or the list around the
+// focused control, wherever they are under the area; keys something under it takes stay its own.
+TEST(KitKeyScroller, PagesAndArrowsScrollWhatTheReaderLooksAt)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+Item {
+    id: area
+    KeyScroller { area: area }
+    Item {
+        id: page
+        objectName: "page"
+        anchors.fill: parent
+        focus: true
+        Flickable {
+            id: feed
+            objectName: "feed"
+            anchors.fill: parent
+            contentHeight: column.implicitHeight
+            Column {
+                id: column
+                width: feed.width
+                // A sideways rail first: it is not what the keys scroll.
+                ListView {
+                    objectName: "rail"
+                    width: parent.width
+                    height: 100
+                    orientation: ListView.Horizontal
+                    model: 20
+                    delegate: Rectangle { width: 120; height: 100 }
+                }
+                Rectangle { width: parent.width; height: 3000 }
+                TextField { objectName: "field"; width: parent.width }
+            }
+        }
+    }
+    ListView {
+        id: list
+        objectName: "list"
+        visible: false
+        anchors.fill: parent
+        keyNavigationEnabled: true
+        model: 100
+        delegate: Button { objectName: "row_" + index; width: list.width; height: 50; text: index }
+    }
+})"),
+        { 390, 600 }));
+    QQuickItem* page = qml.find(QStringLiteral("page"));
+    QQuickItem* feed = qml.find(QStringLiteral("feed"));
+    ASSERT_TRUE(page->hasActiveFocus());
+    const auto contentY = [](QQuickItem* item) { return item->property("contentY").toReal(); };
+    const qreal screenful = 600 - KeyScroller::arrowStep;
+    const struct {
+        Qt::Key key;
+        qreal expected;
+    } steps[] = {
+        { Qt::Key_PageDown, screenful },
+        { Qt::Key_PageDown, 2 * screenful },
+        { Qt::Key_Down, 2 * screenful + KeyScroller::arrowStep },
+        { Qt::Key_Up, 2 * screenful },
+        { Qt::Key_PageUp, screenful },
+        { Qt::Key_PageUp, 0 },
+        { Qt::Key_Up, 0 }, // the start holds
+    };
+    for (const auto& step : steps) {
+        qml.keyClick(step.key);
+        EXPECT_DOUBLE_EQ(contentY(feed), step.expected) << step.key;
+    }
+    EXPECT_EQ(qml.find(QStringLiteral("rail"))->property("contentX").toReal(), 0);
+    for (int i = 0; i < 20; ++i)
+        qml.keyClick(Qt::Key_PageDown);
+    EXPECT_DOUBLE_EQ(contentY(feed), feed->property("contentHeight").toReal() - 600) << "the end holds";
+
+    // In a text box the arrows are the caret's; Page Down still scrolls.
+    QQuickItem* field = qml.find(QStringLiteral("field"));
+    field->forceActiveFocus();
+    qml.keyClick(Qt::Key_PageUp);
+    const qreal before = contentY(feed);
+    EXPECT_LT(before, feed->property("contentHeight").toReal() - 600);
+    qml.keyClick(Qt::Key_Up);
+    EXPECT_DOUBLE_EQ(contentY(feed), before);
+
+    // A list with a focused row scrolls around it; with modifiers the keys are left alone.
+    page->setVisible(false);
+    QQuickItem* list = qml.find(QStringLiteral("list"));
+    list->setVisible(true);
+    qml.settle();
+    // Its arrows are its own: after a screenful the first row in view is the current one, shown
+    // whole, and the arrows go on from there.
+    const int firstInView = int(screenful / 50);
+    qml.find(QStringLiteral("row_1"))->forceActiveFocus();
+    qml.keyClick(Qt::Key_PageDown);
+    EXPECT_EQ(list->property("currentIndex").toInt(), firstInView);
+    EXPECT_DOUBLE_EQ(contentY(list), firstInView * 50);
+    qml.keyClick(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(contentY(list), firstInView * 50);
+    qml.keyClick(Qt::Key_Down);
+    EXPECT_EQ(list->property("currentIndex").toInt(), firstInView + 1);
+    EXPECT_DOUBLE_EQ(contentY(list), firstInView * 50);
 }
 
 // A menu entry is named by its text, and a screen reader's press triggers it and closes its menu.

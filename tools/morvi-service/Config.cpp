@@ -46,6 +46,17 @@ std::optional<qint64> positiveInt(const QString& text, qint64 max)
 
 } // namespace
 
+std::optional<QByteArray> signingKeyFromHex(const QString& hex)
+{
+    static const QRegularExpression hexOnly(QStringLiteral("^[0-9a-fA-F]{128}$"));
+    if (!hexOnly.match(hex).hasMatch())
+        return std::nullopt;
+    const QByteArray key = QByteArray::fromHex(hex.toLatin1());
+    if (key.size() != 64 || !isValidUtf8(key))
+        return std::nullopt;
+    return key;
+}
+
 std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QString* error)
 {
     QCommandLineParser parser;
@@ -57,11 +68,11 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed of the generated catalogue."), QStringLiteral("N"), QStringLiteral("7"));
     const QCommandLineOption accessTtl(QStringLiteral("access-ttl"), QStringLiteral("Access-token lifetime in seconds."), QStringLiteral("SECONDS"), QStringLiteral("900"));
     const QCommandLineOption refreshTtl(QStringLiteral("refresh-ttl"), QStringLiteral("Refresh-token lifetime in seconds."), QStringLiteral("SECONDS"), QStringLiteral("2592000"));
-    const QCommandLineOption apiKey(QStringLiteral("api-key"), QStringLiteral("API key expected in x-api-key; generated when absent."), QStringLiteral("KEY"));
-    const QCommandLineOption signingKey(QStringLiteral("signing-key-hex"), QStringLiteral("Request-signing key: 64 bytes of valid UTF-8 as 128 hex digits; generated when absent."), QStringLiteral("HEX"));
+    const QCommandLineOption apiKey(QStringLiteral("api-key"), QStringLiteral("API key expected in x-api-key; when absent, the one --data-dir kept, else generated."), QStringLiteral("KEY"));
+    const QCommandLineOption signingKey(QStringLiteral("signing-key-hex"), QStringLiteral("Request-signing key: 64 bytes of valid UTF-8 as 128 hex digits; when absent, the one --data-dir kept, else generated."), QStringLiteral("HEX"));
     const QCommandLineOption admin(QStringLiteral("admin"), QStringLiteral("Enable the /__admin interface (faults, counters, clock)."));
     const QCommandLineOption printConfig(QStringLiteral("print-config"), QStringLiteral("Print the client settings as one JSON line once listening."));
-    const QCommandLineOption adPort(QStringLiteral("ad-port"), QStringLiteral("TCP port of the ad service on 127.0.0.1; 0 picks a free one."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption adPort(QStringLiteral("ad-port"), QStringLiteral("TCP port of the ad service on 127.0.0.1; 0 picks a free one. When absent, the one --data-dir kept, if free."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption avatarDelay(QStringLiteral("avatar-delay-ms"), QStringLiteral("How long an uploaded avatar answers 404 before it is served."), QStringLiteral("MS"), QStringLiteral("1500"));
     const QCommandLineOption appUpdate(QStringLiteral("app-update"), QStringLiteral("What the update check answers: none, optional or force."), QStringLiteral("KIND"), QStringLiteral("none"));
     const QCommandLineOption longStrip(QStringLiteral("long-strip-pages"), QStringLiteral("Pages of the first strip comic's first episode (1..999); as generated when absent."), QStringLiteral("N"), QStringLiteral("0"));
@@ -96,6 +107,7 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
         return std::nullopt;
     }
     config.adPort = quint16(adPortValue);
+    config.adPortGiven = parser.isSet(adPort);
 
     const qint64 delay = parser.value(avatarDelay).toLongLong(&ok);
     if (!ok || delay < 0 || delay > 3600LL * 1000) {
@@ -146,15 +158,16 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
         return std::nullopt;
     }
 
+    config.apiKeyGiven = parser.isSet(apiKey);
+
     if (parser.isSet(signingKey)) {
-        const QString hex = parser.value(signingKey);
-        const QByteArray key = QByteArray::fromHex(hex.toLatin1());
-        static const QRegularExpression hexOnly(QStringLiteral("^[0-9a-fA-F]{128}$"));
-        if (!hexOnly.match(hex).hasMatch() || key.size() != 64 || !isValidUtf8(key)) {
+        const std::optional<QByteArray> key = signingKeyFromHex(parser.value(signingKey));
+        if (!key) {
             *error = QStringLiteral("--signing-key-hex must be 128 hex digits encoding 64 bytes of valid UTF-8");
             return std::nullopt;
         }
-        config.signingKey = key;
+        config.signingKey = *key;
+        config.signingKeyGiven = true;
     } else {
         config.signingKey = randomPrintable(64);
     }

@@ -26,6 +26,11 @@ struct ServiceConfig
     qint64 refreshTtlSec = 30LL * 24 * 3600;
     QString apiKey;
     QByteArray signingKey;            // 64 bytes, valid UTF-8
+    // Which of the client's settings the command line named; the others a lasting data directory
+    // may have kept from the last run (KeptKeys.h).
+    bool apiKeyGiven = false;
+    bool signingKeyGiven = false;
+    bool adPortGiven = false;
     bool admin = false;
     bool printConfig = false;
     QList<DemoAccount> demoAccounts;
@@ -36,6 +41,9 @@ struct ServiceConfig
     int loginFailureWindowSec = 60;
     int httpThreads = 32;
 };
+
+// The request-signing key written as 128 hex digits, if they encode 64 bytes of valid UTF-8.
+std::optional<QByteArray> signingKeyFromHex(const QString& hex);
 
 // Parses the process arguments. On a usage error returns nothing and fills
 // `error` with a message for stderr.

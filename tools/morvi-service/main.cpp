@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Config.h"
 #include "Images.h"
+#include "KeptKeys.h"
 #include "Paging.h"
 #include "Routes.h"
 #include "Server.h"
@@ -80,6 +81,14 @@ int main(int argc, char** argv)
     if (!QDir().mkpath(dataDir + QStringLiteral("/images")))
         return fail(QStringLiteral("cannot create data directory %1").arg(dataDir));
     const QString databasePath = dataDir + QStringLiteral("/morvi-service.sqlite");
+    // A lasting directory hands its clients the same keys run after run.
+    const bool lasting = !tempDir.has_value();
+    if (lasting) {
+        QString problem;
+        useKeptKeys(dataDir, config, &problem);
+        if (!problem.isEmpty())
+            std::fprintf(stderr, "morvi-service: %s; new keys are made\n", qPrintable(problem));
+    }
 
     ServiceClock clock;
     auto store = std::make_unique<Store>(databasePath);
@@ -152,10 +161,20 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
     ctx.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
     HttpService adHttp(ctx, adRouter);
-    const quint16 adPort = adHttp.bind(config.adPort);
+    quint16 adPort = adHttp.bind(config.adPort);
+    if (adPort == 0 && config.adPort != 0 && !config.adPortGiven) {
+        // The kept port is taken: clients must be told the new one.
+        std::fprintf(stderr, "morvi-service: the ad service's last port %u is taken; another is used\n", unsigned(config.adPort));
+        adPort = adHttp.bind(0);
+    }
     if (adPort == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the ad service").arg(config.adPort));
     ctx.adBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(adPort);
+    if (lasting) {
+        QString keepError;
+        if (!keepKeys(dataDir, config, adPort, &keepError))
+            return fail(keepError);
+    }
     adMedia.start();
 
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)

@@ -245,10 +245,13 @@ TEST(KeychainServiceUnavailable, FailsInsteadOfReadingNothing)
     ASSERT_TRUE(read.has_value()) << "read of an unreachable store reported no item";
     EXPECT_EQ(read->kind(), KeychainError::Kind::ReadFailed);
     EXPECT_NE(read->status(), 0);
+    // What the reader is told: the store did not answer, not that it is missing or locked.
+    EXPECT_EQ(read->cause(), KeychainError::Cause::NotAnswering) << read->status();
 
     const std::optional<KeychainError> save = errorOf(store.save(k, "token"));
     ASSERT_TRUE(save.has_value());
     EXPECT_EQ(save->kind(), KeychainError::Kind::DeleteFailed) << "a save starts with the delete";
+    EXPECT_EQ(save->cause(), KeychainError::Cause::NotAnswering) << save->status();
 
     const std::optional<KeychainError> removed = errorOf(store.remove(k));
     ASSERT_TRUE(removed.has_value());
