@@ -116,7 +116,8 @@ Item {
             count: root.viewModel.count
             hasMore: root.viewModel.hasNextPage
             isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
-            onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
+            // The last row, sponsored rows counted.
+            onNextPageWanted: root.viewModel.rowShown(root.viewModel.rowCount() - 1)
         }
         objectName: "bookmarksList"
         anchors.left: parent.left

@@ -11,7 +11,9 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
+#include "Morvi_Comic/Library/LibraryViewModel.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "support/Await.h"
@@ -188,24 +190,35 @@ public:
         return view ? view->property("viewModel").value<ComicDetailViewModel*>() : nullptr;
     }
     ReaderViewModel* readerModel() const { return reader ? reader->property("viewModel").value<ReaderViewModel*>() : nullptr; }
-    /// Scrolls every Flickable the item lies in so that it is in the window, then clicks it.
+    /// Scrolls every Flickable the item lies in so that it is in the window, then clicks it. A
+    /// list's content size is a guess until its rows are made, so this goes again until the item
+    /// is in the window.
     void clickInView(QQuickItem* item)
     {
-        for (QQuickItem* flickable = item ? item->parentItem() : nullptr; flickable; flickable = flickable->parentItem()) {
-            if (!flickable->inherits("QQuickFlickable"))
-                continue;
-            auto* content = flickable->property("contentItem").value<QQuickItem*>();
-            if (!content)
-                continue;
-            const QRectF at = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
-            const qreal height = flickable->property("contentHeight").toReal();
-            const qreal width = flickable->property("contentWidth").toReal();
-            if (height > flickable->height())
-                flickable->setProperty("contentY", std::clamp(at.center().y() - flickable->height() / 2, 0.0, height - flickable->height()));
-            if (width > flickable->width())
-                flickable->setProperty("contentX", std::clamp(at.center().x() - flickable->width() / 2, 0.0, width - flickable->width()));
+        const QRectF window(QPointF(0, 0), QSizeF(qml.window()->size()));
+        for (int attempt = 0; item && attempt < 5 && !window.contains(QmlTestHarness::sceneRect(item).center()); ++attempt) {
+            for (QQuickItem* flickable = item->parentItem(); flickable; flickable = flickable->parentItem()) {
+                if (!flickable->inherits("QQuickFlickable"))
+                    continue;
+                auto* content = flickable->property("contentItem").value<QQuickItem*>();
+                if (!content)
+                    continue;
+                const QRectF at = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+                const qreal height = flickable->property("contentHeight").toReal();
+                const qreal width = flickable->property("contentWidth").toReal();
+                const qreal top = flickable->property("originY").toReal();
+                const qreal left = flickable->property("originX").toReal();
+                if (height > flickable->height()) {
+                    flickable->setProperty("contentY",
+                        std::clamp(at.center().y() - flickable->height() / 2, top, top + height - flickable->height()));
+                }
+                if (width > flickable->width()) {
+                    flickable->setProperty("contentX",
+                        std::clamp(at.center().x() - flickable->width() / 2, left, left + width - flickable->width()));
+                }
+            }
+            qml.settle();
         }
-        qml.settle();
         qml.click(item);
     }
     /// Scrolls the list of that name to its end, as a reader does, to bring its footer into view.
@@ -298,6 +311,9 @@ struct Row {
     /// For a next page, or a sheet opened again: what asks once the route fails (by default
     /// the list named by `failure` scrolled to its end).
     std::function<void(Screens&)> ask = {};
+    /// How the reader brings Retry into view before clicking it (by default every Flickable
+    /// around it is scrolled).
+    std::function<void(Screens&)> reveal = {};
 };
 
 const QString kRetry = QStringLiteral("pageRetryButton");
@@ -365,7 +381,14 @@ std::vector<Row> rows()
             "morePagesRow", "pageRetryButton",
             [](Screens& s) { return s.readerModel()->pageCount() > ReaderViewModel::kPageBatchSize; }, "endAdRow",
             // Reading on to the last page loaded.
-            [](Screens& s) { s.readerModel()->didViewPage(s.readerModel()->pageCount() - 1); } },
+            [](Screens& s) { s.readerModel()->didViewPage(s.readerModel()->pageCount() - 1); },
+            // By keys, as in any long document: the last page, then on past it.
+            [](Screens& s) {
+                s.qml.keyClick(Qt::Key_End);
+                for (int step = 0; step < 3; ++step)
+                    s.qml.keyClick(Qt::Key_Space);
+                s.qml.settle();
+            } },
         // The library's lists and sheets.
         { "library: next page of folders", Path::NextPage, "listFolders",
             [](Screens& s) {
@@ -402,7 +425,9 @@ std::vector<Row> rows()
                 if (!s.qml.waitFor([&] { return s.shown(QStringLiteral("folderList")); }, kWait))
                     return false;
                 s.qml.click(s.find(QStringLiteral("closeButton"), s.find(QStringLiteral("bookmarkSheet"))));
-                return s.qml.waitFor([&] { return !s.shown(QStringLiteral("bookmarkSheet")); }, kWait);
+                // Closed, its closing transition included.
+                auto* drawer = s.stack->findChild<QObject*>(QStringLiteral("bookmarkDrawer"));
+                return drawer && s.qml.waitFor([&] { return !drawer->property("visible").toBool(); }, kWait);
             },
             "bookmarkSheet", "pageRetryButton",
             [](Screens& s) { return s.comicPage()->bookmarkFoldersError().isEmpty() && s.shown(QStringLiteral("folderList")); },
@@ -438,7 +463,7 @@ protected:
     }
     void TearDown() override
     {
-        if (screens) {
+        if (screens && ready) {
             screens->service.clearFaults();
             screens->back();
         }
@@ -487,7 +512,12 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
 
     // The service answers again; Retry brings the content.
     ASSERT_TRUE(s.service.clearFaults());
-    s.clickInView(retry);
+    if (row.reveal) {
+        row.reveal(s);
+        s.qml.click(retry);
+    } else {
+        s.clickInView(retry);
+    }
     EXPECT_TRUE(s.qml.waitFor([&] { return row.content(s); }, kWait)) << "Retry brought nothing";
     s.qml.settle();
     EXPECT_FALSE(Screens::shown(s.find(retryName, s.find(QString::fromLatin1(row.failure))))) << "Retry stays after the content came";
@@ -515,7 +545,7 @@ TEST(LoadFailuresLinkedComic, AnUnknownCodeSaysTheComicWasNotFoundWithoutRetry)
     EXPECT_FALSE(s.shown(QStringLiteral("linkedComicRetry")));
     s.back();
 
-    ASSERT_TRUE(s.service.injectFault(QStringLiteral("sharePreviewByMorCode"), 500, 1));
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("sharePreviewByMorCode"), 500, 10));
     ASSERT_TRUE(s.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), unknown } }));
     ASSERT_TRUE(s.qml.waitFor([&] { return s.shown(QStringLiteral("linkedComicError")); }, kWait));
     EXPECT_EQ(s.find(QStringLiteral("linkedComicErrorText"))->property("text").toString(),
