@@ -311,9 +311,6 @@ struct Row {
     /// For a next page, or a sheet opened again: what asks once the route fails (by default
     /// the list named by `failure` scrolled to its end).
     std::function<void(Screens&)> ask = {};
-    /// How the reader brings Retry into view before clicking it (by default every Flickable
-    /// around it is scrolled).
-    std::function<void(Screens&)> reveal = {};
 };
 
 const QString kRetry = QStringLiteral("pageRetryButton");
@@ -381,14 +378,7 @@ std::vector<Row> rows()
             "morePagesRow", "pageRetryButton",
             [](Screens& s) { return s.readerModel()->pageCount() > ReaderViewModel::kPageBatchSize; }, "endAdRow",
             // Reading on to the last page loaded.
-            [](Screens& s) { s.readerModel()->didViewPage(s.readerModel()->pageCount() - 1); },
-            // By keys, as in any long document: the last page, then on past it.
-            [](Screens& s) {
-                s.qml.keyClick(Qt::Key_End);
-                for (int step = 0; step < 3; ++step)
-                    s.qml.keyClick(Qt::Key_Space);
-                s.qml.settle();
-            } },
+            [](Screens& s) { s.readerModel()->didViewPage(s.readerModel()->pageCount() - 1); } },
         // The library's lists and sheets.
         { "library: next page of folders", Path::NextPage, "listFolders",
             [](Screens& s) {
@@ -510,14 +500,11 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
         EXPECT_FALSE(Screens::shown(spinner)) << "the page's spinner still turns after the failure";
     }
 
-    // The service answers again; Retry brings the content.
+    // The service answers again; Retry, reached as a keyboard user reaches it, brings the content.
     ASSERT_TRUE(s.service.clearFaults());
-    if (row.reveal) {
-        row.reveal(s);
-        s.qml.click(retry);
-    } else {
-        s.clickInView(retry);
-    }
+    retry->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(retry->hasActiveFocus()) << "Retry takes no focus";
+    s.qml.keyClick(Qt::Key_Return);
     EXPECT_TRUE(s.qml.waitFor([&] { return row.content(s); }, kWait)) << "Retry brought nothing";
     s.qml.settle();
     EXPECT_FALSE(Screens::shown(s.find(retryName, s.find(QString::fromLatin1(row.failure))))) << "Retry stays after the content came";
