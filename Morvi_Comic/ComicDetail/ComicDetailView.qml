@@ -149,7 +149,6 @@ Item {
         anchors.fill: parent
         visible: !root.viewModel.isLoading && root.viewModel.hasError
         message: root.viewModel.errorText
-        retryable: root.viewModel.canRetryLoad
         onRetryAction: root.reload()
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.viewModel.errorText

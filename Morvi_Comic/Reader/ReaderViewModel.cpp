@@ -653,9 +653,11 @@ QCoro::Task<> ReaderViewModel::loadMorePages(QString token)
     if (m_isLoadingMorePages || m_isLoading)
         co_return;
     auto ticket = m_generation.current();
+    // Marked loading before the token goes, so the episode never looks complete meanwhile (the
+    // end ad and the next episode would flash in).
+    setIsLoadingMorePages(true);
     setPagesNextToken(std::nullopt);
     setMorePagesError({});
-    setIsLoadingMorePages(true);
 
     std::optional<ComicPagesListData> batch;
     std::exception_ptr failure;
