@@ -367,6 +367,7 @@ QCoro::Task<void> ComicDetailViewModel::load()
             m_actionError.set(failed);
             co_return;
         }
+        m_errorIsNotFound = isNotFound(detail->failure);
         setError(failed.text());
         co_return;
     }

@@ -72,6 +72,8 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged FINAL)
+    /// Whether asking again may help: not for a comic the service does not have.
+    Q_PROPERTY(bool canRetryLoad READ canRetryLoad NOTIFY errorChanged FINAL)
     Q_PROPERTY(bool hasComic READ hasComic NOTIFY comicChanged FINAL)
     /// The comic's fields by their record names, plus "morCode" (normalised, or ""),
     /// "categoryLine", "dateText", "tagItems" and "languageNames".
@@ -164,6 +166,7 @@ public:
     // ---- the same for QML ----
     bool hasError() const { return m_error.has_value(); }
     QString errorText() const { return m_error.value_or(QString()); }
+    bool canRetryLoad() const { return !m_errorIsNotFound; }
     bool hasComic() const { return m_comic.has_value(); }
     QVariantMap comicData() const { return m_comicData; }
     bool hasCreator() const { return m_creator.has_value(); }
@@ -324,6 +327,7 @@ private:
     QList<Episode> m_episodes;
     bool m_isLoading = true;
     std::optional<QString> m_error;
+    bool m_errorIsNotFound = false;
     std::optional<QString> m_episodesNextToken;
     bool m_isLoadingMoreEpisodes = false;
     QList<Comic> m_similarComics;
