@@ -185,7 +185,9 @@ Column {
             // failed page, why, with Retry.
             footer: Item {
                 readonly property bool failed: root.viewModel.episodesPageError.length > 0 && !root.viewModel.isLoadingMoreEpisodes // qmllint disable unqualified
-                width: !root.viewModel.hasMoreEpisodes ? 0 : failed ? 160 : 72 // qmllint disable unqualified
+                // One width for the spinner and the failure: the strip's end does not move when a
+                // page fails, so no scroll step is taken for a new end coming into view.
+                width: root.viewModel.hasMoreEpisodes ? 160 : 0 // qmllint disable unqualified
                 height: 170
                 visible: root.viewModel.hasMoreEpisodes // qmllint disable unqualified
                 MorviSpinner {
@@ -208,7 +210,7 @@ Column {
             NextPageTrigger {
                 view: episodeStrip
                 orientation: Qt.Horizontal
-                reach: 72
+                reach: 160
                 count: episodeStrip.count
                 hasMore: root.viewModel.hasMoreEpisodes
                 isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMoreEpisodes
