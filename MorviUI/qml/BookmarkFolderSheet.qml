@@ -9,7 +9,8 @@ import MorviUI
 
 // The folder chooser of a comic's bookmark: the reader's folders with one selected, then "Save"
 // (or "Move" when the comic is already bookmarked) and, for a bookmarked comic, "Remove Bookmark".
-// Without folders to show it says why: still loading, none, or the fetch failed (with "Retry").
+// Without folders to show it says why: still loading, none, or the fetch failed (with "Retry");
+// with folders shown, a fetch that failed again is said above them, with "Retry".
 // It only reports the choice and never closes itself; whoever shows it does both.
 Item {
     id: root
@@ -127,6 +128,13 @@ Item {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         boundsBehavior: Flickable.StopAtBounds
+        header: PagedListFooter {
+            objectName: "foldersReloadError"
+            width: folderList.width // qmllint disable unqualified
+            failed: root._hasFolders && root.errorText.length > 0 // qmllint disable unqualified
+            message: root.errorText // qmllint disable unqualified
+            onRetry: root.retry() // qmllint disable unqualified
+        }
 
         delegate: T.AbstractButton {
             id: row

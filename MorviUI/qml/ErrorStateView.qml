@@ -1,11 +1,12 @@
 import QtQuick
 import MorviUI
 
-// A centred error with a "Retry" button; each tap emits retryAction once. The message is shown
-// verbatim, never translated or formatted.
+// A centred error with a "Retry" button (unless asking again cannot help: `retryable` false); each
+// tap emits retryAction once. The message is shown verbatim, never translated or formatted.
 ContentUnavailableView {
     id: root
     property string message: ""
+    property bool retryable: true
     signal retryAction()
 
     titleText: qsTr("Error")
@@ -19,6 +20,7 @@ ContentUnavailableView {
 
     MorviBorderedButton {
         objectName: "retryButton"
+        visible: root.retryable
         text: qsTr("Retry")
         onClicked: root.retryAction()
     }

@@ -4,6 +4,7 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Home/HomeViewModel.h"
 #include "Morvi_Comic/Home/LeaderboardViewModel.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
@@ -54,6 +55,14 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     feed.progressStore = home.readingProgressStore;
     m_homeViewModel = new HomeViewModel(std::move(feed), this);
     m_leaderboardViewModel = new LeaderboardViewModel(destination(AppTab::Leaderboard).engagementService, this);
+
+    // The open sheet says it itself; once it is closed, the shared notice does.
+    const auto avatarFailed = [this] {
+        if (!m_showProfile)
+            m_avatarError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to upload avatar.")));
+    };
+    connect(&container.avatarProbe(), &AvatarProbe::uploadFailed, this, avatarFailed);
+    connect(&container.avatarProbe(), &AvatarProbe::preparationFailed, this, avatarFailed);
 }
 
 AppRouter::~AppRouter() = default;
@@ -123,6 +132,8 @@ void AppRouter::setShowProfile(bool show)
     }
     if (show == m_showProfile)
         return;
+    if (show)
+        m_avatarError.clear(); // the sheet speaks for itself now
     m_showProfile = show;
     Q_EMIT showProfileChanged();
 }

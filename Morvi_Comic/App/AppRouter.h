@@ -6,6 +6,7 @@
 // the layout keeps them. The router also decides what each destination screen is built with.
 
 #include "Morvi_Comic/App/AppTab.h"
+#include "Morvi_Comic/Common/ActionError.h"
 
 #include <QObject>
 #include <QString>
@@ -58,6 +59,9 @@ class AppRouter final : public QObject {
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT FINAL)
     Q_PROPERTY(QVariantList liveStacks READ liveStacks NOTIFY liveStacksChanged FINAL)
     Q_PROPERTY(QString profileImageQuality READ profileImageQuality NOTIFY profileImageQualityChanged FINAL)
+    /// An avatar that failed to upload (or to be prepared) after the profile sheet closed, for the
+    /// shared notice: the upload outlives the sheet, so its failure is said here.
+    Q_PROPERTY(QString avatarError READ avatarError NOTIFY avatarErrorChanged FINAL)
     Q_PROPERTY(morvi::ThemeManager* themeManager READ themeManager CONSTANT FINAL)
     Q_PROPERTY(morvi::LocaleManager* localeManager READ localeManager CONSTANT FINAL)
     Q_PROPERTY(morvi::LibraryScreens* libraryScreens READ libraryScreens CONSTANT FINAL)
@@ -130,6 +134,9 @@ public:
     Q_INVOKABLE void closeProfile() { setShowProfile(false); }
     Q_INVOKABLE void showRankings() { selectTab(AppTab::Leaderboard); }
 
+    QString avatarError() const { return m_avatarError.text(); }
+    Q_INVOKABLE void dismissAvatarError() { m_avatarError.clear(); }
+
     /// Read from the settings each time the sheet opens: "hd" only for exactly "hd".
     QString profileImageQuality() const { return m_profileImageQuality; }
     static QString imageQualityFrom(const std::optional<QString>& stored);
@@ -155,6 +162,7 @@ Q_SIGNALS:
     void profileImageQualityChanged();
     /// The destination's stack is to drop everything pushed on it and show its first screen.
     void returnToRootRequested(int index);
+    void avatarErrorChanged();
 
 private:
     static AppTab tabAt(int index);
@@ -174,6 +182,7 @@ private:
     CategoryGridModel* m_categoryGrid = nullptr; // a child
     HomeViewModel* m_homeViewModel = nullptr; // a child
     LeaderboardViewModel* m_leaderboardViewModel = nullptr; // a child
+    ActionError m_avatarError { this, [this] { Q_EMIT avatarErrorChanged(); } };
 };
 
 } // namespace morvi

@@ -132,4 +132,11 @@ Item {
         file: "qrc:/qt/qml/MorviComic/ProfileSheet.qml"
         fileProperties: ({ objectName: "profileSheet", parent: root, router: root.router })
     }
+
+    // An avatar upload that failed after the profile sheet closed.
+    ActionNotice {
+        objectName: "avatarNotice"
+        text: root.router.avatarError
+        onDismissed: root.router.dismissAvatarError()
+    }
 }

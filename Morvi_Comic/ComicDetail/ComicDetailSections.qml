@@ -136,10 +136,20 @@ Column {
                 "onSelect": function(episodeId) { root.returnHere(); root.openEpisode(episodeId) }
             })
         }
+        // The first page of episodes could not be loaded: the error with Retry, never a blank strip.
+        PagedListFooter {
+            objectName: "episodesSectionError"
+            width: parent.width
+            loading: root.viewModel.isRetryingEpisodes
+            failed: root.viewModel.episodesError.length > 0 && !root.viewModel.isRetryingEpisodes
+            message: root.viewModel.episodesError
+            onRetry: root.viewModel.retryEpisodes()
+        }
         ListView {
             id: episodeStrip
             objectName: "episodeStrip"
             width: parent.width
+            visible: root.viewModel.episodesError.length === 0 || episodeStrip.count > 0
             // The card's own rows: the number and the title line, each as high as its script needs.
             height: 170 + 6 + numberMetrics.height + Math.max(32, titleMetrics.height) + 4
             FontMetrics {
@@ -171,15 +181,28 @@ Column {
                 onClicked: root.openEpisode(episodeId) // qmllint disable unqualified
                 onActiveFocusChanged: if (activeFocus) episodeStrip.positionViewAtIndex(index, ListView.Contain) // qmllint disable unqualified
             }
-            // Shown while another page exists; coming into view asks for it.
+            // Shown while another page exists: a spinner, coming into view asks for it; after a
+            // failed page, why, with Retry.
             footer: Item {
-                width: root.viewModel.hasMoreEpisodes ? 72 : 0 // qmllint disable unqualified
+                readonly property bool failed: root.viewModel.episodesPageError.length > 0 && !root.viewModel.isLoadingMoreEpisodes // qmllint disable unqualified
+                // One width for the spinner and the failure: the strip's end does not move when a
+                // page fails, so no scroll step is taken for a new end coming into view.
+                width: root.viewModel.hasMoreEpisodes ? 160 : 0 // qmllint disable unqualified
                 height: 170
                 visible: root.viewModel.hasMoreEpisodes // qmllint disable unqualified
                 MorviSpinner {
                     objectName: "episodePagingTrigger"
                     anchors.centerIn: parent
-                    running: parent.visible
+                    visible: !parent.failed
+                    running: parent.visible && visible
+                }
+                PagedListFooter {
+                    objectName: "episodePageFooter"
+                    anchors.fill: parent
+                    orientation: Qt.Horizontal
+                    failed: parent.failed
+                    message: root.viewModel.episodesPageError // qmllint disable unqualified
+                    onRetry: root.viewModel.startLoadMoreEpisodes() // qmllint disable unqualified
                 }
             }
             // The spinner coming into view asks for the next page: once per page, so after a failure
@@ -187,7 +210,7 @@ Column {
             NextPageTrigger {
                 view: episodeStrip
                 orientation: Qt.Horizontal
-                reach: 72
+                reach: 160
                 count: episodeStrip.count
                 hasMore: root.viewModel.hasMoreEpisodes
                 isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMoreEpisodes
@@ -202,7 +225,8 @@ Column {
         id: similar
         objectName: "similarSection"
         width: root.width
-        visible: root.viewModel.similarModel.count > 0
+        // Shown with its comics, or with why they could not be loaded.
+        visible: root.viewModel.similarModel.count > 0 || root.viewModel.similarError.length > 0 || root.viewModel.isRetryingSimilar
         spacing: 12
         SectionHeader {
             objectName: "similarHeader"
@@ -216,8 +240,17 @@ Column {
                 "onSelect": function(comicId) { root.returnHere(); root.navigate("comicDetail", { "comicId": comicId }) }
             })
         }
+        PagedListFooter {
+            objectName: "similarSectionError"
+            width: parent.width
+            loading: root.viewModel.isRetryingSimilar
+            failed: root.viewModel.similarError.length > 0 && !root.viewModel.isRetryingSimilar
+            message: root.viewModel.similarError
+            onRetry: root.viewModel.retrySimilar()
+        }
         ListView {
             id: similarStrip
+            visible: similarStrip.count > 0
             objectName: "similarStrip"
             width: parent.width
             // As tall as a card is in the current fonts (Chinese lines are taller than Latin).
@@ -311,11 +344,20 @@ Column {
                 onComicReferenceTapped: code => root.openComicReference(code)
             }
         }
+        PagedListFooter {
+            objectName: "commentsSectionError"
+            width: root.width
+            loading: root.viewModel.isRetryingComments
+            failed: root.viewModel.commentsError.length > 0 && !root.viewModel.isRetryingComments
+            message: root.viewModel.commentsError
+            onRetry: root.viewModel.retryComments()
+        }
+        // Said only when the service said so.
         Text {
             objectName: "noComments"
             x: 16
             width: root.width - 32
-            visible: root.viewModel.commentModel.count === 0
+            visible: root.viewModel.commentModel.count === 0 && root.viewModel.commentsError.length === 0 && !root.viewModel.isRetryingComments
             text: qsTr("No comments yet")
             textFormat: Text.PlainText
             font: MorviTypography.subheadline

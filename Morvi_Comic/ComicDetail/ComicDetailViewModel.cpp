@@ -46,42 +46,59 @@ QCoro::Task<FetchedDetail> fetchDetail(std::shared_ptr<ComicServiceProtocol> ser
     co_return fetched;
 }
 
-QCoro::Task<std::optional<EpisodesListData>> fetchEpisodes(
+// A section's list, or why it did not come: a failure is shown, never taken for an empty list.
+template <typename T>
+struct Fetched {
+    std::optional<T> value;
+    std::exception_ptr failure;
+};
+
+QCoro::Task<Fetched<EpisodesListData>> fetchEpisodes(
     std::shared_ptr<EpisodeServiceProtocol> service, QString id, std::optional<QString> token, QString sortOrder)
 {
+    Fetched<EpisodesListData> fetched;
     try {
-        co_return co_await service->listEpisodes(id, ComicDetailViewModel::episodePageSize, token, sortOrder);
+        fetched.value = co_await service->listEpisodes(id, ComicDetailViewModel::episodePageSize, token, sortOrder);
     } catch (...) {
-        co_return std::nullopt;
+        fetched.failure = std::current_exception();
     }
+    co_return fetched;
 }
 
-QCoro::Task<QList<Comic>> fetchSimilar(std::shared_ptr<RecommendationServiceProtocol> service, QString id)
+// Without a recommendation service there are no similar comics (an empty list, not a failure).
+QCoro::Task<Fetched<QList<Comic>>> fetchSimilar(std::shared_ptr<RecommendationServiceProtocol> service, QString id)
 {
-    if (!service)
-        co_return QList<Comic>();
+    Fetched<QList<Comic>> fetched;
+    if (!service) {
+        fetched.value = QList<Comic>();
+        co_return fetched;
+    }
     try {
         auto page = co_await service->getSimilarComics(id, ComicDetailViewModel::similarPageSize);
-        co_return std::move(page.comics);
+        fetched.value = std::move(page.comics);
     } catch (...) {
-        co_return QList<Comic>();
+        fetched.failure = std::current_exception();
     }
+    co_return fetched;
 }
 
-QCoro::Task<std::optional<CommentsListData>> fetchComments(std::shared_ptr<CommentServiceProtocol> service, QString id)
+// Without a comment service: nothing, and no failure either.
+QCoro::Task<Fetched<CommentsListData>> fetchComments(std::shared_ptr<CommentServiceProtocol> service, QString id)
 {
+    Fetched<CommentsListData> fetched;
     if (!service)
-        co_return std::nullopt;
+        co_return fetched;
     // Named, not temporaries: GCC 12 destroys temporaries inside a co_await expression twice.
     const QString targetType = QStringLiteral("comic");
     const std::optional<QString> noToken;
     const std::optional<CommentSort> serverOrder;
     try {
-        co_return co_await service->listComments(targetType, id, ComicDetailViewModel::latestCommentsCount, noToken,
-            serverOrder);
+        fetched.value = co_await service->listComments(targetType, id, ComicDetailViewModel::latestCommentsCount,
+            noToken, serverOrder);
     } catch (...) {
-        co_return std::nullopt;
+        fetched.failure = std::current_exception();
     }
+    co_return fetched;
 }
 
 QCoro::Task<std::optional<Ad>> fetchAd(std::shared_ptr<AdServiceProtocol> service)
@@ -176,6 +193,9 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
         throw std::invalid_argument("a comic page needs its comic, episode and ad services and the user defaults");
     // Without a bookmark service no sheet is offered, so no folders are ever on their way.
     m_isLoadingBookmarkFolders = m_dependencies.bookmarkService != nullptr;
+    // Section errors are kept as their keys; a new language changes their texts.
+    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
+        &ComicDetailViewModel::sectionsChanged);
 }
 
 ComicDetailViewModel::~ComicDetailViewModel() = default;
@@ -347,6 +367,7 @@ QCoro::Task<void> ComicDetailViewModel::load()
             m_actionError.set(failed);
             co_return;
         }
+        m_errorIsNotFound = isNotFound(detail->failure);
         setError(failed.text());
         co_return;
     }
@@ -354,28 +375,120 @@ QCoro::Task<void> ComicDetailViewModel::load()
     setComic(std::move(loaded.comic));
     setCreator(std::move(loaded.creator));
     setUserState(std::move(loaded.userState));
-    if (*episodes) {
-        // A next page asked for before this load belongs to the list being replaced.
-        m_paging.invalidate();
-        setLoadingMoreEpisodes(false);
-        if (m_episodes != (*episodes)->episodes) {
-            m_episodes = std::move((*episodes)->episodes);
-            const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
-            QList<QVariantMap> rows;
-            for (const Episode& episode : std::as_const(m_episodes))
-                rows.append(episodeRow(episode, read));
-            m_episodeModel->replace(std::move(rows));
-            Q_EMIT episodesReplaced();
-            Q_EMIT episodesChanged();
-        } else {
-            refreshReadingState();
-        }
-        setEpisodesNextToken(std::move((*episodes)->nextPageToken));
+    if (episodes->value)
+        applyFirstEpisodes(std::move(*episodes->value));
+    else
+        sectionFailed(m_episodesSection, !m_episodes.isEmpty(), episodes->failure);
+    if (similar->value) {
+        setSection(m_similarSection, {}, false);
+        setSimilarComics(std::move(*similar->value));
+    } else {
+        sectionFailed(m_similarSection, !m_similarComics.isEmpty(), similar->failure);
     }
-    setSimilarComics(std::move(*similar));
-    if (*comments) {
-        setLatestComments(std::move((*comments)->comments));
-        setCommentsTotalCount((*comments)->totalCount);
+    if (comments->value) {
+        setSection(m_commentsSection, {}, false);
+        setLatestComments(std::move(comments->value->comments));
+        setCommentsTotalCount(comments->value->totalCount);
+    } else if (comments->failure) {
+        sectionFailed(m_commentsSection, !m_latestComments.isEmpty(), comments->failure);
+    }
+}
+
+void ComicDetailViewModel::applyFirstEpisodes(EpisodesListData page)
+{
+    setSection(m_episodesSection, {}, false);
+    // A next page asked for before this load belongs to the list being replaced.
+    m_paging.invalidate();
+    setLoadingMoreEpisodes(false);
+    if (!m_episodesPageError.isNull()) {
+        m_episodesPageError = {};
+        Q_EMIT sectionsChanged();
+    }
+    if (m_episodes != page.episodes) {
+        m_episodes = std::move(page.episodes);
+        const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
+        QList<QVariantMap> rows;
+        for (const Episode& episode : std::as_const(m_episodes))
+            rows.append(episodeRow(episode, read));
+        m_episodeModel->replace(std::move(rows));
+        Q_EMIT episodesReplaced();
+        Q_EMIT episodesChanged();
+    } else {
+        refreshReadingState();
+    }
+    setEpisodesNextToken(std::move(page.nextPageToken));
+}
+
+void ComicDetailViewModel::setSection(Section& section, ErrorText error, bool retrying)
+{
+    if (section.error == error && section.retrying == retrying)
+        return;
+    section.error = std::move(error);
+    section.retrying = retrying;
+    Q_EMIT sectionsChanged();
+}
+
+void ComicDetailViewModel::sectionFailed(Section& section, bool hasRows, const std::exception_ptr& failure)
+{
+    if (hasRows) {
+        setSection(section, {}, false);
+        m_actionError.set(loadErrorText(failure));
+    } else {
+        setSection(section, loadErrorText(failure), false);
+    }
+}
+
+QCoro::Task<void> ComicDetailViewModel::reloadEpisodes()
+{
+    if (m_episodesSection.retrying)
+        co_return;
+    // A full load started meanwhile answers for every section.
+    auto ticket = m_loads.current();
+    setSection(m_episodesSection, m_episodesSection.error, true);
+    auto task = fetchEpisodes(m_dependencies.episodeService, m_comicId, std::nullopt, episodeSortOrder());
+    auto fetched = co_await morvi::guarded(ticket, std::move(task));
+    if (!fetched)
+        co_return;
+    if (fetched->value)
+        applyFirstEpisodes(std::move(*fetched->value));
+    else
+        sectionFailed(m_episodesSection, !m_episodes.isEmpty(), fetched->failure);
+}
+
+QCoro::Task<void> ComicDetailViewModel::reloadSimilar()
+{
+    if (m_similarSection.retrying)
+        co_return;
+    auto ticket = m_loads.current();
+    setSection(m_similarSection, m_similarSection.error, true);
+    auto task = fetchSimilar(m_dependencies.recommendationService, m_comicId);
+    auto fetched = co_await morvi::guarded(ticket, std::move(task));
+    if (!fetched)
+        co_return;
+    if (fetched->value) {
+        setSection(m_similarSection, {}, false);
+        setSimilarComics(std::move(*fetched->value));
+    } else {
+        sectionFailed(m_similarSection, !m_similarComics.isEmpty(), fetched->failure);
+    }
+}
+
+QCoro::Task<void> ComicDetailViewModel::reloadComments()
+{
+    if (m_commentsSection.retrying)
+        co_return;
+    auto ticket = m_loads.current();
+    setSection(m_commentsSection, m_commentsSection.error, true);
+    auto task = fetchComments(m_dependencies.commentService, m_comicId);
+    auto fetched = co_await morvi::guarded(ticket, std::move(task));
+    if (!fetched)
+        co_return;
+    if (fetched->value) {
+        setSection(m_commentsSection, {}, false);
+        setLatestComments(std::move(fetched->value->comments));
+        setCommentsTotalCount(fetched->value->totalCount);
+    } else {
+        sectionFailed(m_commentsSection, !m_latestComments.isEmpty(), fetched->failure);
     }
 }
 
@@ -384,29 +497,36 @@ QCoro::Task<void> ComicDetailViewModel::loadMoreEpisodes()
     if (!m_episodesNextToken || m_isLoadingMoreEpisodes)
         co_return;
     setLoadingMoreEpisodes(true);
+    if (!m_episodesPageError.isNull()) {
+        m_episodesPageError = {};
+        Q_EMIT sectionsChanged();
+    }
     auto ticket = m_paging.current();
     // Read again: the full episode list may have changed the order meanwhile.
     auto task = fetchEpisodes(m_dependencies.episodeService, m_comicId, m_episodesNextToken, episodeSortOrder());
     auto page = co_await morvi::guarded(ticket, std::move(task));
     if (!page)
         co_return;
-    if (*page) {
+    if (page->value) {
         // Appended as received: no de-duplication, no re-sorting.
         const qsizetype from = m_episodes.size();
-        const qsizetype count = (*page)->episodes.size();
+        const qsizetype count = page->value->episodes.size();
         if (count > 0) {
             const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
             QList<QVariantMap> rows;
-            for (const Episode& episode : std::as_const((*page)->episodes))
+            for (const Episode& episode : std::as_const(page->value->episodes))
                 rows.append(episodeRow(episode, read));
-            m_episodes.append((*page)->episodes);
+            m_episodes.append(page->value->episodes);
             m_episodeModel->append(std::move(rows));
             Q_EMIT episodesAppended(from, count);
             Q_EMIT episodesChanged();
         }
-        setEpisodesNextToken(std::move((*page)->nextPageToken));
+        setEpisodesNextToken(std::move(page->value->nextPageToken));
+    } else {
+        // The token stays: the footer says so with Retry, and the next appearance asks again.
+        m_episodesPageError = loadErrorText(page->failure);
+        Q_EMIT sectionsChanged();
     }
-    // A failed page keeps the token: the next appearance of the trigger asks again.
     setLoadingMoreEpisodes(false);
 }
 

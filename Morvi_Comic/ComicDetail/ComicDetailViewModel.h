@@ -74,6 +74,8 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     Q_PROPERTY(bool hasError READ hasError NOTIFY errorChanged FINAL)
     Q_PROPERTY(QString errorText READ errorText NOTIFY errorChanged FINAL)
+    /// Whether asking again may help: not for a comic the service does not have.
+    Q_PROPERTY(bool canRetryLoad READ canRetryLoad NOTIFY errorChanged FINAL)
     Q_PROPERTY(bool hasComic READ hasComic NOTIFY comicChanged FINAL)
     /// The comic's fields by their record names, plus "morCode" (normalised, or ""),
     /// "categoryLine", "dateText", "tagItems" and "languageNames".
@@ -91,6 +93,19 @@ class ComicDetailViewModel : public QObject {
     Q_PROPERTY(QString firstEpisodeId READ firstEpisodeId NOTIFY episodesChanged FINAL)
     Q_PROPERTY(bool hasMoreEpisodes READ hasMoreEpisodes NOTIFY episodesNextTokenChanged FINAL)
     Q_PROPERTY(bool isLoadingMoreEpisodes READ isLoadingMoreEpisodes NOTIFY isLoadingMoreEpisodesChanged FINAL)
+    /// Why the last next page of episodes failed ("" when none did): the strip's footer shows it
+    /// with Retry; the token is kept, so Retry or the footer coming into view asks again.
+    Q_PROPERTY(QString episodesPageError READ episodesPageError NOTIFY sectionsChanged FINAL)
+    /// Why a section's list could not be loaded while it had nothing to show ("" when it could):
+    /// the section shows the error with Retry, never "empty". A section with rows keeps them and
+    /// the failure goes to the shared notice.
+    Q_PROPERTY(QString episodesError READ episodesError NOTIFY sectionsChanged FINAL)
+    Q_PROPERTY(QString similarError READ similarError NOTIFY sectionsChanged FINAL)
+    Q_PROPERTY(QString commentsError READ commentsError NOTIFY sectionsChanged FINAL)
+    /// A section's Retry is on its way.
+    Q_PROPERTY(bool isRetryingEpisodes READ isRetryingEpisodes NOTIFY sectionsChanged FINAL)
+    Q_PROPERTY(bool isRetryingSimilar READ isRetryingSimilar NOTIFY sectionsChanged FINAL)
+    Q_PROPERTY(bool isRetryingComments READ isRetryingComments NOTIFY sectionsChanged FINAL)
     /// Rows: comicId, title, authors, thumbnailUrl.
     Q_PROPERTY(morvi::RecordListModel* similarModel READ similarModel CONSTANT FINAL)
     /// Rows: commentId, content, createdAt, displayName, username, avatarUrl, totalLikes, totalReplies.
@@ -153,6 +168,7 @@ public:
     // ---- the same for QML ----
     bool hasError() const { return m_error.has_value(); }
     QString errorText() const { return m_error.value_or(QString()); }
+    bool canRetryLoad() const { return !m_errorIsNotFound; }
     bool hasComic() const { return m_comic.has_value(); }
     QVariantMap comicData() const { return m_comicData; }
     bool hasCreator() const { return m_creator.has_value(); }
@@ -175,6 +191,13 @@ public:
     bool isLoadingBookmarkFolders() const { return m_isLoadingBookmarkFolders; }
     QString bookmarkFoldersError() const { return m_bookmarkFoldersError; }
     QString actionError() const { return m_actionError.text(); }
+    QString episodesPageError() const { return m_episodesPageError.text(); }
+    QString episodesError() const { return m_episodesSection.error.text(); }
+    QString similarError() const { return m_similarSection.error.text(); }
+    QString commentsError() const { return m_commentsSection.error.text(); }
+    bool isRetryingEpisodes() const { return m_episodesSection.retrying; }
+    bool isRetryingSimilar() const { return m_similarSection.retrying; }
+    bool isRetryingComments() const { return m_commentsSection.retrying; }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
 
@@ -188,6 +211,10 @@ public:
     /// Fire-and-forget forms of the operations below, for the page's buttons.
     Q_INVOKABLE void startLoad() { (void)load(); }
     Q_INVOKABLE void startLoadMoreEpisodes() { (void)loadMoreEpisodes(); }
+    /// A section's Retry: asks for that section's list alone.
+    Q_INVOKABLE void retryEpisodes() { (void)reloadEpisodes(); }
+    Q_INVOKABLE void retrySimilar() { (void)reloadSimilar(); }
+    Q_INVOKABLE void retryComments() { (void)reloadComments(); }
     Q_INVOKABLE void startToggleLike() { (void)toggleLike(); }
     Q_INVOKABLE void startToggleTolimo() { (void)toggleTolimo(); }
     Q_INVOKABLE void startAddBookmark(const QString& folderId) { (void)addBookmark(folderId); }
@@ -244,6 +271,7 @@ Q_SIGNALS:
     void episodesChanged();
     void readingProgressChanged();
     void actionErrorChanged();
+    void sectionsChanged();
 
 private:
     /// The six values a reaction or bookmark action may change.
@@ -281,12 +309,27 @@ private:
     void setCommentsTotalCount(qint64 count);
     void setSponsoredAd(std::optional<Ad> ad);
 
+    /// A section of the page whose list is fetched on its own.
+    struct Section {
+        ErrorText error;
+        bool retrying = false;
+    };
+    /// A section's fetch failed: an error with Retry where it has nothing to show, the shared
+    /// notice where it keeps what it shows.
+    void sectionFailed(Section& section, bool hasRows, const std::exception_ptr& failure);
+    void setSection(Section& section, ErrorText error, bool retrying);
+    void applyFirstEpisodes(EpisodesListData page);
+    QCoro::Task<void> reloadEpisodes();
+    QCoro::Task<void> reloadSimilar();
+    QCoro::Task<void> reloadComments();
+
     std::optional<Comic> m_comic;
     std::optional<Creator> m_creator;
     std::optional<UserState> m_userState;
     QList<Episode> m_episodes;
     bool m_isLoading = true;
     std::optional<QString> m_error;
+    bool m_errorIsNotFound = false;
     std::optional<QString> m_episodesNextToken;
     bool m_isLoadingMoreEpisodes = false;
     QList<Comic> m_similarComics;
@@ -299,6 +342,10 @@ private:
     QVariantMap m_comicData;
     bool m_loadStartedBeforeShown = false;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
+    Section m_episodesSection;
+    Section m_similarSection;
+    Section m_commentsSection;
+    ErrorText m_episodesPageError;
 
     const QString m_comicId;
     const ComicDetailDependencies m_dependencies;

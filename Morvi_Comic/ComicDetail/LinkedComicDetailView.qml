@@ -91,7 +91,8 @@ FocusScope {
         visible: !root.resolver.isResolved && root.resolver.failedToResolve
         Text {
             width: parent.width
-            text: qsTr("Something went wrong. Please try again.")
+            objectName: "linkedComicErrorText"
+            text: root.resolver.failureText
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
@@ -103,6 +104,8 @@ FocusScope {
         MorviBorderedButton {
             objectName: "linkedComicRetry"
             anchors.horizontalCenter: parent.horizontalCenter
+            // Asking again for a code the service does not know cannot help.
+            visible: root.resolver.canRetry
             text: qsTr("Retry")
             focusPolicy: Qt.StrongFocus
             Accessible.onPressAction: root.resolver.startResolve(true)

@@ -1,6 +1,9 @@
 #include "Morvi_Comic/ComicDetail/LinkedComicResolver.h"
 
+#include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
+
+#include <QCoreApplication>
 
 namespace morvi {
 
@@ -10,6 +13,11 @@ LinkedComicResolver::LinkedComicResolver(
     , m_comicReference(std::move(comicReference))
     , m_comicService(std::move(comicService))
 {
+    // The failure is kept as its key; a new language changes its text.
+    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this, [this] {
+        if (m_failedToResolve)
+            Q_EMIT failedToResolveChanged();
+    });
 }
 
 LinkedComicResolver::~LinkedComicResolver() = default;
@@ -30,16 +38,22 @@ QCoro::Task<void> LinkedComicResolver::resolve(bool force)
         m_isResolving = false;
         m_resolvedComicId = std::move(*id);
         Q_EMIT resolvedComicIdChanged();
+    } catch (const APIError& error) {
+        m_isResolving = false;
+        m_notFound = error.kind() == APIError::Kind::NotFound;
+        m_failure = loadErrorText(error.kind(), ErrorText(QT_TRANSLATE_NOOP("Morvi", "Comic not found.")));
+        setFailed(true);
     } catch (...) {
         m_isResolving = false;
+        m_notFound = false;
+        m_failure = loadErrorText(std::current_exception());
         setFailed(true);
     }
 }
 
 void LinkedComicResolver::setFailed(bool failed)
 {
-    if (m_failedToResolve == failed)
-        return;
+    // A second failure may have another reason: announced each time.
     m_failedToResolve = failed;
     Q_EMIT failedToResolveChanged();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 // The page behind a comic link in a comment: it holds the tapped short code, looks up the comic
-// id once, and then shows the ordinary comic page for it. A failed lookup offers a retry.
+// id once, and then shows the ordinary comic page for it. A failed lookup says why and offers a
+// retry; a code the service does not know says the comic was not found, with no retry (asking
+// again cannot find it).
 
 #include "MorviKit/Core/Guard.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,6 +28,10 @@ class LinkedComicResolver : public QObject {
     Q_PROPERTY(bool isResolved READ isResolved NOTIFY resolvedComicIdChanged)
     Q_PROPERTY(QString resolvedComicId READ resolvedComicIdText NOTIFY resolvedComicIdChanged)
     Q_PROPERTY(bool failedToResolve READ failedToResolve NOTIFY failedToResolveChanged)
+    /// Why the last lookup failed, in the app's language.
+    Q_PROPERTY(QString failureText READ failureText NOTIFY failedToResolveChanged)
+    /// Whether asking again may help: not for a code the service does not know.
+    Q_PROPERTY(bool canRetry READ canRetry NOTIFY failedToResolveChanged)
 
 public:
     LinkedComicResolver(QString comicReference, std::shared_ptr<ComicServiceProtocol> comicService,
@@ -36,6 +43,8 @@ public:
     QString resolvedComicIdText() const { return m_resolvedComicId.value_or(QString()); }
     bool isResolved() const { return m_resolvedComicId.has_value(); }
     bool failedToResolve() const { return m_failedToResolve; }
+    QString failureText() const { return m_failure.text(); }
+    bool canRetry() const { return !m_notFound; }
 
     /// Looks the reference up; without `force` nothing happens once an id is known (coming back
     /// to the page) or while a lookup runs (the page appearing as it is pushed), so one opening
@@ -54,6 +63,8 @@ private:
     const std::shared_ptr<ComicServiceProtocol> m_comicService;
     std::optional<QString> m_resolvedComicId;
     bool m_failedToResolve = false;
+    ErrorText m_failure;
+    bool m_notFound = false;
     bool m_isResolving = false;
     morvi::Generation m_generation;
 };

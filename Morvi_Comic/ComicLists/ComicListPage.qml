@@ -12,7 +12,8 @@ import MorviComic.ComicLists
 // The body every comic list of this area shares: the top bar (with the sort menu when the list
 // has one), one row per comic with the sponsored row after every 20th, a spinner row while a
 // next page loads, pull to refresh (or F5) and the centred spinner while a first page with no
-// rows to show is on its way. No empty or error view: a failed list is an empty list.
+// rows to show is on its way. A first page that failed shows the error with Retry, or the
+// shared notice over the rows kept; a next page that failed, the footer with Retry.
 FocusScope {
     id: root
 
@@ -109,14 +110,12 @@ FocusScope {
                 }
             }
         }
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: root.rows.isLoadingMore ? 56 : 0 // qmllint disable unqualified
-            LoadingIndicator {
-                objectName: "loadingMoreRow"
-                anchors.centerIn: parent
-                visible: root.rows.isLoadingMore // qmllint disable unqualified
-            }
+            loading: root.rows.isLoadingMore // qmllint disable unqualified
+            failed: root.rows.hasFailedPage // qmllint disable unqualified
+            message: root.rows.failedPageError // qmllint disable unqualified
+            onRetry: root.rows.retry() // qmllint disable unqualified
         }
     }
 
@@ -140,5 +139,19 @@ FocusScope {
         objectName: "overlaySpinner"
         anchors.centerIn: list
         visible: root.overlaySpinner && root.rows.isLoading && root.rows.itemCount === 0
+    }
+
+    // A first page that failed: with no rows, the error with Retry (never an empty list); over
+    // rows kept from before, the shared notice.
+    ErrorStateView {
+        objectName: "listError"
+        anchors.fill: list
+        visible: !root.rows.isLoading && root.rows.itemCount === 0 && root.rows.errorMessage.length > 0
+        message: root.rows.errorMessage
+        onRetryAction: root.rows.load()
+    }
+    ActionNotice {
+        text: root.rows.itemCount > 0 ? root.rows.errorMessage : ""
+        onDismissed: root.rows.clearError()
     }
 }

@@ -206,14 +206,12 @@ FocusScope {
                 }
             }
         }
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: episodes.isLoadingMore ? 56 : 0 // qmllint disable unqualified
-            LoadingIndicator {
-                objectName: "loadingMoreRow"
-                anchors.centerIn: parent
-                visible: episodes.isLoadingMore // qmllint disable unqualified
-            }
+            loading: episodes.isLoadingMore // qmllint disable unqualified
+            failed: episodes.hasFailedPage // qmllint disable unqualified
+            message: episodes.failedPageError // qmllint disable unqualified
+            onRetry: episodes.retry() // qmllint disable unqualified
         }
     }
 
@@ -235,5 +233,19 @@ FocusScope {
         objectName: "overlaySpinner"
         anchors.centerIn: list
         visible: episodes.isLoading && episodes.itemCount === 0
+    }
+
+    // A first page that failed: with no rows, the error with Retry (never an empty list); over
+    // rows kept from before, the shared notice.
+    ErrorStateView {
+        objectName: "listError"
+        anchors.fill: list
+        visible: !episodes.isLoading && episodes.itemCount === 0 && episodes.errorMessage.length > 0
+        message: episodes.errorMessage
+        onRetryAction: episodes.load()
+    }
+    ActionNotice {
+        text: episodes.itemCount > 0 ? episodes.errorMessage : ""
+        onDismissed: episodes.clearError()
     }
 }

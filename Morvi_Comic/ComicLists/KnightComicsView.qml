@@ -152,14 +152,12 @@ FocusScope {
                 visible: knight.isLoadingMore !== undefined && knight.itemCount >= 0 && knight.showsDivider(row.index) // qmllint disable unqualified
             }
         }
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: knight.isLoadingMore ? 56 + 32 : 0 // qmllint disable unqualified
-            LoadingIndicator {
-                objectName: "loadingMoreRow"
-                anchors.centerIn: parent
-                visible: knight.isLoadingMore // qmllint disable unqualified
-            }
+            loading: knight.isLoadingMore // qmllint disable unqualified
+            failed: knight.hasFailedPage // qmllint disable unqualified
+            message: knight.failedPageError // qmllint disable unqualified
+            onRetry: knight.retry() // qmllint disable unqualified
         }
     }
 
@@ -181,5 +179,19 @@ FocusScope {
         objectName: "overlaySpinner"
         anchors.centerIn: parent
         visible: knight.isLoading && knight.itemCount === 0
+    }
+
+    // A first page that failed: with no rows, the error with Retry (never an empty list); over
+    // rows kept from before, the shared notice.
+    ErrorStateView {
+        objectName: "listError"
+        anchors.fill: list
+        visible: !knight.isLoading && knight.itemCount === 0 && knight.errorMessage.length > 0
+        message: knight.errorMessage
+        onRetryAction: knight.load()
+    }
+    ActionNotice {
+        text: knight.itemCount > 0 ? knight.errorMessage : ""
+        onDismissed: knight.clearError()
     }
 }

@@ -79,14 +79,12 @@ FocusScope {
             // Keyboard focus inside a cell brings it into view.
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain) // qmllint disable unqualified
         }
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: root.viewModel.isLoadingMore ? 76 : 0 // qmllint disable unqualified
-            LoadingIndicator {
-                objectName: "pagingIndicator"
-                anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
-            }
+            loading: root.viewModel.isLoadingMore // qmllint disable unqualified
+            failed: root.viewModel.failedPageError.length > 0 // qmllint disable unqualified
+            message: root.viewModel.failedPageError // qmllint disable unqualified
+            onRetry: root.viewModel.retryFailedPage() // qmllint disable unqualified
         }
     }
 

@@ -31,6 +31,9 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the comic page with its comment service")
+    /// Why the last next page failed ("" when none did): the list's footer shows it with Retry.
+    /// The page's token is kept, so Retry or the end of the list coming into view asks again.
+    Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
@@ -155,7 +158,12 @@ public:
     Q_INVOKABLE void cancelReply() { setReplyingTo(std::nullopt); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
+    QString failedPageError() const { return m_pages.failedPage().text(); }
+    /// The footer's Retry: the failed page again.
+    Q_INVOKABLE void retryFailedPage() { (void)loadMore(); }
+
 Q_SIGNALS:
+    void failedPageChanged();
     void countChanged();
     void isLoadingChanged();
     void isLoadingMoreChanged();
@@ -193,7 +201,7 @@ private:
                                     Q_EMIT isLoadingChanged();
                                     Q_EMIT displayStateChanged();
                                 },
-                                   [this] { Q_EMIT isLoadingMoreChanged(); }, [this] { Q_EMIT nextPageTokenChanged(); } } };
+                                   [this] { Q_EMIT isLoadingMoreChanged(); }, [this] { Q_EMIT nextPageTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     qint64 m_totalCount = 0;
     std::optional<Comment> m_replyingTo;
     QString m_commentText;

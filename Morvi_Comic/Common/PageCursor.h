@@ -13,7 +13,11 @@
 //   hands out new tokens, since no row can come into view to ask for the next one; at most
 //   `maxHiddenPagesInARow` such pages in a row, so a service that never shows anything cannot
 //   keep the list fetching.
-// - A failure keeps the rows and the token: the next trigger asks for the same page.
+// - A failure keeps the rows and the token: the next trigger asks for the same page. A next page
+//   that failed is kept as the failed page (`failedPage()`, why it failed, in the app's words)
+//   until a page is asked for again, so the list's footer says so with Retry instead of spinning
+//   or falling silent; a first page that failed is the list's own error (its error view, or the
+//   shared notice over rows already shown).
 // - `reset()` forgets the pages (the list is about to be emptied and loaded again).
 //
 // What the list does with a page, and with a failure, it says in the callbacks; the loads tell
@@ -21,6 +25,7 @@
 // owner may be gone).
 
 #include "MorviKit/Core/Guard.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -45,6 +50,8 @@ public:
         std::function<void()> loading;
         std::function<void()> loadingMore;
         std::function<void()> nextToken;
+        /// The failed page came or went.
+        std::function<void()> failedPage;
     };
 
     /// `loading`: whether the list counts as loading before its first load starts (placeholders
@@ -61,6 +68,9 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
     const std::optional<QString>& nextToken() const { return m_nextToken; }
     bool hasMore() const { return m_nextToken.has_value(); }
+    /// Why the last next page failed; null while none failed since a page was last asked for.
+    const ErrorText& failedPage() const { return m_failedPage; }
+    bool hasFailedPage() const { return !m_failedPage.isNull(); }
     /// Whether a next page would start now.
     bool canLoadMore() const { return m_nextToken.has_value() && !m_isLoadingMore; }
     /// The latest first page's ticket: still current while no newer first page has started.
@@ -82,6 +92,7 @@ public:
     {
         dropNextPage();
         setNextToken(std::nullopt);
+        setFailedPage({});
     }
 
     /// Drops every page on its way (what they would bring is known to be stale) and forgets the
@@ -121,6 +132,7 @@ public:
     {
         auto ticket = m_firstPages.next();
         setLoading(true);
+        setFailedPage({});
         if (started)
             started();
         std::optional<Page> page;
@@ -144,7 +156,12 @@ public:
                 const Followed followed = co_await std::move(following);
                 if (followed.outcome == Outcome::Dropped)
                     co_return Outcome::Dropped;
-                failure = followed.failure;
+                if (followed.failure) {
+                    // The first page is shown; what failed is a page after it.
+                    setFailedPage(loadErrorText(followed.failure));
+                    setLoading(false);
+                    co_return Outcome::Failed;
+                }
             }
         }
         if (failure && failed)
@@ -164,14 +181,18 @@ public:
             co_return Outcome::Applied;
         auto ticket = m_nextPages.next();
         setLoadingMore(true);
+        setFailedPage({});
         if (started)
             started();
         auto paging = follow<Page>(ticket, std::move(fetch), std::move(apply), 1 + maxHiddenPagesInARow);
         const Followed paged = co_await std::move(paging);
         if (paged.outcome == Outcome::Dropped)
             co_return Outcome::Dropped;
-        if (paged.failure && failed)
-            failed(paged.failure);
+        if (paged.failure) {
+            setFailedPage(loadErrorText(paged.failure));
+            if (failed)
+                failed(paged.failure);
+        }
         setLoadingMore(false);
         co_return paged.outcome;
     }
@@ -222,6 +243,15 @@ private:
         co_return followed;
     }
 
+    void setFailedPage(ErrorText error)
+    {
+        if (m_failedPage == error)
+            return;
+        m_failedPage = std::move(error);
+        if (m_changes.failedPage)
+            m_changes.failedPage();
+    }
+
     static void set(bool& flag, bool value, const std::function<void()>& changed)
     {
         if (flag == value)
@@ -234,6 +264,7 @@ private:
     bool m_isLoading;
     bool m_isLoadingMore = false;
     std::optional<QString> m_nextToken;
+    ErrorText m_failedPage;
     Changes m_changes;
     Generation m_firstPages;
     Generation m_nextPages;

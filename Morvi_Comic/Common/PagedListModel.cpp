@@ -10,6 +10,8 @@ PagedListModelBase::PagedListModelBase(qint64 pageSize, QObject* parent)
     connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this, [this] {
         if (m_error)
             Q_EMIT errorChanged();
+        if (hasFailedPage())
+            Q_EMIT failedPageChanged();
     });
 }
 
@@ -151,10 +153,10 @@ void PagedListModelBase::loadIfEmpty()
 
 void PagedListModelBase::retry()
 {
-    if (isEmpty())
-        load();
-    else
+    if (hasFailedPage())
         loadMore();
+    else if (isEmpty())
+        load();
 }
 
 void PagedListModelBase::rowAppeared(int row)

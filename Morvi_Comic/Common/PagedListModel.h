@@ -15,7 +15,9 @@
 //   next page on its way is dropped as soon as a first page starts.
 // - A page that adds no visible row is followed by the next one at once (at most
 //   `maxHiddenPagesInARow` in a row), so paging never stalls on filtered-out items.
-// - A failure keeps the rows and the token and sets `error`, put into words when read.
+// - A failure keeps the rows and the token. A first page that failed sets `error`, put into words
+//   when read; a next page that failed is the failed page (`hasFailedPage`, `failedPageError`),
+//   which the kit's list footer shows with Retry until the page is asked for again.
 // - Optionally one ad row after every `adInterval`-th item, kept out of `items()`.
 // - New pages are inserted rows; only a first page replaces the rows.
 
@@ -77,6 +79,9 @@ class PagedListModelBase : public QAbstractListModel {
     /// PaginatedList's `error` takes).
     Q_PROPERTY(QVariant error READ errorValue NOTIFY errorChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorChanged)
+    /// A next page failed; its token is kept, so Retry or the end coming into view asks again.
+    Q_PROPERTY(bool hasFailedPage READ hasFailedPage NOTIFY failedPageChanged)
+    Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged)
     /// The ad shown after every `adInterval`-th item; an invalid value shows none.
     Q_PROPERTY(QVariant ad READ ad WRITE setAd NOTIFY adChanged)
 
@@ -114,6 +119,8 @@ public:
     const ErrorText& error() const { return m_error; }
     QVariant errorValue() const;
     QString errorMessage() const { return m_error.text(); }
+    bool hasFailedPage() const { return m_pages.hasFailedPage(); }
+    QString failedPageError() const { return m_pages.failedPage().text(); }
     QVariant ad() const { return m_ad; }
     void setAd(const QVariant& ad);
 
@@ -139,8 +146,11 @@ public:
     Q_INVOKABLE void loadMore();
     /// "Load when empty": the first page, unless there are rows or a first page is on its way.
     Q_INVOKABLE void loadIfEmpty();
-    /// After a failure: the next page when there are rows, else the first page.
+    /// After a failure: the failed page when there is one, else the first page when there are
+    /// no rows.
     Q_INVOKABLE void retry();
+    /// The failure has been shown (the notice over rows kept was dismissed).
+    Q_INVOKABLE void clearError() { setError({}); }
     /// A row came into view; the last one asks for the next page.
     Q_INVOKABLE void rowAppeared(int row);
 
@@ -155,6 +165,7 @@ Q_SIGNALS:
     void hasLoadedChanged();
     void totalCountChanged();
     void errorChanged();
+    void failedPageChanged();
     void adChanged();
     /// A first page was applied (after load, refresh or reload).
     void firstPageLoaded();
@@ -180,7 +191,7 @@ protected:
     virtual void clearItemsNow() = 0;
 
     PageCursor m_pages { false, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
-        [this] { nextTokenChanged(); } } };
+        [this] { nextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
 
 private:
     void nextTokenChanged();
@@ -259,7 +270,7 @@ public:
             co_return;
         auto paging = m_pages.nextPage<Page<Item>>(
             fetcher(), [this] { setError({}); }, [this](Page<Item>& page) { return append(std::move(page)) > 0; },
-            [this](const std::exception_ptr& failure) { setError(errorText(failure)); });
+            {}); // the cursor keeps the failed page for the footer
         co_await std::move(paging);
     }
 

@@ -116,7 +116,8 @@ Item {
             count: root.viewModel.count
             hasMore: root.viewModel.hasNextPage
             isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
-            onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
+            // The last row, sponsored rows counted.
+            onNextPageWanted: root.viewModel.rowShown(root.viewModel.rowCount() - 1)
         }
         objectName: "bookmarksList"
         anchors.left: parent.left
@@ -171,13 +172,12 @@ Item {
             }
         }
 
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: root.viewModel.isLoadingMore ? 48 : 0 // qmllint disable unqualified
-            MorviSpinner {
-                anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
-            }
+            loading: root.viewModel.isLoadingMore // qmllint disable unqualified
+            failed: root.viewModel.failedPageError.length > 0 // qmllint disable unqualified
+            message: root.viewModel.failedPageError // qmllint disable unqualified
+            onRetry: root.viewModel.retryFailedPage() // qmllint disable unqualified
         }
     }
 

@@ -40,6 +40,9 @@ class FolderBookmarksViewModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the library screen")
+    /// Why the last next page failed ("" when none did): the list's footer shows it with Retry.
+    /// The page's token is kept, so Retry or the end of the list coming into view asks again.
+    Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY bookmarksChanged FINAL)
     Q_PROPERTY(bool isEmpty READ isEmpty NOTIFY bookmarksChanged FINAL)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
@@ -118,7 +121,12 @@ public:
     Q_INVOKABLE void submitMove(const QString& comicId, const QString& toFolderId);
     Q_INVOKABLE void submitRemove(const QString& comicId);
 
+    QString failedPageError() const { return m_pages.failedPage().text(); }
+    /// The footer's Retry: the failed page again.
+    Q_INVOKABLE void retryFailedPage() { (void)loadMore(); }
+
 Q_SIGNALS:
+    void failedPageChanged();
     void bookmarksChanged();
     void isLoadingChanged();
     void isLoadingMoreChanged();
@@ -155,7 +163,7 @@ private:
     std::optional<QString> m_error;
     bool m_showsContent = false;
     PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
-        [this] { Q_EMIT bookmarksNextTokenChanged(); } } };
+        [this] { Q_EMIT bookmarksNextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     std::optional<Ad> m_ad;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 

@@ -8,7 +8,8 @@ import MorviComic.Library
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
 // "Move to Folder": the reader's folders (first page, fetched each time it opens), every one of
-// them choosable, the one holding the bookmark included. "Cancel" or Escape closes it.
+// them choosable, the one holding the bookmark included; a spinner while they load and, when they
+// could not be loaded, why, with Retry. "Cancel" or Escape closes it.
 MorviSheet {
     id: sheet
     required property LibraryScreens screens
@@ -44,6 +45,7 @@ MorviSheet {
             }
         }
         ListView {
+            id: pickerList
             objectName: "pickerList"
             anchors.left: parent.left
             anchors.right: parent.right
@@ -51,6 +53,14 @@ MorviSheet {
             anchors.bottom: parent.bottom
             clip: true
             model: sheet.viewModel
+            footer: PagedListFooter {
+                objectName: "pickerFooter"
+                width: pickerList.width // qmllint disable unqualified
+                loading: sheet.viewModel !== null && sheet.viewModel.isLoading && sheet.viewModel.count === 0 // qmllint disable unqualified
+                failed: sheet.viewModel !== null && sheet.viewModel.error.length > 0 // qmllint disable unqualified
+                message: sheet.viewModel !== null ? sheet.viewModel.error : "" // qmllint disable unqualified
+                onRetry: sheet.viewModel.retry() // qmllint disable unqualified
+            }
             delegate: FolderRow {
                 required property string folderId
                 required property string displayName

@@ -46,6 +46,7 @@ QHash<int, QByteArray> FolderPickerViewModel::roleNames() const
 QCoro::Task<void> FolderPickerViewModel::load()
 {
     auto ticket = m_loads.next();
+    setState(true, {});
     try {
         auto request = m_bookmarkService->listFolders(pageSize, std::nullopt);
         auto page = co_await guarded(ticket, std::move(request));
@@ -55,9 +56,19 @@ QCoro::Task<void> FolderPickerViewModel::load()
         m_folders = page->folders;
         endResetModel();
         Q_EMIT countChanged();
-    } catch (const APIError&) {
-        // Nothing shown: "Cancel" still works.
+        setState(false, {});
+    } catch (...) {
+        setState(false, loadErrorText(std::current_exception()));
     }
+}
+
+void FolderPickerViewModel::setState(bool loading, ErrorText error)
+{
+    if (m_isLoading == loading && m_error == error)
+        return;
+    m_isLoading = loading;
+    m_error = std::move(error);
+    Q_EMIT stateChanged();
 }
 
 void FolderPickerViewModel::appear()

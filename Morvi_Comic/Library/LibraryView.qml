@@ -154,13 +154,12 @@ Item {
             }
         }
 
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: root.viewModel.isLoadingMore ? 48 : 0 // qmllint disable unqualified
-            LoadingIndicator {
-                anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
-            }
+            loading: root.viewModel.isLoadingMore // qmllint disable unqualified
+            failed: root.viewModel.failedPageError.length > 0 // qmllint disable unqualified
+            message: root.viewModel.failedPageError // qmllint disable unqualified
+            onRetry: root.viewModel.retryFailedPage() // qmllint disable unqualified
         }
     }
 

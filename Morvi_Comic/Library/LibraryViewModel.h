@@ -36,6 +36,9 @@ class LibraryViewModel final : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Built by the shell with the bookmark service")
+    /// Why the last next page failed ("" when none did): the list's footer shows it with Retry.
+    /// The page's token is kept, so Retry or the end of the list coming into view asks again.
+    Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged FINAL)
     Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
@@ -98,7 +101,12 @@ public:
     Q_INVOKABLE void submitRename(const QString& folderId, const QString& name);
     Q_INVOKABLE void submitDelete(const QString& folderId);
 
+    QString failedPageError() const { return m_pages.failedPage().text(); }
+    /// The footer's Retry: the failed page again.
+    Q_INVOKABLE void retryFailedPage() { (void)loadMore(); }
+
 Q_SIGNALS:
+    void failedPageChanged();
     void countChanged();
     void isLoadingChanged();
     void isLoadingMoreChanged();
@@ -126,7 +134,7 @@ private:
     bool m_showsContent = false;
     // Loading before the first load starts: the placeholders show at once.
     PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
-        [this] { Q_EMIT foldersNextTokenChanged(); } } };
+        [this] { Q_EMIT foldersNextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 
     Generation m_lifetime;

@@ -89,23 +89,13 @@ Item {
             onDeleteHistory: root.viewModel.askDeleteHistory(comicId) // qmllint disable unqualified
         }
 
-        footer: Item {
+        footer: PagedListFooter {
+            objectName: "historyFooter"
             width: list.width // qmllint disable unqualified
-            height: root.viewModel.isLoadingMore || root.viewModel.didFailLoadMore ? 48 : 0 // qmllint disable unqualified
-            MorviSpinner {
-                anchors.centerIn: parent
-                visible: root.viewModel.isLoadingMore // qmllint disable unqualified
-            }
-            Text {
-                objectName: "historyFooterError"
-                anchors.centerIn: parent
-                visible: !root.viewModel.isLoadingMore && root.viewModel.didFailLoadMore // qmllint disable unqualified
-                text: qsTr("Failed to load reading history.")
-                font: MorviTypography.footnote
-                color: MorviColors.error
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-            }
+            loading: root.viewModel.isLoadingMore // qmllint disable unqualified
+            failed: root.viewModel.didFailLoadMore && !root.viewModel.isLoadingMore // qmllint disable unqualified
+            message: root.viewModel.failedPageError // qmllint disable unqualified
+            onRetry: root.viewModel.retryFailedPage() // qmllint disable unqualified
         }
     }
 

@@ -35,6 +35,9 @@ class ScreenFactory;
 class ReadingHistoryListViewModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
+    /// Why the last next page failed ("" when none did): the list's footer shows it with Retry.
+    /// The page's token is kept, so Retry or the end of the list coming into view asks again.
+    Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(int count READ count NOTIFY countChanged FINAL)
     Q_PROPERTY(qint64 totalCount READ totalCount NOTIFY totalCountChanged FINAL)
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
@@ -143,7 +146,12 @@ public:
     /// Awaited by pull to refresh; `done` is emitted when it ends.
     Q_INVOKABLE void refreshNow();
 
+    QString failedPageError() const { return m_pages.failedPage().text(); }
+    /// The footer's Retry: the failed page again.
+    Q_INVOKABLE void retryFailedPage() { (void)loadMore(); }
+
 Q_SIGNALS:
+    void failedPageChanged();
     void countChanged();
     void totalCountChanged();
     void nextPageTokenChanged();
@@ -173,7 +181,7 @@ private:
     PageCursor m_pages { false, { [this] { Q_EMIT stateChanged(); }, [this] { Q_EMIT stateChanged(); }, [this] {
                                       Q_EMIT nextPageTokenChanged();
                                       Q_EMIT stateChanged();
-                                  } } };
+                                  }, [this] { Q_EMIT failedPageChanged(); } } };
     bool m_didFailInitialLoad = false;
     bool m_didFailLoadMore = false;
     bool m_hasLoadedInitialPage = false;

@@ -8,7 +8,9 @@ import MorviComic.Reader
 
 // The episode as a pager, one page per screen: [start ad] + pages + [end ad], turned by swiping or
 // by tapping a strip at either edge (only while the bars are hidden), left to right or right to
-// left. Right to left reverses the order of the tabs, never the pictures. Each page can be zoomed.
+// left. While pages are still to come, a tab for them follows the pages loaded (a spinner, or the
+// failed batch with Retry; turning to it asks again after a failure), and the end ad waits until
+// the last page is in. Right to left reverses the order of the tabs, never the pictures. Each page can be zoomed.
 // The selected page is reported to the view model; page requests select their page and are
 // cleared, waiting for the page when it is not loaded yet. Only tabs next to the selected one
 // exist, so only they hold pictures; the pages a reader turns to next are decoded beforehand.
@@ -168,7 +170,20 @@ Item {
         id: tabs
         pages: root.viewModel.pagesModel
         hasStartAd: root.viewModel.hasStartAd
-        hasEndAd: root.viewModel.hasEndAd
+        hasEndAd: root.viewModel.hasEndAd && root.viewModel.pagesComplete
+        hasMoreTab: !root.viewModel.pagesComplete
+    }
+
+    // Pages that arrive while the reader waits on the tab of the pages to come: the first of
+    // them is shown.
+    property bool _onMoreTab: false
+    Connections {
+        target: tabs
+        function onRowsInserted(parent, first, last) {
+            if (root._onMoreTab)
+                // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+                Qt.callLater(() => root.selectTab(first, false)) // qmllint disable type
+        }
     }
 
     ReaderPagerPrefetch {
@@ -205,8 +220,12 @@ Item {
         model: tabs
 
         onCurrentIndexChanged: {
+            root._onMoreTab = pager.currentIndex >= 0 && pager.currentIndex === tabs.count - (tabs.hasEndAd ? 2 : 1) && tabs.hasMoreTab
             if (!root._shown)
                 return
+            // Turned to the pages still to come after their batch failed: asked for again.
+            if (root._onMoreTab && root.viewModel.morePagesFailed)
+                root.viewModel.retryMorePages()
             const page = ReaderLayout.pageIndexForTab(pager.currentIndex, root.viewModel.pageCount, root.viewModel.hasStartAd)
             if (page >= 0)
                 root.viewModel.didViewPage(page)
@@ -227,7 +246,37 @@ Item {
 
             Loader {
                 anchors.fill: parent
-                sourceComponent: tab.kind === "page" ? pageContent : adContent
+                sourceComponent: tab.kind === "page" ? pageContent : tab.kind === "more" ? moreContent : adContent
+            }
+
+            Component {
+                id: moreContent
+                Item {
+                    id: moreTab
+                    objectName: "morePagesTab"
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: (mouse) => root.handleTap(root.mapFromItem(moreTab, mouse.x, mouse.y).x)
+                    }
+                    // On a card of the app's own background, as the reader's error is.
+                    Rectangle {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 32, 360)
+                        height: morePages.implicitHeight
+                        radius: 16
+                        color: MorviColors.background
+                        visible: root.viewModel.morePagesFailed // qmllint disable unqualified
+                    }
+                    PagedListFooter {
+                        id: morePages
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 32, 360)
+                        loading: !root.viewModel.morePagesFailed // qmllint disable unqualified
+                        failed: root.viewModel.morePagesFailed // qmllint disable unqualified
+                        message: root.viewModel.morePagesError // qmllint disable unqualified
+                        onRetry: root.viewModel.retryMorePages() // qmllint disable unqualified
+                    }
+                }
             }
 
             Component {

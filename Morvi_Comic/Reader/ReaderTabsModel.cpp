@@ -56,14 +56,42 @@ void ReaderTabsModel::setHasEndAd(bool has)
 {
     if (m_hasEndAd == has)
         return;
-    m_hasEndAd = has;
-    rebuild();
+    // The last tab: inserted or removed alone, so the pager stays where it is.
+    const int row = rowCount() - (has ? 0 : 1);
+    if (has) {
+        beginInsertRows({}, row, row);
+        m_hasEndAd = has;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row, row);
+        m_hasEndAd = has;
+        endRemoveRows();
+    }
+    Q_EMIT countChanged();
     Q_EMIT hasEndAdChanged();
+}
+
+void ReaderTabsModel::setHasMoreTab(bool has)
+{
+    if (m_hasMoreTab == has)
+        return;
+    const int row = (m_hasStartAd ? 1 : 0) + pageCount();
+    if (has) {
+        beginInsertRows({}, row, row);
+        m_hasMoreTab = has;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, row, row);
+        m_hasMoreTab = has;
+        endRemoveRows();
+    }
+    Q_EMIT countChanged();
+    Q_EMIT hasMoreTabChanged();
 }
 
 int ReaderTabsModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : pageCount() + (m_hasStartAd ? 1 : 0) + (m_hasEndAd ? 1 : 0);
+    return parent.isValid() ? 0 : pageCount() + (m_hasStartAd ? 1 : 0) + (m_hasMoreTab ? 1 : 0) + (m_hasEndAd ? 1 : 0);
 }
 
 QVariant ReaderTabsModel::data(const QModelIndex& index, int role) const
@@ -72,8 +100,13 @@ QVariant ReaderTabsModel::data(const QModelIndex& index, int role) const
         return {};
     const int page = index.row() - (m_hasStartAd ? 1 : 0);
     const bool isPage = page >= 0 && page < pageCount();
-    if (role == KindRole)
-        return isPage ? QStringLiteral("page") : page < 0 ? QStringLiteral("startAd") : QStringLiteral("endAd");
+    if (role == KindRole) {
+        if (isPage)
+            return QStringLiteral("page");
+        if (page < 0)
+            return QStringLiteral("startAd");
+        return m_hasMoreTab && page == pageCount() ? QStringLiteral("more") : QStringLiteral("endAd");
+    }
     if (role == PageIndexRole)
         return isPage ? page : -1;
     if (!isPage)

@@ -214,6 +214,13 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     };
     connect(this, &ReaderViewModel::pagesChanged, this, announceEpisodePageCount);
     connect(this, &ReaderViewModel::totalPagesCountChanged, this, announceEpisodePageCount);
+    // Whether pages are still to come follows the token, the batch on its way and a failed one.
+    connect(this, &ReaderViewModel::pagesNextTokenChanged, this, &ReaderViewModel::morePagesStateChanged);
+    connect(this, &ReaderViewModel::isLoadingMorePagesChanged, this, &ReaderViewModel::morePagesStateChanged);
+    connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this, [this] {
+        if (morePagesFailed())
+            Q_EMIT morePagesStateChanged();
+    });
 }
 
 ReaderViewModel::~ReaderViewModel()
@@ -351,6 +358,14 @@ void ReaderViewModel::setIsLoadingMorePages(bool loading)
     Q_EMIT isLoadingMorePagesChanged();
 }
 
+void ReaderViewModel::setMorePagesError(ErrorText error)
+{
+    if (m_morePagesError == error)
+        return;
+    m_morePagesError = std::move(error);
+    Q_EMIT morePagesStateChanged();
+}
+
 void ReaderViewModel::setIsResuming(bool resuming)
 {
     if (m_isResuming == resuming)
@@ -405,6 +420,7 @@ QCoro::Task<> ReaderViewModel::load()
     setError(std::nullopt);
     // What the superseded load had started (a batch, a resume) will never finish here.
     setIsLoadingMorePages(false);
+    setMorePagesError({});
     setIsResuming(false);
 
     const QString episodeId = m_episodeId;
@@ -627,10 +643,14 @@ QCoro::Task<> ReaderViewModel::loadMorePages(QString token)
     if (m_isLoadingMorePages || m_isLoading)
         co_return;
     auto ticket = m_generation.current();
-    setPagesNextToken(std::nullopt);
+    // Marked loading before the token goes, so the episode never looks complete meanwhile (the
+    // end ad and the next episode would flash in).
     setIsLoadingMorePages(true);
+    setPagesNextToken(std::nullopt);
+    setMorePagesError({});
 
     std::optional<ComicPagesListData> batch;
+    std::exception_ptr failure;
     try {
         const std::optional<QString> pageToken = token;
         auto task = m_episodeService->getComicPages(m_episodeId, kPageBatchSize, pageToken);
@@ -639,7 +659,7 @@ QCoro::Task<> ReaderViewModel::loadMorePages(QString token)
             co_return;
         batch = std::move(*result);
     } catch (...) {
-        // No message: paging simply stops for this episode until the next load.
+        failure = std::current_exception();
     }
 
     if (batch) {
@@ -655,9 +675,19 @@ QCoro::Task<> ReaderViewModel::loadMorePages(QString token)
         Q_EMIT pagesChanged();
         setPagesNextToken(std::move(batch->nextPageToken));
     } else {
-        setPagesNextToken(std::nullopt);
+        // The episode is not over: the batch's token is kept and the failure shown where the
+        // missing pages start, so Retry or reaching the last pages asks for it again.
+        setPagesNextToken(token);
+        setMorePagesError(loadErrorText(failure));
     }
     setIsLoadingMorePages(false);
+}
+
+void ReaderViewModel::retryMorePages()
+{
+    if (m_closed || m_isLoading || !m_pagesNextToken)
+        return;
+    (void)loadMorePages(*m_pagesNextToken);
 }
 
 QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)

@@ -16,6 +16,7 @@
 #include "MorviKit/Stores/ProgressUploader.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "MorviUI/AdPresentation.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
 
 #include <QCoroTask>
@@ -72,6 +73,12 @@ class ReaderViewModel : public QObject {
     Q_PROPERTY(morvi::AdPresentation endAd READ endAdPresentation NOTIFY endAdChanged FINAL)
     Q_PROPERTY(bool hasEndAd READ hasEndAd NOTIFY endAdChanged FINAL)
     Q_PROPERTY(bool isLoadingMorePages READ isLoadingMorePages NOTIFY isLoadingMorePagesChanged FINAL)
+    /// A further batch failed: its token is kept, Retry (or reaching the last pages) asks again.
+    Q_PROPERTY(bool morePagesFailed READ morePagesFailed NOTIFY morePagesStateChanged FINAL)
+    Q_PROPERTY(QString morePagesError READ morePagesError NOTIFY morePagesStateChanged FINAL)
+    /// Every page of the episode is loaded: only then do the end ad and the way to the next
+    /// episode follow the pages.
+    Q_PROPERTY(bool pagesComplete READ pagesComplete NOTIFY morePagesStateChanged FINAL)
     Q_PROPERTY(bool isResuming READ isResuming NOTIFY isResumingChanged FINAL)
     Q_PROPERTY(QString episodeId READ episodeId NOTIFY episodeIdChanged FINAL)
     /// Another episode is being opened (the bars' episode buttons wait for it).
@@ -189,6 +196,9 @@ public:
     AdPresentation endAdPresentation() const { return m_endAd ? AdPresentation(*m_endAd) : AdPresentation(); }
     const std::optional<QString>& pagesNextToken() const { return m_pagesNextToken; }
     bool isLoadingMorePages() const { return m_isLoadingMorePages; }
+    bool morePagesFailed() const { return !m_morePagesError.isNull(); }
+    QString morePagesError() const { return m_morePagesError.text(); }
+    bool pagesComplete() const { return !m_pagesNextToken && !m_isLoadingMorePages && m_morePagesError.isNull(); }
     bool isResuming() const { return m_isResuming; }
     qint64 highestPageSeen() const { return m_highestPageSeen; }
     bool hasPreparedForDismiss() const { return m_hasPreparedForDismiss; }
@@ -210,6 +220,8 @@ public:
     Q_INVOKABLE void didViewPage(int index) { didViewPage(qint64(index)); }
     void didViewPage(qint64 index);
     QCoro::Task<> loadMorePages(QString token);
+    /// Asks again for the batch that failed (or is still to come).
+    Q_INVOKABLE void retryMorePages();
     /// Saves the position (the current page when none is given) on the device, as read, and at
     /// the service. Everything is taken from the reader when called, so the save finishes with
     /// the right data even when the reader is closed meanwhile.
@@ -261,6 +273,7 @@ Q_SIGNALS:
     void endAdChanged();
     void pagesNextTokenChanged();
     void isLoadingMorePagesChanged();
+    void morePagesStateChanged();
     void isResumingChanged();
     void highestPageSeenChanged();
     void hasPreparedForDismissChanged();
@@ -285,6 +298,7 @@ private:
     void setTotalPagesCount(qint64 count);
     void setPagesNextToken(std::optional<QString> token);
     void setIsLoadingMorePages(bool loading);
+    void setMorePagesError(ErrorText error);
     void setIsResuming(bool resuming);
     void setHighestPageSeen(qint64 index);
     void setHasPreparedForDismiss(bool prepared);
@@ -347,6 +361,7 @@ private:
     std::optional<Ad> m_endAd;
     std::optional<QString> m_pagesNextToken;
     bool m_isLoadingMorePages = false;
+    ErrorText m_morePagesError; // why the last further batch failed
     bool m_isResuming = false;
     qint64 m_highestPageSeen = 0;
     bool m_hasPreparedForDismiss = false;

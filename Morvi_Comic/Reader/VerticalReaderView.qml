@@ -6,10 +6,12 @@ import MorviComic.Reader
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// The episode as one vertical strip: the start ad, one row per loaded page, the end ad and the
-// episode footer, zoomable from 1× to 4× by pinching, by double tap, by Ctrl and the wheel and by
-// Ctrl with +, - and 0. The wheel scrolls it as any list. A page is never drawn wider than its own
-// pixels: on a wide window the pages make a column in the middle of the black ground. Every page has the height
+// The episode as one vertical strip: the start ad, one row per loaded page, then, while pages are
+// still to come, a row for them (a spinner, or the failed batch with Retry); once every page is
+// loaded, the end ad and the episode footer. It zooms from 1× to 4× by pinching, by double tap, by
+// Ctrl and the wheel and by Ctrl with +, - and 0; the wheel scrolls it as any list. A page is never
+// drawn wider than its own pixels: on a wide window the pages make a column in the middle of the
+// black ground. Every page has the height
 // its size gives it from the start, so nothing moves when a picture arrives. Only the rows near the
 // viewport are items at all, each placed where its page lies and holding its picture; the rest of
 // the strip is their reserved height (a row that comes back is made again and finds its picture in
@@ -264,7 +266,7 @@ Item {
                 width: flick.width
                 // From the rows' reserved heights, not the column's positioning (which waits
                 // for the next frame), so a page can be scrolled to as soon as it exists.
-                height: layout.leadingHeight + layout.pagesHeight + endAdRow.height + footer.height
+                height: layout.leadingHeight + layout.pagesHeight + morePagesRow.height + endAdRow.height + footer.height
                 scale: flick.zoom
                 transformOrigin: Item.TopLeft
 
@@ -383,11 +385,39 @@ Item {
                         }
                     }
 
+                    // Where the missing pages start: on a card of the app's own background, so the
+                    // failure keeps its contrast on the black strip in either appearance.
+                    Item {
+                        id: morePagesRow
+                        objectName: "morePagesRow"
+                        width: parent.width
+                        visible: !root.viewModel.pagesComplete
+                        height: visible ? morePages.implicitHeight + 32 : 0
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: Math.min(parent.width - 32, 360)
+                            height: morePages.implicitHeight
+                            radius: 16
+                            color: MorviColors.background
+                            visible: root.viewModel.morePagesFailed
+                        }
+                        PagedListFooter {
+                            id: morePages
+                            anchors.centerIn: parent
+                            width: Math.min(parent.width - 32, 360)
+                            // A batch still to be asked for shows as on its way: reading on asks.
+                            loading: !root.viewModel.morePagesFailed
+                            failed: root.viewModel.morePagesFailed
+                            message: root.viewModel.morePagesError
+                            onRetry: root.viewModel.retryMorePages()
+                        }
+                    }
+
                     Loader {
                         id: endAdRow
                         objectName: "endAdRow"
                         width: parent.width
-                        active: root.viewModel.hasEndAd
+                        active: root.viewModel.hasEndAd && root.viewModel.pagesComplete
                         visible: active
                         height: active && item ? (item as Item).implicitHeight : 0
                         sourceComponent: ReaderAdBannerView {
@@ -400,8 +430,9 @@ Item {
                         id: footer
                         objectName: "episodeFooter"
                         width: parent.width
-                        hasPreviousEpisode: root.viewModel.hasPreviousEpisode
-                        hasNextEpisode: root.viewModel.hasNextEpisode
+                        // Only after the last page: never where a batch is missing.
+                        hasPreviousEpisode: root.viewModel.hasPreviousEpisode && root.viewModel.pagesComplete
+                        hasNextEpisode: root.viewModel.hasNextEpisode && root.viewModel.pagesComplete
                         onPreviousEpisode: root.viewModel.requestPreviousEpisode()
                         onNextEpisode: root.viewModel.requestNextEpisode()
                         onFocusArrived: (button) => root.reveal(button)

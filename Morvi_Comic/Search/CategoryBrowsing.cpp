@@ -59,18 +59,31 @@ QCoro::Task<void> CategoryGridModel::load()
     if (!m_service)
         co_return;
     const Ticket ticket = m_generation.next();
+    setState(true, m_error);
     auto call = m_service->listCategories(pageSize, std::nullopt);
     try {
         const auto page = co_await guarded(ticket, std::move(call));
         if (!page)
             co_return;
+        setState(false, {});
         if (page->categories == m_categories)
             co_return;
         m_categories = page->categories;
         Q_EMIT categoriesChanged();
     } catch (...) {
-        // The tiles shown before stay; the grid never shows an error.
+        // The tiles shown before stay (the next appearance asks again); with none, the grid says
+        // why, with Retry.
+        setState(false, m_categories.isEmpty() ? loadErrorText(std::current_exception()) : ErrorText());
     }
+}
+
+void CategoryGridModel::setState(bool loading, ErrorText error)
+{
+    if (m_isLoading == loading && m_error == error)
+        return;
+    m_isLoading = loading;
+    m_error = std::move(error);
+    Q_EMIT stateChanged();
 }
 
 void CategoryGridModel::appeared()

@@ -33,6 +33,10 @@ class CategoryGridModel : public QObject {
     QML_UNCREATABLE("Built by the search screen")
     /// [{ id, title, thumbnailUrl }] of the last page that loaded.
     Q_PROPERTY(QVariantList categories READ categoryList NOTIFY categoriesChanged)
+    /// Why the categories could not be loaded while none are shown ("" otherwise): the grid shows
+    /// the error with Retry instead of a blank page.
+    Q_PROPERTY(QString error READ errorMessage NOTIFY stateChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -44,14 +48,24 @@ public:
     QVariantList categoryList() const;
     Q_INVOKABLE QVariantMap categoryAt(int index) const;
 
-    /// Page 1 again; a failure keeps what is shown and says nothing.
+    /// Page 1 again; a failure keeps the tiles shown, or, with none, is the grid's error.
     QCoro::Task<void> load();
     Q_INVOKABLE void appeared();
+    /// The error's Retry.
+    Q_INVOKABLE void retry() { appeared(); }
+
+    QString errorMessage() const { return m_error.text(); }
+    bool isLoading() const { return m_isLoading; }
 
 Q_SIGNALS:
     void categoriesChanged();
+    void stateChanged();
 
 private:
+    void setState(bool loading, ErrorText error);
+
+    ErrorText m_error;
+    bool m_isLoading = false;
     std::shared_ptr<CategoryServiceProtocol> m_service;
     QList<Category> m_categories;
     Generation m_generation;

@@ -153,13 +153,12 @@ FocusScope {
                 }
             }
         }
-        footer: Item {
+        footer: PagedListFooter {
             width: list.width // qmllint disable unqualified
-            height: comics.isLoadingMore ? 56 : 0 // qmllint disable unqualified
-            LoadingIndicator {
-                anchors.centerIn: parent
-                visible: comics.isLoadingMore // qmllint disable unqualified
-            }
+            loading: comics.isLoadingMore // qmllint disable unqualified
+            failed: comics.hasFailedPage // qmllint disable unqualified
+            message: comics.failedPageError // qmllint disable unqualified
+            onRetry: comics.retry() // qmllint disable unqualified
         }
     }
 
@@ -182,5 +181,19 @@ FocusScope {
         objectName: "overlaySpinner"
         anchors.centerIn: list
         visible: comics.isLoading && comics.itemCount === 0
+    }
+
+    // A first page that failed: with no rows, the error with Retry (never an empty list); over
+    // rows kept from before, the shared notice.
+    ErrorStateView {
+        objectName: "listError"
+        anchors.fill: list
+        visible: !comics.isLoading && comics.itemCount === 0 && comics.errorMessage.length > 0
+        message: comics.errorMessage
+        onRetryAction: comics.load()
+    }
+    ActionNotice {
+        text: comics.itemCount > 0 ? comics.errorMessage : ""
+        onDismissed: comics.clearError()
     }
 }

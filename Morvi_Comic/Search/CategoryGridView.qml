@@ -10,7 +10,8 @@ import MorviComic.Search
 
 // The browse mode: square tiles of the first page of categories, at least three columns in a
 // compact window and two in a wide one, and more as the pane widens so that no tile outgrows the
-// kit's largest. Nothing at all while there are none.
+// kit's largest. Without any: a spinner while they load, the error with Retry when they could not
+// be loaded, nothing when the service has none.
 Flickable {
     id: root
     required property CategoryGridModel grid
@@ -113,5 +114,21 @@ Flickable {
                 }
             }
         }
+    }
+
+    LoadingIndicator {
+        objectName: "categoriesLoading"
+        x: (root.width - width) / 2
+        y: 48
+        visible: root.grid.isLoading && root.grid.categories.length === 0
+        running: visible
+    }
+    ErrorStateView {
+        objectName: "categoriesError"
+        width: root.width
+        height: Math.max(implicitHeight, root.height)
+        visible: !root.grid.isLoading && root.grid.error.length > 0 && root.grid.categories.length === 0
+        message: root.grid.error
+        onRetryAction: root.grid.retry()
     }
 }

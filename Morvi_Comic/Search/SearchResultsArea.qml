@@ -170,14 +170,12 @@ Item {
                 isLoading: root.state === SearchViewModel.Searching
                 onNextPageWanted: root.viewModel.requestNextPage()
             }
-            footer: Item {
+            footer: PagedListFooter {
                 width: resultList.width // qmllint disable unqualified
-                height: root.state === SearchViewModel.Searching ? 64 : 0 // qmllint disable unqualified
-                LoadingIndicator {
-                    objectName: "nextPageLoading"
-                    anchors.centerIn: parent
-                    visible: root.state === SearchViewModel.Searching // qmllint disable unqualified
-                }
+                loading: root.state === SearchViewModel.Searching // qmllint disable unqualified
+                failed: root.viewModel.failedPageError.length > 0 && root.state !== SearchViewModel.Searching // qmllint disable unqualified
+                message: root.viewModel.failedPageError // qmllint disable unqualified
+                onRetry: root.viewModel.requestNextPage() // qmllint disable unqualified
             }
         }
     }

@@ -269,6 +269,7 @@ QCoro::Task<void> SearchViewModel::performSearch()
         co_return;
     }
     const Ticket ticket = m_search.next();
+    setFailedPage({});
     replaceResults({});
     setNextPageToken(std::nullopt);
     setHasSubmittedSearch(true);
@@ -303,6 +304,7 @@ QCoro::Task<void> SearchViewModel::loadMore()
     const QString query = m_submittedQuery;
     const SearchFilters filters = m_appliedFilters;
     const std::optional<QString> token = m_nextPageToken;
+    setFailedPage({});
     auto call = m_service->search(query, filters, token);
     try {
         const auto page = co_await guarded(ticket, std::move(call));
@@ -313,8 +315,18 @@ QCoro::Task<void> SearchViewModel::loadMore()
         setTotalCount(page->totalCount);
         setResultsState(results().isEmpty() ? ResultsState::Empty : ResultsState::Results);
     } catch (...) {
+        // The token stays: the footer says why, and Retry or the end in view asks again.
+        setFailedPage(loadErrorText(std::current_exception()));
         setResultsState(results().isEmpty() ? ResultsState::Error : ResultsState::Results);
     }
+}
+
+void SearchViewModel::setFailedPage(ErrorText error)
+{
+    if (m_failedPage == error)
+        return;
+    m_failedPage = std::move(error);
+    Q_EMIT failedPageChanged();
 }
 
 QCoro::Task<void> SearchViewModel::fetchFacets()
@@ -338,6 +350,7 @@ void SearchViewModel::reset()
 {
     cancelDebounce();
     m_search.invalidate();
+    setFailedPage({});
     m_facets.invalidate();
     m_suggestionsRequest.invalidate();
     setDraftQuery({});

@@ -11,6 +11,7 @@
 #include "MorviKit/Records/Search.h"
 #include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/SearchServiceProtocol.h"
+#include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Search/SearchFilterEditor.h"
 
 #include <QAbstractListModel>
@@ -72,6 +73,9 @@ class SearchViewModel : public QObject {
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
     Q_PROPERTY(ResultsState resultsState READ resultsState NOTIFY resultsStateChanged FINAL)
     Q_PROPERTY(QString resultsErrorMessage READ resultsErrorMessage NOTIFY resultsStateChanged FINAL)
+    /// Why the last next page of results failed ("" when none did): the results' footer shows it
+    /// with Retry. Its token is kept, so Retry or the end coming into view asks again.
+    Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(bool hasSubmittedSearch READ hasSubmittedSearch NOTIFY hasSubmittedSearchChanged FINAL)
     Q_PROPERTY(bool isFetchingSuggestions READ isFetchingSuggestions NOTIFY isFetchingSuggestionsChanged FINAL)
     Q_PROPERTY(bool isFetchingFacets READ isFetchingFacets NOTIFY isFetchingFacetsChanged FINAL)
@@ -136,6 +140,7 @@ public:
     const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
     bool hasNextPage() const { return m_nextPageToken.has_value(); }
     ResultsState resultsState() const { return m_resultsState; }
+    QString failedPageError() const { return m_failedPage.text(); }
     /// The translated message of the error state; empty in every other state.
     QString resultsErrorMessage() const;
     bool hasSubmittedSearch() const { return m_hasSubmittedSearch; }
@@ -182,6 +187,7 @@ Q_SIGNALS:
     void totalCountChanged();
     void nextPageTokenChanged();
     void resultsStateChanged();
+    void failedPageChanged();
     void hasSubmittedSearchChanged();
     void isFetchingSuggestionsChanged();
     void isFetchingFacetsChanged();
@@ -209,6 +215,7 @@ private:
     void setTotalCount(qint64 count);
     void setNextPageToken(std::optional<QString> token);
     void setResultsState(ResultsState state);
+    void setFailedPage(ErrorText error);
     void setHasSubmittedSearch(bool value);
     void setFetchingSuggestions(bool value);
     void setFetchingFacets(bool value);
@@ -233,6 +240,7 @@ private:
     bool m_isFetchingSuggestions = false;
     bool m_isFetchingFacets = false;
     ResultsState m_resultsState = ResultsState::Idle;
+    ErrorText m_failedPage;
 
     // One generation per kind of request: a newer one (or a reset) makes older replies stale.
     Generation m_debounce;    // the pending debounce and the autocomplete it sent

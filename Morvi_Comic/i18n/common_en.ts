@@ -262,5 +262,9 @@
         <source>At most %1 characters.</source>
         <translation>At most %1 characters.</translation>
     </message>
+    <message>
+        <source>Failed to upload avatar.</source>
+        <translation>Failed to upload avatar.</translation>
+    </message>
 </context>
 </TS>

@@ -261,5 +261,9 @@
         <source>At most %1 characters.</source>
         <translation>最多 %1 个字符。</translation>
     </message>
+    <message>
+        <source>Failed to upload avatar.</source>
+        <translation>上传头像失败。</translation>
+    </message>
 </context>
 </TS>

@@ -261,5 +261,9 @@
         <source>At most %1 characters.</source>
         <translation>最多 %1 個字元。</translation>
     </message>
+    <message>
+        <source>Failed to upload avatar.</source>
+        <translation>上傳頭像失敗。</translation>
+    </message>
 </context>
 </TS>

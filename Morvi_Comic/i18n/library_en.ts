@@ -12,10 +12,6 @@
         <translation>Failed to update bio.</translation>
     </message>
     <message>
-        <source>Failed to upload avatar.</source>
-        <translation>Failed to upload avatar.</translation>
-    </message>
-    <message>
         <source>v%1 (%2)</source>
         <translation>v%1 (%2)</translation>
     </message>

@@ -12,10 +12,6 @@
         <translation>更新简介失败。</translation>
     </message>
     <message>
-        <source>Failed to upload avatar.</source>
-        <translation>上传头像失败。</translation>
-    </message>
-    <message>
         <source>v%1 (%2)</source>
         <translation>v%1（%2）</translation>
     </message>

@@ -12,10 +12,6 @@
         <translation>更新簡介失敗。</translation>
     </message>
     <message>
-        <source>Failed to upload avatar.</source>
-        <translation>上傳頭像失敗。</translation>
-    </message>
-    <message>
         <source>v%1 (%2)</source>
         <translation>v%1（%2）</translation>
     </message>

@@ -144,12 +144,13 @@ TEST_P(LinkedComicPage, BackAndEscapeInEveryStateAndOneLookupPerOpening)
     app.qml.keyClick(Qt::Key_Escape);
     ASSERT_TRUE(app.qml.waitFor([&] { return app.depth() == 1 && !app.busy(); }, kWait));
 
-    // A code the service does not know: the error with "Retry", the back button, and Escape.
+    // A code the service does not know: the error (no "Retry": asking again cannot find it), the
+    // back button, and Escape.
     for (const bool byKey : { false, true }) {
         SCOPED_TRACE(byKey ? "Escape" : "back button");
         ASSERT_TRUE(app.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), unknown } }));
         ASSERT_TRUE(app.qml.waitFor([&] { return app.shown("linkedComicError"); }, kWait));
-        EXPECT_TRUE(app.shown("linkedComicRetry"));
+        EXPECT_FALSE(app.shown("linkedComicRetry"));
         ASSERT_TRUE(app.shown("backButton"));
         if (byKey)
             app.qml.keyClick(Qt::Key_Escape);

@@ -146,6 +146,10 @@ TEST_P(ComicDetailReloadTest, EachFailureKeepsOrClearsItsOwnPart)
     EXPECT_EQ(idsOf(vm->latestComments()), c.comments == 'A' ? QStringList({ "mA" }) : QStringList({ "mB" }));
     EXPECT_EQ(vm->commentsTotalCount(), c.comments == 'A' ? 1 : 9);
     EXPECT_EQ(vm->sponsoredAd() ? vm->sponsoredAd()->title : QString("-"), c.ad == 'B' ? "adB" : "-");
+    // A section that keeps what it showed says so with the shared notice, never as its own error.
+    const bool sectionFailed = !c.detailFails && (c.episodesFail || c.similarFails || c.commentsFail);
+    EXPECT_EQ(vm->actionError().isEmpty(), !sectionFailed) << qPrintable(vm->actionError());
+    EXPECT_TRUE(vm->episodesError().isEmpty() && vm->similarError().isEmpty() && vm->commentsError().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, ComicDetailReloadTest,
@@ -154,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ComicDetailReloadTest,
         ReloadCase { "AllSucceed", false, false, false, false, false, 'B', 'B', 'B', 'B', 'B', false },
         ReloadCase { "DetailFails", true, false, false, false, false, 'A', 'A', 'A', 'A', 'B', true },
         ReloadCase { "EpisodesFail", false, true, false, false, false, 'B', 'A', 'B', 'B', 'B', false },
-        ReloadCase { "SimilarFails", false, false, true, false, false, 'B', 'B', '-', 'B', 'B', false },
+        ReloadCase { "SimilarFails", false, false, true, false, false, 'B', 'B', 'A', 'B', 'B', false },
         ReloadCase { "CommentsFail", false, false, false, true, false, 'B', 'B', 'B', 'A', 'B', false },
         ReloadCase { "NoAd", false, false, false, false, true, 'B', 'B', 'B', 'B', '-', false }),
     [](const auto& info) { return std::string(info.param.name); });
@@ -272,10 +276,12 @@ TEST_F(ComicDetailViewModelTest, NextEpisodePagesAppendOneAtATimeAndKeepTheToken
     EXPECT_FALSE(vm->isLoadingMoreEpisodes());
     EXPECT_EQ(vm->episodesNextToken(), "t1");
     EXPECT_EQ(appended.count(), 0);
+    EXPECT_EQ(vm->episodesPageError(), "Network error. Please check your connection.") << "the strip's footer says why";
 
     // A page repeating an episode is appended unchanged; the last page ends the paging.
     auto retry = vm->loadMoreEpisodes();
     EXPECT_EQ(std::get<2>(s.episodes->listEpisodesCalls.lastArguments()), "t1");
+    EXPECT_TRUE(vm->episodesPageError().isEmpty()) << "asking again takes the failure away";
     s.episodes->listEpisodesCalls.release(makeEpisodePage({ "e2", "e3" }));
     await(std::move(retry));
     EXPECT_EQ(idsOf(vm->episodes()), QStringList({ "e1", "e2", "e2", "e3" }));

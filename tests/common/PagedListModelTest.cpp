@@ -229,13 +229,15 @@ TEST_F(PagedListTest, AFailureKeepsRowsAndTokenAndTheRetryAsksForTheSamePage)
     EXPECT_FALSE(model.isLoadingMore());
     EXPECT_EQ(model.rowCount(), 20);
     EXPECT_EQ(model.nextPageToken(), QStringLiteral("t1"));
-    EXPECT_EQ(model.error(), errorText(APIError::Kind::NetworkError));
-    EXPECT_EQ(model.errorValue().toString(), QStringLiteral("Network error. Please check your connection."));
+    // The failed page is the footer's, not the list's error: the rows are not in error.
+    EXPECT_TRUE(model.hasFailedPage());
+    EXPECT_EQ(model.failedPageError(), QStringLiteral("Network error. Please check your connection."));
+    EXPECT_TRUE(model.errorValue().isNull());
 
     model.retry();
     ASSERT_EQ(calls().count(), 3);
     EXPECT_EQ(tokenOf(2), QStringLiteral("t1"));
-    EXPECT_TRUE(model.errorValue().isNull()) << "a new request clears the old error";
+    EXPECT_FALSE(model.hasFailedPage()) << "asking again clears the failed page";
     calls().release(page(QStringLiteral("b"), 2, std::nullopt));
     EXPECT_EQ(model.rowCount(), 22);
 
@@ -314,14 +316,14 @@ TEST_F(PagedListTest, TheErrorFollowsTheAppsLanguage)
     loadFirst();
     model.loadMore();
     calls().fail(APIError::networkError(QStringLiteral("offline")));
-    QSignalSpy changes(&model, &PagedListModelBase::errorChanged);
+    QSignalSpy changes(&model, &PagedListModelBase::failedPageChanged);
     QTranslator chinese;
     ASSERT_TRUE(chinese.load(QStringLiteral(":/test-i18n/common_zh_Hans.qm")));
     QCoreApplication::installTranslator(&chinese);
     EXPECT_GE(changes.count(), 1);
-    EXPECT_EQ(model.errorMessage(), QString::fromUtf8("网络错误，请检查网络连接。"));
+    EXPECT_EQ(model.failedPageError(), QString::fromUtf8("网络错误，请检查网络连接。"));
     QCoreApplication::removeTranslator(&chinese);
-    EXPECT_EQ(model.errorMessage(), QStringLiteral("Network error. Please check your connection."));
+    EXPECT_EQ(model.failedPageError(), QStringLiteral("Network error. Please check your connection."));
 }
 
 } // namespace

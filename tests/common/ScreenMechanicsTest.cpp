@@ -349,7 +349,7 @@ TEST(PagedListInTheKitsList, ScrollingToTheLastRowAsksForTheNextPageOnce)
             items: listModel
             isLoading: listModel.isLoading || listModel.isLoadingMore
             hasMore: listModel.hasMore
-            error: listModel.error
+            error: listModel.hasFailedPage ? listModel.failedPageError : listModel.error
             onLoadMore: listModel.loadMore()
             onRetry: listModel.retry()
             content: Rectangle { width: 100; height: 80 }

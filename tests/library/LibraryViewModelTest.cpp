@@ -187,16 +187,23 @@ TEST(LibraryFolders, FolderNamesAreShownVerbatim)
     EXPECT_EQ(vm.index(2).data(LibraryViewModel::DisplayNameRole).toString(), QStringLiteral("%1 <b>x</b>"));
 }
 
-TEST(FolderPicker, ShowsTheFirstPageAndStaysEmptyOnFailure)
+TEST(FolderPicker, ShowsTheFirstPageAndSaysWhyWhenItFails)
 {
     auto service = std::make_shared<FakeBookmarkService>();
     FolderPickerViewModel picker(service);
     service->listFoldersCalls.failWith(APIError::serverError());
     await(picker.load());
     EXPECT_EQ(picker.count(), 0);
+    EXPECT_EQ(picker.errorMessage(), QStringLiteral("Something went wrong. Please try again."));
     service->listFoldersCalls.answer({ { folder(QStringLiteral("a"), QStringLiteral("A")) }, QStringLiteral("more"), 30 });
     await(picker.load());
     EXPECT_EQ(ids(picker.folders()), QStringList { QStringLiteral("a") });
+    EXPECT_TRUE(picker.errorMessage().isEmpty());
+    // Failing again keeps the folders shown and says so.
+    service->listFoldersCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+    await(picker.load());
+    EXPECT_EQ(picker.count(), 1);
+    EXPECT_FALSE(picker.errorMessage().isEmpty());
     EXPECT_EQ(service->listFoldersCalls.lastArguments(), std::tuple(qint64(25), OptionalText()));
 }
 

@@ -22,7 +22,8 @@ protected:
     {
         viewModel->setReaderMode(mode);
         episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 30, std::nullopt, next));
-        episodes->getComicPagesCalls.answer(offline(makeBatch(0, 25, QStringLiteral("next"))));
+        // The whole episode: its foot (the way to the next episode) follows its last page.
+        episodes->getComicPagesCalls.answer(offline(makeBatch(0, 25)));
         QQuickItem* screen = qml.load(QStringLiteral("import MorviComic.Reader\nReaderView {}"), { 400, 800 },
             { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
         qml.waitFor([&] { return !viewModel->isLoading(); });

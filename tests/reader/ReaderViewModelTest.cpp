@@ -388,6 +388,50 @@ TEST_F(ReaderViewModelTest, PrefetchStartsWithinFivePagesOfTheEndOnce)
     EXPECT_FALSE(viewModel->isLoadingMorePages());
 }
 
+// A batch that fails does not end the episode: its token is kept, the failure is said where the
+// missing pages start (no end ad, no next episode before them), and Retry or reading on to the
+// last pages asks for the same batch again.
+TEST_F(ReaderViewModelTest, AFailedBatchKeepsItsTokenUntilTheLastPageIsIn)
+{
+    auto viewModel = makeViewModel();
+    open(*viewModel, makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 32));
+    EXPECT_FALSE(viewModel->pagesComplete());
+
+    viewModel->didViewPage(20);
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+    episodes->getComicPagesCalls.fail(APIError::serverError());
+    EXPECT_EQ(viewModel->pagesNextToken(), QStringLiteral("t1"));
+    EXPECT_TRUE(viewModel->morePagesFailed());
+    EXPECT_EQ(viewModel->morePagesError(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_FALSE(viewModel->pagesComplete()) << "the episode is not over";
+    EXPECT_EQ(viewModel->episodePageCount(), 32);
+
+    // Reading on to the last pages asks again; so does Retry, for the same batch each time.
+    viewModel->didViewPage(24);
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+    EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), QStringLiteral("t1"));
+    EXPECT_FALSE(viewModel->morePagesFailed()) << "asking again takes the failure away";
+    episodes->getComicPagesCalls.fail(APIError::networkError(QStringLiteral("offline")));
+    EXPECT_TRUE(viewModel->morePagesFailed());
+    // A jump past the loaded pages while the service keeps failing lands on the last one loaded,
+    // keeps the failure and does not keep asking.
+    episodes->getComicPagesCalls.failWith(APIError::networkError(QStringLiteral("offline")));
+    const qsizetype asked = episodes->getComicPagesCalls.count();
+    viewModel->jumpToPage(30);
+    EXPECT_EQ(viewModel->currentPageIndex(), 24);
+    EXPECT_TRUE(viewModel->morePagesFailed());
+    EXPECT_LE(episodes->getComicPagesCalls.count() - asked, 2);
+
+    episodes->getComicPagesCalls.gate();
+    viewModel->retryMorePages();
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+    EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), QStringLiteral("t1"));
+    episodes->getComicPagesCalls.release(makeBatch(25, 7, std::nullopt));
+    EXPECT_EQ(viewModel->pageCount(), 32);
+    EXPECT_FALSE(viewModel->morePagesFailed());
+    EXPECT_TRUE(viewModel->pagesComplete());
+}
+
 TEST_F(ReaderViewModelTest, ProgressIsSavedAtEveryThirdNewPageAndTheLastLoaded)
 {
     auto viewModel = makeViewModel();

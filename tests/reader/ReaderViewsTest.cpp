@@ -80,11 +80,15 @@ TEST_F(ReaderViewsTest, AppendedPagesKeepTheRowsAndARequestIsScrolledToAndCleare
     QPointer<QQuickItem> first = rowAt(0);
     ASSERT_TRUE(first);
     const qreal heightBefore = flick->property("contentHeight").toReal();
+    // Where the pages still to come start, a row says so until the last page is in.
+    const qreal pending = qml.find(QStringLiteral("morePagesRow"))->height();
+    EXPECT_GT(pending, 0);
 
     viewModel->didViewPage(20);
     episodes->getComicPagesCalls.release(offline(makeBatch(25, 25)));
     qml.settle();
-    EXPECT_EQ(flick->property("contentHeight").toReal(), heightBefore + 25 * 585) << "25 more rows";
+    EXPECT_EQ(flick->property("contentHeight").toReal(), heightBefore - pending + 25 * 585) << "25 more rows, the last";
+    EXPECT_EQ(qml.find(QStringLiteral("morePagesRow"))->height(), 0);
     EXPECT_EQ(rowAt(0), first.data()) << "an append keeps the rows";
 
     viewModel->jumpToPage(30);
@@ -104,7 +108,7 @@ TEST_F(ReaderViewsTest, AppendedPagesKeepTheRowsAndARequestIsScrolledToAndCleare
     episodes->getComicPagesCalls.answer(ComicPagesListData { makePages(0, 5, QStringLiteral("x")), std::nullopt });
     await(viewModel->load());
     qml.settle();
-    EXPECT_EQ(flick->property("contentHeight").toReal(), heightBefore - 20 * 585) << "5 rows";
+    EXPECT_EQ(flick->property("contentHeight").toReal(), heightBefore - pending - 20 * 585) << "5 rows";
     QQuickItem* anyRow = nullptr;
     QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, anyRow), Q_ARG(int, 0));
     ASSERT_TRUE(anyRow);

@@ -67,6 +67,18 @@ TEST(CategoryGrid, ReloadsPageOneAndKeepsTilesWhenThatFails)
     service->listCategoriesCalls.failWith(APIError::serverError());
     morvi::test::await(grid.load());
     EXPECT_EQ(grid.categories().size(), 2);
+    EXPECT_TRUE(grid.errorMessage().isEmpty()) << "the tiles shown stay, with no error over them";
+
+    // With no tiles, a failure is the grid's error (with Retry), never a blank page.
+    CategoryGridModel fresh(service);
+    morvi::test::await(fresh.load());
+    EXPECT_TRUE(fresh.categories().isEmpty());
+    EXPECT_EQ(fresh.errorMessage(), QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_FALSE(fresh.isLoading());
+    service->listCategoriesCalls.answer(page);
+    fresh.retry();
+    EXPECT_EQ(fresh.categories().size(), 2);
+    EXPECT_TRUE(fresh.errorMessage().isEmpty());
 
     CategoryGridModel withoutService(nullptr);
     morvi::test::await(withoutService.load());

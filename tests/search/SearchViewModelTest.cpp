@@ -204,8 +204,11 @@ TEST_F(SearchViewModelTest, NextPagesAppendAndAreGuarded)
     EXPECT_EQ(model.results().size(), 3);
     EXPECT_EQ(model.nextPageToken(), QStringLiteral("p3"));
     EXPECT_EQ(model.totalCount(), 5);
+    EXPECT_EQ(model.failedPageError(), QStringLiteral("Network error. Please check your connection."))
+        << "the results' footer says why";
     auto retry = model.loadMore();
     EXPECT_EQ(std::get<2>(service->searchCalls.lastArguments()), QStringLiteral("p3"));
+    EXPECT_TRUE(model.failedPageError().isEmpty()) << "asking again takes the failure away";
     service->searchCalls.release(page({}, std::nullopt, 5));
     morvi::test::await(std::move(retry));
 

@@ -1,0 +1,543 @@
+// Every load path of the pushed screens against the local stand-in with its route failing: the
+// first page of each list, the next page of each paged list, each section of the comic page, the
+// bookmark sheet (fresh and reopened with its folders shown), the reader's further batches and a
+// comic link the service does not know. Each row opens the screen as the app does (the screen
+// factory on a StackView, the reader as its cover), makes the route fail (500), reaches the load
+// path and expects the failure where it happened: the error with Retry, the list's footer with
+// Retry, never an empty list and never a spinner that does not stop. Then the service answers
+// again, Retry is clicked, and the content comes.
+
+#include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/App/DependencyContainer.h"
+#include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
+#include "Morvi_Comic/Library/LibraryScreens.h"
+#include "Morvi_Comic/Library/LibraryViewModel.h"
+#include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "Morvi_Comic/Search/CategoryBrowsing.h"
+#include "support/Await.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Records/MorCode.h"
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/CommentServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Session/AuthManager.h"
+#include "MorviKit/Session/InMemoryKeychainService.h"
+
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+const int kWait = 15000;
+
+/// The app's services over the stand-in, signed in, its screens registered with a factory and a
+/// StackView that pushes them by name; what a row needs of the catalogue is looked up once.
+class Screens {
+public:
+    Screens()
+        : service({ QStringLiteral("--comics"), QStringLiteral("40"), QStringLiteral("--demo-user"),
+            QStringLiteral("demo:demo-password") })
+    {
+    }
+
+    bool start()
+    {
+        if (!service.isRunning())
+            return false;
+        AppConfiguration configuration;
+        configuration.apiBaseUrl = service.baseUrl();
+        configuration.apiKey = service.apiKey();
+        configuration.signingKey = service.signingKey();
+        configuration.keychainService = QStringLiteral("morvi.load-failures-tests");
+        configuration.adHost = service.adHost();
+        configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
+        DependencyContainer::Overrides overrides;
+        overrides.keychain = std::make_unique<InMemoryKeychainService>();
+        container = std::make_unique<DependencyContainer>(configuration, defaults, std::move(overrides));
+        await(container->authManager().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+        LibraryScreens::Services library;
+        library.authManager = &container->authManager();
+        library.defaults = &container->userDefaults();
+        library.avatarProbe = &container->avatarProbe();
+        library.userService = container->userService();
+        library.bookmarkService = container->bookmarkService();
+        library.readingHistoryService = container->readingHistoryService();
+        library.adService = container->adService();
+        library.readingProgressStore = &container->readingProgressStore();
+        libraryScreens = std::make_unique<LibraryScreens>(library);
+        categories = std::make_unique<CategoryGridModel>(container->categoryService());
+        factory = std::make_unique<ScreenFactory>(screenServicesOf(*container));
+        registerAppScreens(*factory);
+        ScreenFactory::provide(&qml.engine(), factory.get());
+        stack = qml.load(QStringLiteral(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import MorviComic.Common
+            StackView {
+                id: stack
+                focus: true
+                initialItem: Item {}
+                function open(name, properties) { ScreenFactory.push(stack, name, properties) }
+                function openFile(url, properties) { stack.push(url, properties) }
+                // A sheet over the stack, as its screen opens it.
+                function openSheet(url, properties) {
+                    const sheet = Qt.createComponent(url).createObject(stack, properties)
+                    sheet.open()
+                    return sheet
+                }
+                function back() { while (stack.depth > 1) stack.pop(null) }
+            })"),
+            { 390, 844 });
+        return stack != nullptr && findCatalogue();
+    }
+
+    /// Pushes the screen and waits until it has slid in.
+    bool open(const QString& name, const QVariantMap& properties)
+    {
+        QMetaObject::invokeMethod(stack, "open", Q_ARG(QVariant, name), Q_ARG(QVariant, properties));
+        return qml.waitFor([&] { return depth() == 2 && !busy(); }, kWait);
+    }
+    /// Pushes a screen of the library or the search area by its file, as their tabs show them.
+    bool openFile(const QString& url, const QVariantMap& properties)
+    {
+        QMetaObject::invokeMethod(stack, "openFile", Q_ARG(QVariant, url), Q_ARG(QVariant, properties));
+        return qml.waitFor([&] { return depth() == 2 && !busy(); }, kWait);
+    }
+    bool openSheet(const QString& url, const QVariantMap& properties)
+    {
+        QVariant made;
+        QMetaObject::invokeMethod(stack, "openSheet", Q_RETURN_ARG(QVariant, made), Q_ARG(QVariant, url),
+            Q_ARG(QVariant, properties));
+        sheet = made.value<QObject*>();
+        return sheet && qml.waitFor([&] { return sheet && sheet->property("opened").toBool(); }, kWait);
+    }
+    QVariant libraryScreensValue() const { return QVariant::fromValue<QObject*>(libraryScreens.get()); }
+    /// Opens the reader as every screen does: its cover over the window.
+    bool openReader(const Episode& episode)
+    {
+        const QVariantMap properties { { QStringLiteral("episodeId"), episode.id },
+            { QStringLiteral("totalPages"), int(episode.pagesCount) } };
+        const QJSValue made = qml.engine()
+            .evaluate(QStringLiteral("(function(url, parent, properties) {"
+                                     " return Qt.createComponent(url).createObject(parent, properties) })"))
+            .call({ QJSValue(factory->url(QStringLiteral("reader")).toString()),
+                qml.engine().toScriptValue(qml.window()->contentItem()), qml.engine().toScriptValue(properties) });
+        reader = made.toQObject();
+        return reader && qml.waitFor([&] { return reader && reader->property("opened").toBool(); }, kWait);
+    }
+    void back()
+    {
+        if (sheet)
+            delete sheet.data();
+        if (reader) {
+            QMetaObject::invokeMethod(reader, "close");
+            qml.waitFor([&] { return !reader; }, kWait);
+        }
+        QMetaObject::invokeMethod(stack, "back");
+        qml.waitFor([&] { return depth() == 1 && !busy(); }, kWait);
+    }
+    int depth() const { return stack->property("depth").toInt(); }
+    bool busy() const { return stack->property("busy").toBool(); }
+
+    /// The item of that name under `start` (the whole window, sheets included, by default),
+    /// visual children first.
+    QQuickItem* find(const QString& name, QQuickItem* start = nullptr) const
+    {
+        QList<QQuickItem*> queue { start ? start : qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName() == name)
+                return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    }
+    /// Visible, with everything it lies in, and of some size.
+    static bool shown(const QQuickItem* item)
+    {
+        if (!item || item->width() <= 0 || item->height() <= 0)
+            return false;
+        for (; item; item = item->parentItem()) {
+            if (!item->isVisible() || item->opacity() <= 0)
+                return false;
+        }
+        return true;
+    }
+    bool shown(const QString& name) const { return shown(find(name)); }
+    int count(const QString& name) const
+    {
+        QQuickItem* item = find(name);
+        return item ? item->property("count").toInt() : -1;
+    }
+    ComicDetailViewModel* comicPage() const
+    {
+        QQuickItem* view = find(QStringLiteral("comicDetailView"));
+        return view ? view->property("viewModel").value<ComicDetailViewModel*>() : nullptr;
+    }
+    ReaderViewModel* readerModel() const { return reader ? reader->property("viewModel").value<ReaderViewModel*>() : nullptr; }
+    /// Scrolls every Flickable the item lies in so that it is in the window, then clicks it. A
+    /// list's content size is a guess until its rows are made, so this goes again until the item
+    /// is in the window.
+    void clickInView(QQuickItem* item)
+    {
+        const QRectF window(QPointF(0, 0), QSizeF(qml.window()->size()));
+        for (int attempt = 0; item && attempt < 5 && !window.contains(QmlTestHarness::sceneRect(item).center()); ++attempt) {
+            for (QQuickItem* flickable = item->parentItem(); flickable; flickable = flickable->parentItem()) {
+                if (!flickable->inherits("QQuickFlickable"))
+                    continue;
+                auto* content = flickable->property("contentItem").value<QQuickItem*>();
+                if (!content)
+                    continue;
+                const QRectF at = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+                const qreal height = flickable->property("contentHeight").toReal();
+                const qreal width = flickable->property("contentWidth").toReal();
+                const qreal top = flickable->property("originY").toReal();
+                const qreal left = flickable->property("originX").toReal();
+                if (height > flickable->height()) {
+                    flickable->setProperty("contentY",
+                        std::clamp(at.center().y() - flickable->height() / 2, top, top + height - flickable->height()));
+                }
+                if (width > flickable->width()) {
+                    flickable->setProperty("contentX",
+                        std::clamp(at.center().x() - flickable->width() / 2, left, left + width - flickable->width()));
+                }
+            }
+            qml.settle();
+        }
+        qml.click(item);
+    }
+    /// Scrolls the list of that name to its end, as a reader does, to bring its footer into view.
+    void toEnd(const QString& name)
+    {
+        QQuickItem* list = find(name);
+        if (!list)
+            return;
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        qml.settle();
+    }
+
+    StandInService service;
+    InMemoryUserDefaults defaults;
+    std::unique_ptr<DependencyContainer> container;
+    std::unique_ptr<ScreenFactory> factory;
+    QmlTestHarness qml;
+    QQuickItem* stack = nullptr;
+    QPointer<QObject> reader;
+    QPointer<QObject> sheet;
+    QPointer<QObject> model; // the view model of a library screen opened by its file
+    std::unique_ptr<LibraryScreens> libraryScreens;
+    std::unique_ptr<CategoryGridModel> categories;
+
+    // What the rows open.
+    Comic pagedComic;          // three pages of episodes, similar comics and comments
+    Episode longEpisode;       // more than one batch of pages
+    QString knownCode;
+
+private:
+    bool findCatalogue()
+    {
+        auto listing = container->comicService()->listComics(100, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+            std::nullopt, std::nullopt, std::nullopt);
+        const QList<Comic> comics = await(std::move(listing)).comics;
+        for (const Comic& comic : comics) {
+            if (pagedComic.id.isEmpty() && comic.totalEpisodes > 2 * ComicDetailViewModel::episodePageSize)
+                pagedComic = comic;
+            if (longEpisode.id.isEmpty()) {
+                auto episodes = container->episodeService()->listEpisodes(comic.id, 50, std::nullopt, std::nullopt);
+                for (const Episode& episode : await(std::move(episodes)).episodes) {
+                    if (episode.pagesCount > 2 * ReaderViewModel::kPageBatchSize) {
+                        longEpisode = episode;
+                        break;
+                    }
+                }
+            }
+        }
+        if (pagedComic.id.isEmpty() || longEpisode.id.isEmpty())
+            return false;
+        // Enough folders and bookmarks for a second page of each.
+        for (int i = 0; i < 26; ++i) {
+            const QString name = QStringLiteral("Folder %1").arg(i);
+            auto creating = container->bookmarkService()->createFolder(name);
+            await(std::move(creating));
+        }
+        for (int i = 0; i < 21 && i < comics.size(); ++i) {
+            const std::optional<QString> defaultFolder;
+            auto bookmarking = container->bookmarkService()->createBookmark(comics.at(i).id, defaultFolder);
+            await(std::move(bookmarking));
+        }
+        // Enough comments for a second page of the comment list.
+        const QString comic = QStringLiteral("comic");
+        for (int i = 0; i < 22; ++i) {
+            const QString text = QStringLiteral("Comment %1").arg(i);
+            const std::optional<QString> noParent;
+            auto posting = container->commentService()->createComment(comic, pagedComic.id, text, noParent);
+            await(std::move(posting));
+        }
+        return true;
+    }
+};
+
+enum class Path { FirstPage, NextPage, Section, Sheet };
+
+struct Row {
+    const char* name;
+    Path path;
+    const char* route;
+    /// Opens the screen and reaches the load path; the route already fails for a first page,
+    /// a section and a sheet, and is made to fail by `fail` after the first page otherwise.
+    std::function<bool(Screens&)> reach;
+    /// What shows the failure, and the Retry button inside it.
+    const char* failure;
+    const char* retry;
+    /// The content that Retry brings.
+    std::function<bool(Screens&)> content;
+    /// Must not show meanwhile (an empty state said without the service saying so).
+    const char* notShown = nullptr;
+    /// For a next page, or a sheet opened again: what asks once the route fails (by default
+    /// the list named by `failure` scrolled to its end).
+    std::function<void(Screens&)> ask = {};
+};
+
+const QString kRetry = QStringLiteral("pageRetryButton");
+
+std::vector<Row> rows()
+{
+    const auto detail = [](Screens& s) {
+        return s.open(QStringLiteral("comicDetail"), { { QStringLiteral("comicId"), s.pagedComic.id } })
+            && s.qml.waitFor([&] { return s.comicPage() && !s.comicPage()->isLoading(); }, kWait);
+    };
+    const auto list = [](const char* screen, QVariantMap properties, const char* listName) {
+        return [=](Screens& s) {
+            QVariantMap props = properties;
+            if (props.contains(QStringLiteral("comicId")))
+                props[QStringLiteral("comicId")] = s.pagedComic.id;
+            return s.open(QString::fromLatin1(screen), props)
+                && s.qml.waitFor([&] { return s.find(QString::fromLatin1(listName)) != nullptr; }, kWait);
+        };
+    };
+    const auto countAtLeast = [](const char* name, int rows) {
+        return [=](Screens& s) { return s.count(QString::fromLatin1(name)) >= rows; };
+    };
+    const QVariantMap comicOf { { QStringLiteral("comicId"), QString() } };
+
+    return {
+        // The comic page's sections, each failing alone.
+        { "comic page: episodes", Path::Section, "episodes", detail, "episodesSectionError", "pageRetryButton",
+            countAtLeast("episodeStrip", 1) },
+        { "comic page: similar comics", Path::Section, "similarComics", detail, "similarSectionError", "pageRetryButton",
+            countAtLeast("similarStrip", 1) },
+        { "comic page: latest comments", Path::Section, "listComments", detail, "commentsSectionError",
+            "pageRetryButton", [](Screens& s) { return s.comicPage()->commentModel()->rowCount() > 0; }, "noComments" },
+        { "comic page: next page of episodes", Path::NextPage, "episodes", detail, "episodePageFooter",
+            "pageRetryButton", countAtLeast("episodeStrip", 2 * ComicDetailViewModel::episodePageSize), nullptr,
+            [](Screens& s) { s.toEnd(QStringLiteral("episodeStrip")); } },
+        // The bookmark sheet, fresh.
+        { "comic page: bookmark sheet", Path::Sheet, "listFolders",
+            [=](Screens& s) {
+                if (!detail(s))
+                    return false;
+                s.clickInView(s.find(QStringLiteral("bookmarkButton")));
+                return s.qml.waitFor([&] { return s.shown(QStringLiteral("bookmarkSheet")); }, kWait);
+            },
+            "foldersError", "retryButton", [](Screens& s) { return s.shown(QStringLiteral("folderList")); } },
+        // Full lists: first page and next page.
+        { "episode list: first page", Path::FirstPage, "episodes", list("episodeList", comicOf, "episodeList"),
+            "listError", "retryButton", countAtLeast("episodeList", 1) },
+        { "episode list: next page", Path::NextPage, "episodes", list("episodeList", comicOf, "episodeList"),
+            "episodeList", "pageRetryButton", countAtLeast("episodeList", 26) },
+        { "latest comics: first page", Path::FirstPage, "comics", list("latestComics", {}, "comicList"), "listError",
+            "retryButton", countAtLeast("comicList", 1) },
+        { "latest comics: next page", Path::NextPage, "comics", list("latestComics", {}, "comicList"), "comicList",
+            "pageRetryButton", countAtLeast("comicList", 21) },
+        { "comments: first page", Path::FirstPage, "listComments", list("commentList", comicOf, "commentList"),
+            "commentsErrorState", "retryButton", countAtLeast("commentList", 1), "commentsEmptyState" },
+        { "comments: next page", Path::NextPage, "listComments", list("commentList", comicOf, "commentList"),
+            "commentList", "pageRetryButton", countAtLeast("commentList", 21) },
+        // The reader's further batch: the failure where the missing pages start, no end ad and no
+        // way to the next episode before the last page.
+        { "reader: next batch of pages", Path::NextPage, "comicPages",
+            [](Screens& s) {
+                return s.openReader(s.longEpisode)
+                    && s.qml.waitFor([&] { return s.readerModel() && !s.readerModel()->isLoading(); }, kWait);
+            },
+            "morePagesRow", "pageRetryButton",
+            [](Screens& s) { return s.readerModel()->pageCount() > ReaderViewModel::kPageBatchSize; }, "endAdRow",
+            // Reading on to the last page loaded.
+            [](Screens& s) { s.readerModel()->didViewPage(s.readerModel()->pageCount() - 1); } },
+        // The library's lists and sheets.
+        { "library: next page of folders", Path::NextPage, "listFolders",
+            [](Screens& s) {
+                return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Library/LibraryView.qml"),
+                           { { QStringLiteral("screens"), s.libraryScreensValue() },
+                               { QStringLiteral("viewModel"),
+                                   QVariant::fromValue<QObject*>((s.model = s.libraryScreens->newLibraryViewModel(s.stack)).data()) },
+                               { QStringLiteral("opensProfile"), false } })
+                    && s.qml.waitFor([&] { return s.model->property("count").toInt() >= 25; }, kWait);
+            },
+            "libraryList", "pageRetryButton", [](Screens& s) { return s.model->property("count").toInt() > 25; } },
+        { "all bookmarks: next page", Path::NextPage, "listBookmarks",
+            [](Screens& s) {
+                return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Library/FolderBookmarksView.qml"),
+                           { { QStringLiteral("screens"), s.libraryScreensValue() },
+                               { QStringLiteral("viewModel"),
+                                   QVariant::fromValue<QObject*>(
+                                       (s.model = s.libraryScreens->newFolderBookmarksViewModel(QString(), s.stack)).data()) } })
+                    && s.qml.waitFor([&] { return s.model->property("count").toInt() >= 20; }, kWait);
+            },
+            "bookmarksList", "pageRetryButton", [](Screens& s) { return s.model->property("count").toInt() > 20; } },
+        { "move to folder sheet", Path::Sheet, "listFolders",
+            [](Screens& s) {
+                return s.openSheet(QStringLiteral("qrc:/qt/qml/MorviComic/Library/FolderPickerSheet.qml"),
+                    { { QStringLiteral("screens"), s.libraryScreensValue() } });
+            },
+            "pickerList", "pageRetryButton", countAtLeast("pickerList", 1) },
+        // The bookmark sheet opened again with its folders shown: a reload that fails says so.
+        { "comic page: bookmark sheet opened again", Path::NextPage, "listFolders",
+            [=](Screens& s) {
+                if (!detail(s))
+                    return false;
+                s.qml.click(s.find(QStringLiteral("bookmarkButton")));
+                if (!s.qml.waitFor([&] { return s.shown(QStringLiteral("folderList")); }, kWait))
+                    return false;
+                s.qml.click(s.find(QStringLiteral("closeButton"), s.find(QStringLiteral("bookmarkSheet"))));
+                // Closed, its closing transition included.
+                auto* drawer = s.stack->findChild<QObject*>(QStringLiteral("bookmarkDrawer"));
+                return drawer && s.qml.waitFor([&] { return !drawer->property("visible").toBool(); }, kWait);
+            },
+            "bookmarkSheet", "pageRetryButton",
+            [](Screens& s) { return s.comicPage()->bookmarkFoldersError().isEmpty() && s.shown(QStringLiteral("folderList")); },
+            nullptr, [](Screens& s) { s.qml.click(s.find(QStringLiteral("bookmarkButton"))); } },
+        // The search screen's categories.
+        { "search: categories", Path::FirstPage, "categories",
+            [](Screens& s) {
+                const bool opened = s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Search/CategoryGridView.qml"),
+                    { { QStringLiteral("grid"), QVariant::fromValue<QObject*>(s.categories.get()) } });
+                s.categories->appeared();
+                return opened;
+            },
+            "categoriesError", "retryButton", [](Screens& s) { return !s.categories->categories().isEmpty(); } },
+    };
+}
+
+/// Asks for the next page the way the screen does: the list's end coming into view.
+void reachNextPage(Screens& s, const Row& row)
+{
+    if (row.ask)
+        row.ask(s);
+    else
+        s.toEnd(QString::fromLatin1(row.failure));
+}
+
+class LoadFailures : public ::testing::TestWithParam<Row> {
+protected:
+    static void SetUpTestSuite() { screens = new Screens; ready = screens->start(); }
+    static void TearDownTestSuite()
+    {
+        delete screens;
+        screens = nullptr;
+    }
+    void TearDown() override
+    {
+        if (screens && ready) {
+            screens->service.clearFaults();
+            screens->back();
+        }
+    }
+    static Screens* screens;
+    static bool ready;
+};
+
+Screens* LoadFailures::screens = nullptr;
+bool LoadFailures::ready = false;
+
+TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
+{
+    const Row& row = GetParam();
+    ASSERT_TRUE(ready) << qPrintable(screens->service.errorString());
+    Screens& s = *screens;
+    StandInService::Fault failing;
+    failing.status = 500;
+    failing.times = 1000;
+    const QString route = QString::fromLatin1(row.route);
+
+    if (row.path != Path::NextPage)
+        ASSERT_TRUE(s.service.injectFault(route, failing));
+    ASSERT_TRUE(row.reach(s)) << "could not reach the load path";
+    if (row.path == Path::NextPage) {
+        ASSERT_TRUE(s.service.injectFault(route, failing));
+        reachNextPage(s, row);
+    }
+
+    // The failure, where it happened, with its Retry.
+    QQuickItem* failure = nullptr;
+    QQuickItem* retry = nullptr;
+    const QString retryName = QString::fromLatin1(row.retry);
+    ASSERT_TRUE(s.qml.waitFor([&] {
+        failure = s.find(QString::fromLatin1(row.failure));
+        retry = failure ? s.find(retryName, failure) : nullptr;
+        return Screens::shown(retry);
+    }, kWait)) << "no " << row.failure << " with Retry";
+    if (row.notShown)
+        EXPECT_FALSE(s.shown(QString::fromLatin1(row.notShown))) << row.notShown << " shown for a failure";
+    if (row.path == Path::NextPage) {
+        // The spinner stopped: only the failure is shown at the list's end.
+        QQuickItem* spinner = s.find(QStringLiteral("pageLoadingFooter"), failure);
+        EXPECT_FALSE(Screens::shown(spinner)) << "the page's spinner still turns after the failure";
+    }
+
+    // The service answers again; Retry, reached as a keyboard user reaches it, brings the content.
+    ASSERT_TRUE(s.service.clearFaults());
+    retry->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(retry->hasActiveFocus()) << "Retry takes no focus";
+    s.qml.keyClick(Qt::Key_Return);
+    EXPECT_TRUE(s.qml.waitFor([&] { return row.content(s); }, kWait)) << "Retry brought nothing";
+    s.qml.settle();
+    EXPECT_FALSE(Screens::shown(s.find(retryName, s.find(QString::fromLatin1(row.failure))))) << "Retry stays after the content came";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLoadPath, LoadFailures, ::testing::ValuesIn(rows()), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name)) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    }
+    return name;
+});
+
+// A short code the service does not know (404): "Comic not found.", and no Retry that could not
+// help; a code the service could not look up (500) keeps its Retry.
+TEST(LoadFailuresLinkedComic, AnUnknownCodeSaysTheComicWasNotFoundWithoutRetry)
+{
+    Screens s;
+    ASSERT_TRUE(s.start()) << qPrintable(s.service.errorString());
+    const QString unknown = QStringLiteral("MC9999999");
+    ASSERT_TRUE(s.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), unknown } }));
+    ASSERT_TRUE(s.qml.waitFor([&] { return s.shown(QStringLiteral("linkedComicError")); }, kWait));
+    EXPECT_EQ(s.find(QStringLiteral("linkedComicErrorText"))->property("text").toString(), QStringLiteral("Comic not found."));
+    EXPECT_FALSE(s.shown(QStringLiteral("linkedComicRetry")));
+    s.back();
+
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("sharePreviewByMorCode"), 500, 10));
+    ASSERT_TRUE(s.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), unknown } }));
+    ASSERT_TRUE(s.qml.waitFor([&] { return s.shown(QStringLiteral("linkedComicError")); }, kWait));
+    EXPECT_EQ(s.find(QStringLiteral("linkedComicErrorText"))->property("text").toString(),
+        QStringLiteral("Something went wrong. Please try again."));
+    EXPECT_TRUE(s.shown(QStringLiteral("linkedComicRetry")));
+}
+
+} // namespace
