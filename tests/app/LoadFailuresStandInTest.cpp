@@ -313,6 +313,12 @@ struct Row {
     std::function<void(Screens&)> ask = {};
 };
 
+// Named by its row: gtest would otherwise print the row's bytes, padding included.
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 const QString kRetry = QStringLiteral("pageRetryButton");
 
 std::vector<Row> rows()
