@@ -154,9 +154,11 @@ bool KeyScroller::eventFilter(QObject* watched, QEvent* event)
     const bool pageKey = key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp;
     if (pageKey && target->inherits("QQuickListView") && target->property("keyNavigationEnabled").toBool()) {
         // The first row in view becomes the current one (content coordinates start at contentY).
+        // Asked in the middle of the view: on a wide window the rows keep a readable width in a
+        // centred column, and the view's left edge is beside them.
         int first = -1;
         QMetaObject::invokeMethod(target, "indexAt", Q_RETURN_ARG(int, first),
-            Q_ARG(double, target->property("contentX").toReal() + 1), Q_ARG(double, *wanted + 1));
+            Q_ARG(double, target->property("contentX").toReal() + target->width() / 2), Q_ARG(double, *wanted + 1));
         if (first >= 0)
             target->setProperty("currentIndex", first);
     }

@@ -55,6 +55,9 @@ Drawer {
             MouseArea {
                 objectName: "sheetInputShield"
                 anchors.fill: parent
+                // Not a control: a press on it does nothing, so a screen reader has nothing to
+                // offer there; the sheet in front is what it reads.
+                Accessible.ignored: true
                 acceptedButtons: Qt.AllButtons
                 hoverEnabled: true
                 onWheel: function(wheel) { wheel.accepted = true }

@@ -236,7 +236,10 @@ TEST_F(LoginTest, ASecureStoreFailureShowsItsOwnDescription)
     calls().release(tokensReply());
     calls().release(userReply()); // the user is known before anything is stored
     ASSERT_TRUE(vm.hasErrorMessage());
-    EXPECT_TRUE(vm.errorMessage()->contains(QStringLiteral("-25299"))) << vm.errorMessage()->toStdString();
+    // Its cause in words, never the store's bare number.
+    EXPECT_FALSE(vm.errorMessage()->contains(QStringLiteral("25299"))) << vm.errorMessage()->toStdString();
+    EXPECT_TRUE(vm.errorMessage()->contains(QStringLiteral("secure storage"), Qt::CaseInsensitive))
+        << vm.errorMessage()->toStdString();
     EXPECT_FALSE(vm.isLoading());
 }
 

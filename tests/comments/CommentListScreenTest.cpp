@@ -184,11 +184,11 @@ TEST_F(CommentListScreenTest, PlaceholdersThenTheEmptyStateThenTheList)
     ASSERT_TRUE(qml.waitFor([&] { return comments->listCommentsCalls.pendingCount() == 1; }));
     EXPECT_EQ(std::get<3>(comments->listCommentsCalls.lastArguments()), QStringLiteral("t2"));
     qml.settle();
-    EXPECT_TRUE(shown(find(QStringLiteral("pagingIndicator"))));
+    EXPECT_TRUE(shown(find(QStringLiteral("pageLoadingFooter"))));
     comments->listCommentsCalls.release(page({ comment(QStringLiteral("c")) }));
     qml.settle();
     EXPECT_TRUE(find(QStringLiteral("commentCell_c")));
-    EXPECT_FALSE(shown(find(QStringLiteral("pagingIndicator"))));
+    EXPECT_FALSE(shown(find(QStringLiteral("pageLoadingFooter"))));
 
     // A reload that fails keeps the list.
     qml.keyClick(Qt::Key_F5);
