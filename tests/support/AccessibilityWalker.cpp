@@ -279,6 +279,13 @@ QList<AccessibleControl> shownControls(QQuickWindow* window)
         const std::optional<Kind> kind = kindOf(item);
         if (!kind || !isShown(item) || insideAdjustable(item))
             return;
+        // An area taken out of the tree on purpose that does nothing on a press or a click (the
+        // shield behind a modal sheet, which only holds input off the page) offers nothing to
+        // press. One that reacts to them is still a control and is checked.
+        if (*kind == Kind::TapArea && isIgnored(item) && item->inherits("QQuickMouseArea")
+            && !handles(item, SIGNAL(clicked(QQuickMouseEvent*))) && !handles(item, SIGNAL(pressed(QQuickMouseEvent*)))
+            && !handles(item, SIGNAL(released(QQuickMouseEvent*))) && !handles(item, SIGNAL(doubleClicked(QQuickMouseEvent*))))
+            return;
         AccessibleControl control;
         control.kind = *kind;
         control.input = item;
