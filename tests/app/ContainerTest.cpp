@@ -199,6 +199,12 @@ TEST_F(ContainerTest, TearingDownOnAHungServiceEndsEveryRequestWhileItsServicesA
 // by or sent under the second; it waits for the first reader's own next session.
 TEST_F(ContainerTest, ReadingPositionsBelongToTheAccountThatReadThem)
 {
+    // Until the positions handed over have had their answers.
+    const auto settleSends = [&] {
+        const QDeadlineTimer settled(10000);
+        while (container->progressUploader()->sendsOnTheWay() > 0 && !settled.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
     ASSERT_TRUE(service.createUser(QStringLiteral("second"), QStringLiteral("password456")));
     await(container->authManager().login(kUser, kPassword, true));
     const EpisodesListData episodes = await(container->episodeService()->listEpisodes(
@@ -223,9 +229,7 @@ TEST_F(ContainerTest, ReadingPositionsBelongToTheAccountThatReadThem)
         reader->requestDismiss();
         reader->handleDisappear();
     }
-    const QDeadlineTimer settled(10000);
-    while (container->progressUploader()->sendsOnTheWay() > 0 && !settled.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settleSends();
     ASSERT_TRUE(container->readingProgressStore().get(chosen->comicId)->pendingUpload);
     await(container->authManager().logout());
     ASSERT_TRUE(service.clearFaults());
@@ -240,9 +244,7 @@ TEST_F(ContainerTest, ReadingPositionsBelongToTheAccountThatReadThem)
         EXPECT_EQ(reader->currentPageIndex(), 0) << "resumed at the other reader's page";
         reader->handleDisappear();
     }
-    const QDeadlineTimer ownSent(10000);
-    while (container->progressUploader()->sendsOnTheWay() > 0 && !ownSent.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settleSends();
     // The second reader's own first page is theirs to keep; the first reader's page 9 is not.
     for (const auto& upsert : service.lastRequests(10, QStringLiteral("upsertReadingHistory")))
         EXPECT_EQ(QJsonDocument::fromJson(upsert.body).object().value(QStringLiteral("pageIndex")).toInt(), 0)
@@ -260,9 +262,7 @@ TEST_F(ContainerTest, ReadingPositionsBelongToTheAccountThatReadThem)
         EXPECT_EQ(reader->currentPageIndex(), 8);
         reader->handleDisappear();
     }
-    const QDeadlineTimer resent(10000);
-    while (container->progressUploader()->sendsOnTheWay() > 0 && !resent.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    settleSends();
     const auto upserts = service.lastRequests(10, QStringLiteral("upsertReadingHistory"));
     ASSERT_FALSE(upserts.isEmpty()) << "the first reader's place never reached the service";
     for (const auto& upsert : upserts)

@@ -27,21 +27,21 @@ using namespace morvi::test;
 
 namespace {
 
+// The app as it ships, with its secure store and settings kept in memory.
+MorviComicApp::Options inMemoryOptions()
+{
+    MorviComicApp::Options options;
+    options.keychain = std::make_unique<InMemoryKeychainService>();
+    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
+    return options;
+}
+
 TEST(QuitWhileReading, TheLastPageShownIsSavedOnTheDeviceAndAtTheServiceBeforeTheAppEnds)
 {
     StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
         QStringLiteral("reader:password123") } };
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    AppConfiguration configuration = testConfiguration();
-    configuration.apiBaseUrl = service.baseUrl();
-    configuration.apiKey = service.apiKey();
-    configuration.signingKey = service.signingKey();
-    configuration.adHost = service.adHost();
-
-    MorviComicApp::Options options;
-    options.keychain = std::make_unique<InMemoryKeychainService>();
-    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
-    MorviComicApp app(configuration, std::move(options));
+    MorviComicApp app(configurationFor(service), inMemoryOptions());
     DependencyContainer& container = app.container();
     await(container.authManager().login(QStringLiteral("reader"), QStringLiteral("password123"), true));
 
@@ -96,16 +96,7 @@ TEST(QuitWhileReading, ClosingTheWindowSavesTheLastPageShownOnTheDeviceAndAtTheS
     StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
         QStringLiteral("reader:password123") } };
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    AppConfiguration configuration = testConfiguration();
-    configuration.apiBaseUrl = service.baseUrl();
-    configuration.apiKey = service.apiKey();
-    configuration.signingKey = service.signingKey();
-    configuration.adHost = service.adHost();
-
-    MorviComicApp::Options options;
-    options.keychain = std::make_unique<InMemoryKeychainService>();
-    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
-    MorviComicApp app(configuration, std::move(options));
+    MorviComicApp app(configurationFor(service), inMemoryOptions());
     DependencyContainer& container = app.container();
     await(container.authManager().login(QStringLiteral("reader"), QStringLiteral("password123"), true));
     ASSERT_TRUE(app.load()) << qPrintable(app.errorString());
@@ -157,16 +148,7 @@ TEST(QuitWhileReading, QuittingWhileTheServiceHangsCancelsWhatIsOnItsWayAndEndsC
     StandInService service { { QStringLiteral("--comics"), QStringLiteral("4"), QStringLiteral("--demo-user"),
         QStringLiteral("reader:password123") } };
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    AppConfiguration configuration = testConfiguration();
-    configuration.apiBaseUrl = service.baseUrl();
-    configuration.apiKey = service.apiKey();
-    configuration.signingKey = service.signingKey();
-    configuration.adHost = service.adHost();
-
-    MorviComicApp::Options options;
-    options.keychain = std::make_unique<InMemoryKeychainService>();
-    options.userDefaults = std::make_unique<InMemoryUserDefaults>();
-    auto app = std::make_unique<MorviComicApp>(configuration, std::move(options));
+    auto app = std::make_unique<MorviComicApp>(configurationFor(service), inMemoryOptions());
     DependencyContainer& container = app->container();
     await(container.authManager().login(QStringLiteral("reader"), QStringLiteral("password123"), true));
     const ComicsListData comics = await(container.comicService()->listComics(4, std::nullopt, std::nullopt, std::nullopt));
