@@ -4,6 +4,12 @@
 // sleep left waiting for a timer that no event loop will run again (the app or the screen that
 // started it has ended) would hold its frame, and every coroutine awaiting it, to the end of the
 // process. Whoever awaits one takes a ticket first (Guard.h), so an early end reads as "gone".
+//
+// The one way in this code base to wait for time to pass in a coroutine: never QCoro::sleepFor or
+// a co_await on a QTimer, whose frame outlives its owner until the timer fires. An owner keeps the
+// function `ownedSleeps()` gives it as a member declared before its `Generation`s: members go in
+// reverse order, so when the sleeps end the owner's tickets are already gone and the woken
+// coroutines return without touching it.
 
 #include "MorviKit/Core/WaitQueue.h"
 
@@ -13,6 +19,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -51,5 +58,15 @@ private:
 
     QList<std::weak_ptr<WaitQueue<bool>>> m_waiting;
 };
+
+/// Sleeps for whoever holds this function: every sleep still waiting ends, unfired, with the last
+/// copy of it.
+using SleepFunction = std::function<QCoro::Task<>(std::chrono::milliseconds)>;
+
+inline SleepFunction ownedSleeps()
+{
+    auto sleeps = std::make_shared<Sleeps>();
+    return [sleeps](std::chrono::milliseconds delay) { return sleeps->sleep(delay); };
+}
 
 } // namespace morvi

@@ -23,11 +23,10 @@ constexpr double kCompletedAtProgress = 0.7;
 EngagementTracker::Environment EngagementTracker::Environment::system()
 {
     // The quiet periods end with the last copy of this environment, i.e. with its tracker.
-    auto sleeps = std::make_shared<Sleeps>();
     return {
         [] { return QDateTime::currentMSecsSinceEpoch(); },
         [] { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); },
-        [sleeps](std::chrono::milliseconds delay) { return sleeps->sleep(delay); },
+        ownedSleeps(),
     };
 }
 

@@ -1,11 +1,11 @@
 #include "AvatarProbe.h"
 
+#include "MorviKit/Core/Sleeps.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -18,20 +18,11 @@
 
 namespace morvi {
 
-namespace {
-
-QCoro::Task<void> sleepOnTimer(std::chrono::milliseconds wait)
-{
-    co_await QCoro::sleepFor(wait);
-}
-
-} // namespace
-
 AvatarProbe::AvatarProbe(AuthManager& authManager, QNetworkAccessManager* network, QObject* parent)
     : QObject(parent)
     , m_authManager(authManager)
     , m_network(network)
-    , m_sleep(sleepOnTimer)
+    , m_sleep(ownedSleeps())
     , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
     , m_sessionUserId(authManager.currentUserId())
 {

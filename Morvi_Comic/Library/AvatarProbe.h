@@ -102,7 +102,7 @@ private:
     AuthManager& m_authManager;
     QPointer<QNetworkAccessManager> m_network;
     Check m_check;
-    Sleep m_sleep;
+    Sleep m_sleep; // before the generations: a wait still running ends after its tickets
     Clock m_clock;
     QString m_sessionUserId;
     Generation m_generation;

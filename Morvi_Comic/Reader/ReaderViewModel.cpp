@@ -152,9 +152,8 @@ Enum settingFrom(UserDefaults* defaults, const QString& key, const QString& seco
 ReaderViewModel::Environment ReaderViewModel::Environment::system()
 {
     // The waits end with the last copy of this environment, i.e. with its reader.
-    auto sleeps = std::make_shared<Sleeps>();
     return {
-        [sleeps](std::chrono::milliseconds delay) { return sleeps->sleep(delay); },
+        ownedSleeps(),
         [] { return std::chrono::system_clock::now(); },
     };
 }

@@ -1,10 +1,10 @@
 #include "Morvi_Comic/Search/SearchViewModel.h"
 
 #include "Morvi_Comic/Common/TextFormat.h"
+#include "MorviKit/Core/Sleeps.h"
 #include "MorviUI/AdPresentation.h"
 
 #include <QCoreApplication>
-#include <QCoroTimer>
 
 namespace morvi {
 
@@ -72,11 +72,6 @@ void SearchResultsModel::append(const QList<Comic>& comics)
 
 namespace {
 
-QCoro::Task<void> sleepOnTimer(std::chrono::milliseconds delay)
-{
-    co_await QCoro::sleepFor(delay);
-}
-
 bool anyFilterList(const SearchFilters& filters)
 {
     return !filters.categories.isEmpty() || !filters.tags.isEmpty() || !filters.translationTeams.isEmpty()
@@ -90,7 +85,7 @@ const char* const SearchViewModel::searchFailedMessage = QT_TRANSLATE_NOOP("Morv
 SearchViewModel::SearchViewModel(std::shared_ptr<SearchServiceProtocol> searchService, Sleeper sleeper, QObject* parent)
     : QObject(parent)
     , m_service(std::move(searchService))
-    , m_sleep(sleeper ? std::move(sleeper) : Sleeper(sleepOnTimer))
+    , m_sleep(sleeper ? std::move(sleeper) : ownedSleeps())
     , m_results(new SearchResultsModel(this))
     , m_pendingEditor(new SearchFilterEditor(this))
     , m_availableFacets(emptyFacets())

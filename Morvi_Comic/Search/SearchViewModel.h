@@ -224,7 +224,7 @@ private:
     void syncEditorFacets();
 
     std::shared_ptr<SearchServiceProtocol> m_service;
-    Sleeper m_sleep;
+    Sleeper m_sleep; // before the generations: a debounce still sleeping ends after its tickets
 
     QString m_draftQuery;
     QString m_submittedQuery;

@@ -390,6 +390,28 @@ TEST(AvatarUpload, ProbeOutlivesTheSheetButNotTheSession)
     }
 }
 
+TEST(AvatarUpload, AWaitBetweenAttemptsEndsWithTheProbe)
+{
+    // The probe's own timer, not the test's: when the probe goes between two attempts (the app
+    // ends), the waiting probe ends with it rather than staying suspended to the process's end.
+    // The address is on the heap, so the running probe's frame holds a share of it while it lives.
+    Session session;
+    QNetworkAccessManager network;
+    const QString url = QString::fromLatin1("https://img.example/new.png");
+    {
+        AvatarProbe probe { session.auth, &network };
+        int attempts = 0;
+        probe.setCheck([&attempts](QUrl) -> QCoro::Task<bool> {
+            ++attempts;
+            co_return false;
+        });
+        probe.start(url);
+        ASSERT_EQ(attempts, 1); // now waiting half a second for the second attempt
+        ASSERT_TRUE(url.data_ptr()->isShared());
+    }
+    EXPECT_FALSE(url.data_ptr()->isShared()) << "the waiting probe outlived its owner";
+}
+
 QByteArray jpegOf(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);

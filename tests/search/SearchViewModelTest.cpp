@@ -388,3 +388,21 @@ TEST_F(SearchViewModelTest, ContentModeFollowsTheDraftSearchAndFilters)
     morvi::test::await(model.applyFilters());
     EXPECT_EQ(model.contentMode(), Mode::ResultList);
 }
+
+TEST(SearchDebounce, ADebounceStillSleepingEndsWithItsViewModel)
+{
+    // The view model's own timer, not the test's: a screen that goes while the debounce sleeps
+    // (the app ends within 300 ms of a keystroke) takes the sleeping debounce with it rather than
+    // leaving it suspended to the process's end. The text is on the heap, so the debounce's frame
+    // holds a share of it while it lives.
+    auto service = std::make_shared<FakeSearchService>();
+    const QString typed = QString::fromLatin1("dragon");
+    {
+        SearchViewModel model(service);
+        model.updateDraftQuery(typed);
+        model.updateDraftQuery(QString());
+        ASSERT_TRUE(typed.data_ptr()->isShared());
+    }
+    EXPECT_FALSE(typed.data_ptr()->isShared()) << "the sleeping debounce outlived its view model";
+    EXPECT_EQ(service->autocompleteCalls.count(), 0);
+}
