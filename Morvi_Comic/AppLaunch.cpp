@@ -21,13 +21,12 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
 {
     // Without a display the run script picks Qt's VNC platform; it only draws in software.
     const bool onVnc = vnc::requested(argc, argv);
-    if (onVnc) {
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-            qputenv("QT_QUICK_BACKEND", "software");
-        vnc::watchForServer();
-    }
+    if (onVnc && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
 
     QGuiApplication app(argc, argv);
+    if (onVnc)
+        vnc::watchForServer();
     if (onVnc) {
         // Runs right after the platform's server started listening, before it accepts anyone.
         QMetaObject::invokeMethod(&app, [] {

@@ -13,8 +13,11 @@ namespace morvi::vnc {
 /// Whether the platform named in QT_QPA_PLATFORM (or by -platform) is Qt's VNC platform.
 bool requested(int argc, char** argv);
 
-/// Before the QGuiApplication exists: watches the objects the platform creates, so its server
-/// can be found later. Does nothing more.
+/// Right after the QGuiApplication is made, before its event loop runs: watches the objects made
+/// from then on, so the platform's server can be found later. Does nothing more. The platform makes
+/// its server's listening socket from the event loop's first turn, so nothing is missed; and no
+/// code of ours runs inside the platform's own start-up, where the leak check leaves the plugin's
+/// leaks alone (scripts/lsan-suppressions.txt).
 void watchForServer();
 
 /// Once the application runs: moves the VNC server to the loopback interface (same port) and stops
