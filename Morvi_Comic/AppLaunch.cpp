@@ -4,6 +4,7 @@
 #include "MorviKit/Session/SecretStoreWarmUp.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
+#include "Morvi_Comic/App/QuitOnSignal.h"
 
 #include <QGuiApplication>
 #include <QQmlEngineExtensionPlugin>
@@ -27,6 +28,9 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     QGuiApplication app(argc, argv);
     if (onVnc)
         vnc::watchForServer();
+    // Before anything that a stopping signal should not cut short; it outlives the shell below,
+    // so the teardown runs to its end whatever stopped the loop.
+    const QuitOnSignal quitOnSignal;
     if (onVnc) {
         // Runs right after the platform's server started listening, before it accepts anyone.
         QMetaObject::invokeMethod(&app, [] {

@@ -42,12 +42,22 @@ fi
 
 service_pid=""
 scratch="$(mktemp -d /tmp/morvi-demo.XXXXXX)"
+# The service is stopped with SIGTERM and waited for, so that it ends normally (its exit checks
+# run); when it does not, or a sanitizer reported in it, what it said is shown and the script
+# fails.
 cleanup() {
-  if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
+  local status=$? ended=0
+  if [ -n "$service_pid" ]; then
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || ended=$?
+    if [ "$ended" -ne 0 ] || grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$scratch/service.log"; then
+      echo "The stand-in service did not end cleanly (exit status $ended):" >&2
+      tail -n 60 "$scratch/service.log" >&2 || true
+      [ "$status" -ne 0 ] || status=1
+    fi
   fi
   rm -rf "$scratch"
+  exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 QProcessEnvironment appEnvironment()
@@ -94,17 +96,19 @@ QStringList listeningAddresses(quint16 port)
     return addresses;
 }
 
-TEST(AppSmoke, WithoutADisplayItRunsOnVncOnLoopbackOnly)
+/// Starts morvi-comic itself on Qt's VNC platform and waits until its event loop runs (it then
+/// says where the window is); the port it listens on.
+quint16 startOnVnc(QProcess& app)
 {
     QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
     const quint16 port = probe.serverPort();
     probe.close();
 
     QProcessEnvironment env = appEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=800x600:port=%1").arg(port));
     env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    QProcess app;
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(MORVI_BIN_DIR "/morvi-comic"), {});
     const QByteArray announced = QStringLiteral("VNC platform at 127.0.0.1:%1 ").arg(port).toLatin1();
@@ -115,7 +119,33 @@ TEST(AppSmoke, WithoutADisplayItRunsOnVncOnLoopbackOnly)
         app.waitForReadyRead(200);
         out += app.readAllStandardOutput();
     }
-    ASSERT_TRUE(out.contains(announced)) << out.constData() << app.readAllStandardError().constData();
+    if (!out.contains(announced)) {
+        ADD_FAILURE() << "the app did not start: " << out.constData() << app.readAllStandardError().constData();
+        return 0;
+    }
+    return port;
+}
+
+/// Stops the app with `signal` as a session or a script does and expects it to end as when its
+/// window closes: its own teardown runs to the end (and, in the sanitizer pass, its leak check).
+void expectCleanEndOn(QProcess& app, int signal)
+{
+    ASSERT_EQ(::kill(pid_t(app.processId()), signal), 0);
+    if (!app.waitForFinished(60000)) {
+        app.kill();
+        app.waitForFinished();
+        FAIL() << "the app did not end on signal " << signal;
+    }
+    const QByteArray err = app.readAllStandardError();
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << "signal " << signal << " ended it on the spot: " << err.constData();
+    EXPECT_EQ(app.exitCode(), 0) << err.constData();
+}
+
+TEST(AppSmoke, WithoutADisplayItRunsOnVncOnLoopbackOnly)
+{
+    QProcess app;
+    const quint16 port = startOnVnc(app);
+    ASSERT_NE(port, 0);
 
     EXPECT_EQ(listeningAddresses(port), QStringList { QStringLiteral("0100007F") })
         << "the window must not be reachable from the network";
@@ -124,9 +154,18 @@ TEST(AppSmoke, WithoutADisplayItRunsOnVncOnLoopbackOnly)
     ASSERT_TRUE(viewer.waitForConnected(10000));
     ASSERT_TRUE(viewer.waitForReadyRead(10000));
     EXPECT_TRUE(viewer.readAll().startsWith("RFB ")) << "a VNC viewer is greeted";
+    viewer.disconnectFromHost();
 
-    app.kill();
-    app.waitForFinished();
+    expectCleanEndOn(app, SIGTERM);
+}
+
+TEST(AppSmoke, StoppedBySignalItQuitsAsWhenItsWindowCloses)
+{
+    for (const int signal : { SIGTERM, SIGINT }) {
+        QProcess app;
+        ASSERT_NE(startOnVnc(app), 0);
+        expectCleanEndOn(app, signal);
+    }
 }
 
 } // namespace

@@ -27,7 +27,8 @@ start_display "$work" "$size"
 pids+=($!)
 
 "$service" --port 0 --demo-user demo:demo-password --print-config >"$work/service.json" 2>"$work/service.log" &
-pids+=($!)
+service_pid=$!
+pids+=($service_pid)
 for _ in $(seq 100); do grep -q baseUrl "$work/service.json" 2>/dev/null && break; sleep 0.1; done
 eval "$(/usr/bin/python3 - "$work/service.json" <<'PY'
 import json, shlex, sys
@@ -56,12 +57,34 @@ pids+=($app_pid)
 
 status=0
 /usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
-# A sanitizer's report in the app fails the run even when the visit went through.
-if grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/app.log"; then
+
+# The app and the stand-in are stopped as a session stops them, and each must end normally, its
+# own teardown and exit checks run: the app while the bus and the display are still there, the
+# stand-in after its last client. A sanitizer's report in either fails the run even when the
+# visit went through.
+faulty() { grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$1"; }
+app_end=0
+stop_process "$app_pid" || app_end=$?
+service_end=0
+stop_process "$service_pid" || service_end=$?
+if [ "$app_end" -ne 0 ]; then
+  echo "FAIL: the app did not end normally when stopped (exit status $app_end)"
+  status=1
+fi
+if faulty "$work/app.log"; then
   echo "FAIL: the app reported a fault"
   status=1
 fi
+if [ "$service_end" -ne 0 ]; then
+  echo "FAIL: the stand-in did not end normally when stopped (exit status $service_end)"
+  status=1
+fi
+if faulty "$work/service.log"; then
+  echo "FAIL: the stand-in reported a fault"
+  status=1
+fi
 if [ "$status" -ne 0 ]; then
-  echo "--- the app's output"; tail -n 40 "$work/app.log"
+  echo "--- the app's output"; tail -n 60 "$work/app.log"
+  echo "--- the stand-in's output"; tail -n 60 "$work/service.log"
 fi
 exit "$status"

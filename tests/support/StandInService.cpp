@@ -13,9 +13,12 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace morvi::test {
 
@@ -24,13 +27,19 @@ namespace {
 constexpr int kStartTimeoutMs = 30000;
 constexpr int kAdminTimeoutMs = 10000;
 
-QString stderrTail(const QString& path)
+QString stderrTail(const QString& path, qsizetype bytes = 2000)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray all = file.readAll();
-    return QString::fromUtf8(all.right(2000)).trimmed();
+    return QString::fromUtf8(all.right(bytes)).trimmed();
+}
+
+bool hasSanitizerReport(const QString& log)
+{
+    return log.contains(QLatin1String("ERROR: AddressSanitizer")) || log.contains(QLatin1String("ERROR: LeakSanitizer"))
+        || log.contains(QLatin1String("runtime error:"));
 }
 
 /// A directory under the temporary path that only this user owns, shared by the services of
@@ -131,19 +140,33 @@ QString StandInService::errorString() const
 
 int StandInService::stop()
 {
-    m_running = false;
-    if (m_process.state() == QProcess::NotRunning)
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    // Our idle connections go before the service stops, so that it has none of ours to end.
-    m_network = std::make_unique<QNetworkAccessManager>();
-    m_network->setTransferTimeout(kAdminTimeoutMs);
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-        return -1;
+    const bool started = std::exchange(m_running, false);
+    int code = -1;
+    if (m_process.state() == QProcess::NotRunning) {
+        code = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    } else {
+        // Our idle connections go before the service stops, so that it has none of ours to end.
+        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network->setTransferTimeout(kAdminTimeoutMs);
+        m_process.terminate();
+        // The service ends its connections and waits for its workers at most 10 s; under the
+        // sanitizers its teardown and leak check take a while longer.
+        if (m_process.waitForFinished(60000)) {
+            code = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        } else {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
-    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    // A service that started must end normally when stopped, its teardown and exit checks run:
+    // anything else, or a sanitizer's report on its way, fails the test that ran it, with what
+    // the service said.
+    if (started) {
+        const QString log = stderrTail(m_scratch.filePath(QStringLiteral("stderr.log")), 20000);
+        if (code != 0 || hasSanitizerReport(log))
+            ADD_FAILURE() << "morvi-service did not end cleanly (exit code " << code << "):\n" << qPrintable(log);
+    }
+    return code;
 }
 
 std::optional<QJsonObject> StandInService::admin(const QByteArray& method, const QString& path, const QJsonObject& body)

@@ -142,8 +142,9 @@ public:
     };
     std::optional<Tokens> issueTokens(const QString& username);
 
-    /// Stops the process (SIGTERM, then SIGKILL after 5 s). Returns its exit code, or -1 when
-    /// it did not exit normally. Called by the destructor.
+    /// Stops the process (SIGTERM, then SIGKILL after 60 s). Returns its exit code, or -1 when
+    /// it did not exit normally. Called by the destructor. A service that had started and does
+    /// not end with exit code 0, or whose output holds a sanitizer's report, fails the test.
     int stop();
 
     /// One admin call: method, path below "/__admin" and an optional JSON body. Nothing on a

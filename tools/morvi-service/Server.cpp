@@ -24,6 +24,8 @@
 #include <cstring>
 #include <deque>
 #include <list>
+#include <mutex>
+#include <set>
 
 #include <httplib.h>
 
@@ -40,6 +42,27 @@ struct Router::Route
 };
 
 namespace {
+
+// A fault's delay ends early once the service stops, so that a delayed request never holds up
+// the exit. Both listeners stop together, so one flag serves them.
+std::mutex g_stopMutex;
+std::condition_variable g_stopCond;
+bool g_stopping = false;
+
+void sleepUnlessStopping(std::chrono::milliseconds delay)
+{
+    std::unique_lock lock(g_stopMutex);
+    g_stopCond.wait_for(lock, delay, [] { return g_stopping; });
+}
+
+void announceStopping()
+{
+    {
+        const std::lock_guard lock(g_stopMutex);
+        g_stopping = true;
+    }
+    g_stopCond.notify_all();
+}
 
 bool constantTimeEquals(const std::string& a, const std::string& b)
 {
@@ -306,6 +329,16 @@ public:
     void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
     std::atomic<bool>& shortOfWorkers() { return m_shortOfWorkers; }
 
+    // Once the listener has stopped: every connection still served is shut down, so a worker
+    // waiting to read the rest of a request or to write to a client that does not read fails at
+    // once instead of after its timeout, and the service ends promptly and normally.
+    void endConnections()
+    {
+        const std::lock_guard lock(m_openMutex);
+        for (const socket_t sock : m_open)
+            ::shutdown(sock, SHUT_RDWR);
+    }
+
 private:
     bool process_and_close_socket(socket_t sock) override
     {
@@ -315,12 +348,20 @@ private:
         using std::chrono::microseconds;
         const auto timeout = [](time_t sec, time_t usec) { return duration_cast<milliseconds>(seconds(sec) + microseconds(usec)); };
         ConnectionStream stream(sock, timeout(read_timeout_sec_, read_timeout_usec_), timeout(write_timeout_sec_, write_timeout_usec_));
+        {
+            const std::lock_guard lock(m_openMutex);
+            m_open.insert(sock);
+        }
         bool served = false;
         for (size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
             bool closed = false;
             served = process_request(stream, left == 1, closed, {});
             if (!served || closed)
                 break;
+        }
+        {
+            const std::lock_guard lock(m_openMutex);
+            m_open.erase(sock);
         }
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
@@ -343,6 +384,8 @@ private:
     }
 
     std::atomic<bool> m_shortOfWorkers = false;
+    std::mutex m_openMutex;
+    std::set<socket_t> m_open;
 };
 
 constexpr size_t kMaxBodyBytes = 16 * 1024 * 1024;
@@ -450,7 +493,7 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
     m_ctx.admin.countRequest(route.name);
     const std::optional<Fault> fault = m_ctx.admin.takeFault(route.name);
     if (fault && fault->delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault->delayMs));
+        sleepUnlessStopping(std::chrono::milliseconds(fault->delayMs));
 
     if (fault && fault->status != 0) {
         AdminState::writeFault(*fault, res);
@@ -589,12 +632,14 @@ void HttpService::start()
 
 void HttpService::beginStop()
 {
+    announceStopping();
     m_server->stop();
+    static_cast<ListeningServer&>(*m_server).endConnections();
 }
 
 bool HttpService::stop(std::chrono::milliseconds grace)
 {
-    m_server->stop();
+    beginStop();
     if (!m_thread.joinable())
         return true;
     if (m_finished.wait_for(grace) != std::future_status::ready) {

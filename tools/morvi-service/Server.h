@@ -71,11 +71,12 @@ public:
     // Binds the port (0: any free one); returns the bound port or 0.
     quint16 bind(quint16 port);
     void start();
-    // Stops accepting and waits up to `grace` for the workers. Returns false
-    // when some are still busy: idle connections let theirs go at once, but a
-    // request being read or answered holds its worker until it is done.
+    // Stops accepting, ends the connections still served (and any fault's delay) and waits up to
+    // `grace` for the workers. Returns false when some are still busy: a handler that is still
+    // working holds its worker until it is done.
     bool stop(std::chrono::milliseconds grace = std::chrono::seconds(10));
-    // Stops accepting without waiting, so that several listeners wind down together.
+    // Stops accepting and ends the connections still served without waiting, so that several
+    // listeners wind down together.
     void beginStop();
 
 private:

@@ -205,17 +205,22 @@ int main(int argc, char** argv)
     }
 
     const int code = app.exec();
-    // A client that stalls halfway through a request holds its worker for the
-    // whole read timeout; a test fixture should not wait for that.
+    // The stop ends the connections still served (a client that stalls halfway through a request
+    // or does not read its answer), so the workers end at once and the service ends normally, its
+    // exit checks run. Only a handler that never returns is left behind: then the process ends
+    // without its teardown and says so, as a failure.
     adHttp.beginStop();
     http.beginStop();
-    const bool adStopped = adHttp.stop(std::chrono::milliseconds(300));
-    if (!http.stop(std::chrono::milliseconds(300)) || !adStopped) {
+    const bool adStopped = adHttp.stop(std::chrono::seconds(10));
+    if (!http.stop(std::chrono::seconds(10)) || !adStopped) {
+        std::fprintf(stderr, "morvi-service: a request was still being handled 10 s after the stop; "
+            "ending without the teardown\n");
         store->freezeForExit();
         if (tempDir)
             tempDir->remove();
         std::fflush(stdout);
-        std::_Exit(code);
+        std::fflush(stderr);
+        std::_Exit(3);
     }
     return code;
 }

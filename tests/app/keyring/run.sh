@@ -10,12 +10,21 @@ session="$1" app="$2" service="$3"
 
 work="$(mktemp -d /tmp/morvi-keyring-test.XXXXXX)"
 service_pid=""
+# The stand-in is stopped as a session stops it and must end normally, its exit checks run; its
+# output is shown when it does not, or when a sanitizer reported in it.
 cleanup() {
+  local status=$? ended=0
   if [ -n "$service_pid" ]; then
-    kill "$service_pid" 2>/dev/null || true
-    wait "$service_pid" 2>/dev/null || true
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || ended=$?
+    if [ "$ended" -ne 0 ] || grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/service.err"; then
+      echo "FAIL: the stand-in did not end cleanly (exit status $ended)"
+      tail -n 60 "$work/service.err"
+      status=1
+    fi
   fi
   rm -rf "$work"
+  exit "$status"
 }
 trap cleanup EXIT
 fail() {
@@ -27,7 +36,7 @@ fail() {
 }
 
 "$service" --port 0 --data-dir "$work/service" --demo-user demo:demo-password --print-config \
-  >"$work/service.json" 2>"$work/service.log" &
+  >"$work/service.json" 2>"$work/service.err" &
 service_pid=$!
 for _ in $(seq 100); do grep -q baseUrl "$work/service.json" 2>/dev/null && break; sleep 0.1; done
 config_value() { sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p" "$work/service.json" | head -n 1; }
