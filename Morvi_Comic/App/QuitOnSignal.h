@@ -16,8 +16,8 @@ class QSocketNotifier;
 
 namespace morvi {
 
+// No Q_OBJECT: it has no signals, slots or properties of its own.
 class QuitOnSignal final : public QObject {
-    Q_OBJECT
 public:
     /// Takes over SIGTERM and SIGINT for as long as it lives; at most one at a time.
     explicit QuitOnSignal(QObject* parent = nullptr);
