@@ -10,6 +10,11 @@ Drawer {
     id: sheet
     // The widest a sheet gets on a wide window.
     property real maximumWidth: 640
+    /// The sheet's own ground. A content that paints another ground sets it, so the band under
+    /// the content, where a floating card rounds its foot, is of the same colour.
+    property color groundColor: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
+    /// The space the sheet takes beyond its content's height (its edges and floating foot).
+    readonly property real chromeHeight: topPadding + bottomPadding
 
     edge: Qt.BottomEdge
     width: parent ? Math.min(parent.width, sheet.maximumWidth) : 0
@@ -67,7 +72,7 @@ Drawer {
 
     background: Rectangle {
         objectName: "sheetBackground"
-        color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
+        color: sheet.groundColor
         radius: sheet._radius
         border.width: MorviColors.dark ? 1 : 0
         border.color: MorviColors.separator
