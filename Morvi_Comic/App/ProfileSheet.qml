@@ -40,10 +40,10 @@ MorviSheet {
             property: "neededHeight"
             value: profile.item !== null ? bar.height + (profile.item as ProfileView).formHeight : 0
         }
-        // The card takes the form's ground, down to its rounded foot.
+        // The card ends in the form's ground, down to its rounded foot.
         Binding {
             target: sheet
-            property: "groundColor"
+            property: "footColor"
             when: profile.item !== null
             value: profile.item !== null ? (profile.item as ProfileView).groundColor : "transparent"
         }

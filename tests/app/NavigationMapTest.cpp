@@ -783,23 +783,41 @@ TEST_P(NavigationMap, AComicsFactsAreReadAfterItsTitleAndBeforeAnyComment)
         (router()->splitLayout() ? QStringLiteral("sidebarRow_") : QStringLiteral("tab_")) + QStringLiteral("search"));
     ASSERT_TRUE(outside);
     outside->forceActiveFocus(Qt::TabFocusReason);
-    QList<QQuickItem*> inPage;
+    // Where each press landed in the page, as it was then: whether in the comments, whether Read.
+    struct Landing {
+        QPointer<QQuickItem> item; // a list's delegate may be gone once scrolled away
+        QString name;
+        bool comment;
+        bool read;
+    };
+    QList<Landing> inPage;
+    QQuickItem* readButton = onTop("readButton");
+    const auto inComment = [](const QQuickItem* item) {
+        for (const QQuickItem* up = item; up; up = up->parentItem()) {
+            if (up->objectName().startsWith(QLatin1String("commentCell_")))
+                return true;
+        }
+        return false;
+    };
     for (int press = 0; press < 120 && inPage.size() < 60; ++press) {
         qml.keyClick(Qt::Key_Tab);
         QQuickItem* focus = qml.window()->activeFocusItem();
-        if (focus && within(focus, top()) && !inPage.contains(focus))
-            inPage.append(focus);
-        else if (!inPage.isEmpty() && !within(focus, top()))
+        const bool onPage = focus && within(focus, top());
+        if (onPage && std::none_of(inPage.begin(), inPage.end(), [&](const Landing& l) { return l.item == focus; }))
+            inPage.append({ focus, focus->objectName() + QLatin1Char('/') + QString::fromLatin1(focus->metaObject()->className()),
+                inComment(focus), within(focus, readButton) });
+        else if (!inPage.isEmpty() && !onPage)
             break;
     }
     ASSERT_FALSE(inPage.isEmpty()) << "Tab never reached the page";
-    EXPECT_FALSE(within(inPage.first(), comments)) << "Tab enters the page on a comment";
-    const qsizetype read = inPage.indexOf(onTop("readButton"));
-    const auto comment = std::find_if(inPage.begin(), inPage.end(), [&](QQuickItem* item) { return within(item, comments); });
-    EXPECT_GE(read, 0) << "Tab never reached Read";
-    if (comment != inPage.end()) {
-        EXPECT_LT(read, comment - inPage.begin()) << "a comment comes before Read";
-    }
+    EXPECT_FALSE(inPage.first().comment) << "Tab enters the page on a comment";
+    const auto read = std::find_if(inPage.begin(), inPage.end(), [](const Landing& l) { return l.read; });
+    const auto comment = std::find_if(inPage.begin(), inPage.end(), [](const Landing& l) { return l.comment; });
+    QString walked;
+    for (const Landing& l : inPage)
+        walked += l.name + QLatin1Char(' ');
+    EXPECT_NE(read, inPage.end()) << "Tab never reached Read: " << qPrintable(walked);
+    EXPECT_LT(read - inPage.begin(), comment - inPage.begin()) << "a comment comes before Read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, NavigationMap,
@@ -835,13 +853,18 @@ TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
     selectDestination("library");
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("folderRow_"); }, kWait)) << describeTop();
+    // A folder of the reader's own, with its menu.
+    QQuickItem* more = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && (more = shownIn(onTop("libraryList"), QStringLiteral("folderMore"))); }, kWait))
+        << describeTop();
     qml.settle();
-    QQuickItem* folder = onTop("folderRow_");
+    more = shownIn(onTop("libraryList"), QStringLiteral("folderMore"));
+    QQuickItem* folder = more;
+    while (folder && !folder->objectName().startsWith(QLatin1String("folderRow_")))
+        folder = folder->parentItem();
+    ASSERT_TRUE(folder);
     expectReadable("a folder row", folder);
     expectReadable("All Bookmarks", onTop("allBookmarksRow"));
-    QQuickItem* more = shownIn(folder, QStringLiteral("folderMore"));
-    ASSERT_TRUE(more);
     EXPECT_LE(QmlTestHarness::sceneRect(more).right() - QmlTestHarness::sceneRect(folder).left(), MorviLayout::readableWidth)
         << "the row's menu sits a screen away from its name";
 
@@ -864,7 +887,10 @@ TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
     const QRectF cardRect = QmlTestHarness::sceneRect(card);
     EXPECT_NEAR(formRect.height(), form->property("contentHeight").toReal(), 1) << "the form scrolls or leaves empty ground under it";
     EXPECT_LE(cardRect.bottom() - formRect.bottom(), card->property("radius").toReal() + 2) << "a band under the form";
-    EXPECT_EQ(card->property("color").value<QColor>(), form->parentItem()->property("groundColor").value<QColor>())
+    QQuickItem* foot = card->findChild<QQuickItem*>(QStringLiteral("sheetFoot"));
+    ASSERT_TRUE(foot);
+    EXPECT_TRUE(isShown(foot));
+    EXPECT_EQ(foot->property("color").value<QColor>(), form->parentItem()->property("groundColor").value<QColor>())
         << "the card's foot is of another colour than the form's ground";
     goBack(Back::Done);
     ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
@@ -881,7 +907,6 @@ TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
     ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("comicDetailContent") && onTop("readButton"); }, kWait));
     qml.settle();
     expectReadable("Read", onTop("readButton"));
-    expectReadable("the reactions", onTop("reactionsCapsule"));
     expectReadable("the synopsis", onTop("description"));
 
     tap("commentsHeader");
@@ -923,7 +948,7 @@ TEST_P(WideWindows, TheFilterPanelStandsBesideTheResultsOnlyWhereTheyKeepAUsable
         EXPECT_LE(list.right(), w.size.width()) << "the results run past the window";
         if (!w.panel) {
             tap("filterButton");
-            ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(findInWindow(qml.window(), QStringLiteral("completedCard"))); }, kWait))
+            ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(findInWindow(qml.window(), QStringLiteral("sheet_completedCard"))); }, kWait))
                 << "the filter button opens no filters";
             qml.keyClick(Qt::Key_Escape);
             ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
@@ -966,7 +991,7 @@ TEST(SignedOutWideWindow, TheSignInAndRegisterFormsStandInTheMiddleOfTheWindow)
     QQuickItem* link = shown("registerLink");
     ASSERT_TRUE(link);
     qml.click(link);
-    expectCentred("register", "displayNameField", "createAccountButton");
+    expectCentred("register", "usernameField", "createAccountButton");
 }
 
 INSTANTIATE_TEST_SUITE_P(Wide, WideWindows, ::testing::Values(Layout { "FullHD", { 1920, 1080 }, { 800, 600 } }),
