@@ -47,4 +47,11 @@ qreal MorviLayout::readableInset(qreal width)
     return std::max(pageMargin, std::floor((width - readableWidth) / 2));
 }
 
+bool MorviLayout::panelFitsBeside(qreal width, qreal panelWidth)
+{
+    if (!(width > 0) || !(panelWidth >= 0))
+        return false;
+    return width - 2 * pageMargin - panelWidth - panelSpacing >= narrowestColumn;
+}
+
 } // namespace morvi

@@ -21,6 +21,8 @@ class MorviLayout : public QObject
     Q_PROPERTY(qreal avatarSize MEMBER avatarSize CONSTANT)
     Q_PROPERTY(qreal largestTile MEMBER largestTile CONSTANT)
     Q_PROPERTY(qreal readableWidth MEMBER readableWidth CONSTANT)
+    Q_PROPERTY(qreal narrowestColumn MEMBER narrowestColumn CONSTANT)
+    Q_PROPERTY(qreal panelSpacing MEMBER panelSpacing CONSTANT)
     Q_PROPERTY(qreal comicCardCoverHeight MEMBER comicCardCoverHeight CONSTANT)
     Q_PROPERTY(qreal comicCardSpacing MEMBER comicCardSpacing CONSTANT)
     Q_PROPERTY(qreal comicCardTitleHeight READ comicCardTitleHeight CONSTANT FINAL)
@@ -38,6 +40,11 @@ public:
     /// Lists, forms, fields and buttons grow no wider than this on a wide window: a row whose
     /// ends sit a screen apart, or a button a screen long, no longer reads as one thing.
     static constexpr qreal readableWidth = 760;
+    /// The narrowest a pane's main column (results, a list) may get beside a side panel: about
+    /// a phone's width of content, where titles and figures still fit on their lines.
+    static constexpr qreal narrowestColumn = 360;
+    /// The space between a side panel and the column beside it.
+    static constexpr qreal panelSpacing = 24;
 
     /// A comic card's cover, and the space between the cover, the title and the authors.
     static constexpr qreal comicCardCoverHeight = 170;
@@ -60,6 +67,11 @@ public:
     /// The margin at either side of a pane `width` wide that holds its content at the readable
     /// width, centred: the page margin on a narrow pane, more on a wide one.
     Q_INVOKABLE static qreal readableInset(qreal width);
+
+    /// Whether a side panel `panelWidth` wide can stand beside the main column in a pane `width`
+    /// wide (page margins at both ends, `panelSpacing` between) and leave that column at least
+    /// `narrowestColumn` wide. Where it cannot, the panel's content belongs in a sheet.
+    Q_INVOKABLE static bool panelFitsBeside(qreal width, qreal panelWidth);
 
 private:
     explicit MorviLayout(QObject* parent = nullptr)

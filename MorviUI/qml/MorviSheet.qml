@@ -10,6 +10,12 @@ Drawer {
     id: sheet
     // The widest a sheet gets on a wide window.
     property real maximumWidth: 640
+    /// The ground under the content where a floating card rounds its foot. A content that paints
+    /// a ground of its own sets it to that colour, so the card ends in it rather than in a band of
+    /// the sheet's own ground.
+    property color footColor: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background
+    /// The space the sheet takes beyond its content's height (its edges and floating foot).
+    readonly property real chromeHeight: topPadding + bottomPadding
 
     edge: Qt.BottomEdge
     width: parent ? Math.min(parent.width, sheet.maximumWidth) : 0
@@ -71,5 +77,18 @@ Drawer {
         radius: sheet._radius
         border.width: MorviColors.dark ? 1 : 0
         border.color: MorviColors.separator
+
+        // The rounded foot under the content, inside the edge.
+        Rectangle {
+            objectName: "sheetFoot"
+            visible: sheet.floats
+            x: parent.border.width
+            width: parent.width - 2 * x
+            height: 2 * sheet._radius
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: parent.border.width
+            radius: sheet._radius - parent.border.width
+            color: sheet.footColor
+        }
     }
 }

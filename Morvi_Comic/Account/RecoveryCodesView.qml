@@ -25,7 +25,7 @@ Flickable {
     }
 
     contentWidth: width
-    contentHeight: column.implicitHeight
+    contentHeight: column.y + column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     ScrollIndicator.vertical: ScrollIndicator {}
     FocusScroller { flickable: root }
@@ -34,6 +34,9 @@ Flickable {
         id: column
         width: Math.min(root.width, 480)
         x: (root.width - width) / 2
+        // A window wider than the form holds it in the middle of its height, not pinned to the
+        // top over an empty screen; a phone keeps it at the top.
+        y: root.width > width ? Math.max(0, Math.round((root.height - column.implicitHeight) / 2)) : 0
         spacing: 0
 
         SymbolIcon {

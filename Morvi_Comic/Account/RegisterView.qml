@@ -32,7 +32,7 @@ Rectangle {
         anchors.fill: parent
         visible: !root.viewModel.hasRecoveryCodes
         contentWidth: width
-        contentHeight: column.implicitHeight
+        contentHeight: column.y + column.implicitHeight
         boundsBehavior: Flickable.StopAtBounds
         // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
         onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
@@ -44,6 +44,9 @@ Rectangle {
             id: column
             width: Math.min(form.width, 480)
             x: (form.width - width) / 2
+            // A window wider than the form holds it in the middle of its height, not pinned to the
+            // top over an empty screen; a phone keeps it at the top.
+            y: form.width > width ? Math.max(0, Math.round((form.height - column.implicitHeight) / 2)) : 0
             spacing: 0
 
             ColumnLayout {

@@ -19,10 +19,21 @@ Item {
         color: MorviColors.background
     }
 
+    // On a phone-sized window the button sits at the foot, under the thumb. On a window wider
+    // than the column the screen is a desk's, and a button at the foot of a tall window sits a
+    // hand's width below the text it answers: there the header, the notes and the button stay
+    // together, centred in the height, and only notes too long for the window scroll.
+    readonly property bool holdsTogether: root.width > column.columnWidth
+    readonly property real contentHeight: header.implicitHeight + 32
+
     Item {
         id: column
-        width: Math.min(480, root.width)
-        height: root.height
+        readonly property real columnWidth: 480
+        width: Math.min(columnWidth, root.width)
+        height: root.holdsTogether
+            ? Math.min(root.height, root.contentHeight + 16 + buttons.height + 16)
+            : root.height
+        y: Math.floor((root.height - height) / 2)
         anchors.horizontalCenter: parent.horizontalCenter
 
         // The header and the notes, centred above the button while they fit; long notes scroll

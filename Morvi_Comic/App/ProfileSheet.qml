@@ -20,13 +20,33 @@ MorviSheet {
         close()
     }
 
-    height: parent ? parent.height * 0.94 : 0
+    // On a phone the sheet stands nearly as tall as the window. Floating on a wide window it is
+    // a card as tall as the profile needs (within the window), not a tall card with a band of
+    // empty ground under the form.
+    /// The bar and the whole form, once the form is made (set from the content).
+    property real neededHeight: 0
+    height: !parent ? 0
+        : sheet.floats && sheet.neededHeight > 0
+          ? Math.min(parent.height * 0.94, sheet.neededHeight + sheet.chromeHeight)
+          : parent.height * 0.94
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
     // builds it as it completes either way; an item handed over would land in the popup's content.
     contentItem: Item { // qmllint disable deferred-property-id
         objectName: "profileSheetContent"
+        Binding {
+            target: sheet
+            property: "neededHeight"
+            value: profile.item !== null ? bar.height + (profile.item as ProfileView).formHeight : 0
+        }
+        // The card ends in the form's ground, down to its rounded foot.
+        Binding {
+            target: sheet
+            property: "footColor"
+            when: profile.item !== null
+            value: profile.item !== null ? (profile.item as ProfileView).groundColor : "transparent"
+        }
         NavigationBar {
             id: bar
             anchors.left: parent.left

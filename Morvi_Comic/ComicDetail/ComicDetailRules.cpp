@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 
 
@@ -159,12 +160,15 @@ HeroLayout heroLayout(double paneWidth, double paneHeight)
         return { false, phoneHeroHeight, 0 };
     // Under the band: the title (two lines of the title style), the category and meta rows and the
     // action row with its padding, about 230 points; the band takes what is left, within a range
-    // where the cover stays a cover and does not outgrow the page's rhythm.
+    // where the cover stays a cover and does not outgrow the page's rhythm. On a low window it
+    // also keeps to less than half the height, so the page's facts are not a scroll away.
     constexpr double belowBand = 230;
-    constexpr double smallest = 260;
+    constexpr double heightShare = 0.45;
+    constexpr double smallest = 180;
     constexpr double largest = 420;
     constexpr double coverMargin = 24;
-    const double band = std::clamp(paneHeight - belowBand, smallest, largest);
+    const double band =
+        std::floor(std::clamp(std::min(paneHeight - belowBand, paneHeight * heightShare), smallest, largest));
     return { true, band, band - 2 * coverMargin };
 }
 

@@ -74,7 +74,7 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
 /// enough that the header still shows most of a cover) keeps the tall stretching cover with the
 /// title over its foot. Any other pane shows the whole cover at its own shape on a band of its
 /// blurred colours, the title under the band, and keeps the band low enough that the Read button
-/// is on screen without scrolling.
+/// is on screen without scrolling, and to less than half a low pane's height.
 struct HeroLayout {
     bool wide = false;
     double bandHeight = 0;  // the picture's band (the whole header on a phone)

@@ -194,9 +194,12 @@ Item {
             }
         }
 
+        // Everything under the cover keeps a readable width, centred in a wide pane; the cover's
+        // band alone spans the pane.
         Column {
             id: content
-            width: scroller.width
+            x: Math.max(0, Math.floor((scroller.width - MorviLayout.readableWidth) / 2) - MorviLayout.pageMargin)
+            width: scroller.width - 2 * x
             bottomPadding: 40
 
             // 1. The cover. On a phone it stretches when the page is pulled down, stays pinned to
@@ -210,7 +213,8 @@ Item {
                 readonly property real bandHeight: hero.layout.bandHeight
                 readonly property real pull: Math.max(-scroller.contentY, 0)
                 readonly property string source: root.comic.thumbnailUrl !== undefined ? root.comic.thumbnailUrl : ""
-                width: parent.width
+                x: -content.x
+                width: scroller.width
                 height: hero.wide ? hero.bandHeight + title.implicitHeight + 16 + 8 : root.heroHeight
                 z: 1
 
@@ -332,6 +336,11 @@ Item {
                 wrapMode: Text.Wrap
                 font: MorviTypography.subheadline
                 color: MorviColors.secondaryLabel
+                // The comic's facts are read in the order they are shown, after the title: a
+                // screen reader that skipped them went from the title straight to far below.
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+                Accessible.ignored: !visible
             }
 
             // 3. Date, episodes, status.
@@ -352,6 +361,9 @@ Item {
                         textFormat: Text.PlainText
                         font: MorviTypography.caption
                         color: MorviColors.secondaryLabel
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                        Accessible.ignored: !visible
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -368,6 +380,8 @@ Item {
                         textFormat: Text.PlainText
                         font: MorviTypography.caption
                         color: MorviColors.secondaryLabel
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
@@ -385,6 +399,8 @@ Item {
                             textFormat: Text.PlainText
                             font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
                             color: MorviColors.secondaryLabel
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                         }
                     }
                 }

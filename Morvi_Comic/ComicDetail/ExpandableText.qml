@@ -28,6 +28,9 @@ Column {
             elide: Text.ElideRight
             font: MorviTypography.subheadline
             color: MorviColors.secondaryLabel
+            // Read whole, however many lines are shown.
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.text
         }
         // Measures without being seen: the text at three lines and whole, at the same width.
         Text {

@@ -130,7 +130,9 @@ FocusScope {
             required property bool isRead
 
             objectName: "episode_" + row.episodeId
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             implicitHeight: Math.max(113, details.implicitHeight) + 16
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
@@ -207,7 +209,9 @@ FocusScope {
             }
         }
         footer: PagedListFooter {
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             loading: episodes.isLoadingMore // qmllint disable unqualified
             failed: episodes.hasFailedPage // qmllint disable unqualified
             message: episodes.failedPageError // qmllint disable unqualified

@@ -130,7 +130,9 @@ FocusScope {
             id: row
             required property int index
             required property var model
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             ComicListRow {
                 width: parent.width
                 comicId: row.model.comicId
@@ -153,7 +155,9 @@ FocusScope {
             }
         }
         footer: PagedListFooter {
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             loading: knight.isLoadingMore // qmllint disable unqualified
             failed: knight.hasFailedPage // qmllint disable unqualified
             message: knight.failedPageError // qmllint disable unqualified

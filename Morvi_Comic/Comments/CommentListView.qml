@@ -71,7 +71,9 @@ FocusScope {
         delegate: CommentCell {
             id: cell
             required property int index
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             onLikeTapped: id => root.viewModel.like(id)
             onTolimoTapped: id => root.viewModel.tolimo(id)
             onReplyTapped: root.viewModel.replyTo(cell.index) // qmllint disable unqualified
@@ -80,7 +82,8 @@ FocusScope {
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain) // qmllint disable unqualified
         }
         footer: PagedListFooter {
-            width: list.width // qmllint disable unqualified
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             loading: root.viewModel.isLoadingMore // qmllint disable unqualified
             failed: root.viewModel.failedPageError.length > 0 // qmllint disable unqualified
             message: root.viewModel.failedPageError // qmllint disable unqualified
@@ -166,8 +169,9 @@ FocusScope {
             height: visible ? replyRow.height : 0
             Item {
                 id: replyRow
-                x: 12
-                width: parent.width - 24
+                // Under the comments, at their readable width.
+                x: Math.max(12, Math.floor((parent.width - MorviLayout.readableWidth) / 2))
+                width: parent.width - 2 * x
                 height: Math.max(replyLabel.implicitHeight, 24) + 16
                 MorviGlassBackground {
                     anchors.fill: parent
@@ -221,9 +225,10 @@ FocusScope {
             height: inputRow.height + 16
             Row {
                 id: inputRow
-                x: 12
+                // Under the comments, at their readable width.
+                x: Math.max(12, Math.floor((parent.width - MorviLayout.readableWidth) / 2))
                 y: 8
-                width: parent.width - 24
+                width: parent.width - 2 * x
                 spacing: 10
 
                 Item {

@@ -89,7 +89,8 @@ Item {
 
             MorviGlassButton {
                 objectName: "newFolderButton"
-                Layout.leftMargin: 16
+                // In line with the rows' content, which keeps a readable width on a wide window.
+                Layout.leftMargin: Math.max(0, Math.floor((list.width - MorviLayout.readableWidth) / 2)) + 16 // qmllint disable unqualified
                 symbol: "plus"
                 text: qsTr("New Folder")
                 Accessible.name: qsTr("New Folder")
@@ -124,6 +125,8 @@ Item {
             FolderRow {
                 objectName: "allBookmarksRow"
                 Layout.fillWidth: true
+                Layout.maximumWidth: MorviLayout.readableWidth
+                Layout.alignment: Qt.AlignHCenter
                 visible: root.viewModel.showsContent // qmllint disable unqualified
                 symbol: "tray.2"
                 title: qsTr("All Bookmarks")
@@ -138,7 +141,9 @@ Item {
             required property string displayName
             required property bool isDefault
             objectName: "folderRow_" + index
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             symbol: isDefault ? "folder.fill" : "folder"
             title: displayName
             hasMenu: !isDefault
@@ -155,7 +160,8 @@ Item {
         }
 
         footer: PagedListFooter {
-            width: list.width // qmllint disable unqualified
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             loading: root.viewModel.isLoadingMore // qmllint disable unqualified
             failed: root.viewModel.failedPageError.length > 0 // qmllint disable unqualified
             message: root.viewModel.failedPageError // qmllint disable unqualified

@@ -19,10 +19,14 @@ Item {
 
     readonly property bool canEdit: !viewModel.isEditing
     function startEditing() { viewModel.startEditing() }
+    /// The ground the form is laid on, for a sheet to take up to its rounded foot.
+    readonly property color groundColor: MorviColors.dark ? MorviColors.background : MorviColors.systemGray6
+    /// The height the whole form needs, so a sheet on a tall window can end where it does.
+    readonly property real formHeight: flick.contentHeight
 
     Rectangle {
         anchors.fill: parent
-        color: MorviColors.dark ? MorviColors.background : MorviColors.systemGray6
+        color: root.groundColor
     }
 
     Flickable {

@@ -83,7 +83,9 @@ Item {
         onDragEnded: if (contentY < -70) root.viewModel.refreshNow()
 
         delegate: ReadingHistoryRow {
-            width: list.width // qmllint disable unqualified
+            // A readable width on a wide window, centred; the list still scrolls at its edge.
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             onTapped: root.openReader(root.viewModel.continueReading(index)) // qmllint disable unqualified
             onOpenComicDetail: root.openComic(comicId) // qmllint disable unqualified
             onDeleteHistory: root.viewModel.askDeleteHistory(comicId) // qmllint disable unqualified
@@ -91,7 +93,8 @@ Item {
 
         footer: PagedListFooter {
             objectName: "historyFooter"
-            width: list.width // qmllint disable unqualified
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
             loading: root.viewModel.isLoadingMore // qmllint disable unqualified
             failed: root.viewModel.didFailLoadMore && !root.viewModel.isLoadingMore // qmllint disable unqualified
             message: root.viewModel.failedPageError // qmllint disable unqualified

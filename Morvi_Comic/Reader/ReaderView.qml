@@ -226,8 +226,11 @@ FocusScope {
         x: 16
         width: parent.width - 32
         height: 44
-        y: root.viewModel.showControls && root._reading ? parent.height - height - 8 : parent.height + 16
-        opacity: root.viewModel.showControls && root._reading ? 1 : 0
+        // It gives way to the settings sheet, which rises over the same foot of the window: a
+        // sheet floating on a wide window would otherwise sit on the slider, half covering it.
+        readonly property bool shown: root.viewModel.showControls && root._reading && !root.viewModel.showSettings
+        y: bottomBar.shown ? parent.height - height - 8 : parent.height + 16
+        opacity: bottomBar.shown ? 1 : 0
         visible: opacity > 0
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }

@@ -15,6 +15,7 @@ Item {
     id: root
     required property SearchViewModel viewModel
     property bool wide: false
+    property real panelWidth: 300
     readonly property int state: viewModel.resultsState
     readonly property bool hasRows: viewModel.resultCount > 0
     readonly property ListView list: resultList
@@ -23,8 +24,10 @@ Item {
     Column {
         id: panel
         visible: root.wide
-        x: 16
-        width: root.wide ? 300 : 0
+        // The panel and the results beside it, at their readable width, centred as one.
+        x: Math.max(MorviLayout.pageMargin, Math.floor((root.width - root.panelWidth - MorviLayout.panelSpacing
+                                                         - MorviLayout.readableWidth) / 2))
+        width: root.wide ? root.panelWidth : 0
         height: parent.height
         spacing: 16
         Flickable {
@@ -69,8 +72,10 @@ Item {
 
     Item {
         id: resultsColumn
-        x: root.wide ? panel.x + panel.width + 24 : 16
-        width: root.width - x - 16
+        // At a readable width: beside the panel from its edge, alone centred in the pane.
+        x: root.wide ? panel.x + panel.width + MorviLayout.panelSpacing : MorviLayout.readableInset(root.width)
+        width: root.wide ? Math.min(root.width - x - MorviLayout.pageMargin, MorviLayout.readableWidth)
+                         : root.width - 2 * x
         height: root.height
 
         Text {

@@ -19,8 +19,10 @@ FocusScope {
     /// The stack the destination is the root of: comics and categories open on it.
     property T.StackView stack: null
     property CategoryGridModel categoryGrid: null
-    /// A regular-width window: two grid columns and the filters beside the results.
+    /// A regular-width window: two grid columns, and the filters beside the results where the
+    /// results keep a usable width next to them (else behind the filter button, in a sheet).
     property bool regularWidth: false
+    readonly property real filterPanelWidth: 300
     property bool showsProfileButton: false
     property var avatarUrl: undefined
     property var avatarPreviewData: undefined
@@ -28,6 +30,7 @@ FocusScope {
 
     readonly property int mode: viewModel.contentMode
     readonly property bool wideResults: mode === SearchViewModel.ResultList && regularWidth
+                                        && MorviLayout.panelFitsBeside(width, filterPanelWidth)
 
     objectName: "searchView"
 
@@ -94,9 +97,9 @@ FocusScope {
     Row {
         id: fieldRow
         anchors.top: header.bottom
-        x: 16
-        // Under the title, at a readable length on a wide window.
-        width: Math.min(parent.width - 32, MorviLayout.readableWidth)
+        // Under the title, at a readable length on a wide window, centred like the lists.
+        x: MorviLayout.readableInset(parent.width)
+        width: parent.width - 2 * x
         spacing: 8
         TextField {
             id: field
@@ -210,6 +213,7 @@ FocusScope {
             visible: root.mode === SearchViewModel.ResultList
             viewModel: root.viewModel
             wide: root.wideResults
+            panelWidth: root.filterPanelWidth
             onOpenComic: comicId => root.openComic(comicId)
         }
     }

@@ -9,7 +9,9 @@
 #include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "MorviUI/MorviLayout.h"
 #include "ShellTestSupport.h"
+#include "support/AccessibilityWalker.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
@@ -19,6 +21,7 @@
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -696,8 +699,302 @@ TEST_P(NavigationMap, TheKeysScrollHomeAndTheLists)
     scrolls("comicList", true);
 }
 
+/// Whether `item` lies inside `holder`'s item tree.
+bool within(const QQuickItem* item, const QQuickItem* holder)
+{
+    for (const QQuickItem* up = item; up; up = up->parentItem()) {
+        if (up == holder)
+            return true;
+    }
+    return false;
+}
+
+/// The window's accessibility tree in reading order (depth first), as a screen reader walks it:
+/// each element's object, role and name; hidden elements and what is under them left out.
+struct Read {
+    QObject* object;
+    QAccessible::Role role;
+    QString name;
+};
+void readTree(QAccessibleInterface* iface, QList<Read>& out, int depth = 0)
+{
+    if (!iface || !iface->isValid() || iface->state().invisible || depth > 80)
+        return;
+    out.append({ iface->object(), iface->role(), iface->text(QAccessible::Name) });
+    for (int i = 0; i < iface->childCount(); ++i)
+        readTree(iface->child(i), out, depth + 1);
+}
+
+// The comic's facts are read as they are shown, right after its title: the genres, the date, the
+// episode count and the status, then the synopsis (after the Read row, where the page shows it),
+// all before any comment. The keyboard coming back into the page meets the page's own controls
+// before any comment.
+TEST_P(NavigationMap, AComicsFactsAreReadAfterItsTitleAndBeforeAnyComment)
+{
+    selectDestination("search");
+    if (HasFatalFailure())
+        return;
+    searchLinkedComic()(*this);
+    if (HasFatalFailure())
+        return;
+    QQuickItem* comments = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        comments = onTop("commentsSection");
+        return idle() && onTop("comicDetailContent") && comments && shownIn(comments, QStringLiteral("commentCell_"))
+            && onTop("descriptionText") && onTop("categoryLine");
+    }, kWait)) << describeTop();
+    qml.settle();
+    enableAccessibility();
+    QList<Read> tree;
+    readTree(QAccessible::queryAccessibleInterface(qml.window()), tree);
+    const auto at = [&](const char* name) -> qsizetype {
+        QQuickItem* item = onTop(name);
+        for (qsizetype i = 0; item && i < tree.size(); ++i) {
+            if (tree.at(i).object == item)
+                return i;
+        }
+        return -1;
+    };
+    const qsizetype title = at("comicTitle");
+    ASSERT_GE(title, 0) << "the title is not in the tree";
+    const char* facts[] = { "categoryLine", "dateText", "episodeCount", "statusBadge" };
+    for (qsizetype i = 0; i < qsizetype(std::size(facts)); ++i) {
+        SCOPED_TRACE(facts[i]);
+        const qsizetype fact = at(facts[i]);
+        ASSERT_GE(fact, 0) << "not in the accessibility tree";
+        EXPECT_EQ(fact, title + 1 + i) << "read as " << qPrintable(tree.at(title + 1 + i).name);
+        EXPECT_FALSE(tree.at(fact).name.isEmpty());
+    }
+    const qsizetype synopsis = at("descriptionText");
+    ASSERT_GT(synopsis, title) << "the synopsis is not in the tree after the title";
+    EXPECT_EQ(tree.at(synopsis).name, onTop("description")->property("text").toString())
+        << "read whole, not cut at its third line";
+    qsizetype firstComment = -1;
+    for (qsizetype i = 0; i < tree.size() && firstComment < 0; ++i) {
+        auto* item = qobject_cast<QQuickItem*>(tree.at(i).object);
+        if (item && within(item, comments) && tree.at(i).role != QAccessible::Button)
+            firstComment = i;
+    }
+    ASSERT_GE(firstComment, 0) << "no comment in the tree";
+    EXPECT_LT(synopsis, firstComment);
+
+    // The keyboard comes back to the page from the sections' list (the sidebar or the tab bar).
+    QQuickItem* outside = findInWindow(qml.window(),
+        (router()->splitLayout() ? QStringLiteral("sidebarRow_") : QStringLiteral("tab_")) + QStringLiteral("search"));
+    ASSERT_TRUE(outside);
+    outside->forceActiveFocus(Qt::TabFocusReason);
+    // Where each press landed in the page, as it was then: whether in the comments, whether Read.
+    struct Landing {
+        QPointer<QQuickItem> item; // a list's delegate may be gone once scrolled away
+        QString name;
+        bool comment;
+        bool read;
+    };
+    QList<Landing> inPage;
+    QQuickItem* readButton = onTop("readButton");
+    const auto inComment = [](const QQuickItem* item) {
+        for (const QQuickItem* up = item; up; up = up->parentItem()) {
+            if (up->objectName().startsWith(QLatin1String("commentCell_")))
+                return true;
+        }
+        return false;
+    };
+    for (int press = 0; press < 120 && inPage.size() < 60; ++press) {
+        qml.keyClick(Qt::Key_Tab);
+        QQuickItem* focus = qml.window()->activeFocusItem();
+        const bool onPage = focus && within(focus, top());
+        if (onPage && std::none_of(inPage.begin(), inPage.end(), [&](const Landing& l) { return l.item == focus; }))
+            inPage.append({ focus, focus->objectName() + QLatin1Char('/') + QString::fromLatin1(focus->metaObject()->className()),
+                inComment(focus), within(focus, readButton) });
+        else if (!inPage.isEmpty() && !onPage)
+            break;
+    }
+    ASSERT_FALSE(inPage.isEmpty()) << "Tab never reached the page";
+    EXPECT_FALSE(inPage.first().comment) << "Tab enters the page on a comment";
+    const auto read = std::find_if(inPage.begin(), inPage.end(), [](const Landing& l) { return l.read; });
+    const auto comment = std::find_if(inPage.begin(), inPage.end(), [](const Landing& l) { return l.comment; });
+    QString walked;
+    for (const Landing& l : inPage)
+        walked += l.name + QLatin1Char(' ');
+    EXPECT_NE(read, inPage.end()) << "Tab never reached Read: " << qPrintable(walked);
+    EXPECT_LT(read - inPage.begin(), comment - inPage.begin()) << "a comment comes before Read";
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, NavigationMap,
     ::testing::Values(Layout { "Tabs", { 390, 844 }, { 1180, 820 } }, Layout { "Split", { 1180, 820 }, { 390, 844 } }),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
+
+// ---- wide windows ----
+
+/// The same app on a full-HD window, resized down to 1180 and 800 px where a rule depends on it.
+class WideWindows : public NavigationMap {
+protected:
+    /// The pane the destination's pages are shown in, in the window's coordinates.
+    QRectF pane() const { return QmlTestHarness::sceneRect(stack()); }
+    /// Expects the item inside the pane's readable band: at most the readable width across and
+    /// centred in the pane.
+    void expectReadable(const char* name, QQuickItem* item, qreal widest = MorviLayout::readableWidth)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(item) << "not shown";
+        const QRectF rect = QmlTestHarness::sceneRect(item);
+        const QRectF band(pane().center().x() - widest / 2, pane().top(), widest, pane().height());
+        EXPECT_GE(rect.left(), band.left() - 1) << "stretched out of the readable width";
+        EXPECT_LE(rect.right(), band.right() + 1) << "stretched out of the readable width";
+        EXPECT_GT(rect.width(), widest / 3) << "far narrower than the room it has";
+    }
+};
+
+// At 1920 px the lists, the fields and the buttons keep a readable width centred in the pane: a
+// folder row with its "•••" near the name, the search field, the comic page's Read row, the
+// comments and their box; and the profile card is as tall as its form, with no band at its foot.
+TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
+{
+    selectDestination("library");
+    if (HasFatalFailure())
+        return;
+    // A folder of the reader's own, with its menu.
+    QQuickItem* more = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && (more = shownIn(onTop("libraryList"), QStringLiteral("folderMore"))); }, kWait))
+        << describeTop();
+    qml.settle();
+    more = shownIn(onTop("libraryList"), QStringLiteral("folderMore"));
+    QQuickItem* folder = more;
+    while (folder && !folder->objectName().startsWith(QLatin1String("folderRow_")))
+        folder = folder->parentItem();
+    ASSERT_TRUE(folder);
+    expectReadable("a folder row", folder);
+    expectReadable("All Bookmarks", onTop("allBookmarksRow"));
+    EXPECT_LE(QmlTestHarness::sceneRect(more).right() - QmlTestHarness::sceneRect(folder).left(), MorviLayout::readableWidth)
+        << "the row's menu sits a screen away from its name";
+
+    // The profile: a card as tall as the form it holds.
+    tap("profileButton");
+    ASSERT_TRUE(qml.waitFor([&] { return sheetOpen("profileDoneButton") && isOnScreen(findInWindow(qml.window(), QStringLiteral("profileForm"))); }, kWait));
+    qml.settle();
+    QQuickItem* form = findInWindow(qml.window(), QStringLiteral("profileForm"));
+    ASSERT_TRUE(form);
+    // The card the form lies on: the background of the sheet that holds it.
+    QQuickItem* card = nullptr;
+    for (QQuickItem* up = form->parentItem(); up && !card; up = up->parentItem()) {
+        for (QQuickItem* child : up->childItems()) {
+            if (child->objectName() == QLatin1String("sheetBackground"))
+                card = child;
+        }
+    }
+    ASSERT_TRUE(card);
+    const QRectF formRect = QmlTestHarness::sceneRect(form);
+    const QRectF cardRect = QmlTestHarness::sceneRect(card);
+    EXPECT_NEAR(formRect.height(), form->property("contentHeight").toReal(), 1) << "the form scrolls or leaves empty ground under it";
+    EXPECT_LE(cardRect.bottom() - formRect.bottom(), card->property("radius").toReal() + 2) << "a band under the form";
+    QQuickItem* foot = card->findChild<QQuickItem*>(QStringLiteral("sheetFoot"));
+    ASSERT_TRUE(foot);
+    EXPECT_TRUE(isShown(foot));
+    EXPECT_EQ(foot->property("color").value<QColor>(), form->parentItem()->property("groundColor").value<QColor>())
+        << "the card's foot is of another colour than the form's ground";
+    goBack(Back::Done);
+    ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
+
+    selectDestination("search");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("searchField"); }, kWait));
+    expectReadable("the search field", onTop("searchField"));
+
+    searchLinkedComic()(*this);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("comicDetailContent") && onTop("readButton"); }, kWait));
+    qml.settle();
+    expectReadable("Read", onTop("readButton"));
+    expectReadable("the synopsis", onTop("description"));
+
+    tap("commentsHeader");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("commentListView") && onTop("commentCell_"); }, kWait)) << describeTop();
+    qml.settle();
+    expectReadable("a comment", onTop("commentCell_"));
+    expectReadable("the comment box", onTop("commentField"));
+}
+
+// The filters stand beside the results only where the results keep a usable width: at 1920 and
+// 1180 px beside them; at 800 px, where the sidebar takes its share, behind the filter button in
+// a sheet, and the results keep the pane.
+TEST_P(WideWindows, TheFilterPanelStandsBesideTheResultsOnlyWhereTheyKeepAUsableWidth)
+{
+    selectDestination("search");
+    if (HasFatalFailure())
+        return;
+    typeInSearch(linkedComic.title, true);
+    if (HasFatalFailure())
+        return;
+    const struct {
+        QSize size;
+        bool panel;
+    } widths[] = { { { 1920, 1080 }, true }, { { 1180, 820 }, true }, { { 800, 600 }, false }, { { 1920, 1080 }, true } };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.size.width());
+        resize(w.size);
+        if (HasFatalFailure())
+            return;
+        QQuickItem* results = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && (results = onTop("resultList")) && results->property("count").toInt() > 0; }, kWait));
+        qml.settle();
+        EXPECT_EQ(onTop("panel_completedCard") != nullptr, w.panel) << "the filter panel";
+        EXPECT_EQ(onTop("filterButton") != nullptr, !w.panel) << "the filter button";
+        const QRectF list = QmlTestHarness::sceneRect(results);
+        EXPECT_GE(list.width(), MorviLayout::narrowestColumn) << "a results column too narrow to read";
+        EXPECT_LE(list.right(), w.size.width()) << "the results run past the window";
+        if (!w.panel) {
+            tap("filterButton");
+            ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(findInWindow(qml.window(), QStringLiteral("sheet_completedCard"))); }, kWait))
+                << "the filter button opens no filters";
+            qml.keyClick(Qt::Key_Escape);
+            ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
+        }
+    }
+}
+
+// Signed out on a full-HD window, the sign-in form and the register form it leads to stand at
+// their readable width in the middle of the window, not pinned to its top over an empty screen.
+TEST(SignedOutWideWindow, TheSignInAndRegisterFormsStandInTheMiddleOfTheWindow)
+{
+    Shell shell;
+    ScreenFactory factory(screenServicesOf(*shell.container));
+    registerAppScreens(factory);
+    QmlTestHarness qml;
+    ScreenFactory::provide(&qml.engine(), &factory);
+    const QSize size(1920, 1080);
+    ASSERT_TRUE(qml.loadUrl(kMainWindow, size, { { QStringLiteral("viewModel"), QVariant::fromValue(shell.root.get()) } }));
+    const auto shown = [&](const char* name) -> QQuickItem* {
+        for (QQuickItem* item : findAllInWindow(qml.window(), QString::fromLatin1(name))) {
+            if (isOnScreen(item))
+                return item;
+        }
+        return nullptr;
+    };
+    const auto expectCentred = [&](const char* form, const char* first, const char* last) {
+        SCOPED_TRACE(form);
+        QQuickItem* top = nullptr;
+        QQuickItem* bottom = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return (top = shown(first)) && (bottom = shown(last)); }, kWait));
+        qml.settle();
+        const QRectF field = QmlTestHarness::sceneRect(top);
+        const QRectF button = QmlTestHarness::sceneRect(bottom);
+        EXPECT_LE(field.width(), 480) << "a field a screen long";
+        EXPECT_NEAR(field.center().x(), size.width() / 2.0, 1);
+        EXPECT_NEAR((field.top() + button.bottom()) / 2, size.height() / 2.0, size.height() / 8.0)
+            << "the form is pinned away from the middle of the window";
+    };
+    expectCentred("sign-in", "usernameField", "loginButton");
+    QQuickItem* link = shown("registerLink");
+    ASSERT_TRUE(link);
+    qml.click(link);
+    expectCentred("register", "usernameField", "createAccountButton");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wide, WideWindows, ::testing::Values(Layout { "FullHD", { 1920, 1080 }, { 800, 600 } }),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
 } // namespace

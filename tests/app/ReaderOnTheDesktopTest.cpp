@@ -197,6 +197,55 @@ protected:
     QmlTestHarness qml;
 };
 
+// On a wide window the settings sheet floats as a card at the window's foot, where the page
+// slider is: the bar gives way to it rather than lying half under the card, and comes back when
+// the card closes.
+class ReaderSettingsOnAWideWindow : public ReaderOnTheDesktop, public ::testing::WithParamInterface<QSize> {};
+
+TEST_P(ReaderSettingsOnAWideWindow, TheSettingsCardLeavesNoBarUnderIt)
+{
+    const QSize size = GetParam();
+    start(size);
+    if (HasFatalFailure())
+        return;
+    openEpisode();
+    if (HasFatalFailure())
+        return;
+    showBarsByKeyboard();
+    if (HasFatalFailure())
+        return;
+    qml.click(shown(QStringLiteral("readerSettingsButton")));
+    QObject* sheet = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* view = shown(QStringLiteral("readerView"));
+        sheet = model->showSettings() && view ? view->findChild<QObject*>(QStringLiteral("readerSettingsSheet")) : nullptr;
+        return sheet && sheet->property("opened").toBool();
+    }, kWait));
+    qml.waitFor([] { return false; }, 400); // the bars' own fade
+    qml.settle();
+    auto* card = sheet->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(card);
+    const QRectF cardRect = QmlTestHarness::sceneRect(card);
+    EXPECT_LT(cardRect.width(), size.width()) << "the sheet should float as a card here";
+    QList<QQuickItem*> bar { shown(QStringLiteral("readerBottomBar")) };
+    for (qsizetype i = 0; i < bar.size(); ++i) {
+        QQuickItem* item = bar.at(i);
+        if (!item || !isShown(item))
+            continue;
+        bar.append(item->childItems());
+        const QRectF rect = QmlTestHarness::sceneRect(item);
+        EXPECT_FALSE(rect.width() > 0 && rect.height() > 0 && rect.intersects(cardRect))
+            << qPrintable(item->objectName()) << " lies under the settings card";
+    }
+    qml.click(shown(QStringLiteral("settingsDoneButton")));
+    ASSERT_TRUE(qml.waitFor([&] { return !model->showSettings() && !shown(QStringLiteral("readerSettingsSheet")); }, kWait));
+    ASSERT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("readerBottomBar")) && shown(QStringLiteral("readerBottomBar"))->opacity() == 1; }, kWait))
+        << "the bar does not come back with the card gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReaderOnTheDesktop, ReaderSettingsOnAWideWindow, ::testing::Values(QSize(1180, 820), QSize(1920, 1080)),
+    [](const ::testing::TestParamInfo<QSize>& info) { return std::to_string(info.param.width()); });
+
 // Notches of an ordinary wheel move the strip by the platform's wheel scroll lines each, back and
 // forth; a touchpad by its pixels; Ctrl with the wheel or the zoom keys zooms within 1× to 4×. In
 // the pager a notch turns one page.

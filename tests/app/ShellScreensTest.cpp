@@ -428,8 +428,40 @@ INSTANTIATE_TEST_SUITE_P(ShellScreens, LongReleaseNotesTest,
     ::testing::Values(LongNotesCase { "Forced390x600", "force", { 390, 600 } },
         LongNotesCase { "Forced390x844", "force", { 390, 844 } },
         LongNotesCase { "Optional390x600", "optional", { 390, 600 } },
-        LongNotesCase { "Optional390x844", "optional", { 390, 844 } }),
+        LongNotesCase { "Optional390x844", "optional", { 390, 844 } },
+        LongNotesCase { "Forced1920x1080", "force", { 1920, 1080 } }),
     [](const auto& info) { return std::string(info.param.name); });
+
+// On a phone the forced screen's button sits at the foot, under the thumb; on a window wider than
+// its column it was left at the foot too, hundreds of pixels below the text it answers. There the
+// header, the notes and the button stay together in the middle of the window.
+TEST(ShellScreens, TheRequiredUpdateButtonStaysWithItsTextOnAWideWindow)
+{
+    for (const QSize size : { QSize(390, 844), QSize(1180, 820), QSize(1920, 1080) }) {
+        SCOPED_TRACE(size.width());
+        Shell shell(true);
+        shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("u1"))));
+        shell.api->queue(kUpdatePath, Answer::data(updateJson(true, QStringLiteral("force"),
+            { { "versionName", "3.0" }, { "downloadUrl", "https://get.morvi.invalid/app" },
+                { "localization", QJsonObject { { "locale", "en" }, { "title", "" }, { "content", "Faster pages." } } } })));
+        const EnglishCatalogue english;
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.loadUrl(kRootView, size, withViewModel(shell.root.get())));
+        ASSERT_TRUE(qml.waitFor([&] { return shows(qml, "updateRequired"); }));
+        qml.settle();
+        const QRectF update = QmlTestHarness::sceneRect(findInWindow(qml.window(), QStringLiteral("updateButton")));
+        const QRectF title = QmlTestHarness::sceneRect(findInWindow(qml.window(), QStringLiteral("requiredUpdateTitle")));
+        const QRectF notes = QmlTestHarness::sceneRect(findInWindow(qml.window(), QStringLiteral("releaseNotes")));
+        EXPECT_LE(update.width(), 480) << "a button a window long";
+        if (size.width() <= 480) {
+            EXPECT_NEAR(update.bottom(), size.height() - 16, 1) << "on a phone the button sits at the foot";
+        } else {
+            EXPECT_LE(update.top() - notes.bottom(), 64) << "the button is far below the text it answers";
+            EXPECT_NEAR((title.top() + update.bottom()) / 2, size.height() / 2.0, size.height() / 10.0)
+                << "the screen's content is not held in the middle of the window";
+        }
+    }
+}
 
 // Sheets were black on black in dark mode and spanned the whole of a wide (split) window.
 TEST(ShellScreens, SheetsAreRaisedInDarkModeAndBoundedOnWideWindows)

@@ -492,12 +492,14 @@ TEST(ComicDetailRules, HeroLayout)
     } cases[] = {
         { "phone: the tall stretching cover", 390, 844, { false, 480, 0 } },
         { "a large phone still shows most of the cover", 414, 896, { false, 480, 0 } },
-        { "a 560-px window would show a slice: the whole cover", 560, 844, { true, 420, 372 } },
-        { "an 800-px split window's pane: the whole cover", 480, 800, { true, 420, 372 } },
-        { "a low pane, phone-narrow but landscape: the whole cover", 420, 380, { true, 260, 212 } },
-        { "wide and tall: the band at its largest", 880, 820, { true, 420, 372 } },
-        { "wide and low: the band shrinks so the Read button stays on screen", 900, 560, { true, 330, 282 } },
-        { "very low: never below the smallest band", 900, 400, { true, 260, 212 } },
+        { "a 560-px window would show a slice: the whole cover", 560, 844, { true, 379, 331 } },
+        { "an 800-px split window's pane: the whole cover", 480, 800, { true, 360, 312 } },
+        { "a low pane, phone-narrow but landscape: the whole cover", 420, 380, { true, 180, 132 } },
+        { "wide and tall: under half the height", 880, 820, { true, 369, 321 } },
+        { "a full-HD window's pane: the band at its largest", 1640, 1080, { true, 420, 372 } },
+        { "an 800x600 window's pane: under half the height", 520, 600, { true, 270, 222 } },
+        { "wide and low: the band shrinks so the Read button stays on screen", 900, 560, { true, 252, 204 } },
+        { "very low: never below the smallest band", 900, 400, { true, 180, 132 } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(comicdetail::heroLayout(c.width, c.height), c.expected) << c.name;

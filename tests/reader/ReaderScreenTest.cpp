@@ -476,9 +476,10 @@ protected:
 
     void showBars()
     {
-        if (model->showControls())
-            return;
-        qml.click(surfaceItem(), QPointF(200, 400));
+        if (!model->showControls())
+            qml.click(surfaceItem(), QPointF(200, 400));
+        // The bars slide in; the bottom one also slides back once the settings sheet, which it
+        // gives way to, has gone.
         ASSERT_TRUE(qml.waitFor([&] { return model->showControls() && find("readerTopBar")->opacity() == 1
                                           && find("readerBottomBar")->opacity() == 1; }));
     }
