@@ -55,7 +55,7 @@ app_pid=$!
 pids+=($app_pid)
 
 status=0
-/usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
+MORVI_SCREENREADER_SIZE="$size" /usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
 # A sanitizer's report in the app fails the run even when the visit went through.
 if grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$work/app.log"; then
   echo "FAIL: the app reported a fault"
