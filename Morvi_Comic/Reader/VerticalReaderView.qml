@@ -87,9 +87,8 @@ Item {
             return
         for (let i = 0; i < rows.count; ++i) {
             const row = rows.itemAt(i)
-            // qmllint disable missing-property
-            if (row && row.pageIndex === index) {
-            // qmllint enable missing-property
+            // The row's type is local to the repeater: the linter knows it only as an Item.
+            if (row && row.pageIndex === index) { // qmllint disable
                 AccessibleAnnouncer.focusMoved(row)
                 return
             }

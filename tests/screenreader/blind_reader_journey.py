@@ -265,19 +265,13 @@ def journey():
     stops = yield from tab_through(6, "focus.homeTabOrder", "Tab through Home")
     trace(f"home stops: {stops}")
 
-    # Rankings: a destination of its own beside Home in the sidebar, a shortcut in Home's header
-    # on a phone.
-    if wide:
-        rankings = yield "the Rankings entry", lambda: bus.pressable(destination("Rankings"))
-    else:
-        rankings = yield "the Rankings shortcut", lambda: bus.pressable(bus.find(
-            lambda n: choice_role(n) and n.name in said("Rankings") and not navigation(n)))
+    # Rankings, a destination of its own in the sidebar and the tab bar.
+    rankings = yield "the Rankings entry", lambda: bus.pressable(destination("Rankings"))
     mark = ears.mark()
     bus.press(rankings)
     yield "Rankings opens", lambda: choice("Most Read")
     yield from expect_landing("focus.rankings", "focus after opening Rankings", mark)
-    if wide:
-        expect_selected("selected.rankingsEntry", "the Rankings entry", destination("Rankings"), [destination("Home")])
+    expect_selected("selected.rankingsEntry", "the Rankings entry", destination("Rankings"), [destination("Home")])
     expect_selected("selected.rankingsSegment", "Most Read", choice("Most Read"), [choice("Most Bookmarked")])
     most_bookmarked = bus.pressable(choice("Most Bookmarked"))
     if most_bookmarked is not None:
@@ -287,21 +281,17 @@ def journey():
     stops = yield from tab_through(4, "focus.rankingsTabOrder", "Tab through Rankings")
     trace(f"rankings stops: {stops}")
     mark = ears.mark()
-    if wide:
-        bus.press(destination("Home"))
-    else:
-        bus.key(bus.KEY_ESCAPE)
+    bus.press(destination("Home"))
     yield "back to Home", lambda: by_name("heading", "Home") and not choice("Most Read")
-    if wide:
-        yield from expect_landing("focus.homeChosen", "focus after choosing Home", mark)
-    else:
-        yield from expect_landing("focus.backFromRankings", "focus after going back from Rankings", mark,
-                                  lambda h: h.name in said("Rankings"))
+    yield from expect_landing("focus.homeChosen", "focus after choosing Home", mark)
 
     # A comic, opened from Home by its card, and back.
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and is_comic(n.name)))
     card_name = card.name
+    # The rail or list that holds the card: where a reader is back on when a reload of the feed
+    # took the card away meanwhile.
+    holder_name = card.parent.name if card.parent is not None else ""
     card.queryComponent().grabFocus()
     yield "the card takes the focus", lambda: bus.has_state(card, pyatspi.STATE_FOCUSED)
     mark = ears.mark()
@@ -360,8 +350,13 @@ def journey():
     mark = ears.mark()
     bus.key(bus.KEY_ESCAPE)
     yield "back to Home from the comic", lambda: by_name("heading", "Home")
+    # Home reloads its feed as it comes back into view, which makes its rails' cards anew: the
+    # focus is back on the card, then on its rail if the reload took the card from under it.
     yield from expect_landing("focus.backFromComic", "focus after going back from the comic", mark,
-                              lambda h: h.name == card_name)
+                              lambda h: h.name == card_name or (holder_name and holder_name in (
+                                  h.name, h.source.parent.name if h.source and h.source.parent else None)))
+    if not any(h.name == card_name for h in ears.focus_since(mark)):
+        fail("focus.backFromComic", f"going back from the comic did not return to its card {card_name!r}")
 
     # The continue-reading card the visit just made: its "More" says which comic.
     def more_buttons():
@@ -522,8 +517,10 @@ def search(wide):
         mark = ears.mark()
         bus.key(bus.KEY_ESCAPE)
         yield "the filters sheet closes", lambda: not bus.find(lambda n: n.getRoleName() == "check box")
+        # Back on the Filters button, or on the results' count when the toggled facet brought
+        # new results.
         yield from expect_landing("focus.filtersClosed", "focus after closing the filters", mark,
-                                  lambda h: h.name in said("Filters"))
+                                  lambda h: h.name in said("Filters") or (h.role == "heading" and re.search(r"\d", h.name)))
 
     cancel = yield "Cancel", lambda: bus.pressable(by_name("push button", "Cancel"))
     mark = ears.mark()
