@@ -7,7 +7,9 @@
 //
 //     onHighlightedChanged: if (highlighted) AccessibleAnnouncer.focusMoved(entry)
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 #include <QQuickItem>
@@ -39,6 +41,43 @@ public:
     Q_INVOKABLE void dropDownToggled(QQuickItem* box);
 
     Q_INVOKABLE void nameDialog(QObject* popup, const QString& name);
+    /// The text a dialog says after its name (a confirmation's question), in the reader's language.
+    Q_INVOKABLE void describeDialog(QObject* popup, const QString& description);
+
+    /// A screen came into view (a pushed page, a chosen destination, the sign-in screen): the
+    /// keyboard focus, and a reader's attention, go where it begins, never to the container that
+    /// holds it. That is the control it was left from when the reader comes back to it; else the
+    /// named control the screen gave the focus to itself (a search field); else its first named
+    /// heading or control, in reading order. Whatever held the focus inside a screen shown before
+    /// is kept as the place to come back to. Returns the item that took the focus, or null when
+    /// the screen has nothing named to offer yet.
+    Q_INVOKABLE QQuickItem* screenShown(QQuickItem* screen);
+
+    /// New content the reader asked for arrived (search results by their count): the focus, and
+    /// a reader's attention, go to the item that sums it up. Only while a screen reader listens.
+    Q_INVOKABLE void contentArrived(QQuickItem* item);
+
+    /// A popup (a sheet, a dialog) is about to open: what holds the focus now takes it back when
+    /// the popup closes.
+    Q_INVOKABLE void popupOpening(QObject* popup);
+    /// The popup is open: the focus moves inside it as for a screen (unless something inside
+    /// has it already), so a reader hears the popup's name and where it is in it.
+    Q_INVOKABLE void popupOpened(QObject* popup);
+    /// The popup closed: the focus goes back to what it was opened from, if that is still shown.
+    Q_INVOKABLE void popupClosed(QObject* popup);
+
+    /// The first item under `root`, in reading order, that a reader can land on: a named heading,
+    /// or a named control that takes the focus by Tab. Null when there is none.
+    static QQuickItem* firstLandingPlace(QQuickItem* root);
+
+private:
+    static void land(QQuickItem* item);
+
+    // Every screen shown, with the item inside it that held the focus when another screen came
+    // over it.
+    QHash<QQuickItem*, QPointer<QQuickItem>> m_leftFrom;
+    QList<QPointer<QQuickItem>> m_screens;
+    QHash<QObject*, QPointer<QQuickItem>> m_openedFrom;
 };
 
 } // namespace morvi

@@ -42,6 +42,18 @@ Dialog {
     palette.light: MorviColors.systemGray5
     palette.midlight: MorviColors.systemGray5
 
+    // A reader hears the dialog open by its title and message (a confirmation's question), with
+    // the focus inside it, and comes back to what opened it when it closes.
+    onAboutToShow: AccessibleAnnouncer.popupOpening(dialog)
+    onOpened: AccessibleAnnouncer.popupOpened(dialog)
+    onClosed: AccessibleAnnouncer.popupClosed(dialog)
+    onTitleChanged: AccessibleAnnouncer.nameDialog(dialog, dialog.title)
+    onMessageChanged: AccessibleAnnouncer.describeDialog(dialog, dialog.message)
+    Component.onCompleted: {
+        AccessibleAnnouncer.nameDialog(dialog, dialog.title)
+        AccessibleAnnouncer.describeDialog(dialog, dialog.message)
+    }
+
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, MorviColors.dark ? 0.5 : 0.3)
     }

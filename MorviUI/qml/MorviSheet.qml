@@ -71,6 +71,12 @@ Drawer {
         }
     }
 
+    // A reader hears the sheet open (its name, and where the focus is in it) and comes back to
+    // what opened it when it closes.
+    onAboutToShow: AccessibleAnnouncer.popupOpening(sheet)
+    onOpened: AccessibleAnnouncer.popupOpened(sheet)
+    onClosed: AccessibleAnnouncer.popupClosed(sheet)
+
     background: Rectangle {
         objectName: "sheetBackground"
         color: MorviColors.dark ? MorviColors.secondaryBackground : MorviColors.background

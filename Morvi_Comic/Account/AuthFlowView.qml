@@ -83,6 +83,10 @@ Rectangle {
         anchors.top: navigationBar.bottom
         anchors.bottom: parent.bottom
         initialItem: loginPage
+        // Named for a reader, who hears the stack whenever a screen in it takes the focus itself.
+        Accessible.name: qsTr("Morvi Comic")
+        // A reader hears where each account screen begins, and comes back to what opened the next.
+        onCurrentItemChanged: if (currentItem) AccessibleAnnouncer.screenShown(currentItem)
     }
 
     Component {

@@ -25,6 +25,19 @@ Item {
         sheetsAllowed = false
     }
 
+    /// The shown destination's page takes the focus as a newly shown screen does (after signing
+    /// in, the interface built ahead is shown without any page changing).
+    function focusShownScreen() {
+        for (let i = 0; i < destinations.count; ++i) {
+            const tab = destinations.itemAt(i) as Loader
+            // The loaded stack's type is known only at run time.
+            // qmllint disable
+            if (tab && tab.visible && tab.item && tab.item.currentItem)
+                AccessibleAnnouncer.screenShown(tab.item.currentItem)
+            // qmllint enable
+        }
+    }
+
     Binding {
         target: root.router
         property: "windowWidth"
@@ -87,6 +100,7 @@ Item {
         // `pragma ComponentBehavior: Bound` tells the linter is safe, and a bound component cannot
         // be the StackView's initial item (the StackView makes it outside its creation context).
         Repeater {
+            id: destinations
             model: root.router.tabs
             Loader {
                 id: tab
@@ -96,12 +110,25 @@ Item {
                 active: root.router.liveStacks[tab.modelData.index] === true
                 visible: tab.shown
                 focus: tab.shown
+                // Another destination chosen: once its stack holds the focus, the reader lands on its
+                // page as on a pushed one.
+                onShownChanged: if (tab.shown) Qt.callLater(root.focusShownScreen)
                 sourceComponent: StackView {
                     id: destinationStack
                     objectName: root.router.splitLayout ? "detailStack" : "tabStack_" + tab.modelData.rawValue
                     focus: true
+                    // Named for a reader, who hears the stack whenever a page in it takes the focus
+                    // itself (before it lands on the page's heading).
+                    Accessible.name: qsTr(tab.modelData.title)
                     // The page on top takes the keys (Escape goes back from it).
-                    onCurrentItemChanged: if (currentItem && tab.shown) currentItem.forceActiveFocus()
+                    // A reader hears where the page begins (its heading or first control), and
+                    // back on a page, the control it was left from.
+                    // (Without a screen reader, or before the page has anything named, the page
+                    // itself takes the keys.)
+                    onCurrentItemChanged: {
+                        if (currentItem && tab.shown && !AccessibleAnnouncer.screenShown(currentItem))
+                            currentItem.forceActiveFocus()
+                    }
                     // The destination chosen again while shown: back to its first screen.
                     Connections {
                         target: root.router

@@ -24,6 +24,8 @@ Item {
         sheetsAllowed = false
     }
 
+    function focusShownScreen() { routerView.focusShownScreen() }
+
     AppRouterView {
         id: routerView
         objectName: "routerView"

@@ -80,6 +80,8 @@ Item {
         case RootViewModel.AccountFlow:
             content.setSource("qrc:/qt/qml/MorviComic/Account/AuthFlowView.qml",
                               { objectName: "accountFlow", services: root.viewModel.accountServices })
+            // At start and after signing out, a reader hears where the sign-in screen begins.
+            Qt.callLater(root.focusContent)
             break
         case RootViewModel.UpdateRequired:
             content.setSource("qrc:/qt/qml/MorviComic/RequiredUpdateContent.qml",
@@ -114,7 +116,21 @@ Item {
             root.loadMain(false)
         }
         main.visible = true
+        // The shown page takes the focus before the account screens go: with them would go the
+        // focus, and the interface's navigation stack would catch it first.
+        root.focusContent()
         content.sourceComponent = null
+    }
+
+    // The screen now shown takes the focus where it begins; loaded by its file, its type is known
+    // only at run time.
+    function focusContent() {
+        // qmllint disable
+        if (root.shownContent === RootViewModel.Main && main.item)
+            main.item.focusShownScreen()
+        else if (content.item)
+            AccessibleAnnouncer.screenShown(content.item)
+        // qmllint enable
     }
 
     Connections {

@@ -187,7 +187,8 @@ Item {
         height: 40
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.ButtonMenu
-        Accessible.name: qsTr("More")
+        // One such button on every card: its name says which comic it acts on.
+        Accessible.name: qsTr("More for %1").arg(root.title)
         Accessible.onPressAction: more.clicked()
         Keys.onReturnPressed: more.clicked()
         Keys.onSpacePressed: more.clicked()

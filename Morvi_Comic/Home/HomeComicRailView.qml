@@ -102,6 +102,8 @@ Column {
         boundsBehavior: Flickable.StopAtBounds
         keyNavigationEnabled: true
         activeFocusOnTab: true
+        // A Tab stop of its own (the arrows then move through its cards): a reader hears which.
+        Accessible.name: root.title
         model: root.section.model
         SidewaysWheelArea { flickable: rail }
         delegate: ComicCard {

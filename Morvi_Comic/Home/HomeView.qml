@@ -170,6 +170,8 @@ Item {
                     clip: true
                     boundsBehavior: Flickable.StopAtBounds
                     activeFocusOnTab: true
+                    // A Tab stop of its own: a reader hears which.
+                    Accessible.name: qsTr("Continue Reading")
                     model: root.viewModel.continueReading.model
                     SidewaysWheelArea { flickable: cards }
                     delegate: ContinueReadingFeaturedCard {

@@ -232,6 +232,8 @@ Item {
             model: root.viewModel.comics
             activeFocusOnTab: true
             keyNavigationEnabled: true
+            // A Tab stop of its own (the arrows then move through its rows): a reader hears which.
+            Accessible.name: qsTr("Rankings")
             ScrollBar.vertical: ScrollBar {}
             delegate: LeaderboardRow {
                 id: row

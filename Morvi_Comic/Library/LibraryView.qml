@@ -69,7 +69,11 @@ Item {
         anchors.fill: parent
         clip: true
         keyNavigationEnabled: true
-        activeFocusOnTab: true
+        // No Tab stop of its own: Tab into the list would go to its current folder and on out of
+        // it, past the header's Profile, New Folder and All Bookmarks, which forward Tab then never
+        // reached. Tab goes through the header, then the folders (the arrows move among them).
+        activeFocusOnTab: false
+        Accessible.name: qsTr("Library")
         ScrollBar.vertical: ScrollBar {}
         model: root.viewModel.showsContent ? root.viewModel : null
         onDragEnded: if (contentY < -70) root.viewModel.refresh()

@@ -119,7 +119,8 @@ Item {
         implicitHeight: 36
         activeFocusOnTab: true
         Accessible.role: Accessible.ButtonMenu
-        Accessible.name: qsTr("More")
+        // One such button on every row: its name says which comic it acts on.
+        Accessible.name: qsTr("More for %1").arg(row.title)
         Accessible.onPressAction: more.clicked()
         Keys.onReturnPressed: clicked()
         Keys.onSpacePressed: clicked()

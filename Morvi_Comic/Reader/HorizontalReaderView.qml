@@ -314,7 +314,13 @@ Item {
                         root._shownPage = zoomable // qmllint disable unqualified
                         root._shownPageTab = tab.index // qmllint disable unqualified
                     }
-                    onCurrentChanged: zoomable.claim()
+                    onCurrentChanged: {
+                        zoomable.claim()
+                        // A reader on the keys hears the page turned to by its label: the pager
+                        // keeps the focus, the page is where the reader's attention is.
+                        if (zoomable.current && root.activeFocus) // qmllint disable unqualified
+                            AccessibleAnnouncer.focusMoved(zoomable)
+                    }
                     Component.onCompleted: zoomable.claim()
                     Accessible.role: Accessible.Graphic
                     Accessible.name: qsTr("Page %1 of %2").arg(tab.pageIndex + 1).arg(root.viewModel.episodePageCount) // qmllint disable unqualified

@@ -26,6 +26,10 @@ Popup {
     }
 
     onViewModelChanged: root._start()
+    // Closed, the reader gives the focus back to what opened it (the comic's Read button, a
+    // continue-reading card); open, its pages take the focus themselves.
+    onAboutToShow: AccessibleAnnouncer.popupOpening(root)
+    onClosed: AccessibleAnnouncer.popupClosed(root)
     // Its name for a screen reader, in the app's language.
     readonly property string accessibleName: qsTr("Reader")
     onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(root, root.accessibleName)

@@ -77,6 +77,22 @@ Item {
             return
         root._lastReported = index
         root.viewModel.didViewPage(index)
+        root.announcePage(index)
+    }
+
+    // A reader on the keys hears each page that comes into view by its label: the strip keeps
+    // the focus, the page is where the reader's attention is.
+    function announcePage(index) {
+        if (!root.activeFocus)
+            return
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            // The row's type is local to the repeater: the linter knows it only as an Item.
+            if (row && row.pageIndex === index) { // qmllint disable
+                AccessibleAnnouncer.focusMoved(row)
+                return
+            }
+        }
     }
 
     function applyPageRequest() {

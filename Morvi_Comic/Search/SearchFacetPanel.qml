@@ -22,6 +22,8 @@ Column {
     // The brand purple is too dark to read on the dark background; the accent stands in there.
     readonly property color selectedInk: MorviColors.dark ? MorviColors.accent : MorviColors.primary
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+    // The chip to give the focus back to once the groups are made anew.
+    property string _refocus: ""
     spacing: 20
 
     Rectangle {
@@ -115,7 +117,18 @@ Column {
                         Accessible.onToggleAction: chip.clicked()
                         Keys.onReturnPressed: chip.clicked()
                         Keys.onEnterPressed: chip.clicked()
-                        onClicked: root.editor.toggle(section.modelData.key, modelData.key) // qmllint disable unqualified
+                        onClicked: {
+                            // Toggled, the groups are made anew: the chip made in this one's place
+                            // takes the focus back, so the keys stay where the reader is.
+                            root._refocus = chip.activeFocus ? chip.objectName : "" // qmllint disable unqualified
+                            root.editor.toggle(section.modelData.key, modelData.key) // qmllint disable unqualified
+                        }
+                        Component.onCompleted: {
+                            if (root._refocus.length > 0 && root._refocus === chip.objectName) { // qmllint disable unqualified
+                                root._refocus = "" // qmllint disable unqualified
+                                chip.forceActiveFocus(Qt.TabFocusReason)
+                            }
+                        }
                         background: Rectangle {
                             radius: height / 2
                             color: chip.modelData.selected ? root.faded(root.selectedInk, 0.12) : MorviColors.background

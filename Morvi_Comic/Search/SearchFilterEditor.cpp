@@ -32,12 +32,50 @@ const std::array<SectionRow, 4>& sectionRows()
     return rows;
 }
 
+// Languages the comic table does not name, in words: a facet is read out and chosen by its name,
+// and a reader hears "vi" as two letters.
+const QHash<QLocale::Language, const char*>& moreLanguageNames()
+{
+    static const QHash<QLocale::Language, const char*> names {
+        { QLocale::Chinese, QT_TRANSLATE_NOOP("Morvi", "Chinese") },
+        { QLocale::Vietnamese, QT_TRANSLATE_NOOP("Morvi", "Vietnamese") },
+        { QLocale::French, QT_TRANSLATE_NOOP("Morvi", "French") },
+        { QLocale::Spanish, QT_TRANSLATE_NOOP("Morvi", "Spanish") },
+        { QLocale::German, QT_TRANSLATE_NOOP("Morvi", "German") },
+        { QLocale::Portuguese, QT_TRANSLATE_NOOP("Morvi", "Portuguese") },
+        { QLocale::Italian, QT_TRANSLATE_NOOP("Morvi", "Italian") },
+        { QLocale::Russian, QT_TRANSLATE_NOOP("Morvi", "Russian") },
+        { QLocale::Thai, QT_TRANSLATE_NOOP("Morvi", "Thai") },
+        { QLocale::Indonesian, QT_TRANSLATE_NOOP("Morvi", "Indonesian") },
+    };
+    return names;
+}
+
+QString languageFacetName(const QString& key)
+{
+    const QString named = comicLanguageDisplayName(key, QLocale());
+    if (named != key.trimmed())
+        return named;
+    // A code the table does not hold: its language in words when it is a language code at all,
+    // in the app's language where the catalogue has it, else in English; anything else as sent.
+    const QString code = key.trimmed();
+    if (code.size() < 2 || code.size() > 8 || code.contains(QLatin1Char(' ')))
+        return named;
+    const QLocale::Language language = QLocale(code).language();
+    if (language == QLocale::C || language == QLocale::AnyLanguage)
+        return named;
+    const auto found = moreLanguageNames().constFind(language);
+    if (found != moreLanguageNames().cend())
+        return QCoreApplication::translate("Morvi", *found);
+    return QLocale::languageToString(language);
+}
+
 } // namespace
 
 SearchFilterEditor::SearchFilterEditor(QObject* parent)
     : QObject(parent)
     // Language names in the app's language; the filter keeps the key exactly as the service sent it.
-    , m_languageName([](const QString& key) { return comicLanguageDisplayName(key, QLocale()); })
+    , m_languageName(&languageFacetName)
 {
 }
 

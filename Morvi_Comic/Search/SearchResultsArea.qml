@@ -21,6 +21,18 @@ Item {
     readonly property ListView list: resultList
     signal openComic(string comicId)
 
+    // The keys (and a reader's attention) go to the first result.
+    function focusFirstResult() {
+        resultList.positionViewAtBeginning()
+        const first = resultList.itemAtIndex(0)
+        // The delegate's first child is its card; the delegate's type is local to the list.
+        // qmllint disable
+        const card = first && first.children.length > 0 ? first.children[0] : null
+        // qmllint enable
+        if (card)
+            card.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     Column {
         id: panel
         visible: root.wide
@@ -30,9 +42,18 @@ Item {
         width: root.wide ? root.panelWidth : 0
         height: parent.height
         spacing: 16
+        // The first stop in the panel: a keyboard or screen reader goes past every facet to the
+        // results in one press, rather than through dozens of Tab stops.
+        MorviBorderedButton {
+            id: skip
+            objectName: "skipToResults"
+            text: qsTr("Skip to Results")
+            enabled: root.hasRows
+            onClicked: root.focusFirstResult()
+        }
         Flickable {
             width: parent.width
-            height: parent.height - buttons.height - 16
+            height: parent.height - buttons.height - skip.height - 32
             contentHeight: facets.implicitHeight + 16
             clip: true
             // A chip for every bucket is made, and together they draw as one batch of about
@@ -85,6 +106,27 @@ Item {
             text: root.viewModel.resultCountText
             font: MorviTypography.caption
             color: MorviColors.secondaryLabel
+            // The head of the results: a reader hears their count as they arrive and starts
+            // from here.
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+
+        // Results the reader asked for (a search, a filter applied) are announced by their count,
+        // as a sighted reader sees them replace the old ones; the next page of a list already
+        // shown is not.
+        property bool _awaited: false
+        Connections {
+            target: root.viewModel
+            function onResultsStateChanged() {
+                if (root.state === SearchViewModel.Searching && !root.hasRows)
+                    resultsColumn._awaited = true
+                else if (resultsColumn._awaited && root.state !== SearchViewModel.Searching) {
+                    resultsColumn._awaited = false
+                    if (root.visible)
+                        AccessibleAnnouncer.contentArrived(countHeader)
+                }
+            }
         }
 
         EmptyStateView {

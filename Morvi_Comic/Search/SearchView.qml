@@ -122,7 +122,8 @@ FocusScope {
             // What the service takes as a query; a paste of far more is cut, never laid out whole.
             maximumLength: 500
             Accessible.role: Accessible.EditableText
-            Accessible.name: qsTr("Search comics...")
+            // Named by a label of its own: the placeholder is gone as soon as there is a query.
+            Accessible.name: qsTr("Search")
             Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
             // Only the user's edits reach the view model: text set from code (a chosen suggestion,
             // a reset) must not start suggestions again.
@@ -153,6 +154,8 @@ FocusScope {
         root.viewModel.reset()
         field.focus = false
         root.forceActiveFocus()
+        // A reader hears where the search starts again.
+        AccessibleAnnouncer.screenShown(root)
     }
 
     Item {

@@ -266,5 +266,9 @@
         <source>Failed to upload avatar.</source>
         <translation>Failed to upload avatar.</translation>
     </message>
+    <message>
+        <source>More for %1</source>
+        <translation>More for %1</translation>
+    </message>
 </context>
 </TS>

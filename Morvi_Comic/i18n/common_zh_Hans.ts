@@ -265,5 +265,9 @@
         <source>Failed to upload avatar.</source>
         <translation>上传头像失败。</translation>
     </message>
+    <message>
+        <source>More for %1</source>
+        <translation>%1 的更多操作</translation>
+    </message>
 </context>
 </TS>

@@ -56,7 +56,7 @@ app_pid=$!
 pids+=($app_pid)
 
 status=0
-/usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
+MORVI_SCREENREADER_SIZE="$size" /usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
 
 # The app and the stand-in are stopped as a session stops them, and each must end normally, its
 # own teardown and exit checks run: the app while the bus and the display are still there, the

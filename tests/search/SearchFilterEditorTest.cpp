@@ -166,12 +166,18 @@ TEST(SearchFilterEditor, LanguageChipsAreNamedButKeepTheirKey)
 {
     SearchFilterEditor editor;
     SearchFacets facets;
-    facets.languages = buckets({ QStringLiteral(" ZH-tw "), QStringLiteral("fr") });
+    // A reader hears a language facet by its name: a code the comic table does not hold is named
+    // in words as well (a screen reader spells "vi" out); a key that is no language code stays.
+    facets.languages = buckets({ QStringLiteral(" ZH-tw "), QStringLiteral("fr"), QStringLiteral("vi"),
+        QStringLiteral("zh"), QStringLiteral("qqq") });
     editor.setFacets(facets);
     const QVariantList chips = editor.sections().first().toMap().value(QStringLiteral("chips")).toList();
-    ASSERT_EQ(chips.size(), 2);
+    ASSERT_EQ(chips.size(), 5);
     EXPECT_EQ(chips[0].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Traditional Chinese"));
-    EXPECT_EQ(chips[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("fr"));
+    EXPECT_EQ(chips[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("French"));
+    EXPECT_EQ(chips[2].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Vietnamese"));
+    EXPECT_EQ(chips[3].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("Chinese"));
+    EXPECT_EQ(chips[4].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("qqq"));
     editor.toggle(QStringLiteral("languages"), QStringLiteral(" ZH-tw "));
     EXPECT_EQ(editor.filters().languages, QList<QString> { QStringLiteral(" ZH-tw ") });
 }
