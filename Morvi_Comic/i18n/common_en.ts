@@ -266,5 +266,9 @@
         <source>Failed to upload avatar.</source>
         <translation>Failed to upload avatar.</translation>
     </message>
+    <message>
+        <source>Check again</source>
+        <translation>Check again</translation>
+    </message>
 </context>
 </TS>

@@ -265,5 +265,9 @@
         <source>Failed to upload avatar.</source>
         <translation>上传头像失败。</translation>
     </message>
+    <message>
+        <source>Check again</source>
+        <translation>再次检查</translation>
+    </message>
 </context>
 </TS>

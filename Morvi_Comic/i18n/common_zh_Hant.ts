@@ -265,5 +265,9 @@
         <source>Failed to upload avatar.</source>
         <translation>上傳頭像失敗。</translation>
     </message>
+    <message>
+        <source>Check again</source>
+        <translation>再次檢查</translation>
+    </message>
 </context>
 </TS>
