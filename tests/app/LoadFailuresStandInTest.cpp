@@ -12,6 +12,7 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
@@ -31,6 +32,7 @@
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Services/SearchServiceProtocol.h"
+#include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/InMemoryKeychainService.h"
 

@@ -408,4 +408,44 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailsShowsRetryThenLoadsOnceTheHostIs
     EXPECT_EQ(shown(QStringLiteral("pageError")), nullptr);
 }
 
+// The image host is down while the strip's rows are made: each fails. Once it is back, a page that
+// failed asks again as it comes into view, without Retry and without any other picture arriving
+// first (every page of the batch has its row before, so scrolling makes none).
+TEST_F(ReaderOnTheDesktop, APagePictureThatFailedLoadsWhenItComesIntoViewOnceTheHostIsBack)
+{
+    start({ 1180, 820 });
+    ASSERT_TRUE(service.injectFault(QStringLiteral("images"), 503, 100000));
+    openEpisode();
+    QQuickItem* reader = surface();
+    ASSERT_TRUE(reader);
+    reader->setProperty("keepAhead", 1000.0);
+    const qint64 pages = model->pageCount();
+    ASSERT_GE(pages, 4);
+    const int later = 3;
+    const int failed = 3; // MorviImageItem.Error
+    const int ready = 2;  // MorviImageItem.Ready
+    const auto status = [&](int page) {
+        QQuickItem* row = stripRows().value(page);
+        QQuickItem* picture = row ? row->findChild<QQuickItem*>(QStringLiteral("pageImage")) : nullptr;
+        return picture ? picture->property("status").toInt() : -1;
+    };
+    const auto inView = [&](int page) {
+        QQuickItem* row = stripRows().value(page);
+        return row && row->property("inView").toBool();
+    };
+    ASSERT_TRUE(qml.waitFor([&] { return status(0) == failed && status(later) == failed; }, 2 * kWait));
+    ASSERT_FALSE(inView(later));
+    const QList<int> rows = stripRows().keys();
+
+    ASSERT_TRUE(service.clearFaults());
+    qml.settle();
+    ASSERT_EQ(status(later), failed);
+    QMetaObject::invokeMethod(reader, "scrollToPage", Q_ARG(QVariant, later));
+    ASSERT_TRUE(qml.waitFor([&] { return inView(later); }, kWait));
+    EXPECT_TRUE(qml.waitFor([&] { return status(later) == ready; }, kWait)) << "the page came into view and asked nothing";
+    for (const int page : stripRows().keys())
+        EXPECT_TRUE(rows.contains(page)) << "a row was made for page " << page << ", whose picture could ask for the others";
+    EXPECT_EQ(model->pageCount(), pages);
+}
+
 } // namespace
