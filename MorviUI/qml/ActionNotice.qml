@@ -114,7 +114,7 @@ Rectangle {
             objectName: "actionNoticeAction"
             anchors.verticalCenter: parent.verticalCenter
             visible: root.actionText.length > 0
-            implicitWidth: actionLabel.implicitWidth + 24
+            implicitWidth: (actionButton.contentItem ? actionButton.contentItem.implicitWidth : 0) + 24
             implicitHeight: 36
             focusPolicy: Qt.StrongFocus
             text: root.actionText
@@ -125,7 +125,6 @@ Rectangle {
             Accessible.name: text
             Accessible.onPressAction: clicked()
             contentItem: Text {
-                id: actionLabel
                 text: actionButton.text
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter

@@ -460,7 +460,9 @@ std::vector<Row> rows()
                 if (!s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Search/SearchView.qml"),
                         { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(search) },
                             { QStringLiteral("stack"), QVariant::fromValue<QObject*>(s.stack) },
-                            { QStringLiteral("categoryGrid"), QVariant::fromValue<QObject*>(s.categories.get()) } }))
+                            // A grid of its own: the categories row starts from one never loaded.
+                            { QStringLiteral("categoryGrid"),
+                                QVariant::fromValue<QObject*>(new CategoryGridModel(s.container->categoryService(), s.stack)) } }))
                     return false;
                 search->updateDraftQuery(QStringLiteral("e"));
                 search->submit();
