@@ -95,48 +95,57 @@ Rectangle {
             size: 20
             color: MorviColors.error
         }
-        Text {
-            id: message
-            objectName: "actionNoticeText"
+        // The text, and under it the notice's action when it offers one: beside the text it
+        // would leave a narrow window only a few words per line.
+        Column {
+            id: body
             anchors.verticalCenter: parent.verticalCenter
-            width: row.width - icon.width - closeButton.width - (actionButton.visible ? actionButton.width + row.spacing : 0)
-                   - 2 * row.spacing
-            text: root.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            font: MorviTypography.subheadline
-            color: MorviColors.label
-        }
-        T.AbstractButton {
-            id: actionButton
-            objectName: "actionNoticeAction"
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.actionText.length > 0
-            implicitWidth: (actionButton.contentItem ? actionButton.contentItem.implicitWidth : 0) + 24
-            implicitHeight: 36
-            focusPolicy: Qt.StrongFocus
-            text: root.actionText
-            onClicked: root.actionTriggered()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            Accessible.role: Accessible.Button
-            Accessible.name: text
-            Accessible.onPressAction: clicked()
-            contentItem: Text {
-                text: actionButton.text
+            width: row.width - icon.width - closeButton.width - 2 * row.spacing
+            spacing: 2
+
+            Text {
+                id: message
+                objectName: "actionNoticeText"
+                width: body.width
+                text: root.text
                 textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.Wrap
+                // A notice that waits for its action may say a little more.
+                maximumLineCount: root.actionText.length > 0 ? 5 : 3
+                elide: Text.ElideRight
                 font: MorviTypography.subheadline
-                color: MorviColors.accent
+                color: MorviColors.label
             }
-            background: Rectangle {
-                radius: 18
-                color: actionButton.down ? MorviColors.systemGray5 : "transparent"
-                border.width: actionButton.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
+            T.AbstractButton {
+                id: actionButton
+                objectName: "actionNoticeAction"
+                visible: root.actionText.length > 0
+                // Lined up with the text, its frame reaching into the margin.
+                x: -12
+                implicitWidth: (actionButton.contentItem ? actionButton.contentItem.implicitWidth : 0) + 24
+                implicitHeight: 36
+                focusPolicy: Qt.StrongFocus
+                text: root.actionText
+                onClicked: root.actionTriggered()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                contentItem: Text {
+                    text: actionButton.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: MorviTypography.subheadline
+                    color: MorviColors.accent
+                }
+                background: Rectangle {
+                    radius: 18
+                    color: actionButton.down ? MorviColors.systemGray5 : "transparent"
+                    border.width: actionButton.visualFocus ? 2 : 0
+                    border.color: MorviColors.accent
+                }
             }
         }
         T.AbstractButton {

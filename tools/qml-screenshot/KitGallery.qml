@@ -196,7 +196,7 @@ Rectangle {
             }
             Item {
                 Layout.fillWidth: true
-                Layout.preferredHeight: 96
+                Layout.preferredHeight: 140
                 ActionNotice {
                     anchors.bottomMargin: 8
                     text: "Whether your comment was posted is not known yet: the service did not answer. Check again."
