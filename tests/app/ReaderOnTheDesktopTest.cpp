@@ -419,8 +419,7 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailedLoadsWhenItComesIntoViewOnceThe
     QQuickItem* reader = surface();
     ASSERT_TRUE(reader);
     reader->setProperty("keepAhead", 1000.0);
-    const qint64 pages = model->pageCount();
-    ASSERT_GE(pages, 4);
+    ASSERT_GE(model->pageCount(), 4);
     const int later = 3;
     const int failed = 3; // MorviImageItem.Error
     const int ready = 2;  // MorviImageItem.Ready
@@ -433,9 +432,16 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailedLoadsWhenItComesIntoViewOnceThe
         QQuickItem* row = stripRows().value(page);
         return row && row->property("inView").toBool();
     };
-    ASSERT_TRUE(qml.waitFor([&] { return status(0) == failed && status(later) == failed; }, 2 * kWait));
+    // Every row has failed and no batch of pages is on its way (a batch that lands asks again
+    // for every missing picture, which is not what this shows).
+    ASSERT_TRUE(qml.waitFor([&] {
+        return status(0) == failed && status(later) == failed && !model->isLoadingMorePages();
+    }, 2 * kWait));
+    qml.waitFor([] { return false; }, 500);
+    ASSERT_TRUE(qml.waitFor([&] { return status(later) == failed && !model->isLoadingMorePages(); }, kWait));
     ASSERT_FALSE(inView(later));
     const QList<int> rows = stripRows().keys();
+    const qint64 pages = model->pageCount();
 
     ASSERT_TRUE(service.clearFaults());
     qml.settle();
