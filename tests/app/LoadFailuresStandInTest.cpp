@@ -529,8 +529,9 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
     failing.times = 1000;
     const QString route = QString::fromLatin1(row.route);
 
-    if (row.path != Path::NextPage)
+    if (row.path != Path::NextPage) {
         ASSERT_TRUE(s.service.injectFault(route, failing));
+    }
     ASSERT_TRUE(row.reach(s)) << "could not reach the load path";
     if (row.path == Path::NextPage) {
         ASSERT_TRUE(s.service.injectFault(route, failing));
@@ -546,8 +547,9 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
         retry = failure ? s.find(retryName, failure) : nullptr;
         return Screens::shown(retry);
     }, kWait)) << "no " << row.failure << " with Retry";
-    if (row.notShown)
+    if (row.notShown) {
         EXPECT_FALSE(s.shown(QString::fromLatin1(row.notShown))) << row.notShown << " shown for a failure";
+    }
     if (row.path == Path::NextPage) {
         // The spinner stopped: only the failure is shown at the list's end.
         QQuickItem* spinner = s.find(QStringLiteral("pageLoadingFooter"), failure);

@@ -264,8 +264,9 @@ TEST_F(ReaderOnTheDesktop, AtA1920PixelWindowAPageIsDrawnAtItsOwnWidth)
         EXPECT_NEAR(box.width(), std::min<qreal>(1920, qreal(*page.width)), 0.01);
         EXPECT_NEAR(box.center().x(), 960, 0.5) << "in the middle of the window";
         EXPECT_NEAR(box.height(), box.width() * qreal(*page.height) / qreal(*page.width), 0.01);
-        if (previous && previous->property("pageIndex").toInt() == it.key() - 1)
+        if (previous && previous->property("pageIndex").toInt() == it.key() - 1) {
             EXPECT_NEAR(QmlTestHarness::sceneRect(previous).bottom(), box.top(), 0.01) << "no gap between rows";
+        }
         previous = row;
         ++checked;
     }
