@@ -12,6 +12,10 @@ import MorviUI
 //         text: viewModel.actionError
 //         onDismissed: viewModel.dismissActionError()
 //     }
+//
+// A notice may offer one action (`actionText`, e.g. "Check again"): it then stays until the
+// action is taken or the notice dismissed, since an offer that leaves by itself cannot be taken
+// in time by everyone.
 Rectangle {
     id: root
     objectName: "actionNotice"
@@ -19,7 +23,10 @@ Rectangle {
     property string text: ""
     /// How long the notice stays by itself, in milliseconds.
     property int duration: 5000
+    /// The name of the notice's one action; "" for none.
+    property string actionText: ""
     signal dismissed()
+    signal actionTriggered()
 
     readonly property bool shown: text.length > 0
 
@@ -55,7 +62,7 @@ Rectangle {
     Timer {
         id: timer
         interval: root.duration
-        running: root.shown
+        running: root.shown && root.actionText.length === 0
         onTriggered: root.dismissed()
     }
 
@@ -88,18 +95,58 @@ Rectangle {
             size: 20
             color: MorviColors.error
         }
-        Text {
-            id: message
-            objectName: "actionNoticeText"
+        // The text, and under it the notice's action when it offers one: beside the text it
+        // would leave a narrow window only a few words per line.
+        Column {
+            id: body
             anchors.verticalCenter: parent.verticalCenter
             width: row.width - icon.width - closeButton.width - 2 * row.spacing
-            text: root.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            maximumLineCount: 3
-            elide: Text.ElideRight
-            font: MorviTypography.subheadline
-            color: MorviColors.label
+            spacing: 2
+
+            Text {
+                id: message
+                objectName: "actionNoticeText"
+                width: body.width
+                text: root.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                // A notice that waits for its action may say a little more.
+                maximumLineCount: root.actionText.length > 0 ? 5 : 3
+                elide: Text.ElideRight
+                font: MorviTypography.subheadline
+                color: MorviColors.label
+            }
+            T.AbstractButton {
+                id: actionButton
+                objectName: "actionNoticeAction"
+                visible: root.actionText.length > 0
+                // Lined up with the text, its frame reaching into the margin.
+                x: -12
+                implicitWidth: (actionButton.contentItem ? actionButton.contentItem.implicitWidth : 0) + 24
+                implicitHeight: 36
+                focusPolicy: Qt.StrongFocus
+                text: root.actionText
+                onClicked: root.actionTriggered()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                Accessible.role: Accessible.Button
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                contentItem: Text {
+                    text: actionButton.text
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: MorviTypography.subheadline
+                    color: MorviColors.accent
+                }
+                background: Rectangle {
+                    radius: 18
+                    color: actionButton.down ? MorviColors.systemGray5 : "transparent"
+                    border.width: actionButton.visualFocus ? 2 : 0
+                    border.color: MorviColors.accent
+                }
+            }
         }
         T.AbstractButton {
             id: closeButton

@@ -149,6 +149,8 @@ Item {
         anchors.fill: parent
         visible: !root.viewModel.isLoading && root.viewModel.hasError
         message: root.viewModel.errorText
+        // A comic the service does not have comes back with no Retry.
+        retryable: root.viewModel.canRetryLoad
         onRetryAction: root.reload()
         Accessible.role: Accessible.AlertMessage
         Accessible.name: root.viewModel.errorText
@@ -585,7 +587,9 @@ Item {
     // A reaction or bookmark change that failed.
     ActionNotice {
         text: root.viewModel.actionError
+        actionText: root.viewModel.changeFateUnknown ? qsTr("Check again") : ""
         onDismissed: root.viewModel.dismissActionError()
+        onActionTriggered: root.viewModel.checkChangesAgain()
     }
 
     Keys.onEscapePressed: function(event) {

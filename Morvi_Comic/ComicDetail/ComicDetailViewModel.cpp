@@ -372,6 +372,9 @@ QCoro::Task<void> ComicDetailViewModel::load()
         co_return;
     }
     ComicDetailData& loaded = *detail->detail;
+    // What the service holds now settles a change whose fate was unknown.
+    if (m_userState && m_comic && !m_checkingChanges)
+        settleChanges(loaded.userState, loaded.comic);
     setComic(std::move(loaded.comic));
     setCreator(std::move(loaded.creator));
     setUserState(std::move(loaded.userState));
@@ -593,30 +596,64 @@ QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactio
         m_actionError.set(failure);
         co_return;
     }
-    // The request may have taken effect (the reply was lost, or the service says it is already
-    // so): the service's own state decides, never a guess.
+    // The request may have taken effect (the reply was lost or the time ran out, or the service
+    // says it is already so): the service's own state decides, never a guess.
+    m_unsettled.append(UnsettledChange { before, after, failure });
+    if (m_unsettled.size() == 1)
+        Q_EMIT changeFateChanged();
+    auto checking = checkChanges();
+    co_await morvi::guarded(ticket, std::move(checking));
+}
+
+QCoro::Task<void> ComicDetailViewModel::checkChanges()
+{
+    if (m_unsettled.isEmpty() || m_checkingChanges)
+        co_return;
+    auto ticket = m_lifetime.current();
+    m_checkingChanges = true;
     auto fetching = fetchDetail(m_dependencies.comicService, m_comicId);
     auto detail = co_await morvi::guarded(ticket, std::move(fetching));
     if (!detail)
         co_return;
+    m_checkingChanges = false;
+    if (m_unsettled.isEmpty())
+        co_return; // a reload of the page settled them meanwhile
     if (!detail->detail || !m_userState || !m_comic) {
-        restoreChanged(before, after);
-        m_actionError.set(failure);
+        // Neither the change's answer nor the service's state: the outcome is unknown, and the
+        // page says so rather than taking back what may be stored.
+        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Whether your change was saved is not known yet: the service did not answer. Check again.")));
         co_return;
     }
-    const UserState& held = detail->detail->userState;
-    const Comic& comic = detail->detail->comic;
+    settleChanges(detail->detail->userState, detail->detail->comic);
+}
+
+void ComicDetailViewModel::settleChanges(const UserState& held, const Comic& comic)
+{
+    if (m_unsettled.isEmpty())
+        return;
+    const QList<UnsettledChange> changes = std::exchange(m_unsettled, {});
+    Q_EMIT changeFateChanged();
     const Reactions service { held.isLiked, held.isTolimo, held.isBookmarked, comic.totalLikes, comic.totalTolimo,
         comic.totalBookmarks };
-    // Only what this action changed is taken from the service; the rest may be another action's.
-    restoreChanged(service, before, after);
-    const bool changedAFlag = before.isLiked != after.isLiked || before.isTolimo != after.isTolimo
-        || before.isBookmarked != after.isBookmarked;
-    const bool tookEffect = changedAFlag && (before.isLiked == after.isLiked || service.isLiked == after.isLiked)
-        && (before.isTolimo == after.isTolimo || service.isTolimo == after.isTolimo)
-        && (before.isBookmarked == after.isBookmarked || service.isBookmarked == after.isBookmarked);
-    if (!tookEffect)
-        m_actionError.set(failure);
+    std::exception_ptr failed;
+    for (const UnsettledChange& change : changes) {
+        const Reactions& before = change.before;
+        const Reactions& after = change.after;
+        // Only what this action changed is taken from the service; the rest may be another action's.
+        restoreChanged(service, before, after);
+        const bool changedAFlag = before.isLiked != after.isLiked || before.isTolimo != after.isTolimo
+            || before.isBookmarked != after.isBookmarked;
+        const bool tookEffect = changedAFlag && (before.isLiked == after.isLiked || service.isLiked == after.isLiked)
+            && (before.isTolimo == after.isTolimo || service.isTolimo == after.isTolimo)
+            && (before.isBookmarked == after.isBookmarked || service.isBookmarked == after.isBookmarked);
+        if (!tookEffect)
+            failed = change.failure;
+    }
+    if (failed)
+        m_actionError.set(failed);
+    else
+        m_actionError.clear();
 }
 
 QCoro::Task<void> ComicDetailViewModel::toggleReaction(comicdetail::ComicReaction tapped)

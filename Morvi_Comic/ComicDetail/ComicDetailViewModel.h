@@ -125,6 +125,11 @@ class ComicDetailViewModel : public QObject {
     /// Why the reader's last reaction or bookmark change failed, for the kit's notice; "" when it
     /// did not. Cleared by the next action and by dismissActionError().
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
+    /// A reaction or bookmark change whose answer never came and whose fate the service could
+    /// not be asked about either: the page shows it as asked (never taken back on a guess), says
+    /// the outcome is unknown and offers to check again (checkChangesAgain). The next load of
+    /// the page settles it too.
+    Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
 
 public:
     /// The user-defaults key of the episode order the full episode list keeps.
@@ -199,6 +204,9 @@ public:
     bool isRetryingSimilar() const { return m_similarSection.retrying; }
     bool isRetryingComments() const { return m_commentsSection.retrying; }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
+    bool changeFateUnknown() const { return !m_unsettled.isEmpty(); }
+    /// Asks the service again what it holds for changes whose fate is unknown, and shows it.
+    Q_INVOKABLE void checkChangesAgain() { (void)checkChanges(); }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
 
     /// The page came on screen: loads, unless the load started with the page is still the one
@@ -247,6 +255,9 @@ public:
     /// Bookmarks the comic into the folder, or moves its bookmark there when it has one.
     QCoro::Task<void> addBookmark(QString folderId);
     QCoro::Task<void> removeBookmark();
+    /// Asks the service for the comic's state and settles every change whose fate is unknown by
+    /// it; when it cannot be asked, they stay unsettled and the notice says the outcome is unknown.
+    QCoro::Task<void> checkChanges();
     /// The folders the bookmark sheet offers: the first page only. A failure keeps the folders
     /// fetched before and says why in bookmarkFoldersError.
     QCoro::Task<void> loadBookmarkFolders();
@@ -272,6 +283,7 @@ Q_SIGNALS:
     void readingProgressChanged();
     void actionErrorChanged();
     void sectionsChanged();
+    void changeFateChanged();
 
 private:
     /// The six values a reaction or bookmark action may change.
@@ -294,6 +306,15 @@ private:
     /// Sends `job` in the comic's lane. A refused request puts back what the action changed and
     /// says so; one whose fate is unknown is settled by the comic's state on the service.
     QCoro::Task<void> send(ComicRequestLanes::Job job, Reactions before, Reactions after);
+    /// A change that may have taken effect, until the service's state says whether it did.
+    struct UnsettledChange {
+        Reactions before;
+        Reactions after;
+        std::exception_ptr failure;
+    };
+    /// Takes from the service's state what each unsettled change changed; says so when one did
+    /// not take effect.
+    void settleChanges(const UserState& held, const Comic& comic);
 
     void setComic(std::optional<Comic> comic);
     void setCreator(std::optional<Creator> creator);
@@ -342,6 +363,8 @@ private:
     QVariantMap m_comicData;
     bool m_loadStartedBeforeShown = false;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
+    QList<UnsettledChange> m_unsettled;
+    bool m_checkingChanges = false;
     Section m_episodesSection;
     Section m_similarSection;
     Section m_commentsSection;

@@ -152,7 +152,9 @@ FocusScope {
     ActionNotice {
         anchors.bottomMargin: bottomBar.height + 12
         text: root.viewModel.actionError
+        actionText: root.viewModel.postFateUnknown ? qsTr("Check again") : ""
         onDismissed: root.viewModel.dismissActionError()
+        onActionTriggered: root.viewModel.checkPostAgain()
     }
 
     Column {
@@ -312,8 +314,10 @@ FocusScope {
                     enabled: root.viewModel.canSend
                     focusPolicy: Qt.StrongFocus
                     readonly property bool sending: root.viewModel.isSending
+                    // The last post's fate is unknown: the button asks the service, it never posts.
+                    readonly property bool checks: root.viewModel.postFateUnknown
                     Accessible.role: Accessible.Button
-                    Accessible.name: send.sending ? qsTr("Sending") : qsTr("Send")
+                    Accessible.name: send.sending ? qsTr("Sending") : send.checks ? qsTr("Check again") : qsTr("Send")
                     Accessible.onPressAction: send.clicked()
                     Keys.onReturnPressed: send.clicked()
                     onClicked: root.viewModel.sendDraft()
@@ -322,7 +326,7 @@ FocusScope {
                             objectName: "sendArrow"
                             anchors.centerIn: parent
                             visible: !send.sending
-                            name: "arrow.up"
+                            name: send.checks ? "magnifyingglass" : "arrow.up"
                             size: 14
                             color: send.enabled ? "white" : MorviColors.secondaryLabel
                         }

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <utility>
+
 namespace morvi {
 
 namespace {
@@ -153,7 +155,7 @@ void CommentListViewModel::setCommentText(const QString& text)
 
 bool CommentListViewModel::canSend() const
 {
-    return !m_isSending && !m_commentText.trimmed().isEmpty();
+    return !m_isSending && (m_pendingPost || !m_commentText.trimmed().isEmpty());
 }
 
 QString CommentListViewModel::replyBarText() const
@@ -204,6 +206,7 @@ void CommentListViewModel::setIsSending(bool value)
     m_isSending = value;
     Q_EMIT isSendingChanged();
     Q_EMIT canSendChanged();
+    Q_EMIT postFateChanged();
 }
 
 void CommentListViewModel::setLoadError(ErrorText error)
@@ -344,7 +347,13 @@ QCoro::Task<void> CommentListViewModel::toggleTolimo(QString commentId)
 
 QCoro::Task<void> CommentListViewModel::load()
 {
-    co_await m_pages.firstPage<CommentsListData>(
+    auto loading = loadFirstPage();
+    co_await std::move(loading);
+}
+
+QCoro::Task<PageCursor::Outcome> CommentListViewModel::loadFirstPage()
+{
+    co_return co_await m_pages.firstPage<CommentsListData>(
         [this](std::optional<QString> token) {
             return m_service->listComments(kTargetType, m_comicId, pageSize, std::move(token), CommentSort::mostUpdated);
         },
@@ -356,6 +365,9 @@ QCoro::Task<void> CommentListViewModel::load()
             setLoadError({});
             replaceComments(std::move(page.comments));
             settleOverrides();
+            // A list the service gave for any reason settles a post whose fate was unknown.
+            if (m_pendingPost && !m_checkingPost)
+                settlePost();
         },
         // The comments shown stay; with none the error state offers Retry (never "No comments").
         [this](const std::exception_ptr&) { setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments."))); });
@@ -378,6 +390,11 @@ QCoro::Task<void> CommentListViewModel::loadMore()
 
 QCoro::Task<void> CommentListViewModel::send()
 {
+    if (m_pendingPost) {
+        // The last post may have landed: asking again, never posting again.
+        co_await checkPost();
+        co_return;
+    }
     const QString content = m_commentText.trimmed();
     if (content.isEmpty() || m_isSending)
         co_return;
@@ -406,23 +423,69 @@ QCoro::Task<void> CommentListViewModel::send()
     if (!failure) {
         setCommentText({});
         setReplyingTo(std::nullopt);
+        // Posted: the fresh first page shows it.
+        auto reload = load();
+        auto reloaded = co_await guarded(ticket, std::move(reload));
+        if (!reloaded)
+            co_return;
+        setIsSending(false);
+        co_return;
     }
-    // Posted, or perhaps posted with the reply lost: the fresh first page shows which. A second
-    // tap must never store a second copy.
-    auto reload = load();
+    // Perhaps posted with the answer lost (or the time up): the service's list decides. Until it
+    // does, the draft stays and nothing is posted again.
+    m_pendingPost = PendingPost { content, parentId, listedBefore, failure };
+    m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "No answer came. Checking whether your comment was posted…")));
+    auto checking = checkPost();
+    co_await guarded(ticket, std::move(checking));
+}
+
+QCoro::Task<void> CommentListViewModel::checkPost()
+{
+    if (!m_pendingPost || m_checkingPost)
+        co_return;
+    auto ticket = m_lifetime.current();
+    m_checkingPost = true;
+    setIsSending(true);
+    auto reload = loadFirstPage();
     auto reloaded = co_await guarded(ticket, std::move(reload));
     if (!reloaded)
         co_return;
-    if (failure) {
-        if ((ownComments(content, parentId) - listedBefore).isEmpty()) {
-            setIsSending(false);
-            m_actionError.set(failure);
-            co_return;
-        }
-        setCommentText({});
-        setReplyingTo(std::nullopt);
+    m_checkingPost = false;
+    if (*reloaded == PageCursor::Outcome::Applied) {
+        setIsSending(false);
+        settlePost();
+        co_return;
     }
+    if (!m_pendingPost) {
+        // A newer load of the list settled it meanwhile.
+        setIsSending(false);
+        co_return;
+    }
+    // The service could not be asked either: the outcome is unknown, and said so. The next
+    // press of the button asks again.
     setIsSending(false);
+    m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
+        "Whether your comment was posted is not known yet: the service did not answer. Check again.")));
+}
+
+void CommentListViewModel::settlePost()
+{
+    if (!m_pendingPost)
+        return;
+    const PendingPost post = *std::exchange(m_pendingPost, std::nullopt);
+    Q_EMIT postFateChanged();
+    Q_EMIT canSendChanged();
+    if ((ownComments(post.content, post.parentId) - post.listedBefore).isEmpty()) {
+        // It did not land: the draft and the reply target stay for another try.
+        m_actionError.set(post.failure);
+        return;
+    }
+    m_actionError.clear();
+    if (m_commentText.trimmed() == post.content) {
+        setCommentText({});
+        if (post.parentId && m_replyingTo && m_replyingTo->id == *post.parentId)
+            setReplyingTo(std::nullopt);
+    }
 }
 
 // ---- what the screen calls ----
@@ -454,6 +517,11 @@ void CommentListViewModel::requestNextPage()
 void CommentListViewModel::sendDraft()
 {
     [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->send(); }(this);
+}
+
+void CommentListViewModel::checkPostAgain()
+{
+    [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->checkPost(); }(this);
 }
 
 void CommentListViewModel::like(const QString& commentId)

@@ -44,6 +44,9 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(int commentLimit READ commentLimit CONSTANT FINAL)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged FINAL)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged FINAL)
+    /// A post whose answer never came and whose fate the service could not be asked about
+    /// either: the send button checks again instead of posting, so no second copy goes out.
+    Q_PROPERTY(bool postFateUnknown READ postFateUnknown NOTIFY postFateChanged FINAL)
     Q_PROPERTY(bool isReplying READ isReplying NOTIFY replyingToChanged FINAL)
     Q_PROPERTY(QString replyBarText READ replyBarText NOTIFY replyingToChanged FINAL)
     Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY replyingToChanged FINAL)
@@ -112,8 +115,10 @@ public:
     int commentLimit() const { return int(maxCommentLength); }
     void setCommentText(const QString& text);
     bool isSending() const { return m_isSending; }
-    /// The draft without white space and line breaks at both ends is not empty and no post runs.
+    /// The draft without white space and line breaks at both ends is not empty and no post runs;
+    /// or a post's fate is unknown, when the button asks the service again.
     bool canSend() const;
+    bool postFateUnknown() const { return m_pendingPost.has_value() && !m_checkingPost; }
     bool isReplying() const { return m_replyingTo.has_value(); }
     /// "Replying to @name" while a reply target is set.
     QString replyBarText() const;
@@ -136,8 +141,13 @@ public:
     QCoro::Task<void> load();
     /// The next page, appended; nothing without a token or while a page loads.
     QCoro::Task<void> loadMore();
-    /// Posts the trimmed draft (as a reply to the reply target, if any), then reloads.
+    /// Posts the trimmed draft (as a reply to the reply target, if any), then reloads. A post
+    /// whose answer was lost is settled by the fresh first page; when that cannot be had either,
+    /// the post's fate stays unknown and the next send only asks again (checkPost).
     QCoro::Task<void> send();
+    /// Asks the service whether the post whose fate is unknown landed: shown and the draft
+    /// cleared when it did, the draft kept and the failure said when it did not.
+    QCoro::Task<void> checkPost();
     /// Like or unlike, decided from the comment's current state; shown at once, put back on failure.
     QCoro::Task<void> toggleLike(QString commentId);
     /// The second reaction is shown only and nothing is sent; turning it on turns the shown like
@@ -152,6 +162,7 @@ public:
     /// The list's end is in view (NextPageTrigger): the next page, when there is one.
     Q_INVOKABLE void requestNextPage();
     Q_INVOKABLE void sendDraft();
+    Q_INVOKABLE void checkPostAgain();
     Q_INVOKABLE void like(const QString& commentId);
     Q_INVOKABLE void tolimo(const QString& commentId);
     Q_INVOKABLE void replyTo(int row);
@@ -176,6 +187,7 @@ Q_SIGNALS:
     void displayStateChanged();
     void loadFinished();
     void actionErrorChanged();
+    void postFateChanged();
 
 private:
     std::optional<Reaction> listedReaction(const QString& commentId) const;
@@ -191,6 +203,10 @@ private:
     /// Ids of the reader's comments with this text under this target (a comment, or none for the
     /// comic) among those loaded.
     QSet<QString> ownComments(const QString& content, const std::optional<QString>& parentId) const;
+    /// The first page, and how its load ended.
+    QCoro::Task<PageCursor::Outcome> loadFirstPage();
+    /// With the list just loaded: whether the post whose fate is unknown is on it. Settles it.
+    void settlePost();
 
     QString m_comicId;
     std::shared_ptr<CommentServiceProtocol> m_service;
@@ -206,6 +222,15 @@ private:
     std::optional<Comment> m_replyingTo;
     QString m_commentText;
     bool m_isSending = false;
+    /// A post whose answer never came, until the service's list shows whether it landed.
+    struct PendingPost {
+        QString content;
+        std::optional<QString> parentId;
+        QSet<QString> listedBefore; // the reader's comments like it that were listed already
+        std::exception_ptr failure;
+    };
+    std::optional<PendingPost> m_pendingPost;
+    bool m_checkingPost = false;
     ErrorText m_loadError;
     std::function<QString()> m_currentUserId;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };

@@ -336,6 +336,8 @@ Item {
                         source: tab.mediaUrl // qmllint disable unqualified
                         sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                         askRound: root._askRound // qmllint disable unqualified
+                        // Turned to again: a picture still missing is asked for once more.
+                        inView: zoomable.current
                         onArrived: root.askAgainForMissingPictures() // qmllint disable unqualified
                     }
                 }

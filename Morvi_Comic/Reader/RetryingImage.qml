@@ -9,7 +9,8 @@ import MorviComic.Reader
 // A page picture that tries again when it fails: at most 3 more times, 2 s apart, with the
 // shimmer placeholder until it arrives and a 0.2 s fade when it does. Once those tries are spent,
 // or while nothing has come for `stallInterval`, the page says so in place of the picture, with
-// Retry; raising `askRound` (the service answered elsewhere) asks again for a picture that failed.
+// Retry; raising `askRound` (the service answered elsewhere) or coming into view again (`inView`)
+// asks again for a picture that failed.
 Item {
     id: root
 
@@ -19,6 +20,7 @@ Item {
     property int retryInterval: 2000
     property int stallInterval: 15000
     property int askRound: 0
+    property bool inView: true
     readonly property int retries: _retries
     readonly property bool ready: picture.ready
     readonly property bool failed: (picture.status === MorviImageItem.Error && root._retries >= root.maxRetries && !retry.running)
@@ -46,6 +48,7 @@ Item {
         retry.stop()
     }
     onAskRoundChanged: if (root.failed) root.askAgain()
+    onInViewChanged: if (root.inView && root.failed) root.askAgain()
 
     MorviImage {
         id: picture

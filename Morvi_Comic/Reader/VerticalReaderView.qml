@@ -342,6 +342,8 @@ Item {
                                 readonly property bool failed: picture.status === MorviImageItem.Error
                                 readonly property int askRound: root._askRound // qmllint disable unqualified
                                 onAskRoundChanged: if (row.failed) row.askAgain()
+                                // Scrolled back into view: a picture still missing is asked for once more.
+                                onInViewChanged: if (row.inView && row.failed) row.askAgain()
 
                                 function askAgain() {
                                     row.asking = false

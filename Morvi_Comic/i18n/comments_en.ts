@@ -43,5 +43,13 @@
         <source>Sending</source>
         <translation>Sending</translation>
     </message>
+    <message>
+        <source>No answer came. Checking whether your comment was posted…</source>
+        <translation>No answer came. Checking whether your comment was posted…</translation>
+    </message>
+    <message>
+        <source>Whether your comment was posted is not known yet: the service did not answer. Check again.</source>
+        <translation>Whether your comment was posted is not known yet: the service did not answer. Check again.</translation>
+    </message>
 </context>
 </TS>

@@ -43,5 +43,13 @@
         <source>Sending</source>
         <translation>正在发送</translation>
     </message>
+    <message>
+        <source>No answer came. Checking whether your comment was posted…</source>
+        <translation>没有收到回应，正在确认你的评论是否已发布…</translation>
+    </message>
+    <message>
+        <source>Whether your comment was posted is not known yet: the service did not answer. Check again.</source>
+        <translation>服务没有回应，暂时无法确定你的评论是否已发布。请再次检查。</translation>
+    </message>
 </context>
 </TS>

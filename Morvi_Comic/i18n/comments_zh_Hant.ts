@@ -43,5 +43,13 @@
         <source>Sending</source>
         <translation>正在傳送</translation>
     </message>
+    <message>
+        <source>No answer came. Checking whether your comment was posted…</source>
+        <translation>沒有收到回應，正在確認你的留言是否已發佈…</translation>
+    </message>
+    <message>
+        <source>Whether your comment was posted is not known yet: the service did not answer. Check again.</source>
+        <translation>服務沒有回應，暫時無法確定你的留言是否已發佈。請再次檢查。</translation>
+    </message>
 </context>
 </TS>

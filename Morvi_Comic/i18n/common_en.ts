@@ -270,5 +270,9 @@
         <source>More for %1</source>
         <translation>More for %1</translation>
     </message>
+    <message>
+        <source>Check again</source>
+        <translation>Check again</translation>
+    </message>
 </context>
 </TS>

@@ -269,5 +269,9 @@
         <source>More for %1</source>
         <translation>%1 的更多操作</translation>
     </message>
+    <message>
+        <source>Check again</source>
+        <translation>再次检查</translation>
+    </message>
 </context>
 </TS>

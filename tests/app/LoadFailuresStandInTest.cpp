@@ -1,21 +1,25 @@
 // Every load path of the pushed screens against the local stand-in with its route failing: the
-// first page of each list, the next page of each paged list, each section of the comic page, the
-// bookmark sheet (fresh and reopened with its folders shown), the reader's further batches and a
-// comic link the service does not know. Each row opens the screen as the app does (the screen
+// first page of each list, the next page of each paged list (search results and the reading
+// history included), each section of the comic page, the bookmark sheet (fresh and reopened with
+// its folders shown), the reader's further batches and a comic link the service does not know. Each row opens the screen as the app does (the screen
 // factory on a StackView, the reader as its cover), makes the route fail (500), reaches the load
 // path and expects the failure where it happened: the error with Retry, the list's footer with
 // Retry, never an empty list and never a spinner that does not stop. Then the service answers
 // again, Retry is clicked, and the content comes.
 
+#include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
+#include "Morvi_Comic/Search/SearchViewModel.h"
+#include "ShellTestSupport.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
@@ -26,9 +30,14 @@
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/CommentServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+#include "MorviKit/Services/SearchServiceProtocol.h"
+#include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/InMemoryKeychainService.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -280,6 +289,21 @@ private:
             auto bookmarking = container->bookmarkService()->createBookmark(comics.at(i).id, defaultFolder);
             await(std::move(bookmarking));
         }
+        // Enough reading history for a second page of the history.
+        for (int i = 0; i < 21 && i < comics.size(); ++i) {
+            auto listing = container->episodeService()->listEpisodes(comics.at(i).id, 1, std::nullopt, std::nullopt);
+            const QList<Episode> episodes = await(std::move(listing)).episodes;
+            if (episodes.isEmpty())
+                return false;
+            UpsertReadingHistoryPayload payload;
+            payload.episodeId = episodes.first().id;
+            payload.episodeOrder = 1;
+            payload.episodeTitle = episodes.first().title;
+            payload.pageIndex = 1;
+            payload.totalPages = 8;
+            auto saving = container->readingHistoryService()->upsertReadingHistory(comics.at(i).id, payload);
+            await(std::move(saving));
+        }
         // Enough comments for a second page of the comment list.
         const QString comic = QStringLiteral("comic");
         for (int i = 0; i < 22; ++i) {
@@ -428,6 +452,30 @@ std::vector<Row> rows()
             "bookmarkSheet", "pageRetryButton",
             [](Screens& s) { return s.comicPage()->bookmarkFoldersError().isEmpty() && s.shown(QStringLiteral("folderList")); },
             nullptr, [](Screens& s) { s.qml.click(s.find(QStringLiteral("bookmarkButton"))); } },
+        // The search screen's results, a query most of the catalogue matches.
+        { "search: next page of results", Path::NextPage, "search",
+            [](Screens& s) {
+                auto* search = new SearchViewModel(s.container->searchService(), {}, s.stack);
+                s.model = search;
+                if (!s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Search/SearchView.qml"),
+                        { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(search) },
+                            { QStringLiteral("stack"), QVariant::fromValue<QObject*>(s.stack) },
+                            // A grid of its own: the categories row starts from one never loaded.
+                            { QStringLiteral("categoryGrid"),
+                                QVariant::fromValue<QObject*>(new CategoryGridModel(s.container->categoryService(), s.stack)) } }))
+                    return false;
+                search->updateDraftQuery(QStringLiteral("e"));
+                search->submit();
+                return s.qml.waitFor([&] { return s.count(QStringLiteral("resultList")) >= 20; }, kWait);
+            },
+            "resultList", "pageRetryButton", countAtLeast("resultList", 21) },
+        // The reading history, as the home screen opens it.
+        { "reading history: next page", Path::NextPage, "readingHistories",
+            [](Screens& s) {
+                return s.open(QStringLiteral("history"), {})
+                    && s.qml.waitFor([&] { return s.count(QStringLiteral("historyList")) >= 20; }, kWait);
+            },
+            "historyList", "pageRetryButton", countAtLeast("historyList", 21) },
         // The search screen's categories.
         { "search: categories", Path::FirstPage, "categories",
             [](Screens& s) {
@@ -481,8 +529,9 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
     failing.times = 1000;
     const QString route = QString::fromLatin1(row.route);
 
-    if (row.path != Path::NextPage)
+    if (row.path != Path::NextPage) {
         ASSERT_TRUE(s.service.injectFault(route, failing));
+    }
     ASSERT_TRUE(row.reach(s)) << "could not reach the load path";
     if (row.path == Path::NextPage) {
         ASSERT_TRUE(s.service.injectFault(route, failing));
@@ -498,8 +547,9 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
         retry = failure ? s.find(retryName, failure) : nullptr;
         return Screens::shown(retry);
     }, kWait)) << "no " << row.failure << " with Retry";
-    if (row.notShown)
+    if (row.notShown) {
         EXPECT_FALSE(s.shown(QString::fromLatin1(row.notShown))) << row.notShown << " shown for a failure";
+    }
     if (row.path == Path::NextPage) {
         // The spinner stopped: only the failure is shown at the list's end.
         QQuickItem* spinner = s.find(QStringLiteral("pageLoadingFooter"), failure);
@@ -544,6 +594,74 @@ TEST(LoadFailuresLinkedComic, AnUnknownCodeSaysTheComicWasNotFoundWithoutRetry)
     EXPECT_EQ(s.find(QStringLiteral("linkedComicErrorText"))->property("text").toString(),
         QStringLiteral("Something went wrong. Please try again."));
     EXPECT_TRUE(s.shown(QStringLiteral("linkedComicRetry")));
+}
+
+// The comic page opened from a list for a comic the service does not have (404): "Comic not
+// found." without Retry; one the service could not fetch (500) keeps its Retry, which brings it.
+TEST(LoadFailuresLinkedComic, AComicPageTheServiceDoesNotHaveOffersNoRetry)
+{
+    Screens s;
+    ASSERT_TRUE(s.start()) << qPrintable(s.service.errorString());
+    const auto retry = [&] {
+        QQuickItem* error = s.find(QStringLiteral("comicDetailError"));
+        return error ? s.find(QStringLiteral("retryButton"), error) : nullptr;
+    };
+    ASSERT_TRUE(s.open(QStringLiteral("comicDetail"), { { QStringLiteral("comicId"), QStringLiteral("comic-9999999") } }));
+    ASSERT_TRUE(s.qml.waitFor([&] { return s.shown(QStringLiteral("comicDetailError")); }, kWait));
+    EXPECT_EQ(s.find(QStringLiteral("comicDetailError"))->property("message").toString(), QStringLiteral("Comic not found."));
+    EXPECT_FALSE(Screens::shown(retry()));
+    s.back();
+
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("comicDetail"), 500, 10));
+    ASSERT_TRUE(s.open(QStringLiteral("comicDetail"), { { QStringLiteral("comicId"), s.pagedComic.id } }));
+    ASSERT_TRUE(s.qml.waitFor([&] { return Screens::shown(retry()); }, kWait));
+    ASSERT_TRUE(s.service.clearFaults());
+    s.qml.click(retry());
+    EXPECT_TRUE(s.qml.waitFor([&] { return s.shown(QStringLiteral("comicDetailContent")); }, kWait));
+}
+
+// An avatar upload that fails after the profile sheet closed is said by the app's shared notice;
+// sent again once the service answers, it lands and nothing more is said.
+TEST(LoadFailuresAvatar, AnUploadThatFailsAfterTheSheetClosedIsSaidInTheNotice)
+{
+    StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    Shell shell(false, configurationFor(service), false);
+    await(shell.auth().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+    AppRouter router(*shell.container, *shell.theme, *shell.locale);
+    QmlTestHarness qml;
+    QQuickItem* root = qml.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/AppRouterView.qml")), { 390, 844 },
+        { { QStringLiteral("router"), QVariant::fromValue(&router) } });
+    ASSERT_TRUE(root);
+    ASSERT_FALSE(router.showProfile());
+
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    const auto upload = [&] {
+        auto uploading = shell.container->avatarProbe().upload(shell.container->userService(), png,
+            QStringLiteral("avatar.png"), QStringLiteral("image/png"), png);
+        await(std::move(uploading));
+        qml.settle();
+    };
+
+    ASSERT_TRUE(service.injectFault(QStringLiteral("uploadAvatar"), 500));
+    upload();
+    QQuickItem* notice = findInWindow(qml.window(), QStringLiteral("avatarNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(isShown(notice)) << "the failure is never mentioned";
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Failed to upload avatar."));
+    qml.click(notice->findChild<QQuickItem*>(QStringLiteral("actionNoticeClose")));
+    EXPECT_FALSE(isShown(notice));
+
+    upload();
+    EXPECT_EQ(service.requestCount(QStringLiteral("uploadAvatar")), 2);
+    EXPECT_FALSE(isShown(notice)) << qPrintable(notice->property("text").toString());
+    ASSERT_TRUE(shell.auth().currentUser());
+    EXPECT_FALSE(shell.auth().currentUserAvatarUrl().isEmpty());
 }
 
 } // namespace

@@ -313,8 +313,9 @@ TEST_F(ReaderOnTheDesktop, AtA1920PixelWindowAPageIsDrawnAtItsOwnWidth)
         EXPECT_NEAR(box.width(), std::min<qreal>(1920, qreal(*page.width)), 0.01);
         EXPECT_NEAR(box.center().x(), 960, 0.5) << "in the middle of the window";
         EXPECT_NEAR(box.height(), box.width() * qreal(*page.height) / qreal(*page.width), 0.01);
-        if (previous && previous->property("pageIndex").toInt() == it.key() - 1)
+        if (previous && previous->property("pageIndex").toInt() == it.key() - 1) {
             EXPECT_NEAR(QmlTestHarness::sceneRect(previous).bottom(), box.top(), 0.01) << "no gap between rows";
+        }
         previous = row;
         ++checked;
     }
@@ -455,6 +456,52 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailsShowsRetryThenLoadsOnceTheHostIs
         return std::all_of(all.cbegin(), all.cend(), [&](QQuickItem* p) { return p->property("status").toInt() == ready; });
     }, kWait)) << "the pages came back only by their own Retry";
     EXPECT_EQ(shown(QStringLiteral("pageError")), nullptr);
+}
+
+// The image host is down while the strip's rows are made: each fails. Once it is back, a page that
+// failed asks again as it comes into view, without Retry and without any other picture arriving
+// first (every page of the batch has its row before, so scrolling makes none).
+TEST_F(ReaderOnTheDesktop, APagePictureThatFailedLoadsWhenItComesIntoViewOnceTheHostIsBack)
+{
+    start({ 1180, 820 });
+    ASSERT_TRUE(service.injectFault(QStringLiteral("images"), 503, 100000));
+    openEpisode();
+    QQuickItem* reader = surface();
+    ASSERT_TRUE(reader);
+    reader->setProperty("keepAhead", 1000.0);
+    ASSERT_GE(model->pageCount(), 4);
+    const int later = 3;
+    const int failed = 3; // MorviImageItem.Error
+    const int ready = 2;  // MorviImageItem.Ready
+    const auto status = [&](int page) {
+        QQuickItem* row = stripRows().value(page);
+        QQuickItem* picture = row ? row->findChild<QQuickItem*>(QStringLiteral("pageImage")) : nullptr;
+        return picture ? picture->property("status").toInt() : -1;
+    };
+    const auto inView = [&](int page) {
+        QQuickItem* row = stripRows().value(page);
+        return row && row->property("inView").toBool();
+    };
+    // Every row has failed and no batch of pages is on its way (a batch that lands asks again
+    // for every missing picture, which is not what this shows).
+    ASSERT_TRUE(qml.waitFor([&] {
+        return status(0) == failed && status(later) == failed && !model->isLoadingMorePages();
+    }, 2 * kWait));
+    qml.waitFor([] { return false; }, 500);
+    ASSERT_TRUE(qml.waitFor([&] { return status(later) == failed && !model->isLoadingMorePages(); }, kWait));
+    ASSERT_FALSE(inView(later));
+    const QList<int> rows = stripRows().keys();
+    const qint64 pages = model->pageCount();
+
+    ASSERT_TRUE(service.clearFaults());
+    qml.settle();
+    ASSERT_EQ(status(later), failed);
+    QMetaObject::invokeMethod(reader, "scrollToPage", Q_ARG(QVariant, later));
+    ASSERT_TRUE(qml.waitFor([&] { return inView(later); }, kWait));
+    EXPECT_TRUE(qml.waitFor([&] { return status(later) == ready; }, kWait)) << "the page came into view and asked nothing";
+    for (const int page : stripRows().keys())
+        EXPECT_TRUE(rows.contains(page)) << "a row was made for page " << page << ", whose picture could ask for the others";
+    EXPECT_EQ(model->pageCount(), pages);
 }
 
 } // namespace

@@ -91,22 +91,39 @@ TEST_F(ComicDetailScreenTest, EachStateShowsItsOwnView)
     EXPECT_FALSE(shown(qml.find("toolbar")));
     ASSERT_EQ(s.comics->getComicCalls.pendingCount(), 1);
 
-    // Not found: the error with its message and a retry that loads again.
-    s.comics->getComicCalls.fail(APIError::notFound());
-    s.episodes->listEpisodesCalls.release(makeEpisodePage({}));
-    s.recommendations->getSimilarComicsCalls.release(makeSimilar({}));
-    s.comments->listCommentsCalls.release(makeComments({}, 0));
-    s.ads->fetchAdCalls.release(std::nullopt);
-    qml.settle();
-    EXPECT_TRUE(shown(qml.find("comicDetailError")));
+    const auto failLoad = [&](const APIError& error) {
+        s.comics->getComicCalls.fail(error);
+        s.episodes->listEpisodesCalls.release(makeEpisodePage({}));
+        s.recommendations->getSimilarComicsCalls.release(makeSimilar({}));
+        s.comments->listCommentsCalls.release(makeComments({}, 0));
+        s.ads->fetchAdCalls.release(std::nullopt);
+        qml.settle();
+    };
+    const auto retry = [&] {
+        QQuickItem* error = qml.find("comicDetailError");
+        return error ? error->findChild<QQuickItem*>(QStringLiteral("retryButton")) : nullptr;
+    };
+
+    // Not found: the error with its message, and no Retry that could never help.
+    failLoad(APIError::notFound());
+    ASSERT_TRUE(shown(qml.find("comicDetailError")));
+    EXPECT_EQ(qml.find("comicDetailError")->property("message").toString(), "Comic not found.");
+    EXPECT_FALSE(shown(retry()));
     EXPECT_FALSE(shown(qml.find("comicDetailSkeleton")));
     EXPECT_FALSE(shown(qml.find("toolbar")));
 
+    // Any other failure: the error with a Retry that loads again.
+    vm->startLoad();
+    ASSERT_EQ(s.comics->getComicCalls.pendingCount(), 1);
+    failLoad(APIError::serverError(500));
+    ASSERT_TRUE(shown(qml.find("comicDetailError")));
+    ASSERT_TRUE(shown(retry()));
+
     // Content: every section of a full comic.
     answerFull();
-    qml.click(qml.find("retryButton"));
+    qml.click(retry());
     qml.settle();
-    EXPECT_EQ(s.comics->getComicCalls.count(), 2);
+    EXPECT_EQ(s.comics->getComicCalls.count(), 3);
     ASSERT_TRUE(shown(qml.find("comicDetailContent")));
     EXPECT_TRUE(shown(qml.find("toolbar")));
     EXPECT_EQ(qml.find("comicTitle")->property("text").toString(), "Title of c-1");

@@ -122,6 +122,52 @@ TEST_F(ComicDetailWritesTest, ABookmarkStoredWithItsReplyLostShowsAsBookmarked)
     EXPECT_EQ(s.service.requestCount(QStringLiteral("createBookmark")), 1);
 }
 
+// The service hangs: the bookmark is stored only after the app stopped waiting, and the comic's
+// state the app asks for next does not come in time either. The page keeps the bookmark as asked
+// (never taken back on a guess) and says the outcome is unknown; checking again once the service
+// answers shows what it holds, and the bookmark was sent once.
+TEST_F(ComicDetailWritesTest, ABookmarkWhoseAnswerNeverCameIsShownAsTheServiceHoldsIt)
+{
+    auto page = openPage();
+    ASSERT_FALSE(page->isBookmarked());
+    const qint64 count = page->comic()->totalBookmarks;
+    s.client->setTransferTimeout(std::chrono::milliseconds(400));
+
+    ASSERT_TRUE(s.hang(QStringLiteral("createBookmark"), 1500));
+    ASSERT_TRUE(s.hang(QStringLiteral("comicDetail"), 1000));
+    await(page->addBookmark(folderId));
+    EXPECT_TRUE(page->changeFateUnknown());
+    EXPECT_TRUE(page->isBookmarked()) << "taken back while it may be stored";
+    EXPECT_EQ(page->actionError(),
+        QStringLiteral("Whether your change was saved is not known yet: the service did not answer. Check again."));
+
+    ASSERT_TRUE(s.waitUntilCarriedOut(QStringLiteral("createBookmark")));
+    await(page->checkChanges());
+    EXPECT_FALSE(page->changeFateUnknown());
+    EXPECT_TRUE(page->isBookmarked());
+    EXPECT_EQ(page->comic()->totalBookmarks, count + 1);
+    EXPECT_TRUE(page->actionError().isEmpty()) << qPrintable(page->actionError());
+    EXPECT_TRUE(held().isBookmarked);
+    EXPECT_EQ(s.service.requestCount(QStringLiteral("createBookmark")), 1);
+
+    // A removal that hung and did not land: the service's state brings the bookmark back and the
+    // failure is said; a reload of the page settles it as well as Check again does.
+    StandInService::Fault refusedLate;
+    refusedLate.status = 500;
+    refusedLate.delayMs = 1000;
+    ASSERT_TRUE(s.service.injectFault(QStringLiteral("deleteBookmark"), refusedLate));
+    ASSERT_TRUE(s.hang(QStringLiteral("comicDetail"), 1000));
+    await(page->removeBookmark());
+    EXPECT_TRUE(page->changeFateUnknown());
+    EXPECT_FALSE(page->isBookmarked());
+    ASSERT_TRUE(s.waitUntilCarriedOut(QStringLiteral("deleteBookmark")));
+    await(page->load());
+    EXPECT_FALSE(page->changeFateUnknown());
+    EXPECT_TRUE(page->isBookmarked());
+    EXPECT_EQ(page->actionError(), QStringLiteral("Network error. Please check your connection."));
+    EXPECT_TRUE(held().isBookmarked);
+}
+
 TEST_F(ComicDetailWritesTest, ATapOnAStalePageMeetsTheServicesConflictAndShowsTheBookmark)
 {
     auto stale = openPage();

@@ -242,6 +242,82 @@ TEST(CommentListFailures, APostWhoseReplyIsLostIsShownOnceAndNotSentAgain)
     EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 2);
 }
 
+// The service hangs: the post is stored only after the app stopped waiting for it, and the list
+// the app asks for next does not come in time either. The outcome is said to be unknown, the
+// draft stays, and Send only asks again: once the service answers, the screen shows the comment
+// the service holds, the draft is done, and the service holds it once.
+TEST(CommentListFailures, APostWhoseAnswerNeverCameIsSettledByTheServiceAndNeverSentTwice)
+{
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    auto vm = app.screen();
+    await(vm->load());
+    app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
+
+    int posted = 0;
+    for (const bool asReply : { false, true }) {
+        SCOPED_TRACE(asReply ? "reply" : "comment");
+        const QString words = asReply ? QStringLiteral("hung reply, kept once") : QStringLiteral("hung comment, kept once");
+        if (asReply)
+            vm->replyTo(0);
+        ASSERT_TRUE(app.s.hang(QStringLiteral("createComment"), 1500));
+        ASSERT_TRUE(app.s.hang(QStringLiteral("listComments"), 1000));
+        vm->setCommentText(words);
+        await(vm->send());
+        ++posted;
+        EXPECT_TRUE(vm->postFateUnknown());
+        EXPECT_FALSE(vm->isSending()) << "no endless spinner";
+        EXPECT_EQ(vm->commentText(), words);
+        EXPECT_EQ(vm->isReplying(), asReply);
+        EXPECT_EQ(vm->actionError(),
+            QStringLiteral("Whether your comment was posted is not known yet: the service did not answer. Check again."));
+        EXPECT_TRUE(vm->canSend()) << "Send asks again";
+
+        ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment"), posted));
+        await(vm->send()); // pressed again: asks the service, posts nothing
+        EXPECT_FALSE(vm->postFateUnknown());
+        EXPECT_EQ(vm->commentText(), QString());
+        EXPECT_FALSE(vm->isReplying());
+        EXPECT_TRUE(vm->actionError().isEmpty()) << qPrintable(vm->actionError());
+        EXPECT_EQ(countWithContent(*vm, words), 1);
+        await(vm->send()); // and again, with the draft done: nothing
+        EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), posted);
+    }
+}
+
+// The same hung post that never reached the service's store: once the service answers again, the
+// draft is kept and the failure said, and Send posts it (once).
+TEST(CommentListFailures, APostWhoseAnswerNeverCameAndThatDidNotLandKeepsTheDraft)
+{
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    auto vm = app.screen();
+    await(vm->load());
+    app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
+
+    StandInService::Fault refusedLate;
+    refusedLate.status = 500;
+    refusedLate.delayMs = 1000;
+    ASSERT_TRUE(app.s.service.injectFault(QStringLiteral("createComment"), refusedLate));
+    ASSERT_TRUE(app.s.hang(QStringLiteral("listComments"), 1000));
+    const QString words = QStringLiteral("hung and lost");
+    vm->setCommentText(words);
+    await(vm->send());
+    EXPECT_TRUE(vm->postFateUnknown());
+    ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment")));
+
+    await(vm->checkPost());
+    EXPECT_FALSE(vm->postFateUnknown());
+    EXPECT_EQ(vm->commentText(), words);
+    EXPECT_EQ(vm->actionError(), QStringLiteral("Network error. Please check your connection."));
+    EXPECT_EQ(countWithContent(*vm, words), 0);
+
+    await(vm->send());
+    EXPECT_EQ(vm->commentText(), QString());
+    EXPECT_EQ(countWithContent(*vm, words), 1);
+    EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 2);
+}
+
 TEST(CommentListFailures, AFailedPostKeepsTheDraftAndSaysSo)
 {
     CommentsOverProxy app;

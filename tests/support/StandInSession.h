@@ -18,7 +18,9 @@
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/InMemoryKeychainService.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QThread>
 
 #include <memory>
 
@@ -46,6 +48,31 @@ struct StandInSession {
 
     bool isReady() const { return client && auth && auth->isAuthenticated(); }
     QString userId() const { return auth ? auth->currentUserId() : QString(); }
+
+    /// The service stops answering `route` for `delayMs`, then carries the request out all the
+    /// same: with the client's time set shorter (`client->setTransferTimeout`), a write whose
+    /// answer never came, stored later, as a hung service does.
+    bool hang(const QString& route, int delayMs)
+    {
+        StandInService::Fault fault;
+        fault.status = 0; // after the wait, served as usual
+        fault.delayMs = delayMs;
+        return service.injectFault(route, fault);
+    }
+
+    /// Waits until the service has carried out `count` requests of `route` (a request is
+    /// recorded once answered, after any wait of its own).
+    bool waitUntilCarriedOut(const QString& route, int count = 1)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (service.lastRequests(200, route).size() < count) {
+            if (waited.elapsed() > 20000)
+                return false;
+            QThread::msleep(50);
+        }
+        return true;
+    }
 };
 
 } // namespace morvi::test

@@ -194,6 +194,15 @@ Rectangle {
                     text: "网络错误，请检查网络连接。"
                 }
             }
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 140
+                ActionNotice {
+                    anchors.bottomMargin: 8
+                    text: "Whether your comment was posted is not known yet: the service did not answer. Check again."
+                    actionText: "Check again"
+                }
+            }
 
             SectionTitle { text: "Shimmer" }
             ShimmerPlaceholder { Layout.fillWidth: true; Layout.preferredHeight: 20 }
