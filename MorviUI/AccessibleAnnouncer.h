@@ -39,6 +39,12 @@ public:
     Q_INVOKABLE void dropDownToggled(QQuickItem* box);
 
     Q_INVOKABLE void nameDialog(QObject* popup, const QString& name);
+
+    /// The item's value (a drop-down list's choice) changed: a reader on it hears the new one.
+    Q_INVOKABLE void valueChanged(QQuickItem* item);
+    /// The item (a tab, a sidebar entry) became selected or stopped being so. Qt passes the
+    /// selected state to a screen reader when asked, but tells of no change of it; this does.
+    Q_INVOKABLE void selectionChanged(QQuickItem* item);
 };
 
 } // namespace morvi

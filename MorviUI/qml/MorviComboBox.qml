@@ -47,19 +47,51 @@ ComboBox {
     }
 
     Accessible.description: box.displayText
+    // A screen reader on the box hears the new choice as its value.
+    onDisplayTextChanged: AccessibleAnnouncer.valueChanged(box)
     Accessible.onPressAction: box.toggleList()
     // Says its choice as its value, and whether its list is open.
     Component.onCompleted: AccessibleAnnouncer.describeDropDown(box)
-    Keys.onReturnPressed: (event) => {
-        // In the open list Enter takes the highlighted entry, as the box itself does.
-        event.accepted = !box.popup.visible
-        if (event.accepted)
+    // Return and Enter open the closed list as Space does. Qt's box closes an open list on the
+    // release of Return, so the release of the press that opened it is kept from the box: the list
+    // opened by Return stays open.
+    property bool openedByKey: false
+    Keys.onPressed: (event) => {
+        if (box.popup.visible || (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)))
+            return
+        switch (event.key) {
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            if (!event.isAutoRepeat) {
+                box.openedByKey = true
+                box.popup.open()
+            }
+            event.accepted = true
+            return
+        // The arrows, Home and End on the closed box open the list on the current choice instead
+        // of changing the choice unseen; the choice is then made in the list as after a click.
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Home:
+        case Qt.Key_End:
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
             box.popup.open()
+            event.accepted = true
+            return
+        default:
+            // Typed letters move the highlight in the open list only: on the closed box they
+            // would change the choice unseen.
+            if (event.text.length > 0 && event.text.trim().length > 0 && !(event.modifiers & Qt.AltModifier))
+                event.accepted = true
+        }
     }
-    Keys.onEnterPressed: (event) => {
-        event.accepted = !box.popup.visible
-        if (event.accepted)
-            box.popup.open()
+    Keys.onReleased: (event) => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && box.openedByKey) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                box.openedByKey = false
+        }
     }
 
     delegate: T.ItemDelegate {
@@ -67,13 +99,16 @@ ComboBox {
         required property int index
         required property var modelData
         readonly property bool chosen: box.currentIndex === entry.index // qmllint disable unqualified
+        // Found by name in tests and by the screenshot tool's clicks.
+        objectName: box.objectName + "Entry_" + entry.index // qmllint disable unqualified
 
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
         implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
-        padding: 10
+        topPadding: 10
+        bottomPadding: 10
         leftPadding: 12
-        rightPadding: 12
+        rightPadding: 14
         text: box.textRole ? entry.modelData[box.textRole] : entry.modelData // qmllint disable unqualified
         highlighted: box.highlightedIndex === entry.index // qmllint disable unqualified
         hoverEnabled: box.hoverEnabled // qmllint disable unqualified
@@ -89,17 +124,30 @@ ComboBox {
         Accessible.onPressAction: entry.clicked()
         onHighlightedChanged: if (entry.highlighted && box.popup.visible) AccessibleAnnouncer.focusMoved(entry) // qmllint disable unqualified
 
+        // The kit's menu row: the current choice carries the check mark, as in every menu.
         contentItem: Text {
+            leftPadding: 32
             text: entry.text
             textFormat: Text.PlainText
             font: MorviTypography.styled(MorviTypography.Body, entry.chosen ? Font.DemiBold : Font.Normal)
             color: MorviColors.label
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
+            SymbolIcon {
+                objectName: "menuCheckMark"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: entry.chosen
+                name: "checkmark"
+                size: 15
+                color: MorviColors.accent
+            }
         }
         background: Rectangle {
-            implicitHeight: 40
-            color: entry.highlighted || entry.down ? MorviColors.systemGray5 : "transparent"
+            implicitHeight: 44
+            radius: 9
+            color: entry.highlighted || entry.down ? (MorviColors.dark ? Qt.rgba(1, 1, 1, 0.12) : MorviColors.systemGray5)
+                                                   : "transparent"
         }
     }
 
@@ -146,18 +194,30 @@ ComboBox {
     // its popup as it completes either way.
     popup: T.Popup { // qmllint disable deferred-property-id
         id: listPopup
-        width: box.width
+        // As wide as the box, with room for the check mark beside a flat box's texts, and inside
+        // the window; under a box in the window's trailing half its trailing edge is the box's.
+        width: Math.min(Math.max(box.width + (box.flat ? 44 : 0), 180), box.Window.width - leftMargin - rightMargin)
+        onAboutToShow: {
+            const boxX = box.mapToItem(null, 0, 0).x
+            listPopup.x = boxX + box.width / 2 > box.Window.width / 2 ? box.width - listPopup.width : 0
+        }
+        // Under the box, clear of it; above it where the window leaves no room below.
+        y: box.height + 4
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
                          box.Window.height - topMargin - bottomMargin)
-        topMargin: 6
-        bottomMargin: 6
-        padding: 4
+        margins: 8
+        padding: 6
 
         // The open list is a dialog named as its box is.
         readonly property string accessibleName: box.Accessible.name
         onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(listPopup, listPopup.accessibleName)
         Component.onCompleted: AccessibleAnnouncer.nameDialog(listPopup, listPopup.accessibleName)
-        onVisibleChanged: AccessibleAnnouncer.dropDownToggled(box)
+        onVisibleChanged: {
+            AccessibleAnnouncer.dropDownToggled(box)
+            // Closed, the reader is back on the box, which says the choice it now shows.
+            if (!listPopup.visible && box.activeFocus)
+                AccessibleAnnouncer.focusMoved(box)
+        }
 
         // Announces the entry the list opens on: the chosen one, already highlighted.
         onOpened: {
@@ -177,16 +237,12 @@ ComboBox {
             currentIndex: box.highlightedIndex
             highlightRangeMode: ListView.ApplyRange
             highlightMoveDuration: 0
+            spacing: 2
             Accessible.role: Accessible.List
             Accessible.name: box.Accessible.name
             T.ScrollBar.vertical: ScrollBar {}
         }
 
-        background: Rectangle {
-            radius: 10
-            color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background
-            border.width: 1
-            border.color: MorviColors.separator
-        }
+        background: MorviPopupSurface {}
     }
 }

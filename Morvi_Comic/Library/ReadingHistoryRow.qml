@@ -123,7 +123,7 @@ Item {
         Accessible.onPressAction: more.clicked()
         Keys.onReturnPressed: clicked()
         Keys.onSpacePressed: clicked()
-        onClicked: menu.popup(more, 0, more.height)
+        onClicked: menu.openBelow(more)
         background: Rectangle {
             radius: 18
             color: MorviColors.secondaryBackground
@@ -137,7 +137,7 @@ Item {
         }
     }
 
-    Menu {
+    MorviMenu {
         id: menu
         MorviMenuItem {
             text: qsTr("Comic Detail")
@@ -145,7 +145,7 @@ Item {
         }
         MorviMenuItem {
             text: qsTr("Delete History")
-            palette.windowText: MorviColors.error
+            destructive: true
             onTriggered: row.deleteHistory()
         }
     }
