@@ -25,6 +25,23 @@ ComboBox {
     currentIndex: box.selectedIndex
     font: MorviTypography.body
 
+    // Wide enough for its longest text, in whichever language: Qt measures texts only for a box
+    // that edits, and this one shows its choice as plain text.
+    // Measured again when the texts, their number or the font change.
+    readonly property real widestTextWidth: box.measureWidest(box.model, box.count, textMeasure.font)
+    function measureWidest(texts, count, font) {
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, textMeasure.advanceWidth(box.textAt(i)))
+        return Math.ceil(widest) + 1
+    }
+    FontMetrics {
+        id: textMeasure
+        font: box.font
+    }
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            Math.max(implicitContentWidth, box.widestTextWidth) + leftPadding + rightPadding)
+
     // Shows the owner's choice again once the box has changed its own index (a new list of texts,
     // or a choice the owner did not take).
     function showSelected() {

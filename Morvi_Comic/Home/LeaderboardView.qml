@@ -54,7 +54,6 @@ Item {
             objectName: "windowPicker"
             anchors.verticalCenter: parent.verticalCenter
             flat: true
-            implicitContentWidthPolicy: ComboBox.WidestText
             model: root.windowTitles.map(title => qsTr(title))
             selectedIndex: root.viewModel.window
             Accessible.name: qsTr("Time Range")
