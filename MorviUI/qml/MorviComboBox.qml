@@ -13,9 +13,16 @@ import MorviUI
 // them, and Qt's box falls back to the first entry then).
 //
 // For a screen reader and the keyboard: the closed box is named (`Accessible.name`, set by the owner),
-// says its choice as its value and opens by its press action, Enter or Space; in the open list the
-// highlighted entry is announced as the arrows move it, each entry is a list item that says whether
-// it is the chosen one, and a press on an entry chooses it as a click does.
+// says its choice as its value and opens by its press action, Return, Enter or Space; in the open
+// list the highlighted entry is announced as the arrows move it, each entry is a list item that says
+// whether it is the chosen one, and a press on an entry chooses it as a click does. Closed, the box
+// changes nothing by the keys: the arrows, Home and End open the list on the current choice (as a
+// desktop's pop-up button does) instead of changing the choice unseen, which for the language
+// would rebuild the whole interface at a keystroke; typed letters do nothing until it is open.
+// When the list closes the reader is back on the box, and a new choice is sent as its new value.
+//
+// The open list is the kit's pop-up surface with the kit's menu rows (MorviPopupSurface, a check
+// mark on the current choice), under the box and inside the window.
 ComboBox {
     id: box
 
