@@ -1,4 +1,5 @@
 #include "MorviUI/AccessibleAnnouncer.h"
+#include "MorviUI/AtSpiStateSignal.h"
 #include "MorviUI/ComboBoxAccessible.h"
 #include "MorviUI/PasswordFieldAccessible.h"
 
@@ -308,6 +309,30 @@ void AccessibleAnnouncer::popupClosed(QObject* popup)
     if (!back || !shown(back) || !QAccessible::isActive())
         return;
     land(back);
+}
+
+void AccessibleAnnouncer::valueChanged(QQuickItem* item)
+{
+    if (!item || !QAccessible::isActive())
+        return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
+    if (!accessible)
+        return;
+    QAccessibleValueChangeEvent event(item, accessible->text(QAccessible::Value));
+    QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleAnnouncer::selectionChanged(QQuickItem* item)
+{
+    if (!item || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(item, changed);
+    QAccessible::updateAccessibility(&event);
+    // The bridge passes no selected change on to AT-SPI clients on this Qt: said there too.
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
+        sendAtSpiStateChange(accessible, QStringLiteral("selected"), accessible->state().selected);
 }
 
 } // namespace morvi

@@ -70,6 +70,12 @@ public:
     /// or a named control that takes the focus by Tab. Null when there is none.
     static QQuickItem* firstLandingPlace(QQuickItem* root);
 
+    /// The item's value (a drop-down list's choice) changed: a reader on it hears the new one.
+    Q_INVOKABLE void valueChanged(QQuickItem* item);
+    /// The item (a tab, a sidebar entry) became selected or stopped being so. Qt passes the
+    /// selected state to a screen reader when asked, but tells of no change of it; this does.
+    Q_INVOKABLE void selectionChanged(QQuickItem* item);
+
 private:
     static void land(QQuickItem* item);
 

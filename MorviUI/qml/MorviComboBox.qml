@@ -13,9 +13,16 @@ import MorviUI
 // them, and Qt's box falls back to the first entry then).
 //
 // For a screen reader and the keyboard: the closed box is named (`Accessible.name`, set by the owner),
-// says its choice as its value and opens by its press action, Enter or Space; in the open list the
-// highlighted entry is announced as the arrows move it, each entry is a list item that says whether
-// it is the chosen one, and a press on an entry chooses it as a click does.
+// says its choice as its value and opens by its press action, Return, Enter or Space; in the open
+// list the highlighted entry is announced as the arrows move it, each entry is a list item that says
+// whether it is the chosen one, and a press on an entry chooses it as a click does. Closed, the box
+// changes nothing by the keys: the arrows, Home and End open the list on the current choice (as a
+// desktop's pop-up button does) instead of changing the choice unseen, which for the language
+// would rebuild the whole interface at a keystroke; typed letters do nothing until it is open.
+// When the list closes the reader is back on the box, and a new choice is sent as its new value.
+//
+// The open list is the kit's pop-up surface with the kit's menu rows (MorviPopupSurface, a check
+// mark on the current choice), under the box and inside the window.
 ComboBox {
     id: box
 
@@ -24,6 +31,23 @@ ComboBox {
 
     currentIndex: box.selectedIndex
     font: MorviTypography.body
+
+    // Wide enough for its longest text, in whichever language: Qt measures texts only for a box
+    // that edits, and this one shows its choice as plain text.
+    // Measured again when the texts, their number or the font change.
+    readonly property real widestTextWidth: box.measureWidest(box.model, box.count, textMeasure.font)
+    function measureWidest(texts, count, font) {
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, textMeasure.advanceWidth(box.textAt(i)))
+        return Math.ceil(widest) + 1
+    }
+    FontMetrics {
+        id: textMeasure
+        font: box.font
+    }
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            Math.max(implicitContentWidth, box.widestTextWidth) + leftPadding + rightPadding)
 
     // Shows the owner's choice again once the box has changed its own index (a new list of texts,
     // or a choice the owner did not take).
@@ -47,19 +71,54 @@ ComboBox {
     }
 
     Accessible.description: box.displayText
+    // A screen reader on the box hears the new choice as its value.
+    onDisplayTextChanged: AccessibleAnnouncer.valueChanged(box)
     Accessible.onPressAction: box.toggleList()
     // Says its choice as its value, and whether its list is open.
     Component.onCompleted: AccessibleAnnouncer.describeDropDown(box)
-    Keys.onReturnPressed: (event) => {
-        // In the open list Enter takes the highlighted entry, as the box itself does.
-        event.accepted = !box.popup.visible
-        if (event.accepted)
+    // Return and Enter open the closed list as Space does. Qt's box closes an open list on the
+    // release of Return, so the release of the press that opened it is kept from the box: the list
+    // opened by Return stays open.
+    property bool openedByKey: false
+    // Whether the pointer moved since the list opened.
+    property bool pointerMoved: false
+    property point restingPointer: Qt.point(-1, -1)
+    Keys.onPressed: (event) => {
+        if (box.popup.visible || (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)))
+            return
+        switch (event.key) {
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+            if (!event.isAutoRepeat) {
+                box.openedByKey = true
+                box.popup.open()
+            }
+            event.accepted = true
+            return
+        // The arrows, Home and End on the closed box open the list on the current choice instead
+        // of changing the choice unseen; the choice is then made in the list as after a click.
+        case Qt.Key_Up:
+        case Qt.Key_Down:
+        case Qt.Key_Home:
+        case Qt.Key_End:
+        case Qt.Key_PageUp:
+        case Qt.Key_PageDown:
             box.popup.open()
+            event.accepted = true
+            return
+        default:
+            // Typed letters move the highlight in the open list only: on the closed box they
+            // would change the choice unseen.
+            if (event.text.length > 0 && event.text.trim().length > 0 && !(event.modifiers & Qt.AltModifier))
+                event.accepted = true
+        }
     }
-    Keys.onEnterPressed: (event) => {
-        event.accepted = !box.popup.visible
-        if (event.accepted)
-            box.popup.open()
+    Keys.onReleased: (event) => {
+        if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && box.openedByKey) {
+            event.accepted = true
+            if (!event.isAutoRepeat)
+                box.openedByKey = false
+        }
     }
 
     delegate: T.ItemDelegate {
@@ -67,16 +126,21 @@ ComboBox {
         required property int index
         required property var modelData
         readonly property bool chosen: box.currentIndex === entry.index // qmllint disable unqualified
+        // Found by name in tests and by the screenshot tool's clicks.
+        objectName: box.objectName + "Entry_" + entry.index // qmllint disable unqualified
 
         width: ListView.view ? ListView.view.width : implicitWidth
         implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
         implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
-        padding: 10
+        topPadding: 10
+        bottomPadding: 10
         leftPadding: 12
-        rightPadding: 12
+        rightPadding: 14
         text: box.textRole ? entry.modelData[box.textRole] : entry.modelData // qmllint disable unqualified
         highlighted: box.highlightedIndex === entry.index // qmllint disable unqualified
-        hoverEnabled: box.hoverEnabled // qmllint disable unqualified
+        // Only a pointer that moved over the open list highlights what it is over: a list that
+        // opens under a resting pointer keeps the current choice highlighted for the keys.
+        hoverEnabled: box.hoverEnabled && box.pointerMoved // qmllint disable unqualified
         focusPolicy: Qt.NoFocus
 
         Accessible.role: Accessible.ListItem
@@ -89,17 +153,30 @@ ComboBox {
         Accessible.onPressAction: entry.clicked()
         onHighlightedChanged: if (entry.highlighted && box.popup.visible) AccessibleAnnouncer.focusMoved(entry) // qmllint disable unqualified
 
+        // The kit's menu row: the current choice carries the check mark, as in every menu.
         contentItem: Text {
+            leftPadding: 32
             text: entry.text
             textFormat: Text.PlainText
             font: MorviTypography.styled(MorviTypography.Body, entry.chosen ? Font.DemiBold : Font.Normal)
             color: MorviColors.label
             elide: Text.ElideRight
             verticalAlignment: Text.AlignVCenter
+            SymbolIcon {
+                objectName: "menuCheckMark"
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                visible: entry.chosen
+                name: "checkmark"
+                size: 15
+                color: MorviColors.accent
+            }
         }
         background: Rectangle {
-            implicitHeight: 40
-            color: entry.highlighted || entry.down ? MorviColors.systemGray5 : "transparent"
+            implicitHeight: 44
+            radius: 9
+            color: entry.highlighted || entry.down ? (MorviColors.dark ? Qt.rgba(1, 1, 1, 0.12) : MorviColors.systemGray5)
+                                                   : "transparent"
         }
     }
 
@@ -146,18 +223,32 @@ ComboBox {
     // its popup as it completes either way.
     popup: T.Popup { // qmllint disable deferred-property-id
         id: listPopup
-        width: box.width
+        // As wide as the box, with room for the check mark beside a flat box's texts, and inside
+        // the window; under a box in the window's trailing half its trailing edge is the box's.
+        width: Math.min(Math.max(box.width + (box.flat ? 44 : 0), 180), box.Window.width - leftMargin - rightMargin)
+        onAboutToShow: {
+            box.pointerMoved = false
+            box.restingPointer = Qt.point(-1, -1)
+            const boxX = box.mapToItem(null, 0, 0).x
+            listPopup.x = boxX + box.width / 2 > box.Window.width / 2 ? box.width - listPopup.width : 0
+        }
+        // Under the box, clear of it; above it where the window leaves no room below.
+        y: box.height + 4
         height: Math.min(contentItem.implicitHeight + topPadding + bottomPadding,
                          box.Window.height - topMargin - bottomMargin)
-        topMargin: 6
-        bottomMargin: 6
-        padding: 4
+        margins: 8
+        padding: 6
 
         // The open list is a dialog named as its box is.
         readonly property string accessibleName: box.Accessible.name
         onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(listPopup, listPopup.accessibleName)
         Component.onCompleted: AccessibleAnnouncer.nameDialog(listPopup, listPopup.accessibleName)
-        onVisibleChanged: AccessibleAnnouncer.dropDownToggled(box)
+        onVisibleChanged: {
+            AccessibleAnnouncer.dropDownToggled(box)
+            // Closed, the reader is back on the box, which says the choice it now shows.
+            if (!listPopup.visible && box.activeFocus)
+                AccessibleAnnouncer.focusMoved(box)
+        }
 
         // Announces the entry the list opens on: the chosen one, already highlighted.
         onOpened: {
@@ -177,16 +268,21 @@ ComboBox {
             currentIndex: box.highlightedIndex
             highlightRangeMode: ListView.ApplyRange
             highlightMoveDuration: 0
+            spacing: 2
             Accessible.role: Accessible.List
             Accessible.name: box.Accessible.name
             T.ScrollBar.vertical: ScrollBar {}
+            HoverHandler {
+                onPointChanged: {
+                    const at = point.scenePosition
+                    if (box.restingPointer.x < 0)
+                        box.restingPointer = at
+                    else if (at.x !== box.restingPointer.x || at.y !== box.restingPointer.y)
+                        box.pointerMoved = true
+                }
+            }
         }
 
-        background: Rectangle {
-            radius: 10
-            color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background
-            border.width: 1
-            border.color: MorviColors.separator
-        }
+        background: MorviPopupSurface {}
     }
 }

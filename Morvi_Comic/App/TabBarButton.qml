@@ -18,7 +18,10 @@ T.AbstractButton {
 
     Accessible.role: Accessible.PageTab
     Accessible.name: title
+    Accessible.selectable: true
     Accessible.selected: selected
+    // A reader on the tab bar hears which one is now shown.
+    onSelectedChanged: AccessibleAnnouncer.selectionChanged(control)
     // A screen reader's press does what a click does (Qt's own press action does nothing).
     Accessible.onPressAction: if (enabled) clicked()
 

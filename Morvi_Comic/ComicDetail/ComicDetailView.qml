@@ -569,11 +569,10 @@ Item {
                 visible: root.viewModel.canShare
                 symbol: root.linkFeedback.didCopy ? "checkmark" : "square.and.arrow.up"
                 accessibleName: root.linkFeedback.didCopy ? qsTr("Link Copied") : qsTr("Share")
-                onClicked: shareMenu.open()
-                Menu {
+                onClicked: shareMenu.openBelow(shareButton)
+                MorviMenu {
                     id: shareMenu
                     objectName: "shareMenu"
-                    y: shareButton.height
                     MorviMenuItem {
                         objectName: "copyLinkItem"
                         text: qsTr("Copy Link")

@@ -21,7 +21,7 @@ T.AbstractButton {
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()
-    onClicked: sortMenu.open()
+    onClicked: sortMenu.openBelow(root)
     contentItem: Item {
         SymbolIcon {
             anchors.centerIn: parent
@@ -39,10 +39,9 @@ T.AbstractButton {
         border.color: MorviColors.accent
     }
 
-    Menu {
+    MorviMenu {
         id: sortMenu
         objectName: "sortMenu"
-        y: root.height
         Repeater {
             model: root.list ? root.list.sortOptions : []
             MorviMenuItem {
@@ -51,8 +50,8 @@ T.AbstractButton {
                 required property int index
                 objectName: "sortOption_" + option.index
                 text: option.modelData.label
-                checkable: true
-                checked: option.modelData.checked
+                choice: true
+                current: option.modelData.checked
                 // Closed first: the choice remakes these entries, and an entry gone before the
                 // menu hears of its trigger would leave the menu open.
                 onTriggered: {

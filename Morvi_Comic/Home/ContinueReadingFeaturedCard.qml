@@ -208,15 +208,16 @@ Item {
 
     function openMenu() {
         menuLoader.wanted = true
-        const menu = menuLoader.item as Menu
-        menu.popup(more, 0, more.height)
+        const menu = menuLoader.item as MorviMenu
+        // Under the card: the card's title stays in view above the menu.
+        menu.openBelow(more, root)
     }
 
     // Made the first time it opens: a menu for every card would hold up the feed's first frame
     // with content, and most cards are never asked for theirs.
     MorviFirstUseLoader {
         id: menuLoader
-        sourceComponent: Menu {
+        sourceComponent: MorviMenu {
             objectName: "continueReadingMenu"
             MorviMenuItem {
                 objectName: "comicDetailItem"
@@ -226,7 +227,7 @@ Item {
             MorviMenuItem {
                 objectName: "deleteHistoryItem"
                 text: qsTr("Delete History")
-                palette.windowText: MorviColors.error
+                destructive: true
                 onTriggered: root.deleteHistory() // qmllint disable unqualified
             }
         }

@@ -9,7 +9,7 @@ import MorviComic.Home
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// "Rankings": the comics most read or most bookmarked over the chosen window. The window menu and
+// "Rankings": the comics most read or most bookmarked over the chosen window. The window list and
 // the picker reload on every choice (the same one again included); the rows stay until the new
 // list arrives. The screen loads when it comes into view only while nothing is listed.
 Item {
@@ -48,89 +48,17 @@ Item {
         id: header
         width: parent.width
         title: qsTr("Rankings")
-        T.AbstractButton {
-            id: windowButton
-            objectName: "windowMenuButton"
+        // The window, the kit's drop-down list as every choice of one among a few.
+        MorviComboBox {
+            id: windowPicker
+            objectName: "windowPicker"
             anchors.verticalCenter: parent.verticalCenter
-            implicitWidth: windowRow.implicitWidth + 16
-            implicitHeight: 44
-            focusPolicy: Qt.StrongFocus
-            Accessible.role: Accessible.ButtonMenu
-            Accessible.name: windowLabel.text
-            Accessible.onPressAction: windowButton.clicked()
-            Keys.onReturnPressed: windowButton.clicked()
-            Keys.onSpacePressed: windowButton.clicked()
-            onClicked: windowMenu.popup(windowButton, 0, windowButton.height)
-            // Built beside and handed over: an id inside the deferred contentItem would make it immediate
-            // anyway.
-            contentItem: windowContent
-            Item {
-                id: windowContent
-                Row {
-                    id: windowRow
-                    anchors.centerIn: parent
-                    spacing: 4
-                    Text {
-                        id: windowLabel
-                        objectName: "windowLabel"
-                        text: qsTr(root.windowTitles[root.viewModel.window])
-                        textFormat: Text.PlainText
-                        font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
-                        color: MorviColors.label
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                    SymbolIcon {
-                        name: "chevron.down"
-                        size: 11
-                        color: MorviColors.label
-                        anchors.verticalCenter: parent.verticalCenter
-                    }
-                }
-            }
-            background: Rectangle {
-                radius: 8
-                color: "transparent"
-                border.width: windowButton.visualFocus ? 2 : 0
-                border.color: MorviColors.accent
-            }
-        }
-    }
-
-    Menu {
-        id: windowMenu
-        objectName: "windowMenu"
-        MorviMenuItem {
-            objectName: "windowItem_0"
-            text: qsTr(root.windowTitles[0])
-            checkable: true
-            checked: root.viewModel.window === 0
-            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
-            onTriggered: {
-                root.viewModel.chooseWindow(0)
-                checked = Qt.binding(() => root.viewModel.window === 0)
-            }
-        }
-        MorviMenuItem {
-            objectName: "windowItem_1"
-            text: qsTr(root.windowTitles[1])
-            checkable: true
-            checked: root.viewModel.window === 1
-            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
-            onTriggered: {
-                root.viewModel.chooseWindow(1)
-                checked = Qt.binding(() => root.viewModel.window === 1)
-            }
-        }
-        MorviMenuItem {
-            objectName: "windowItem_2"
-            text: qsTr(root.windowTitles[2])
-            checkable: true
-            checked: root.viewModel.window === 2
-            // Choosing the ticked window again reloads and keeps its tick (a click toggles).
-            onTriggered: {
-                root.viewModel.chooseWindow(2)
-                checked = Qt.binding(() => root.viewModel.window === 2)
-            }
+            flat: true
+            model: root.windowTitles.map(title => qsTr(title))
+            selectedIndex: root.viewModel.window
+            Accessible.name: qsTr("Time Range")
+            // Choosing the window shown again reloads it too.
+            onActivated: index => root.viewModel.chooseWindow(index)
         }
     }
 

@@ -23,7 +23,7 @@ AbstractButton {
     Accessible.onPressAction: row.clicked()
     Keys.onReturnPressed: clicked()
     Keys.onSpacePressed: clicked()
-    Keys.onMenuPressed: menu.popup(row, 0, row.height)
+    Keys.onMenuPressed: menu.openBelow(row)
     onPressAndHold: menu.popup()
 
     background: Rectangle {
@@ -102,7 +102,7 @@ AbstractButton {
             Accessible.onPressAction: moreButton.clicked()
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
-            onClicked: menu.popup(moreButton, 0, moreButton.height)
+            onClicked: menu.openBelow(moreButton)
             background: Rectangle { radius: 18; color: MorviColors.secondaryBackground }
             contentItem: SymbolIcon {
                 name: "ellipsis"
@@ -117,7 +117,7 @@ AbstractButton {
         onTapped: menu.popup()
     }
 
-    Menu {
+    MorviMenu {
         id: menu
         MorviMenuItem {
             objectName: "moveToFolder"
@@ -127,7 +127,7 @@ AbstractButton {
         MorviMenuItem {
             objectName: "removeBookmark"
             text: qsTr("Remove Bookmark")
-            palette.windowText: MorviColors.error
+            destructive: true
             onTriggered: row.removeRequested()
         }
     }

@@ -20,7 +20,7 @@ AbstractButton {
     Accessible.onPressAction: row.clicked()
     Keys.onReturnPressed: clicked()
     Keys.onSpacePressed: clicked()
-    Keys.onMenuPressed: if (hasMenu) menu.popup(row, 0, row.height)
+    Keys.onMenuPressed: if (hasMenu) menu.openBelow(row)
 
     background: Rectangle {
         color: row.pressed ? MorviColors.systemGray6 : "transparent"
@@ -68,7 +68,7 @@ AbstractButton {
             Accessible.onPressAction: moreButton.clicked()
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
-            onClicked: menu.popup(moreButton, 0, moreButton.height)
+            onClicked: menu.openBelow(moreButton)
             background: Rectangle {
                 radius: 16
                 color: moreButton.activeFocus ? MorviColors.systemGray5 : "transparent"
@@ -94,8 +94,9 @@ AbstractButton {
     }
     onPressAndHold: if (hasMenu) menu.popup()
 
-    Menu {
+    MorviMenu {
         id: menu
+        objectName: "folderMenu"
         MorviMenuItem {
             objectName: "folderRename"
             text: qsTr("Rename")
@@ -104,7 +105,7 @@ AbstractButton {
         MorviMenuItem {
             objectName: "folderDelete"
             text: qsTr("Delete")
-            palette.windowText: MorviColors.error
+            destructive: true
             onTriggered: row.deleteRequested()
         }
     }

@@ -33,7 +33,6 @@ RowLayout {
         objectName: "picker_" + root.name
         model: root.options
         selectedIndex: root.currentIndex
-        implicitContentWidthPolicy: ComboBox.WidestText
         flat: true
         // The platform palette is light whatever the theme: its grey on the dark form was unreadable.
         palette.buttonText: MorviColors.label

@@ -124,7 +124,7 @@ Item {
         Accessible.onPressAction: more.clicked()
         Keys.onReturnPressed: clicked()
         Keys.onSpacePressed: clicked()
-        onClicked: menu.popup(more, 0, more.height)
+        onClicked: menu.openBelow(more)
         background: Rectangle {
             radius: 18
             color: MorviColors.secondaryBackground
@@ -138,7 +138,7 @@ Item {
         }
     }
 
-    Menu {
+    MorviMenu {
         id: menu
         MorviMenuItem {
             text: qsTr("Comic Detail")
@@ -146,7 +146,7 @@ Item {
         }
         MorviMenuItem {
             text: qsTr("Delete History")
-            palette.windowText: MorviColors.error
+            destructive: true
             onTriggered: row.deleteHistory()
         }
     }

@@ -40,6 +40,10 @@
         <translation>Last 30 Days</translation>
     </message>
     <message>
+        <source>Time Range</source>
+        <translation>Time Range</translation>
+    </message>
+    <message>
         <source>No Rankings</source>
         <translation>No Rankings</translation>
     </message>

@@ -40,6 +40,10 @@
         <translation>最近 30 天</translation>
     </message>
     <message>
+        <source>Time Range</source>
+        <translation>时间范围</translation>
+    </message>
+    <message>
         <source>No Rankings</source>
         <translation>暂无排行</translation>
     </message>

@@ -40,6 +40,10 @@
         <translation>最近 30 天</translation>
     </message>
     <message>
+        <source>Time Range</source>
+        <translation>時間範圍</translation>
+    </message>
+    <message>
         <source>No Rankings</source>
         <translation>暫無排行</translation>
     </message>

@@ -481,14 +481,14 @@ TEST(LeaderboardScreen, FourStatesRankColumnAndAppearanceWithRowsSendsNothing)
     qml.settle();
     EXPECT_EQ(service->getLeaderboardCalls.count() + service->getBookmarkLeaderboardCalls.count(), sent);
 
-    // The window menu: choosing the ticked window again still reloads, and its tick stays.
+    // The window list: choosing the current window again still reloads, and it stays the current one.
     service->getBookmarkLeaderboardCalls.answer(ten);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        qml.click(qml.find(QStringLiteral("windowMenuButton")));
+        qml.click(qml.find(QStringLiteral("windowPicker")));
         QQuickItem* item = nullptr;
         ASSERT_TRUE(qml.waitFor([&] {
-            const auto found = findAllInWindow(qml.window(), QStringLiteral("windowItem_1"));
+            const auto found = findAllInWindow(qml.window(), QStringLiteral("windowPickerEntry_1"));
             item = found.isEmpty() ? nullptr : found.first();
             return item && item->isVisible() && item->height() > 0;
         }));
@@ -496,10 +496,10 @@ TEST(LeaderboardScreen, FourStatesRankColumnAndAppearanceWithRowsSendsNothing)
         qml.click(item);
         EXPECT_TRUE(service->getBookmarkLeaderboardCalls.waitForCalls(2 + round));
         EXPECT_EQ(std::get<0>(service->getBookmarkLeaderboardCalls.lastArguments()), TimeWindow::last7d);
-        EXPECT_TRUE(item->property("checked").toBool());
+        EXPECT_TRUE(item->property("chosen").toBool());
         qml.settle();
     }
-    EXPECT_EQ(qml.find(QStringLiteral("windowLabel"))->property("text").toString(), QStringLiteral("Last 7 Days"));
+    EXPECT_EQ(qml.find(QStringLiteral("windowPicker"))->property("displayText").toString(), QStringLiteral("Last 7 Days"));
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 

@@ -157,8 +157,11 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
 
     // Edit the sort and the switch before the facets land.
     qml.click(inWindow(QStringLiteral("completedSwitch")));
+    // The first Down opens the list, the next moves to the second order, Return takes it.
     inWindow(QStringLiteral("sortPicker"))->forceActiveFocus();
     qml.keyClick(Qt::Key_Down);
+    qml.keyClick(Qt::Key_Down);
+    qml.keyClick(Qt::Key_Return);
     ASSERT_TRUE(inWindow(QStringLiteral("completedSwitch"))->property("checked").toBool());
     ASSERT_EQ(inWindow(QStringLiteral("sortPicker"))->property("currentIndex").toInt(), 1);
 
