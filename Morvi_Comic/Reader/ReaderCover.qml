@@ -44,8 +44,12 @@ Popup {
     closePolicy: Popup.NoAutoClose
     background: null
 
+    // The reader's items are made a slice at a time between frames, not in one go on the tap:
+    // the window keeps answering (a screen reader's queries among it) while they come, and the
+    // opening fetches, sent first, are on their way meanwhile.
     contentItem: Loader {
         active: root.viewModel !== null && root._started === root.viewModel
+        asynchronous: true
         focus: true
         sourceComponent: ReaderView {
             objectName: "readerView"
