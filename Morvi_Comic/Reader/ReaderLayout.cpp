@@ -342,6 +342,7 @@ void ReaderStripLayout::setDevicePixelRatio(qreal ratio)
     if (m_devicePixelRatio == ratio)
         return;
     m_devicePixelRatio = ratio;
+    updatePixelShift();
     rebuild();
 }
 
@@ -397,7 +398,18 @@ void ReaderStripLayout::setContentY(qreal y)
         return;
     m_contentY = y;
     Q_EMIT viewChanged();
+    updatePixelShift();
     followView();
+}
+
+void ReaderStripLayout::updatePixelShift()
+{
+    const double ratio = m_devicePixelRatio > 0 ? m_devicePixelRatio : 1.0;
+    const qreal shift = m_contentY - std::round(m_contentY * ratio) / ratio;
+    if (shift == m_pixelShift)
+        return;
+    m_pixelShift = shift;
+    Q_EMIT pixelShiftChanged();
 }
 
 void ReaderStripLayout::setViewportHeight(qreal height)

@@ -184,6 +184,11 @@ class ReaderStripLayout : public QObject {
     /// in this time at the speed it moves, so a page's picture is fetched and decoded before it
     /// comes into view. 0 keeps `keepAhead` whatever the speed.
     Q_PROPERTY(qreal leadMs READ leadMs WRITE setLeadMs NOTIFY viewChanged)
+    /// How far to move the rows from where the scroll puts them so that they stand on whole device
+    /// pixels: the view scrolls by whole points, and on a screen of a fractional pixel ratio a
+    /// point is not a whole number of pixels (a picture drawn between two pixels leaves a hairline
+    /// of the ground beside it). Less than a pixel; 0 at a whole ratio.
+    Q_PROPERTY(qreal pixelShift READ pixelShift NOTIFY pixelShiftChanged)
     /// The page being read at the view's position (see pageIndexAt()); -1 without pages.
     Q_PROPERTY(int pageInView READ pageInView NOTIFY pageInViewChanged)
     /// Whether part of the leading block, or of what follows the pages, is in the viewport.
@@ -216,6 +221,7 @@ public:
     qreal keepAhead() const { return m_keepAhead; }
     void setKeepAhead(qreal viewports);
     qreal keptAhead() const { return m_keptAhead; }
+    qreal pixelShift() const { return m_pixelShift; }
     /// The clock the strip's speed is measured by, in milliseconds (a steady clock unless set).
     void setClock(std::function<qint64()> now);
     qreal leadMs() const { return m_leadMs; }
@@ -273,12 +279,14 @@ Q_SIGNALS:
     void viewChanged();
     void pageInViewChanged();
     void edgesInViewChanged();
+    void pixelShiftChanged();
 
 private:
     void rebuild();
     void pagesReplaced();
     /// The page in view and the edges in view at this position.
     void updatePlace(qreal contentY, qreal viewportHeight, qreal zoom);
+    void updatePixelShift();
 
     QPointer<ReaderPagesModel> m_pages;
     qreal m_rowWidth = 0;
@@ -303,6 +311,7 @@ private:
     qreal m_keepAhead = 3;
     qreal m_keptAhead = 3;
     qreal m_leadMs = 0;
+    qreal m_pixelShift = 0;
     std::function<qint64()> m_now;
     /// Recent positions (time, unzoomed top), oldest first, within speedWindowMs.
     std::deque<std::pair<qint64, qreal>> m_recent;

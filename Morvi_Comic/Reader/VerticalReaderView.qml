@@ -268,6 +268,8 @@ Item {
 
             Item {
                 id: zoomed
+                // On whole device pixels wherever the scroll stands (see ReaderStripLayout).
+                y: layout.pixelShift
                 width: flick.width
                 // From the rows' reserved heights, not the column's positioning (which waits
                 // for the next frame), so a page can be scrolled to as soon as it exists.

@@ -237,6 +237,13 @@ TEST(ReaderLayout, StripRowsAreWholeDevicePixelsAsTallAsTheirDecodedPictures)
             EXPECT_DOUBLE_EQ(left, std::round(left)) << "on a whole pixel across";
             EXPECT_EQ(layout.decodeSize(row), QSize(pixels.width(), 0));
         }
+        // Scrolled by whole points, the rows move by what puts them on whole pixels again.
+        for (const qreal y : { 0.0, 547.0, 4923.0, 4923.5 }) {
+            layout.setContentY(y);
+            const double top = (y - layout.pixelShift()) * c.devicePixelRatio;
+            EXPECT_NEAR(top, std::round(top), 1e-9) << "at " << y;
+            EXPECT_LT(std::abs(layout.pixelShift()), 1.0);
+        }
     }
     // A page of unknown size keeps its fallback height, in whole pixels, and is decoded into its box.
     EXPECT_EQ(reader::stripRowPixels(std::nullopt, std::nullopt, 390, 390, 1.5), QSize(585, 750));

@@ -322,8 +322,12 @@ TEST_F(ReaderLongEpisode, PagesMeetWithoutASeamInThePixelsShown)
     for (const QSize size : { QSize(390, 844), QSize(1180, 820), QSize(1920, 1080) }) {
         SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
         QmlTestHarness qml;
-        QQuickItem* strip = qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), size,
-            { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+        // On the reader's own ground, as the reader screen lays the strip.
+        QQuickItem* strip = qml.load(QStringLiteral(
+                                         "import QtQuick\nimport MorviUI\nimport MorviComic.Reader\n"
+                                         "Rectangle { required property ReaderViewModel viewModel; color: MorviColors.readerBackground\n"
+                                         "    VerticalReaderView { anchors.fill: parent; viewModel: parent.viewModel } }"),
+            size, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
         ASSERT_TRUE(strip);
         qml.settle();
         QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
