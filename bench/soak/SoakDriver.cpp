@@ -695,13 +695,21 @@ QCoro::Task<> Driver::readerLoop(int loop)
     co_await settle();
     QQuickItem* read = co_await waitFor("readButton", detail, 15000, true);
     co_await pause(300);
+    co_await scrollTo(read);
     QQuickItem* episode = read;
     if (loop % 2 == 0) {
-        const QList<QQuickItem*> cards = findAll(QStringLiteral("episodeCard_"), detail, true);
+        // One of the episode cards in view (their strip scrolls sideways, which scrollTo() does
+        // not do), not the first.
+        QList<QQuickItem*> cards;
+        for (QQuickItem* card : findAll(QStringLiteral("episodeCard_"), detail, true)) {
+            if (onScreen(card) && visibleRect(card).size() == sceneRect(card).size())
+                cards.append(card);
+        }
         if (cards.size() > 1)
             episode = cards.at(1 + (loop / 2) % (cards.size() - 1));
+        else if (!cards.isEmpty())
+            episode = cards.first();
     }
-    co_await scrollTo(episode);
     click(episode);
     co_await readPages(20);
     co_await pause(300);
