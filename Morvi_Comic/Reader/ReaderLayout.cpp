@@ -522,7 +522,9 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
     while (!m_recent.empty() && now - m_recent.front().first > speedWindowMs)
         m_recent.pop_front();
     qreal ahead = keepAhead;
-    if (!m_recent.empty() && visible > 0) {
+    // Moves closer together than a couple of frames are no measure of speed: a layout settling
+    // or a page put in view moves the strip several times at once.
+    if (!m_recent.empty() && visible > 0 && now - m_recent.front().first >= shortestSpeedSpanMs) {
         const qreal speed = std::abs(top - m_recent.front().second) / qreal(std::max<qint64>(now - m_recent.front().first, 1));
         ahead = std::max(keepAhead, std::min(mostAhead, speed * m_leadMs / visible));
     }

@@ -226,8 +226,9 @@ public:
     void setClock(std::function<qint64()> now);
     qreal leadMs() const { return m_leadMs; }
     void setLeadMs(qreal ms);
-    /// The speed is the distance moved over about this time.
+    /// The speed is the distance moved over about this time, and over no less than the shorter.
     static constexpr qint64 speedWindowMs = 100;
+    static constexpr qint64 shortestSpeedSpanMs = 32;
     /// At most this many viewports ahead, however fast: a fling is read by no one, and every row
     /// ahead holds a picture.
     static constexpr qreal mostAhead = 8;
