@@ -35,8 +35,12 @@ QSize decodeSizeFor(QSize original, QSize box)
     const double scale = std::min(1.0, std::max(sx, sy));
     if (scale >= 1.0)
         return original;
-    return QSize(std::max(1, int(std::ceil(original.width() * scale))),
-                 std::max(1, int(std::ceil(original.height() * scale))));
+    // A side the scale was taken from comes out at the box's own size: 900 × (390 / 900) is
+    // 390.00000000000006 in doubles, and rounding that up would decode a picture one pixel wider
+    // than the place it is shown in.
+    constexpr double slack = 1e-6;
+    return QSize(std::max(1, int(std::ceil(original.width() * scale - slack))),
+                 std::max(1, int(std::ceil(original.height() * scale - slack))));
 }
 
 ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits)

@@ -40,7 +40,8 @@ struct ImageDecodeResult {
 
 /// The size to decode an `original` picture at so that it covers `box` while keeping its aspect
 /// ratio. A box side of 0 or less leaves that side free; an empty box means full size. Never
-/// larger than the original: enlarging costs memory and gains nothing.
+/// larger than the original: enlarging costs memory and gains nothing. The side the scale comes
+/// from is exactly the box's; the other is rounded up to whole pixels.
 QSize decodeSizeFor(QSize original, QSize box);
 
 /// Decodes `bytes` scaled to cover `box` (see decodeSizeFor), honouring the file's orientation.

@@ -120,6 +120,11 @@ bool MorviComicApp::load()
     return true;
 }
 
+int MorviComicApp::pauseGiveBacks() const
+{
+    return m_idleRelease ? m_idleRelease->releases() : 0;
+}
+
 QQuickWindow* MorviComicApp::window() const
 {
     if (!m_engine || m_engine->rootObjects().isEmpty())

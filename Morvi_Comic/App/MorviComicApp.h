@@ -63,6 +63,9 @@ public:
     RootViewModel& rootViewModel() const { return *m_rootViewModel; }
     ScenePhaseSource& scenePhase() const { return *m_scenePhase; }
     ScreenFactory& screenFactory() const { return *m_screenFactory; }
+    /// How many pauses have given memory back so far (see IdleMemoryRelease); 0 before the
+    /// window is up.
+    int pauseGiveBacks() const;
 
 private:
     void prepareForQuit();

@@ -36,6 +36,7 @@ Popup {
     Component.onCompleted: {
         AccessibleAnnouncer.nameDialog(root, root.accessibleName)
         root._start()
+        root._showReader()
     }
 
     x: 0
@@ -48,15 +49,37 @@ Popup {
     closePolicy: Popup.NoAutoClose
     background: null
 
+    // The reader's screen is loaded from its file when the cover opens, not compiled with the
+    // cover: its QML is read on the engine's loader thread and its items are made a slice at a
+    // time between frames, so the tap does not hold the window up (a screen reader's queries
+    // among what waits), while the opening fetches, sent first, are on their way.
     contentItem: Loader {
-        active: root.viewModel !== null && root._started === root.viewModel
+        asynchronous: true
         focus: true
-        sourceComponent: ReaderView {
-            objectName: "readerView"
-            viewModel: root.viewModel // qmllint disable unqualified
-            loadOnAppear: false
-            focus: true
-            onCloseRequested: root.close() // qmllint disable unqualified
+
+        Connections {
+            target: (root.contentItem as Loader).item
+            ignoreUnknownSignals: true
+            function onCloseRequested() { root.close() }
         }
+    }
+
+    // The view model the reader shows: its screen is made anew for another.
+    readonly property ReaderViewModel _shown: root.viewModel !== null && root._started === root.viewModel ? root.viewModel : null
+    on_ShownChanged: root._showReader()
+
+    // The view model whose screen the loader was last given (once for each).
+    property ReaderViewModel _loadedFor: null
+    function _showReader() {
+        const body = root.contentItem as Loader
+        if (!body || root._loadedFor === root._shown)
+            return
+        root._loadedFor = root._shown
+        if (root._shown)
+            body.setSource(Qt.resolvedUrl("ReaderView.qml"), {
+                objectName: "readerView", viewModel: root._shown, loadOnAppear: false, focus: true
+            })
+        else
+            body.source = ""
     }
 }

@@ -1,9 +1,13 @@
 #include "Morvi_Comic/Reader/ReaderLayout.h"
 
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
+#include "MorviUI/ImageDecoder.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace morvi {
 
@@ -87,6 +91,19 @@ double pageDrawWidth(std::optional<qint64> pixelWidth, double space, double devi
     if (!pixelWidth || *pixelWidth < 1)
         return space;
     return std::min(space, double(*pixelWidth) / (devicePixelRatio > 0 ? devicePixelRatio : 1.0));
+}
+
+QSize stripRowPixels(std::optional<qint64> pixelWidth, std::optional<qint64> pixelHeight, double space, double screenWidth,
+    double devicePixelRatio)
+{
+    if (space <= 0)
+        return {};
+    const double ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    // Whole pixels, never past the space (nor the picture's own width).
+    const int width = std::max(1, int(std::floor(pageDrawWidth(pixelWidth, space, ratio) * ratio + 1e-6)));
+    if (pixelWidth && pixelHeight && *pixelWidth >= 1 && *pixelHeight >= 1)
+        return decodeSizeFor(QSize(int(*pixelWidth), int(*pixelHeight)), QSize(width, 0));
+    return { width, std::max(1, int(std::lround(width * pageAspectRatio(pixelWidth, pixelHeight, screenWidth)))) };
 }
 
 QSizeF pagerPageSize(std::optional<qint64> pixelWidth, double ratio, QSizeF space, double devicePixelRatio)
@@ -175,6 +192,10 @@ QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
         return page >= m_layout.visibleFirst() && page <= m_layout.visibleLast();
     case LoadPriorityRole:
         return m_layout.loadPriority(page);
+    case RowLeftRole:
+        return m_layout.rowLeft(page);
+    case DecodeSizeRole:
+        return m_layout.decodeSize(page);
     default:
         return {};
     }
@@ -183,7 +204,8 @@ QVariant ReaderStripRows::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> ReaderStripRows::roleNames() const
 {
     return { { PageIndexRole, "pageIndex" }, { MediaUrlRole, "mediaUrl" }, { RowTopRole, "rowTop" },
-        { RowHeightRole, "rowHeight" }, { DrawnWidthRole, "drawnWidth" }, { InViewRole, "inView" }, { LoadPriorityRole, "loadPriority" } };
+        { RowHeightRole, "rowHeight" }, { DrawnWidthRole, "drawnWidth" }, { InViewRole, "inView" }, { LoadPriorityRole, "loadPriority" },
+        { RowLeftRole, "rowLeft" }, { DecodeSizeRole, "decodeSize" } };
 }
 
 void ReaderStripRows::setRange(int first, int last)
@@ -242,7 +264,7 @@ void ReaderStripRows::clear()
 void ReaderStripRows::placesChanged()
 {
     if (m_last >= m_first)
-        Q_EMIT dataChanged(index(0), index(m_last - m_first), { RowTopRole, RowHeightRole, DrawnWidthRole });
+        Q_EMIT dataChanged(index(0), index(m_last - m_first), { RowTopRole, RowHeightRole, DrawnWidthRole, RowLeftRole, DecodeSizeRole });
 }
 
 void ReaderStripRows::viewChanged()
@@ -254,6 +276,15 @@ void ReaderStripRows::viewChanged()
 ReaderStripLayout::ReaderStripLayout(QObject* parent)
     : QObject(parent)
 {
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    m_now = [clock] { return clock->elapsed(); };
+}
+
+void ReaderStripLayout::setClock(std::function<qint64()> now)
+{
+    m_now = std::move(now);
+    m_recent.clear();
 }
 
 void ReaderStripLayout::setPages(ReaderPagesModel* pages)
@@ -276,6 +307,7 @@ void ReaderStripLayout::setPages(ReaderPagesModel* pages)
 void ReaderStripLayout::pagesReplaced()
 {
     m_lastTop.reset();
+    m_recent.clear();
     if (m_nearRows.last() >= m_nearRows.first()) {
         m_nearRows.clear();
         Q_EMIT nearRowsChanged();
@@ -310,6 +342,7 @@ void ReaderStripLayout::setDevicePixelRatio(qreal ratio)
     if (m_devicePixelRatio == ratio)
         return;
     m_devicePixelRatio = ratio;
+    updatePixelShift();
     rebuild();
 }
 
@@ -327,22 +360,28 @@ void ReaderStripLayout::rebuild()
     m_tops.clear();
     m_heights.clear();
     m_widths.clear();
-    double top = 0;
+    m_decodeSizes.clear();
+    // Counted in device pixels, so that every row starts on the pixel where the one above ends:
+    // a row a fraction of a pixel off would leave a hairline of the ground between two pages.
+    const double ratio = m_devicePixelRatio > 0 ? m_devicePixelRatio : 1.0;
+    qint64 top = 0;
     if (m_pages) {
         const QList<ComicPage>& pages = m_pages->pages();
         m_tops.reserve(size_t(pages.size()));
         m_heights.reserve(size_t(pages.size()));
         m_widths.reserve(size_t(pages.size()));
+        m_decodeSizes.reserve(size_t(pages.size()));
         for (const ComicPage& page : pages) {
-            const double width = reader::pageDrawWidth(page.width, m_rowWidth, m_devicePixelRatio);
-            const double height = width * reader::pageAspectRatio(page.width, page.height, m_screenWidth);
-            m_tops.push_back(top);
-            m_heights.push_back(height);
-            m_widths.push_back(width);
-            top += height;
+            const QSize pixels = reader::stripRowPixels(page.width, page.height, m_rowWidth, m_screenWidth, ratio);
+            const bool known = page.width && page.height && *page.width >= 1 && *page.height >= 1;
+            m_tops.push_back(double(top) / ratio);
+            m_heights.push_back(pixels.height() / ratio);
+            m_widths.push_back(pixels.width() / ratio);
+            m_decodeSizes.push_back(known ? QSize(pixels.width(), 0) : pixels);
+            top += pixels.height();
         }
     }
-    m_pagesHeight = top;
+    m_pagesHeight = double(top) / ratio;
     if (m_nearRows.last() >= int(m_tops.size())) {
         // Not through the pages model: rows only go from it by a reset or a removal.
         m_nearRows.clear();
@@ -359,7 +398,18 @@ void ReaderStripLayout::setContentY(qreal y)
         return;
     m_contentY = y;
     Q_EMIT viewChanged();
+    updatePixelShift();
     followView();
+}
+
+void ReaderStripLayout::updatePixelShift()
+{
+    const double ratio = m_devicePixelRatio > 0 ? m_devicePixelRatio : 1.0;
+    const qreal shift = m_contentY - std::round(m_contentY * ratio) / ratio;
+    if (shift == m_pixelShift)
+        return;
+    m_pixelShift = shift;
+    Q_EMIT pixelShiftChanged();
 }
 
 void ReaderStripLayout::setViewportHeight(qreal height)
@@ -394,6 +444,15 @@ void ReaderStripLayout::setKeepAhead(qreal viewports)
     if (m_keepAhead == viewports)
         return;
     m_keepAhead = viewports;
+    Q_EMIT viewChanged();
+    followView();
+}
+
+void ReaderStripLayout::setLeadMs(qreal ms)
+{
+    if (m_leadMs == ms)
+        return;
+    m_leadMs = ms;
     Q_EMIT viewChanged();
     followView();
 }
@@ -437,6 +496,7 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
             Q_EMIT visibleRowsChanged();
         }
         m_lastTop.reset();
+    m_recent.clear();
         updatePlace(contentY, viewportHeight, zoom);
         return;
     }
@@ -453,8 +513,27 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
     m_visibleLast = visibleLast;
     m_readingDown = down;
 
-    const qreal above = down ? keepBehind : keepAhead;
-    const qreal below = down ? keepAhead : keepBehind;
+    // The speed over the last moments: far enough ahead that what the strip reaches in leadMs is
+    // on its way now.
+    const qint64 now = m_now();
+    // A jump (a page chosen on the slider, Home, End) is no speed.
+    if (!m_recent.empty() && std::abs(top - m_recent.back().second) > 2 * visible)
+        m_recent.clear();
+    while (!m_recent.empty() && now - m_recent.front().first > speedWindowMs)
+        m_recent.pop_front();
+    qreal ahead = keepAhead;
+    // Moves closer together than a couple of frames are no measure of speed: a layout settling
+    // or a page put in view moves the strip several times at once.
+    if (!m_recent.empty() && visible > 0 && now - m_recent.front().first >= shortestSpeedSpanMs) {
+        const qreal speed = std::abs(top - m_recent.front().second) / qreal(std::max<qint64>(now - m_recent.front().first, 1));
+        ahead = std::max(keepAhead, std::min(mostAhead, speed * m_leadMs / visible));
+    }
+    m_recent.emplace_back(now, top);
+    const bool aheadChanged = ahead != m_keptAhead;
+    m_keptAhead = ahead;
+
+    const qreal above = down ? keepBehind : ahead;
+    const qreal below = down ? ahead : keepBehind;
     const int first = rowAt(top - visible * above);
     const int last = rowAt(top + visible * (1 + below));
     // Rows that stay learn first whether they are in view, so that a picture arriving right
@@ -463,6 +542,8 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
         m_nearRows.viewChanged();
     if (first != m_nearRows.first() || last != m_nearRows.last()) {
         m_nearRows.setRange(first, last);
+        Q_EMIT nearRowsChanged();
+    } else if (aheadChanged) {
         Q_EMIT nearRowsChanged();
     }
     if (viewMoved)
@@ -491,6 +572,19 @@ qreal ReaderStripLayout::rowHeight(int row) const
 qreal ReaderStripLayout::drawnWidth(int row) const
 {
     return row >= 0 && row < int(m_widths.size()) ? m_widths[size_t(row)] : 0;
+}
+
+qreal ReaderStripLayout::rowLeft(int row) const
+{
+    if (row < 0 || row >= int(m_widths.size()))
+        return 0;
+    const double ratio = m_devicePixelRatio > 0 ? m_devicePixelRatio : 1.0;
+    return std::round((m_rowWidth - m_widths[size_t(row)]) * ratio / 2) / ratio;
+}
+
+QSize ReaderStripLayout::decodeSize(int row) const
+{
+    return row >= 0 && row < int(m_decodeSizes.size()) ? m_decodeSizes[size_t(row)] : QSize();
 }
 
 qreal ReaderStripLayout::rowTop(int row) const

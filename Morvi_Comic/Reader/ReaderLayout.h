@@ -11,11 +11,14 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QtQml/qqmlregistration.h>
 
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,6 +54,14 @@ QSizeF fittedPageSize(double ratio, QSizeF space);
 /// picture's own pixels on this screen (`pixelWidth` / `devicePixelRatio`), so a wide window does
 /// not blow a page up past its sharpness. A page whose width is not known takes the whole space.
 double pageDrawWidth(std::optional<qint64> pixelWidth, double space, double devicePixelRatio);
+
+/// A strip row's size in device pixels: as wide as pageDrawWidth() allows, in whole pixels, and
+/// for a page whose size is known exactly as tall as the decoder makes its picture at that width,
+/// so that the picture fills the row to the pixel and the next row starts where it ends. A page
+/// of unknown size is given its fallback proportions, rounded to whole pixels. Empty for a
+/// space of no width.
+QSize stripRowPixels(std::optional<qint64> pixelWidth, std::optional<qint64> pixelHeight, double space, double screenWidth,
+    double devicePixelRatio);
 
 /// The pager's page: fitted into `space` (see fittedPageSize()), then no wider than its pixels
 /// (see pageDrawWidth()), keeping its proportions.
@@ -100,6 +111,12 @@ public:
         InViewRole,
         /// What its picture's load is worth (see ReaderStripLayout::loadPriority()).
         LoadPriorityRole,
+        /// Where the row starts across the strip: centred, on a whole device pixel.
+        RowLeftRole,
+        /// The box its picture is decoded for (an image's sourceSize): the row's width in device
+        /// pixels and, for a page of known size, no height, so the decoder's own height is the
+        /// row's; see reader::stripRowPixels().
+        DecodeSizeRole,
     };
     Q_ENUM(Role)
 
@@ -160,6 +177,18 @@ class ReaderStripLayout : public QObject {
     Q_PROPERTY(qreal zoom READ zoom WRITE setZoom NOTIFY viewChanged)
     Q_PROPERTY(qreal keepBehind READ keepBehind WRITE setKeepBehind NOTIFY viewChanged)
     Q_PROPERTY(qreal keepAhead READ keepAhead WRITE setKeepAhead NOTIFY viewChanged)
+    /// How many viewports ahead the rows near the view reach at the last updateNearRows():
+    /// `keepAhead`, or more while the strip moves fast (see updateNearRows()).
+    Q_PROPERTY(qreal keptAhead READ keptAhead NOTIFY nearRowsChanged)
+    /// How far ahead of a moving strip its rows are made, in milliseconds: the distance it covers
+    /// in this time at the speed it moves, so a page's picture is fetched and decoded before it
+    /// comes into view. 0 keeps `keepAhead` whatever the speed.
+    Q_PROPERTY(qreal leadMs READ leadMs WRITE setLeadMs NOTIFY viewChanged)
+    /// How far to move the rows from where the scroll puts them so that they stand on whole device
+    /// pixels: the view scrolls by whole points, and on a screen of a fractional pixel ratio a
+    /// point is not a whole number of pixels (a picture drawn between two pixels leaves a hairline
+    /// of the ground beside it). Less than a pixel; 0 at a whole ratio.
+    Q_PROPERTY(qreal pixelShift READ pixelShift NOTIFY pixelShiftChanged)
     /// The page being read at the view's position (see pageIndexAt()); -1 without pages.
     Q_PROPERTY(int pageInView READ pageInView NOTIFY pageInViewChanged)
     /// Whether part of the leading block, or of what follows the pages, is in the viewport.
@@ -191,6 +220,18 @@ public:
     void setKeepBehind(qreal viewports);
     qreal keepAhead() const { return m_keepAhead; }
     void setKeepAhead(qreal viewports);
+    qreal keptAhead() const { return m_keptAhead; }
+    qreal pixelShift() const { return m_pixelShift; }
+    /// The clock the strip's speed is measured by, in milliseconds (a steady clock unless set).
+    void setClock(std::function<qint64()> now);
+    qreal leadMs() const { return m_leadMs; }
+    void setLeadMs(qreal ms);
+    /// The speed is the distance moved over about this time, and over no less than the shorter.
+    static constexpr qint64 speedWindowMs = 100;
+    static constexpr qint64 shortestSpeedSpanMs = 32;
+    /// At most this many viewports ahead, however fast: a fling is read by no one, and every row
+    /// ahead holds a picture.
+    static constexpr qreal mostAhead = 8;
     int pageInView() const { return m_pageInView; }
     bool leadingInView() const { return m_leadingInView; }
     bool trailingInView() const { return m_trailingInView; }
@@ -209,6 +250,10 @@ public:
     Q_INVOKABLE qreal rowHeight(int row) const;
     /// How wide the row's page is drawn; 0 for a row that does not exist.
     Q_INVOKABLE qreal drawnWidth(int row) const;
+    /// Where the row starts across the strip (centred, on a whole device pixel).
+    Q_INVOKABLE qreal rowLeft(int row) const;
+    /// The box the row's picture is decoded for (see ReaderStripRows::DecodeSizeRole).
+    QSize decodeSize(int row) const;
     /// The row's top in unzoomed strip coordinates (below the leading block).
     Q_INVOKABLE qreal rowTop(int row) const;
     /// The page being read at this scroll position; -1 without pages.
@@ -220,7 +265,9 @@ public:
     /// The rows near the view become those within `keepAhead` viewports of the visible part of
     /// the strip in the direction of reading (the way it last moved) and `keepBehind` viewports
     /// the other way, at this scroll position: the pages a reader comes to next are loaded and
-    /// decoded before they enter the view.
+    /// decoded before they enter the view. While the strip moves, the rows ahead reach as far as
+    /// it moves in `leadMs` (up to `mostAhead` viewports) when that is further: a fast scroll
+    /// would otherwise outrun its pictures.
     Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepBehind, qreal keepAhead);
     /// updateNearRows() at the view's bound position.
     Q_INVOKABLE void followView();
@@ -233,12 +280,14 @@ Q_SIGNALS:
     void viewChanged();
     void pageInViewChanged();
     void edgesInViewChanged();
+    void pixelShiftChanged();
 
 private:
     void rebuild();
     void pagesReplaced();
     /// The page in view and the edges in view at this position.
     void updatePlace(qreal contentY, qreal viewportHeight, qreal zoom);
+    void updatePixelShift();
 
     QPointer<ReaderPagesModel> m_pages;
     qreal m_rowWidth = 0;
@@ -250,6 +299,7 @@ private:
     std::vector<double> m_tops; // below the leading block
     std::vector<double> m_heights;
     std::vector<double> m_widths;
+    std::vector<QSize> m_decodeSizes;
     ReaderStripRows m_nearRows { *this };
     int m_visibleFirst = -1;
     int m_visibleLast = -2;
@@ -260,6 +310,12 @@ private:
     qreal m_zoom = 1;
     qreal m_keepBehind = 1;
     qreal m_keepAhead = 3;
+    qreal m_keptAhead = 3;
+    qreal m_leadMs = 0;
+    qreal m_pixelShift = 0;
+    std::function<qint64()> m_now;
+    /// Recent positions (time, unzoomed top), oldest first, within speedWindowMs.
+    std::deque<std::pair<qint64, qreal>> m_recent;
     int m_pageInView = -1;
     bool m_leadingInView = false;
     bool m_trailingInView = false;

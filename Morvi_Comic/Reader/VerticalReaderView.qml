@@ -27,6 +27,10 @@ Item {
     // size they are shown.
     property real keepAhead: 3
     property real keepBehind: 1
+    // While the strip moves, its rows reach as far ahead as it moves in this time (see
+    // ReaderStripLayout.leadMs), and keptAhead is how far they reach now.
+    property real scrollLeadMs: 300
+    readonly property real keptAhead: layout.keptAhead
     readonly property alias zoom: flick.zoom
     readonly property alias flickable: flick
     readonly property int nearFirst: layout.nearFirst
@@ -186,6 +190,7 @@ Item {
         zoom: flick.zoom
         keepBehind: root.keepBehind
         keepAhead: root.keepAhead
+        leadMs: root.scrollLeadMs
         onPageInViewChanged: root.reportCurrentPage()
     }
 
@@ -279,6 +284,8 @@ Item {
 
             Item {
                 id: zoomed
+                // On whole device pixels wherever the scroll stands (see ReaderStripLayout).
+                y: layout.pixelShift
                 width: flick.width
                 // From the rows' reserved heights, not the column's positioning (which waits
                 // for the next frame), so a page can be scrolled to as soon as it exists.
@@ -309,7 +316,8 @@ Item {
                         width: parent.width
                         active: root.viewModel.hasStartAd
                         visible: active
-                        height: active && item ? (item as Item).implicitHeight : 0
+                        // Whole device pixels, so that the pages below start on one.
+                        height: active && item ? Math.ceil((item as Item).implicitHeight * Screen.devicePixelRatio) / Screen.devicePixelRatio : 0
                         sourceComponent: ReaderAdBannerView {
                             ad: root.viewModel.startAd // qmllint disable unqualified
                             mediaActive: root._startAdInView // qmllint disable unqualified
@@ -335,6 +343,8 @@ Item {
                                 required property real rowTop
                                 required property real rowHeight
                                 required property real drawnWidth
+                                required property real rowLeft
+                                required property size decodeSize
                                 required property bool inView
                                 required property int loadPriority
                                 // Cleared and set again, the picture is asked for anew.
@@ -352,8 +362,9 @@ Item {
 
                                 objectName: "pageRow"
                                 y: row.rowTop
-                                // In the middle of the strip: no wider than its pixels allow.
-                                x: (pageArea.width - row.drawnWidth) / 2 // qmllint disable unqualified
+                                // In the middle of the strip, no wider than its pixels allow, on whole
+                                // device pixels as the layout decides.
+                                x: row.rowLeft
                                 width: row.drawnWidth
                                 height: row.rowHeight
                                 Accessible.role: Accessible.Graphic
@@ -368,11 +379,13 @@ Item {
                                     width: row.width
                                     height: row.height
                                     source: row.asking ? row.mediaUrl : ""
+                                    // Decoded to the row's own pixels (see ReaderStripLayout), so the fit
+                                    // changes nothing for a page of known size: no hairline between pages.
                                     fillMode: MorviImageItem.PreserveAspectFit
                                     memoryPool: MorviImageItem.PageMemory
-                                    // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSize.
-                                    sourceSize: Qt.size(Math.ceil(row.width * Screen.devicePixelRatio), // qmllint disable type
-                                                        Math.ceil(row.height * Screen.devicePixelRatio))
+                                    // QML's size is a QSizeF in Qt 6.4, and qmllint does not know the engine
+                                    // converts it to this QSize property.
+                                    sourceSize: row.decodeSize // qmllint disable type
                                     priority: row.loadPriority
                                     opacity: picture.ready ? 1 : 0
                                     // Only a picture that arrives in sight fades in.

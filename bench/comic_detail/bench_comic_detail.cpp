@@ -1,7 +1,10 @@
 // Opening a comic page against the stand-in service with 100 ms added to every reply of the open
-// (the API's, the ad service's and the pictures'): the time from building the page to its content
-// drawn on screen, against one such request alone (one round trip). The five fetches run together, so the page should show
-// within one round trip and 60 ms; covers and thumbnails follow without holding it up.
+// (the API's, the ad service's and the pictures'): the time from the tap that opens it to the first
+// painted frame with its content, the page's QML loaded from its file on the way, against a
+// control in the same run (one such request alone: one round trip, before each open). The five
+// fetches run together, so the page should show within one round trip and 60 ms (a process's
+// first open within 150 ms); covers and thumbnails follow without holding it up. Exit status 2
+// when a goal is missed.
 
 #include "Morvi_Comic/ComicDetail/ComicDetailScreens.h"
 
@@ -71,11 +74,6 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(390, 844);
     window.show();
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml")));
-    if (component.isError()) {
-        std::fprintf(stderr, "the page does not load: %s\n", qPrintable(component.errorString()));
-        return 1;
-    }
 
     ComicDetailViewModel* viewModel = nullptr;
     double created = 0;
@@ -90,6 +88,8 @@ int main(int argc, char** argv)
         sinceOpen.start();
         // As the screen factory opens a page: the view model first (its load starts), then the page.
         viewModel = screens.createViewModel(comicId, nullptr);
+        // Loaded from its file at the tap, as the shell loads it: compiled in a process's first open.
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/ComicDetail/ComicDetailView.qml")));
         QObject* object = component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(viewModel) } });
         auto* page = qobject_cast<QQuickItem*>(object);
         if (!page) {

@@ -1,7 +1,10 @@
 // Opening the home feed against the stand-in service with 100 ms added to every reply of the open
-// (the API's, the ad service's and the covers'): the time from building the screen to every rail
-// drawn with its content, against one such request alone (one round trip). The five fetches run together, so
-// the feed should show within one round trip and 60 ms; covers follow without holding it up.
+// (the API's, the ad service's and the covers'): the time from the tap that opens it to the first
+// painted frame with every rail showing its content, the screen's QML loaded from its file on the
+// way, against a control in the same run (one such request alone: one round trip, before each
+// open). The five fetches run together, so the feed should show within one round trip and 60 ms,
+// and a process's first open (its QML compiled) within one round trip and 150 ms; covers follow
+// without holding it up. Exit status 2 when a goal is missed.
 
 #include "Morvi_Comic/Home/HomeViewModel.h"
 
@@ -110,11 +113,6 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(390, 844);
     window.show();
-    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Home/HomeView.qml")));
-    if (component.isError()) {
-        std::fprintf(stderr, "the screen does not load: %s\n", qPrintable(component.errorString()));
-        return 1;
-    }
 
     HomeViewModel* viewModel = nullptr;
     bench::ScreenOpens opens { "home open -> every rail shown", service, window };
@@ -124,6 +122,8 @@ int main(int argc, char** argv)
     opens.open = [&](int) -> QQuickItem* {
         // As the shell opens the feed: its view model, then the screen, whose appearance loads.
         viewModel = new HomeViewModel(services);
+        // Loaded from its file at the tap, as the shell loads it: compiled in a process's first open.
+        QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Home/HomeView.qml")));
         QObject* object = component.createWithInitialProperties({ { QStringLiteral("viewModel"), QVariant::fromValue(viewModel) } });
         auto* page = qobject_cast<QQuickItem*>(object);
         if (!page) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds only the home benchmark (optimised, in build-bench) and runs it: prints the median, the
-# spread and the figure over one round trip. Extra arguments go to CMake's configure step.
+# spread and the figure over one round trip, from the tap, with the goals met or missed. Extra arguments go to CMake's configure step.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${MORVI_BENCH_BUILD_DIR:-$root/build-bench}"

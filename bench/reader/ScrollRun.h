@@ -9,6 +9,7 @@
 // (all of it without a picture, 1 - opacity while one fades in).
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -138,6 +140,22 @@ inline qreal viewportShare(QQuickItem* row, QQuickItem* viewport)
     return std::max<qreal>(0, std::min(rect.bottom(), height) - std::max<qreal>(rect.top(), 0)) / height;
 }
 
+// A pixel read-back of what the window showed: every kPixelEvery-th measured frame the scene it
+// showed is drawn again into an image (its cost is the bench's, not the frame's) and read down two
+// pixel columns just inside each row in view, where a page has only its paper and header band.
+// A pixel row darker than kHalfShown counts as unshown (a row without its picture shows the black
+// ground; one fading in is darker by what is still missing), so the pixels give the unshown share
+// on their own; a pixel row darker than kSeam inside a row whose picture is fully shown is the
+// ground showing between two pages: a seam.
+constexpr int kPixelEvery = 6;
+constexpr int kHalfShown = 88;
+constexpr int kSeam = 110;
+
+inline int brightness(QRgb pixel)
+{
+    return std::max({ qRed(pixel), qGreen(pixel), qBlue(pixel) });
+}
+
 struct FrameStats {
     std::vector<double> cost;    // GUI-thread CPU ms from one swapped frame to the next
     std::vector<double> latency; // wall ms from an input event to the frame that showed it
@@ -146,6 +164,10 @@ struct FrameStats {
     qint64 fading = 0;     // a row in view with its picture fading in
     double unshown = 0;    // the frames' unshown shares added up
     qint64 unshown25 = 0;  // frames leaving a quarter of the viewport or more unshown
+    qint64 pixelFrames = 0;    // frames read back
+    double pixelUnshown = 0;   // their unshown shares by the pixels, added up
+    double counterUnshown = 0; // the same frames' unshown shares by the counters, added up
+    qint64 seams = 0;          // read-back frames with the ground between two pages
 };
 
 // Scrolls `view` in `window` through the whole episode of `longPages` pages (a notched mouse wheel
@@ -157,6 +179,8 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
     const bool unshownReport = qEnvironmentVariableIsSet("MORVI_BENCH_UNSHOWN");
     QQuickItem* flickable = view.flickable;
+    // The ground both views leave where a picture is missing, for the read-back.
+    window->setColor(Qt::black);
     const auto shown = [&view](QQuickItem* row) { return view.pictureOpacity(row) > 0; };
     flickable->forceActiveFocus();
     // The scroll starts from a first screen fully shown: a page that arrives in view fades in, as
@@ -181,7 +205,25 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     bool pendingBlank = false;
     bool pendingFading = false;
     double pendingUnshown = 0;
+    bool grabbing = false;
+    double grabCounterUnshown = 0;
+    std::vector<std::pair<QRectF, qreal>> grabRows; // scene rect and picture opacity, at the read-back's sync
+    qint64 framesSinceGrab = 0;
+    bool skipLatency = false;
+    bool seamReported = false;
     QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
+        if (grabbing) {
+            // The read-back draws the scene as it stands: what the counters say of that same scene.
+            grabCounterUnshown = 0;
+            grabRows.clear();
+            for (QQuickItem* row : view.rowsInView()) {
+                const qreal opacity = std::clamp<qreal>(view.pictureOpacity(row), 0, 1);
+                grabCounterUnshown += viewportShare(row, view.flickable) * (1 - opacity);
+                grabRows.emplace_back(row->mapRectToScene(QRectF(0, 0, row->width(), row->height())), opacity);
+            }
+            grabCounterUnshown = std::min(1.0, grabCounterUnshown);
+            return;
+        }
         const qint64 start = threadCpuNs();
         pendingBlank = false;
         pendingFading = false;
@@ -205,8 +247,54 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         }
         bookkeepingNs += threadCpuNs() - start;
     }, Qt::DirectConnection);
+    // Reads back the scene the last frame showed, into `into`.
+    const auto readBack = [&](FrameStats* into) {
+        const qint64 start = threadCpuNs();
+        grabbing = true;
+        const QImage frame = window->grabWindow();
+        grabbing = false;
+        if (!frame.isNull() && into) {
+            const qreal ratio = frame.devicePixelRatio();
+            const QRectF viewport = view.flickable->mapRectToScene(QRectF(0, 0, view.flickable->width(), view.flickable->height()));
+            const int viewTop = int(std::ceil(viewport.top() * ratio));
+            const int viewBottom = std::min(int(std::floor(viewport.bottom() * ratio)), frame.height());
+            qint64 unshownRows = 0;
+            bool seam = false;
+            for (const auto& [rect, opacity] : grabRows) {
+                const int top = std::max(viewTop, int(std::ceil(rect.top() * ratio)));
+                const int bottom = std::min(viewBottom, int(std::floor(rect.bottom() * ratio)));
+                const int left = std::clamp(int(std::ceil(rect.left() * ratio)) + 3, 0, frame.width() - 1);
+                const int right = std::clamp(int(std::floor(rect.right() * ratio)) - 4, 0, frame.width() - 1);
+                for (int y = top; y < bottom; ++y) {
+                    const int shown = std::min(brightness(frame.pixel(left, y)), brightness(frame.pixel(right, y)));
+                    unshownRows += shown < kHalfShown ? 1 : 0;
+                    if (opacity >= 1 && shown < kSeam && !seam) {
+                        seam = true;
+                        if (!seamReported) {
+                            seamReported = true;
+                            std::fprintf(stderr, "scroll bench: a seam at pixel row %d of a row at %.2f–%.2f (ratio %.2f)\n", y,
+                                rect.top(), rect.bottom(), ratio);
+                        }
+                    }
+                }
+            }
+            ++into->pixelFrames;
+            into->pixelUnshown += std::min(1.0, double(unshownRows) / std::max(1, viewBottom - viewTop));
+            into->counterUnshown += grabCounterUnshown;
+            into->seams += seam ? 1 : 0;
+        }
+        bookkeepingNs += threadCpuNs() - start;
+        skipLatency = true; // the next input waited for this
+    };
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (grabbing)
+            return;
         const qint64 cpu = threadCpuNs();
+        if (stats && lastSwapCpu >= 0 && ++framesSinceGrab >= kPixelEvery) {
+            framesSinceGrab = 0;
+            FrameStats* into = stats;
+            QTimer::singleShot(0, window, [&readBack, into] { readBack(into); });
+        }
         if (stats && lastSwapCpu >= 0) {
             stats->cost.push_back(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6);
             ++stats->frames;
@@ -214,8 +302,10 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             stats->fading += pendingFading ? 1 : 0;
             stats->unshown += pendingUnshown;
             stats->unshown25 += pendingUnshown >= 0.25 ? 1 : 0;
-            if (inputAt >= 0)
+            if (inputAt >= 0 && !skipLatency)
                 stats->latency.push_back(double(clock.nsecsElapsed() - inputAt) / 1e6);
+            if (inputAt >= 0)
+                skipLatency = false;
         }
         inputAt = -1;
         lastSwapCpu = threadCpuNs();
@@ -382,7 +472,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     const qint64 refetches = fetchesBefore < 0 ? -1 : view.fetches() - fetchesBefore;
     const qint64 redecodes = decodesBefore < 0 ? -1 : view.decodes() - decodesBefore;
 
-    // The rest of the episode, faster: memory, not frames.
+    // The rest of the episode, five times as fast: a fling's pace, frames and memory alike.
     sendWheel(0, Qt::ScrollBegin);
     if (!scroll(longPages - 1, &fastStats, [&] { sendWheel(step * 5, Qt::ScrollUpdate); }, newGesture))
         return 1;
@@ -396,6 +486,9 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             name, s.frames, name, s.blank, name, s.fading, name, s.frames > 0 ? 100 * s.unshown / double(s.frames) : 0.0, name,
             s.unshown25, name, percentile(s.cost, 0.5), name, percentile(s.cost, 0.99), name, percentile(s.cost, 1.0), name,
             percentile(s.latency, 0.5), name, percentile(s.latency, 0.99));
+        const double read = double(std::max<qint64>(1, s.pixelFrames));
+        std::printf(" %s_pxframes=%lld %s_pxunshown=%.3f %s_pxcounted=%.3f %s_seams=%lld", name, s.pixelFrames, name,
+            100 * s.pixelUnshown / read, name, 100 * s.counterUnshown / read, name, s.seams);
     };
     std::printf("RESULT rss10=%lld rss200=%lld rss300=%lld rss999=%lld peak300=%lld peak=%lld refetches=%lld redecodes=%lld", rssAt[10],
         rssAt[200], rssAt[firstStop], rssAt[longPages - 1], peakTo300, peak, refetches, redecodes);

@@ -1,28 +1,43 @@
 // The reader against the stand-in, offscreen, beside the plainest way to show the same pages:
 //
-//  open    open → the first frame painted with a page's picture in it, and open → the first frame
-//          with that picture fully faded in, with 100 ms added to every reply of the stand-in.
+//  open    the reader opened as the app opens it (the launcher loads the reader's cover from its
+//          file and builds it over the window): open → the first frame painted with a page's
+//          picture in it, and open → the first frame with that picture fully faded in, with 100 ms
+//          added to every reply of the stand-in; and the longest the window's thread was held up
+//          meanwhile (the reader's items made on it included), which is how long a screen
+//          reader's query waits.
 //  scroll  a 999-page episode of tall pages, read top to bottom by synthesised input at a steady
-//          rate: a notched mouse wheel over the first pages (the run fails when it does not move
-//          the view), a touchpad's wheel events down to page 300, then arrow keys back 40 pages and down again,
-//          then faster wheel events to the last page. Per frame: what it cost the GUI thread
+//          rate: a notched mouse wheel over the first pages (angle deltas only, no phases: the run
+//          fails when it does not move the view), a touchpad's wheel events down to page 300, then
+//          arrow keys back 40 pages and down again, then touchpad events five times as fast (a
+//          fling's pace) to the last page. Per phase and frame: what it cost the GUI thread
 //          (its CPU time, so a busy machine stretches it less than wall time), the time from the
 //          input event to the frame that shows it, and how much of the viewport it leaves without
 //          its picture (a fading picture counts by what is still missing of it; see ScrollRun.h):
 //          the mean share, the frames with a quarter or more unshown, the frames with a row in
-//          view without any picture ("blank") and with one still fading in. Resident memory at
-//          pages 10, 200, 300 and 999, the peak to page 300 and over the whole run. Pictures
-//          fetched from the network and decoded again while scrolling back and forth.
+//          view without any picture ("blank") and with one still fading in. Every sixth frame is
+//          read back in pixels: the unshown share the pixels show beside the counters' for the
+//          same frames, and frames where the ground shows between two pages (a seam). Resident
+//          memory at pages 10, 200, 300 and 999, the peak to page 300 and over the run. Pictures
+//          fetched from the network and decoded again while scrolling back and forth. The scroll
+//          runs at each window size given (a phone's 390×844 and a desktop's 1920×1080 unless
+//          told otherwise).
 //
 // The same scroll runs over the anchor: a plain ListView of asynchronous Images of the same pages
-// (same stand-in, same width, same row heights, same renderer) in bench_reader_anchor, a process
-// that links only Qt. Every run is a fresh process with its own stand-in, reader and anchor in
-// turn (reader, anchor, anchor, reader, ...) so that both see the same machine.
+// (same stand-in, same width, same row heights, no wider than their pixels, same renderer) in
+// bench_reader_anchor, a process that links only Qt. Every run is a fresh process with its own
+// stand-in, reader and anchor in turn (reader, anchor, anchor, reader, ...) so that both see the
+// same machine.
 //
 //   bench_reader [--runs 5] [--opens 6] [--pages 999] [--step 60] [--only open|scroll]
-//                [--service path/to/morvi-service]
+//                [--size 390x844,1920x1080] [--service path/to/morvi-service]
 //
-// The summary gives the median and the range over the runs, and the load average beside each.
+// The summary gives the median and the range over the runs, and the load average beside each. The
+// goals close it, one line each, met or MISSED; a missed goal makes the exit status 1:
+//   open: the longest stall ≤ 50 ms, first open of a process and later ones;
+//   scroll, at each size: growth from page 200 to the end ≤ 5 MB; peak ≤ 1.5 × the anchor's;
+//   and in every phase (notch, wheel, keys, fast) unshown share ≤ the anchor's by the counters
+//   and by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -33,6 +48,7 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "MorviUI/ImageLoader.h"
 #include "Morvi_Comic/AppLaunch.h"
+#include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ScrollRun.h"
@@ -161,7 +177,7 @@ struct Reader {
 };
 
 // One measurement in this process, printed as "RESULT name=value ..." lines.
-int measure(const QString& servicePath, int longPages, int opens, qreal step, const QString& what)
+int measure(const QString& servicePath, int longPages, int opens, qreal step, const QString& what, QSize size)
 {
     QTemporaryDir cacheDir;
     StandIn service;
@@ -212,16 +228,16 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const auto makeWindow = [] {
+    const auto makeWindow = [size] {
         auto window = std::make_unique<QQuickWindow>();
-        window->resize(390, 844);
+        window->resize(size);
         window->show();
         return window;
     };
-    const auto place = [](QQuickWindow& window, QQuickItem* item) {
+    const auto place = [size](QQuickWindow& window, QQuickItem* item) {
         item->setParent(window.contentItem());
         item->setParentItem(window.contentItem());
-        item->setSize(QSizeF(390, 844));
+        item->setSize(QSizeF(size));
     };
     const auto openReader = [&](Reader& reader) -> bool {
         ReaderViewModel::Dependencies dependencies;
@@ -249,8 +265,44 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
         place(*reader.window, item);
         return true;
     };
-    const auto readerStrip = [](QQuickWindow& window) { return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("verticalStrip")); };
-    const auto readerRows = [](QQuickWindow& window) { return window.contentItem()->findChild<QQuickItem*>(QStringLiteral("pageRows")); };
+    // In the window's items, or in the cover the launcher parents to the window.
+    const auto inWindow = [](QQuickWindow& window, const QString& name) {
+        QQuickItem* item = window.contentItem()->findChild<QQuickItem*>(name);
+        return item ? item : window.findChild<QQuickItem*>(name);
+    };
+    const auto readerStrip = [inWindow](QQuickWindow& window) { return inWindow(window, QStringLiteral("verticalStrip")); };
+    const auto readerRows = [inWindow](QQuickWindow& window) { return inWindow(window, QStringLiteral("pageRows")); };
+    // As the app opens the reader: a tap's handler asks the launcher, which loads the reader's
+    // cover from its file and builds it over the window. The window and the item the tap was on
+    // are made before; the open is what follows.
+    const auto prepareCover = [&](Reader& reader) -> QQuickItem* {
+        reader.window = makeWindow();
+        QQmlComponent anchorComponent(&engine);
+        anchorComponent.setData("import QtQuick\nItem {}", QUrl(QStringLiteral("qrc:/bench/Opener.qml")));
+        auto* anchor = qobject_cast<QQuickItem*>(anchorComponent.create());
+        if (!anchor) {
+            std::fprintf(stderr, "bench_reader: %s\n", qPrintable(anchorComponent.errorString()));
+            return nullptr;
+        }
+        place(*reader.window, anchor);
+        return anchor;
+    };
+    const auto openCover = [&](Reader& reader, QQuickItem* anchor) -> ReaderViewModel* {
+        ReaderLauncher::Services services;
+        services.episodeService = episodes;
+        services.adService = ads;
+        services.engagementTracker = &tracker;
+        services.readingProgressStore = &reader.store;
+        services.readingHistoryService = history;
+        services.userDefaults = &reader.defaults;
+        ReaderLauncher launcher(services);
+        QObject* cover = launcher.open(anchor, episodeId, longPages);
+        if (!cover) {
+            std::fprintf(stderr, "bench_reader: the reader's cover did not open\n");
+            return nullptr;
+        }
+        return cover->property("viewModel").value<ReaderViewModel*>();
+    };
     // Only the rows near the view are items: the row of a page, or null.
     const auto rowAt = [](QQuickItem* rows, int index) -> QQuickItem* {
         const int count = rows->property("count").toInt();
@@ -279,6 +331,7 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
                 { QStringLiteral("times"), 100000 } });
         QStringList painted;
         QStringList visible;
+        QStringList stalls;
         for (int run = 0; run < opens; ++run) {
             // A loader of its own with empty caches: every open fetches its pictures.
             QTemporaryDir runCache;
@@ -287,9 +340,28 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
             ImageLoader runImages(runOptions);
             ImageLoader::setShared(&runImages);
             Reader reader;
+            QQuickItem* opener = prepareCover(reader);
+            if (!opener)
+                return 1;
             QElapsedTimer timer;
             timer.start();
-            if (!openReader(reader))
+            // The window's thread held up: the longest time between two ticks of a timer due every
+            // few milliseconds, from the open (the reader's items made on this thread included)
+            // to the page fully shown. A screen reader's query waits that long for an answer.
+            constexpr int kProbeMs = 4;
+            qint64 lastTick = 0;
+            qint64 longestStall = 0;
+            QTimer probe;
+            probe.setTimerType(Qt::PreciseTimer);
+            probe.setInterval(kProbeMs);
+            QObject::connect(&probe, &QTimer::timeout, [&] {
+                const qint64 now = timer.elapsed();
+                longestStall = std::max(longestStall, now - lastTick - kProbeMs);
+                lastTick = now;
+            });
+            probe.start();
+            ReaderViewModel* model = openCover(reader, opener);
+            if (!model)
                 return 1;
             // What the next frame will show is settled when the scene graph synchronises; the
             // frame counts once it is swapped.
@@ -302,7 +374,7 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
                 QQuickItem* rows = readerRows(*reader.window);
                 if (!strip || !rows || !strip->isVisible())
                     return;
-                const int page = reader.viewModel->currentPageIndex();
+                const int page = model->currentPageIndex();
                 for (int index = std::max(0, page - 1); index <= page + 1; ++index) {
                     QQuickItem* row = rowAt(rows, index);
                     if (row && intersectsViewport(row, strip))
@@ -319,13 +391,16 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
                 std::fprintf(stderr, "bench_reader: the first page never showed\n");
                 return 1;
             }
+            probe.stop();
             painted.append(QString::number(paintedAt));
             visible.append(QString::number(visibleAt));
+            stalls.append(QString::number(std::max<qint64>(0, longestStall)));
             reader.window.reset();
             ImageLoader::setShared(&images);
         }
         service.admin("DELETE", QStringLiteral("/faults"));
-        std::printf("RESULT painted=%s visible=%s\n", qPrintable(painted.join(u',')), qPrintable(visible.join(u',')));
+        std::printf("RESULT painted=%s visible=%s stall=%s\n", qPrintable(painted.join(u',')), qPrintable(visible.join(u',')),
+            qPrintable(stalls.join(u',')));
         return 0;
     }
 
@@ -349,7 +424,8 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
             }
             for (const ComicPage& page : batch->pages) {
                 pages.append(QJsonObject { { QStringLiteral("mediaUrl"), page.mediaUrl },
-                    { QStringLiteral("ratio"), reader::pageAspectRatio(page.width, page.height, 390) } });
+                    { QStringLiteral("ratio"), reader::pageAspectRatio(page.width, page.height, size.width()) },
+                    { QStringLiteral("pixelWidth"), qint64(page.width.value_or(0)) } });
             }
             token = batch->nextPageToken;
         } while (token);
@@ -363,7 +439,7 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
         anchorProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         anchorProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_reader_anchor"),
             { QStringLiteral("--pages-file"), pagesFile.fileName(), QStringLiteral("--admin"), service.adminUrl(), QStringLiteral("--step"),
-                QString::number(step) });
+                QString::number(step), QStringLiteral("--size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) });
         // Its own event loop keeps this process (and the stand-in's pipe) quiet meanwhile.
         if (!waitFor([&] { return anchorProcess.state() == QProcess::NotRunning; }, 30 * 60 * 1000) || anchorProcess.exitCode() != 0) {
             std::fprintf(stderr, "bench_reader: the anchor failed\n");
@@ -468,13 +544,29 @@ int main(int argc, char** argv)
         QStringLiteral("points"), QStringLiteral("60"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("open or scroll"), QStringLiteral("what"));
     const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("one measurement in this process"), QStringLiteral("what"));
-    parser.addOptions({ serviceOption, pagesOption, runsOption, opensOption, stepOption, onlyOption, childOption });
+    const QCommandLineOption sizeOption(QStringLiteral("size"),
+        QStringLiteral("window sizes, comma-separated; the open is measured at the first"), QStringLiteral("WxH,..."),
+        QStringLiteral("390x844,1920x1080"));
+    parser.addOptions({ serviceOption, pagesOption, runsOption, opensOption, stepOption, onlyOption, childOption, sizeOption });
     parser.process(app);
     const int longPages = std::clamp(parser.value(pagesOption).toInt(), 30, 999);
     const int opens = std::max(2, parser.value(opensOption).toInt());
     const qreal step = std::max(1.0, parser.value(stepOption).toDouble());
+    std::vector<QSize> sizes;
+    for (const QString& text : parser.value(sizeOption).split(u',', Qt::SkipEmptyParts)) {
+        const QStringList sides = text.trimmed().split(u'x');
+        const QSize size(sides.value(0).toInt(), sides.value(1).toInt());
+        if (size.isEmpty()) {
+            std::fprintf(stderr, "bench_reader: no window size in \"%s\"\n", qPrintable(text));
+            return 2;
+        }
+        sizes.push_back(size);
+    }
+    if (sizes.empty())
+        sizes.emplace_back(390, 844);
+    const auto sizeName = [](QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
     if (parser.isSet(childOption))
-        return measure(parser.value(serviceOption), longPages, opens, step, parser.value(childOption));
+        return measure(parser.value(serviceOption), longPages, opens, step, parser.value(childOption), sizes.front());
 
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const QString only = parser.value(onlyOption);
@@ -484,29 +576,54 @@ int main(int argc, char** argv)
         step, kTickMs, loadAverage().constData());
     std::fflush(stdout);
 
+    // Every goal, met or missed, one line each at the end; a missed one fails the run.
+    QStringList goals;
+    bool missed = false;
+    // A figure this run did not measure (an episode too short for that phase): said, not judged.
+    const auto unmeasured = [&](const QString& what) {
+        goals.append(QStringLiteral("   -      %1: not measured in a run of %2 pages").arg(what).arg(longPages));
+    };
+    const auto goal = [&](const QString& what, double value, const char* format, bool met, const QString& bound) {
+        goals.append(QStringLiteral("   %1 %2: %3 (%4)").arg(met ? QStringLiteral("met   ") : QStringLiteral("MISSED"), what,
+            QString::asprintf(format, value), bound));
+        missed = missed || !met;
+    };
+
     if (only.isEmpty() || only == QLatin1String("open")) {
         std::map<QString, std::vector<double>> cold;
         std::map<QString, std::vector<double>> warm;
         for (int run = 0; run < runs; ++run) {
-            const auto values = runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("open") }, true);
+            const auto values = runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("open"), QStringLiteral("--size"),
+                                                     sizeName(sizes.front()) }, true);
             if (!values)
                 return 1;
-            for (const QString& key : { QStringLiteral("painted"), QStringLiteral("visible") }) {
+            for (const QString& key : { QStringLiteral("painted"), QStringLiteral("visible"), QStringLiteral("stall") }) {
                 const QStringList times = values->value(key).split(u',');
                 for (qsizetype i = 0; i < times.size(); ++i)
                     (i == 0 ? cold : warm)[key].push_back(times[i].toDouble());
             }
         }
-        std::printf("open, +100 ms per reply, median (range), ms:\n"
+        std::printf("open at %s, +100 ms per reply, median (range), ms:\n"
                     "   first frame painted with the page's picture: %s over %zu opens; first open of a process %s\n"
-                    "   picture fully faded in (200 ms fade):        %s; first open of a process %s\n",
-            qPrintable(spread(warm[QStringLiteral("painted")], "%.0f")), warm[QStringLiteral("painted")].size(),
-            qPrintable(spread(cold[QStringLiteral("painted")], "%.0f")), qPrintable(spread(warm[QStringLiteral("visible")], "%.0f")),
-            qPrintable(spread(cold[QStringLiteral("visible")], "%.0f")));
+                    "   picture fully faded in (200 ms fade):        %s; first open of a process %s\n"
+                    "   longest stall of the window's thread:         %s; first open of a process %s\n",
+            qPrintable(sizeName(sizes.front())), qPrintable(spread(warm[QStringLiteral("painted")], "%.0f")),
+            warm[QStringLiteral("painted")].size(), qPrintable(spread(cold[QStringLiteral("painted")], "%.0f")),
+            qPrintable(spread(warm[QStringLiteral("visible")], "%.0f")), qPrintable(spread(cold[QStringLiteral("visible")], "%.0f")),
+            qPrintable(spread(warm[QStringLiteral("stall")], "%.0f")), qPrintable(spread(cold[QStringLiteral("stall")], "%.0f")));
         std::printf("   load average %s\n", loadAverage().constData());
         std::fflush(stdout);
+        const double coldStall = percentile(cold[QStringLiteral("stall")], 0.5);
+        const double warmStall = percentile(warm[QStringLiteral("stall")], 0.5);
+        goal(QStringLiteral("open, longest stall of the window's thread, first open of a process, ms"), coldStall, "%.0f",
+            coldStall <= 50, QStringLiteral("≤ 50"));
+        goal(QStringLiteral("open, longest stall of the window's thread, later opens, ms"), warmStall, "%.0f", warmStall <= 50,
+            QStringLiteral("≤ 50"));
     }
-    if (only.isEmpty() || only == QLatin1String("scroll")) {
+    for (const QSize size : sizes) {
+        if (!only.isEmpty() && only != QLatin1String("scroll"))
+            break;
+        const QString at = sizeName(size);
         std::map<QString, std::map<QString, std::vector<double>>> figures; // view → name → runs
         const QStringList order[] = { { QStringLiteral("reader"), QStringLiteral("anchor") },
             { QStringLiteral("anchor"), QStringLiteral("reader") } };
@@ -517,7 +634,8 @@ int main(int argc, char** argv)
             QHash<QString, double> peaks300;
             QHash<QString, double> peaks;
             for (const QString& which : order[run % 2]) {
-                const auto values = runChild(common + QStringList { QStringLiteral("--child"), which }, which == QLatin1String("reader"));
+                const auto values = runChild(common + QStringList { QStringLiteral("--child"), which, QStringLiteral("--size"), at },
+                    which == QLatin1String("reader"));
                 if (!values)
                     return 1;
                 for (auto it = values->cbegin(); it != values->cend(); ++it)
@@ -528,7 +646,8 @@ int main(int argc, char** argv)
             ratios300.push_back(peaks300[QStringLiteral("reader")] / peaks300[QStringLiteral("anchor")]);
             ratios.push_back(peaks[QStringLiteral("reader")] / peaks[QStringLiteral("anchor")]);
             loads.append(QString::fromLatin1(loadAverage()));
-            std::fprintf(stderr, "bench_reader: run %d of %d done, load average %s\n", run + 1, runs, qPrintable(loads.last()));
+            std::fprintf(stderr, "bench_reader: %s run %d of %d done, load average %s\n", qPrintable(at), run + 1, runs,
+                qPrintable(loads.last()));
         }
         const auto mb = [](const std::vector<double>& kb) {
             std::vector<double> out;
@@ -541,8 +660,8 @@ int main(int argc, char** argv)
         const auto& a = figures[QStringLiteral("anchor")];
         for (size_t i = 0; i < r.at(QStringLiteral("rss999")).size(); ++i)
             growth.push_back((r.at(QStringLiteral("rss999"))[i] - r.at(QStringLiteral("rss200"))[i]) / 1024);
-        std::printf("scroll of %d pages, median (range) over %d runs of each view; load average after each run %s:\n", longPages, runs,
-            qPrintable(loads.join(QStringLiteral(" | "))));
+        std::printf("scroll of %d pages at %s, median (range) over %d runs of each view; load average after each run %s:\n", longPages,
+            qPrintable(at), runs, qPrintable(loads.join(QStringLiteral(" | "))));
         for (const QString& which : { QStringLiteral("reader"), QStringLiteral("anchor") }) {
             auto& f = figures[which];
             std::printf("%s:\n   RSS MB at page 10 %s, 200 %s, 300 %s, %d %s; peak to page 300 %s, over the run %s\n", qPrintable(which),
@@ -553,32 +672,62 @@ int main(int argc, char** argv)
             for (const char* input : { "notch", "wheel", "keys", "fast" }) {
                 const auto key = [&](const char* name) { return QStringLiteral("%1_%2").arg(QLatin1String(input), QLatin1String(name)); };
                 std::printf("   %-5s frames %s; cost ms p50 %s, p99 %s, max %s; input→frame ms p50 %s, p99 %s; unshown %% of the "
-                            "screen %s, frames ≥ 25 %% unshown %s; blank frames %s, fading %s\n",
+                            "screen %s, frames ≥ 25 %% unshown %s; blank frames %s, fading %s\n"
+                            "         read back %s frames: unshown %% by the pixels %s, by the counters %s; frames with a seam %s\n",
                     input, qPrintable(spread(f[key("frames")], "%.0f")), qPrintable(spread(f[key("cost50")], "%.2f")),
                     qPrintable(spread(f[key("cost99")], "%.2f")), qPrintable(spread(f[key("costmax")], "%.1f")),
                     qPrintable(spread(f[key("lat50")], "%.1f")), qPrintable(spread(f[key("lat99")], "%.1f")),
                     qPrintable(spread(f[key("unshown")], "%.2f")), qPrintable(spread(f[key("unshown25")], "%.0f")),
-                    qPrintable(spread(f[key("blank")], "%.0f")), qPrintable(spread(f[key("fading")], "%.0f")));
+                    qPrintable(spread(f[key("blank")], "%.0f")), qPrintable(spread(f[key("fading")], "%.0f")),
+                    qPrintable(spread(f[key("pxframes")], "%.0f")), qPrintable(spread(f[key("pxunshown")], "%.2f")),
+                    qPrintable(spread(f[key("pxcounted")], "%.2f")), qPrintable(spread(f[key("seams")], "%.0f")));
             }
             std::printf("   back 40 pages and down again: %s pictures fetched again, %s decoded again\n",
                 qPrintable(spread(f[QStringLiteral("refetches")], "%.0f")),
                 which == QLatin1String("anchor") ? "(not counted by Qt's Image)" : qPrintable(spread(f[QStringLiteral("redecodes")], "%.0f")));
         }
         // Run by run, so that a load spike falls on both sides of each ratio.
-        const auto ratioOf = [&](const char* name) {
+        const auto ratioOf = [&](const QString& name) {
             std::vector<double> out;
-            for (size_t i = 0; i < r.at(QLatin1String(name)).size(); ++i)
-                out.push_back(r.at(QLatin1String(name))[i] / std::max(a.at(QLatin1String(name))[i], 0.001));
+            for (size_t i = 0; i < r.at(name).size(); ++i)
+                out.push_back(r.at(name)[i] / std::max(a.at(name)[i], 0.001));
             return out;
         };
-        std::printf("goals: reader growth page 200 → %d %s MB (≤ 5); reader / anchor peak over the run %s (≤ 1.50), to page 300 %s; "
-                    "unshown %% of the screen, reader | anchor: wheel %s | %s, keys %s | %s (reader ≤ anchor); frame cost p99 "
-                    "reader / anchor: wheel %s, keys %s (≤ 1.50)\n",
-            longPages, qPrintable(spread(growth, "%.1f")), qPrintable(spread(ratios, "%.2f")), qPrintable(spread(ratios300, "%.2f")),
-            qPrintable(spread(r.at(QStringLiteral("wheel_unshown")), "%.2f")), qPrintable(spread(a.at(QStringLiteral("wheel_unshown")), "%.2f")),
-            qPrintable(spread(r.at(QStringLiteral("keys_unshown")), "%.2f")), qPrintable(spread(a.at(QStringLiteral("keys_unshown")), "%.2f")),
-            qPrintable(spread(ratioOf("wheel_cost99"), "%.2f")), qPrintable(spread(ratioOf("keys_cost99"), "%.2f")));
+        const auto median = [&](const std::vector<double>& values) { return percentile(values, 0.5); };
+        if (longPages > 200)
+            goal(QStringLiteral("%1 reader growth page 200 → %2, MB").arg(at).arg(longPages), median(growth), "%.1f", median(growth) <= 5,
+                QStringLiteral("≤ 5"));
+        else
+            unmeasured(QStringLiteral("%1 reader growth from page 200").arg(at));
+        goal(QStringLiteral("%1 reader / anchor peak over the run").arg(at), median(ratios), "%.2f", median(ratios) <= 1.5,
+            QStringLiteral("≤ 1.50; to page 300 %1").arg(spread(ratios300, "%.2f")));
+        for (const char* input : { "notch", "wheel", "keys", "fast" }) {
+            const auto key = [&](const char* name) { return QStringLiteral("%1_%2").arg(QLatin1String(input), QLatin1String(name)); };
+            if (median(r.at(key("frames"))) <= 0 || median(a.at(key("frames"))) <= 0) {
+                unmeasured(QStringLiteral("%1 %2 phase").arg(at, QLatin1String(input)));
+                continue;
+            }
+            for (const char* share : { "unshown", "pxunshown" }) {
+                const double reader = median(r.at(key(share)));
+                const double anchor = median(a.at(key(share)));
+                goal(QStringLiteral("%1 %2 unshown % of the screen by the %3, reader").arg(at, QLatin1String(input),
+                         QLatin1String(share[0] == 'p' ? "pixels" : "counters")),
+                    reader, "%.3f", reader <= anchor + 1e-9, QStringLiteral("≤ the anchor's %1").arg(anchor, 0, 'f', 3));
+            }
+            const double cost = median(ratioOf(key("cost99")));
+            goal(QStringLiteral("%1 %2 frame cost p99, reader / anchor").arg(at, QLatin1String(input)), cost, "%.2f", cost <= 1.5,
+                QStringLiteral("≤ 1.50"));
+            const double latency = median(ratioOf(key("lat99")));
+            goal(QStringLiteral("%1 %2 input→frame p99, reader / anchor").arg(at, QLatin1String(input)), latency, "%.2f",
+                latency <= 1.5, QStringLiteral("≤ 1.50"));
+            const double seams = *std::max_element(r.at(key("seams")).begin(), r.at(key("seams")).end());
+            goal(QStringLiteral("%1 %2 read-back frames with a seam between pages, reader, most in a run").arg(at, QLatin1String(input)),
+                seams, "%.0f", seams == 0, QStringLiteral("none"));
+        }
+        std::fflush(stdout);
     }
-    std::printf("bench_reader: load average after %s\n", loadAverage().constData());
-    return 0;
+    std::printf("goals (medians over the runs; load average after %s):\n%s\n", loadAverage().constData(),
+        qPrintable(goals.join(u'\n')));
+    std::printf("bench_reader: %s\n", missed ? "goals MISSED" : "every goal met");
+    return missed ? 1 : 0;
 }

@@ -2,9 +2,11 @@
 // Qt (no app library, no allocator setting), so that its figures are Qt's own. bench_reader starts
 // it with the stand-in it runs and the episode's pages:
 //
-//   bench_reader_anchor --pages-file pages.json --admin http://127.0.0.1:PORT/admin --step 60
+//   bench_reader_anchor --pages-file pages.json --admin http://127.0.0.1:PORT/admin --step 60 --size 390x844
 //
-// pages.json is an array of {"mediaUrl", "ratio"} in page order. The list is given them 25 at a
+// pages.json is an array of {"mediaUrl", "ratio", "pixelWidth"} in page order (pixelWidth 0 when
+// not known); a page is drawn no wider than its pixels, in the middle of the view, as the reader
+// draws it. The list is given them 25 at a
 // time when within 5 of the end, as the reader's paging does; prints one "RESULT ..." line.
 
 #include "ScrollRun.h"
@@ -42,12 +44,17 @@ ListView {
         id: row
         required property string mediaUrl
         required property real ratio
+        required property int pixelWidth
         objectName: "pageRow"
         width: ListView.view.width
-        height: width * ratio
+        height: page.height
+        // As wide as the view, but no wider than the picture's pixels, in the middle.
         Image {
+            id: page
             objectName: "pageImage"
-            anchors.fill: parent
+            x: Math.round((row.width - width) / 2)
+            width: row.pixelWidth > 0 ? Math.min(row.width, row.pixelWidth / Screen.devicePixelRatio) : row.width
+            height: width * row.ratio
             asynchronous: true
             fillMode: Image.PreserveAspectFit
             sourceSize.width: width
@@ -73,7 +80,9 @@ int main(int argc, char** argv)
     const QCommandLineOption adminOption(QStringLiteral("admin"), QStringLiteral("the stand-in's admin address"), QStringLiteral("url"));
     const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("points scrolled per input event"), QStringLiteral("points"),
         QStringLiteral("60"));
-    parser.addOptions({ pagesFileOption, adminOption, stepOption });
+    const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("the window's size"), QStringLiteral("WxH"),
+        QStringLiteral("390x844"));
+    parser.addOptions({ pagesFileOption, adminOption, stepOption, sizeOption });
     parser.process(app);
 
     if (!parser.isSet(pagesFileOption)) {
@@ -101,9 +110,15 @@ int main(int argc, char** argv)
         return counts.value(QStringLiteral("routes")).toObject().value(QStringLiteral("images")).toInteger();
     };
 
+    const QStringList sides = parser.value(sizeOption).split(u'x');
+    const QSize size(sides.value(0).toInt(), sides.value(1).toInt());
+    if (size.isEmpty()) {
+        std::fprintf(stderr, "bench_reader_anchor: no size in %s\n", qPrintable(parser.value(sizeOption)));
+        return 1;
+    }
     QQmlEngine engine;
     QQuickWindow window;
-    window.resize(390, 844);
+    window.resize(size);
     window.show();
     QQmlComponent component(&engine);
     component.setData(kAnchorQml, QUrl(QStringLiteral("qrc:/bench/Anchor.qml")));
@@ -114,7 +129,7 @@ int main(int argc, char** argv)
     }
     list->setParent(window.contentItem());
     list->setParentItem(window.contentItem());
-    list->setSize(QSizeF(390, 844));
+    list->setSize(QSizeF(size));
 
     int loaded = 0;
     const auto addBatch = [&] {
@@ -131,7 +146,6 @@ int main(int argc, char** argv)
         QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 1), Q_ARG(qreal, y));
         return index;
     };
-    const auto imageOf = [](QQuickItem* row) { return row->findChild<QQuickItem*>(QStringLiteral("pageImage")); };
     ViewUnderTest view;
     view.flickable = list;
     view.pageInView = [list, indexAt] { return indexAt(list->property("contentY").toReal() + list->height() / 2); };
@@ -144,24 +158,24 @@ int main(int argc, char** argv)
         for (int index = std::max(0, first); index <= last; ++index) {
             QQuickItem* row = nullptr;
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
-            if (row && intersectsViewport(row, list))
-                inView.push_back(row);
+            // The picture's own item: on a wide window the row is wider than the page.
+            QQuickItem* page = row ? row->findChild<QQuickItem*>(QStringLiteral("pageImage")) : nullptr;
+            if (page && intersectsViewport(page, list))
+                inView.push_back(page);
         }
         return inView;
     };
-    view.pictureOpacity = [imageOf](QQuickItem* row) -> qreal {
-        QQuickItem* image = imageOf(row);
-        return image && image->property("status").toInt() == 1 ? image->opacity() : 0; // Image.Ready
+    view.pictureOpacity = [](QQuickItem* image) -> qreal {
+        return image->property("status").toInt() == 1 ? image->opacity() : 0; // Image.Ready
     };
     view.onTick = [&, indexAt, list] {
         if (loaded < pages.size() && indexAt(list->property("contentY").toReal() + list->height() / 2) >= loaded - 5)
             addBatch();
     };
-    view.idle = [&view, imageOf] {
-        const std::vector<QQuickItem*> rows = view.rowsInView();
-        return std::all_of(rows.begin(), rows.end(), [&](QQuickItem* row) {
-            QQuickItem* image = imageOf(row);
-            return image && image->property("status").toInt() != 2; // not Image.Loading
+    view.idle = [&view] {
+        const std::vector<QQuickItem*> images = view.rowsInView();
+        return std::all_of(images.begin(), images.end(), [&](QQuickItem* image) {
+            return image->property("status").toInt() != 2; // not Image.Loading
         });
     };
     view.fetches = imageFetches;

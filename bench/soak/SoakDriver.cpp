@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace morvi::bench {
 namespace {
@@ -35,12 +37,15 @@ struct Options {
     QString user = QStringLiteral("demo");
     QString password = QStringLiteral("demo-password");
     bool exitHard = false;
+    // The window as large as the screen allows (a desktop reader's maximised window).
+    bool maximised = false;
 };
 
 Options parse(const QStringList& arguments)
 {
     Options options;
     options.exitHard = arguments.contains(QStringLiteral("--soak-exit-hard"));
+    options.maximised = arguments.contains(QStringLiteral("--soak-maximised"));
     for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
         const QString& name = arguments.at(i);
         const QString& value = arguments.at(i + 1);
@@ -225,18 +230,25 @@ QString caches()
         .arg(loader->decodesStarted()).arg(QString::fromLatin1(load));
 }
 
-// The app's give-backs after a pause, counted as it logs them (the morvi.memory category), so each
-// loop's line says whether one came within it: a run meant to have no pauses can still have one
-// where a screen took long enough to load that nothing else happened for the app's idle time.
-std::atomic<int> pauseGiveBacks { 0 };
-QtMessageHandler appHandler = nullptr;
-
-void countGiveBacks(QtMsgType type, const QMessageLogContext& context, const QString& message)
+// The peak resident size since the last reset: the kernel's high-water mark, which writing 5 to
+// clear_refs brings down to the size now. In MB; 0 when the kernel does not say.
+double peakSinceReset()
 {
-    if (message.startsWith(QLatin1String("released after a pause")))
-        ++pauseGiveBacks;
-    if (appHandler)
-        appHandler(type, context, message);
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.simplified().split(' ').value(1).toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
 }
 
 void say(const QString& line)
@@ -259,9 +271,10 @@ struct Stuck {
 class Driver
 {
 public:
-    Driver(QQuickWindow* window, Options options)
+    Driver(QQuickWindow* window, Options options, std::function<int()> giveBacks)
         : m_window(window)
         , m_options(std::move(options))
+        , m_giveBacks(std::move(giveBacks))
     {
         m_clock.start();
         // The longest the GUI thread went without running its timers, per loop: what a user
@@ -514,6 +527,14 @@ private:
 
     QPointer<QQuickWindow> m_window;
     Options m_options;
+    // The app's own count of pauses that gave memory back: what a loop or a pause adds to it.
+    std::function<int()> m_giveBacks;
+    int m_giveBacksSeen = 0;
+    int giveBacksSinceLastAsked()
+    {
+        const int now = m_giveBacks ? m_giveBacks() : 0;
+        return now - std::exchange(m_giveBacksSeen, now);
+    }
     QElapsedTimer m_clock;
     QTimer m_tick;
     qint64 m_lastTick = -1;
@@ -667,13 +688,29 @@ QCoro::Task<> Driver::readerLoop(int loop)
     click(co_await waitFor("backButton", list));
     co_await waitGone("commentListView");
 
-    // About twenty pages of its first episode, then close the reader.
+    // About twenty pages of an episode, then close the reader: every other loop the one the read
+    // button opens, between them a later one from the list (their pages are others, with other
+    // sizes, and the reader opens somewhere in the comic as readers do).
     detail = co_await waitFor("comicDetailView");
     co_await settle();
     QQuickItem* read = co_await waitFor("readButton", detail, 15000, true);
     co_await pause(300);
     co_await scrollTo(read);
-    click(read);
+    QQuickItem* episode = read;
+    if (loop % 2 == 0) {
+        // One of the episode cards in view (their strip scrolls sideways, which scrollTo() does
+        // not do), not the first.
+        QList<QQuickItem*> cards;
+        for (QQuickItem* card : findAll(QStringLiteral("episodeCard_"), detail, true)) {
+            if (onScreen(card) && visibleRect(card).size() == sceneRect(card).size())
+                cards.append(card);
+        }
+        if (cards.size() > 1)
+            episode = cards.at(1 + (loop / 2) % (cards.size() - 1));
+        else if (!cards.isEmpty())
+            episode = cards.first();
+    }
+    click(episode);
     co_await readPages(20);
     co_await pause(300);
 
@@ -730,12 +767,15 @@ QCoro::Task<> Driver::run()
     }
     co_await pause(3000); // the home feed's pictures
     say(QStringLiteral("signed-in ") + describe(memoryNow()));
-    pauseGiveBacks = 0; // the wait for home's pictures above is no loop's
+    giveBacksSinceLastAsked(); // the wait for home's pictures above is no loop's
 
     int failures = 0;
     QElapsedTimer clock;
     for (int loop = 1; loop <= m_options.loops && m_window; ++loop) {
         clock.start();
+        // The loop's own peak: the figure after it is taken once a tab switch has trimmed the
+        // allocator, and the peak within it is what the machine must have.
+        resetPeak();
         bool failed = false;
         QString why;
         try {
@@ -766,11 +806,12 @@ QCoro::Task<> Driver::run()
                 co_return;
             }
         }
-        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 gui_stall_ms=%5 items=%6 objects=%7 %8 pause_givebacks=%9")
+        say(QStringLiteral("loop %1 seconds=%2 pages=%3 %4 peak_mb=%5 gui_stall_ms=%6 items=%7 objects=%8 %9 pause_givebacks=%10")
                 .arg(loop)
                 .arg(double(clock.elapsed()) / 1000.0, 0, 'f', 1).arg(m_pagesRead).arg(describe(memoryNow()))
+                .arg(peakSinceReset(), 0, 'f', 1)
                 .arg(m_longestGap).arg(itemCount(root())).arg(m_window->findChildren<QObject*>().size())
-                .arg(caches()).arg(pauseGiveBacks.exchange(0)));
+                .arg(caches()).arg(giveBacksSinceLastAsked()));
         const Arenas arenas = arenasNow();
         say(QStringLiteral("allocator after loop %1 %2").arg(loop).arg(describe(arenas)));
         if (loop % 10 == 0)
@@ -780,7 +821,7 @@ QCoro::Task<> Driver::run()
         if (m_options.idleEvery > 0 && loop % m_options.idleEvery == 0 && loop < m_options.loops) {
             co_await pause(m_options.idleSeconds * 1000);
             say(QStringLiteral("idle %1 s after loop %2 %3 %4 pause_givebacks=%5").arg(m_options.idleSeconds).arg(loop)
-                    .arg(describe(memoryNow())).arg(caches()).arg(pauseGiveBacks.exchange(0)));
+                    .arg(describe(memoryNow())).arg(caches()).arg(giveBacksSinceLastAsked()));
             say(QStringLiteral("allocator after the pause at loop %1 %2").arg(loop).arg(describe(arenasNow())));
         }
     }
@@ -792,10 +833,17 @@ QCoro::Task<> Driver::run()
 
 } // namespace
 
-void startSoak(QQuickWindow* window, const QStringList& arguments)
+void startSoak(QQuickWindow* window, const QStringList& arguments, std::function<int()> pauseGiveBacks)
 {
-    appHandler = qInstallMessageHandler(countGiveBacks);
-    auto* driver = new Driver(window, parse(arguments));
+    const Options options = parse(arguments);
+    if (options.maximised && window) {
+        // Without a window manager (the soak's X server has none) a maximise request alone does
+        // nothing: the window takes the screen's free area itself.
+        window->showMaximized();
+        if (window->screen())
+            window->setGeometry(window->screen()->availableGeometry());
+    }
+    auto* driver = new Driver(window, options, std::move(pauseGiveBacks));
     QTimer::singleShot(0, window, [driver] { driver->run(); });
 }
 

@@ -96,6 +96,6 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
         if (!fixed || QImageReader::allocationLimit() != morvi::imageAllocationLimitMegabytes)
             std::fprintf(stderr, "morvi-comic-soak: not set up as morvi-comic is; the figures would not be the app's\n");
-        morvi::bench::startSoak(shell.window(), QCoreApplication::arguments());
+        morvi::bench::startSoak(shell.window(), QCoreApplication::arguments(), [&shell] { return shell.pauseGiveBacks(); });
     });
 }

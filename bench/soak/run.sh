@@ -2,15 +2,18 @@
 # Memory over an hour of use: the real app on an X display (Xvfb, Mesa's software OpenGL), signed
 # in to the stand-in service through its own sign-in screen, driven through a reader's loop (a
 # comic from home, its comments and back, about twenty pages and close, the rankings, the library,
-# a search, home again; about 15 s a loop) with a 40 s idle pause every 25 loops. Prints the
-# resident size after each loop, what each allocator arena holds (every loop in sum, every 10th
-# loop each on its own) and how many give-backs at a pause the app made, then a summary for a
-# note. Not a test: nothing here is timed.
+# a search, home again; about 15 s a loop; every other loop reads a later episode than the first)
+# with a 40 s idle pause every 25 loops. Prints the resident size after each loop and the peak
+# within it, what each allocator arena holds (every loop in sum, every 10th loop each on its own)
+# and how many give-backs at a pause the app made (its own count), then a summary for a note. Not
+# a test: nothing here is timed.
 #
-#   bash bench/soak/run.sh [--loops N] [--idle-every N] [--idle-seconds S] [--narrow]
+#   bash bench/soak/run.sh [--loops N] [--idle-every N] [--idle-seconds S] [--narrow | --maximised]
 #                          [--software] [--log FILE] [-- extra app arguments]
 #
 # --narrow: a phone-sized window (390x844, tabs) instead of the wide one (1180x820, sidebar).
+# --maximised: a 1920x1080 screen with the window maximised on it (a desktop reader's; the picture
+#   cache follows the window's size).
 # --software: Qt Quick's software renderer instead of OpenGL.
 # --log FILE: keeps the per-loop lines there (and the app's messages in FILE.app).
 # MORVI_SOAK_WRAPPER="heaptrack -o FILE" runs the app under that; with --soak-exit-hard after `--`
@@ -29,13 +32,14 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${MORVI_BENCH_BUILD_DIR:-$root/build-bench}"
 
-loops=100 idle_every=25 idle_seconds=40 screen=1400x1000 backend="" log="" extra_env=()
+loops=100 idle_every=25 idle_seconds=40 screen=1400x1000 backend="" log="" extra_env=() app_args=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --loops) loops="$2"; shift 2 ;;
     --idle-every) idle_every="$2"; shift 2 ;;
     --idle-seconds) idle_seconds="$2"; shift 2 ;;
     --narrow) screen=434x938; shift ;;
+    --maximised) screen=1920x1080; app_args+=(--soak-maximised); shift ;;
     --software) backend=software; shift ;;
     --log) log="$2"; shift 2 ;;
     --env) extra_env+=("$2"); shift 2 ;;
@@ -69,7 +73,7 @@ env -i PATH="$PATH" LANG=C.UTF-8 HOME="$sandbox/home" XDG_CONFIG_HOME="$sandbox/
     eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
     exec bash "$0" "$@"' "$root/bench/soak/session.sh" \
     --soak-loops "$loops" --soak-idle-every "$idle_every" --soak-idle-seconds "$idle_seconds" \
-    --soak-user demo:demo-password "$@" | tee "$log"
+    --soak-user demo:demo-password ${app_args[@]+"${app_args[@]}"} "$@" | tee "$log"
 status=${PIPESTATUS[0]}
 python3 "$root/bench/soak/summary.py" "$log"
 exit "$status"

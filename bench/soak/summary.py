@@ -36,6 +36,7 @@ def main(path):
     allocator = {}
     givebacks_in_loops = []
     givebacks_in_idles = []
+    peaks = {}
     counted = False
     for line in open(path, encoding="utf-8", errors="replace"):
         rss = re.search(r"rss_mb=([0-9.]+)", line)
@@ -47,6 +48,8 @@ def main(path):
             n = int(m.group(1))
             loops[n] = (float(rss.group(1)), float(m.group(2)))
             pages_read[n] = int(m.group(3))
+            if peak := re.search(r"peak_mb=([0-9.]+)", line):
+                peaks[n] = float(peak.group(1))
             if stall := re.search(r"gui_stall_ms=(\d+)", line):
                 stalls.append(int(stall.group(1)))
             if given := re.search(r"pause_givebacks=(\d+)", line):
@@ -80,6 +83,18 @@ def main(path):
             print("| loop %d | %.1f | %.2f |" % (n, loops[n][0], loops[n][0] / signed_in))
     for after, rss in idles:
         print("| after the idle pause at loop %d | %.1f | %.2f |" % (after, rss, rss / signed_in))
+    if peaks:
+        # The figure above is taken after a loop, once a tab switch has trimmed the allocator; the
+        # peak within the loop is what the machine must have.
+        print("| loop | RSS MB after it | peak MB within it | peak - after |")
+        print("|---|---|---|---|")
+        for n in sorted({10, 25, 50, 75, 100, 150, last}):
+            if n in loops and n in peaks:
+                print("| loop %d | %.1f | %.1f | %+.1f |" % (n, loops[n][0], peaks[n], peaks[n] - loops[n][0]))
+        above = [peaks[n] - loops[n][0] for n in peaks if n in loops and n >= WARM_UP]
+        if above:
+            print("peak within a loop above the figure after it (loops from %d): %.1f MB median, %.1f MB most; "
+                  "highest peak %.1f MB" % (WARM_UP, statistics.median(above), max(above), max(peaks.values())))
 
     # The stretches between pauses, each on its own.
     bounds = [0] + [after for after, _ in idles] + [last]
@@ -145,8 +160,8 @@ def main(path):
                   % (n, *caches[n]))
     if stalls:
         print("longest GUI-thread stall in a loop: %d ms median, %d ms longest" % (statistics.median(stalls), max(stalls)))
-    # The give-backs the soak counted itself: a scheduled pause that gave nothing back, or a
-    # run without pauses that had one after all, changes what the figures above mean.
+    # The give-backs by the app's own count: a scheduled pause that gave nothing back, or a run
+    # without pauses that had one after all, changes what the figures above mean.
     if givebacks_in_idles:
         print("give-backs in the scheduled pauses: %d of %d pauses gave back"
               % (sum(1 for n in givebacks_in_idles if n > 0), len(givebacks_in_idles)))

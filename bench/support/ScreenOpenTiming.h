@@ -1,12 +1,14 @@
 #pragma once
 
-// The loop the screen benchmarks share: open a screen with every reply of the stand-in delayed,
-// wait for the first frame drawn with its content, let what the open started settle, and report
-// the median open against one delayed request alone. The first open in a process (cold: its QML
-// compiled and its types made for the first time) is reported apart from the later ones (warm);
-// for cold opens enough to have a median the bench runs itself again in fresh processes that open
-// once each, in turn with its own warm rounds. What a screen is and when it counts as shown are
-// each bench's own.
+// The loop the screen benchmarks share: a tap on a button of the window opens a screen with every
+// reply of the stand-in delayed; the time runs from the tap to the first frame painted (swapped)
+// with the screen's content, the screen's component loaded from its file on the way as the shell
+// loads it (so a process's first open compiles its QML). Each open follows a control in the same
+// round: one request alone, as delayed (one round trip); the opens are reported against the
+// controls of the same run. The first open in a process (cold) is reported apart from the later
+// ones (warm); for cold opens enough to have a median the bench runs itself again in fresh
+// processes that open once each, in turn with its own warm rounds. What a screen is and when it
+// counts as shown are each bench's own.
 //
 //   bench::ScreenOpens opens { "home open -> every rail shown", service, window };
 //   opens.roundTrip = [&] { (void)QCoro::waitFor(comics->getComic(id)); };
@@ -19,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,7 +47,6 @@ struct ScreenOpens {
     QQuickWindow& window;
     int delayMs = 100;
     int rounds = 15;     // counted; a first round warms up and is not
-    int roundTrips = 7;  // single delayed requests for the round trip
     int goalOverRoundTripMs = 60;
     int coldGoalOverRoundTripMs = 150;
     int coldProcesses = 5; // fresh processes opening once each, beside this one's first open
@@ -62,16 +64,17 @@ struct ScreenOpens {
     {
         // A process started by the loop below: one cold open, printed for the parent.
         const bool coldChild = QCoreApplication::arguments().contains(QStringLiteral("--cold-open"));
-        std::vector<double> single;
-        for (int i = 0; i < roundTrips; ++i) {
-            service.delayEveryReply(delayMs);
-            QElapsedTimer timer;
-            timer.start();
-            roundTrip();
-            single.push_back(double(timer.nsecsElapsed()) / 1e6);
-            service.clearDelays();
-        }
+        // What the user taps: a button over the whole window, under the screen it opens.
+        TapTarget button;
+        button.setParentItem(window.contentItem());
+        button.setSize(window.size());
+        QQuickItem* screen = nullptr;
+        QElapsedTimer timer;
+        button.tapped = [&] { screen = open(currentRound); };
 
+        // The first request of a process opens its connection: a warm-up, not a control.
+        control();
+        std::vector<double> single;
         std::vector<double> opens;
         std::vector<double> colds;
         std::vector<double> coldRoundTrips;
@@ -84,23 +87,29 @@ struct ScreenOpens {
                 colds.push_back(cold->first);
                 coldRoundTrips.push_back(cold->second);
             }
+            // The control, right before the open it stands beside.
+            const double roundTripMs = control();
+            single.push_back(roundTripMs);
+
             // Every reply of the open waits, however many the screen sends (pictures included).
             service.delayEveryReply(delayMs);
             const qint64 servedBefore = service.requestsServed();
-            QElapsedTimer timer;
-            timer.start();
-            QQuickItem* screen = open(round);
-            if (!screen)
-                return 1;
-            screen->setParentItem(window.contentItem());
-            screen->setSize(window.size());
-
-            // Shown = the first frame drawn after the content is there.
+            currentRound = round;
+            screen = nullptr;
             bool isDrawn = false;
-            const auto connection = QObject::connect(&window, &QQuickWindow::afterRendering, [&] {
-                if (shown(screen))
+            // Shown = the first frame painted after the content is there.
+            const auto connection = QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+                if (screen && shown(screen))
                     isDrawn = true;
             });
+            timer.start();
+            tap(button);
+            if (!screen) {
+                QObject::disconnect(connection);
+                return 1;
+            }
+            screen->setParentItem(window.contentItem());
+            screen->setSize(window.size());
             while (!isDrawn) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
                 window.update();
@@ -127,9 +136,10 @@ struct ScreenOpens {
                 requests.push_back(double(service.requestsServed() - servedBefore));
             } else {
                 colds.push_back(elapsed);
-                coldRoundTrips.push_back(spreadOf(single).median);
+                coldRoundTrips.push_back(roundTripMs);
             }
             delete screen;
+            screen = nullptr;
             service.clearDelays();
         }
         if (coldChild) {
@@ -137,27 +147,73 @@ struct ScreenOpens {
             return 0;
         }
 
+        // Each open against the control of its own round, each cold open against its process's.
+        std::vector<double> warmOver;
+        for (size_t i = 0; i < opens.size(); ++i)
+            warmOver.push_back(opens[i] - single[i + 1]);
         const Spread rtt = spreadOf(single);
         const Spread open = spreadOf(opens);
+        const Spread warm = spreadOf(warmOver);
         const Spread sent = spreadOf(requests);
-        std::printf("%s, %d ms added to every reply: median %.1f ms (%.1f - %.1f) over %d opens of %.0f (%.0f - %.0f) requests "
-                    "each; one round trip %.1f ms (%.1f - %.1f) over %zu; over one round trip %.1f ms (goal <= %d)\n",
+        std::printf("%s, from the tap to the painted frame, %d ms added to every reply: median %.1f ms (%.1f - %.1f) over %d opens "
+                    "of %.0f (%.0f - %.0f) requests each; the control (one round trip, before each open) %.1f ms (%.1f - %.1f); "
+                    "over its round trip %.1f ms (%.1f - %.1f) (goal <= %d)\n",
             what, delayMs, open.median, open.low, open.high, rounds, sent.median, sent.low, sent.high, rtt.median, rtt.low, rtt.high,
-            single.size(), open.median - rtt.median, goalOverRoundTripMs);
-        // Each cold open against the round trip of its own process.
+            warm.median, warm.low, warm.high, goalOverRoundTripMs);
         std::vector<double> coldOver;
         for (size_t i = 0; i < colds.size(); ++i)
             coldOver.push_back(colds[i] - coldRoundTrips[i]);
         const Spread cold = spreadOf(colds);
         const Spread over = spreadOf(coldOver);
-        std::printf("%s, cold (the first open of a process): median %.1f ms (%.1f - %.1f) over %zu processes; over its round trip "
-                    "%.1f ms (%.1f - %.1f) (goal <= %d)\n",
+        std::printf("%s, cold (the first open of a process, its screen's QML loaded on the way): median %.1f ms (%.1f - %.1f) over "
+                    "%zu processes; over its round trip %.1f ms (%.1f - %.1f) (goal <= %d)\n",
             what, cold.median, cold.low, cold.high, colds.size(), over.median, over.low, over.high, coldGoalOverRoundTripMs);
-        std::printf("load average after %s\n", loadAverage().constData());
-        return open.median - rtt.median <= goalOverRoundTripMs && over.median <= coldGoalOverRoundTripMs ? 0 : 2;
+        const bool warmMet = warm.median <= goalOverRoundTripMs;
+        const bool coldMet = over.median <= coldGoalOverRoundTripMs;
+        std::printf("goals: warm open over one round trip %s, cold open over one round trip %s; load average after %s\n",
+            warmMet ? "met" : "MISSED", coldMet ? "met" : "MISSED", loadAverage().constData());
+        return warmMet && coldMet ? 0 : 2;
     }
 
 private:
+    /// A plain item taking the pointer: its release opens the screen.
+    struct TapTarget : QQuickItem {
+        TapTarget() { setAcceptedMouseButtons(Qt::LeftButton); }
+        std::function<void()> tapped;
+        void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+        void mouseReleaseEvent(QMouseEvent* event) override
+        {
+            event->accept();
+            if (tapped)
+                tapped();
+        }
+    };
+
+    /// A press and a release in the middle of the button, through the window as a user's.
+    void tap(TapTarget& button)
+    {
+        const QPointF at(button.width() / 2, button.height() / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, at, window.mapToGlobal(at.toPoint()), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at.toPoint()), Qt::LeftButton, Qt::NoButton,
+            Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &release);
+    }
+
+    /// One request alone with every reply delayed, in ms.
+    double control()
+    {
+        service.delayEveryReply(delayMs);
+        QElapsedTimer timer;
+        timer.start();
+        roundTrip();
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        service.clearDelays();
+        return ms;
+    }
+
+    int currentRound = 0;
+
     /// Runs this bench again with --cold-open: its one open and its round trip, in ms.
     std::optional<std::pair<double, double>> openInFreshProcess()
     {

@@ -1,5 +1,6 @@
 // The readers' geometry as plain functions, and the two list models' row rules.
 
+#include "MorviUI/ImageDecoder.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
 #include "Morvi_Comic/Reader/ReaderTabsModel.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -190,6 +192,64 @@ TEST(ReaderLayout, APageIsNeverDrawnWiderThanItsPixels)
     EXPECT_DOUBLE_EQ(layout.pagesHeight(), 600 + 400);
 }
 
+// Pages meet edge to edge on the screen's pixels: a row is as many whole device pixels tall as
+// its picture is decoded at its width, every row starts on the pixel where the one above ends,
+// and the picture is decoded for exactly that width (so nothing shrinks it into a gap).
+TEST(ReaderLayout, StripRowsAreWholeDevicePixelsAsTallAsTheirDecodedPictures)
+{
+    struct Case {
+        const char* name;
+        qint64 width;
+        qint64 height;
+        double space;
+        double devicePixelRatio;
+        QSize pixels;
+    };
+    for (const Case& c : {
+             Case { "phone, width where doubles round past the box", 543, 1200, 390, 1, { 390, 862 } },
+             Case { "phone, height rounded up", 900, 1283, 390, 1, { 390, 556 } },
+             Case { "tablet, pixels of its own", 900, 1283, 1180, 1, { 900, 1283 } },
+             Case { "fractional ratio", 900, 1283, 390, 1.5, { 585, 834 } },
+             Case { "fractional width", 900, 1283, 390.5, 1, { 390, 556 } },
+         }) {
+        SCOPED_TRACE(c.name);
+        const QSize pixels = reader::stripRowPixels(c.width, c.height, c.space, c.space, c.devicePixelRatio);
+        EXPECT_EQ(pixels, c.pixels);
+        EXPECT_EQ(decodeSizeFor(QSize(int(c.width), int(c.height)), QSize(pixels.width(), 0)), pixels) << "decoded as laid out";
+
+        ReaderPagesModel pages;
+        QList<ComicPage> list = makePages(0, 3);
+        for (ComicPage& page : list) {
+            page.width = c.width;
+            page.height = c.height;
+        }
+        pages.setPages(list);
+        ReaderStripLayout layout;
+        layout.setPages(&pages);
+        layout.setDevicePixelRatio(c.devicePixelRatio);
+        layout.setScreenWidth(c.space);
+        layout.setRowWidth(c.space);
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_DOUBLE_EQ(layout.rowHeight(row) * c.devicePixelRatio, pixels.height());
+            EXPECT_DOUBLE_EQ(layout.drawnWidth(row) * c.devicePixelRatio, pixels.width());
+            EXPECT_DOUBLE_EQ(layout.rowTop(row) * c.devicePixelRatio, double(row * pixels.height())) << "row " << row;
+            const double left = layout.rowLeft(row) * c.devicePixelRatio;
+            EXPECT_DOUBLE_EQ(left, std::round(left)) << "on a whole pixel across";
+            EXPECT_EQ(layout.decodeSize(row), QSize(pixels.width(), 0));
+        }
+        // Scrolled by whole points, the rows move by what puts them on whole pixels again.
+        for (const qreal y : { 0.0, 547.0, 4923.0, 4923.5 }) {
+            layout.setContentY(y);
+            const double top = (y - layout.pixelShift()) * c.devicePixelRatio;
+            EXPECT_NEAR(top, std::round(top), 1e-9) << "at " << y;
+            EXPECT_LT(std::abs(layout.pixelShift()), 1.0);
+        }
+    }
+    // A page of unknown size keeps its fallback height, in whole pixels, and is decoded into its box.
+    EXPECT_EQ(reader::stripRowPixels(std::nullopt, std::nullopt, 390, 390, 1.5), QSize(585, 750));
+    EXPECT_EQ(reader::stripRowPixels(900, 1283, 0, 0, 1), QSize()) << "no width yet";
+}
+
 TEST(ReaderPagesModel, AppendsWhenTheNewIdsExtendTheShownOnesAndRebuildsOtherwise)
 {
     const QStringList shown { "a", "b", "c" };
@@ -286,6 +346,59 @@ TEST(ReaderStripLayout, FollowsTheBoundViewAndAnnouncesOnlyChanges)
     // Pages replaced under the view: the page in view is what the new rows put there.
     pages.setPages(makePages(0, 3));
     EXPECT_EQ(layout.pageInView(), 2);
+}
+
+// A strip moving fast makes its rows as far ahead as it moves in the lead time (at most
+// mostAhead viewports), so a fling's pages are fetched and decoded before they come; at a
+// reader's pace, after a pause or over a jump, it keeps keepAhead.
+TEST(ReaderStripLayout, ReachesFurtherAheadTheFasterTheStripMoves)
+{
+    ReaderPagesModel pages;
+    pages.setPages(makePages(0, 120)); // rows of 585 at 390 wide
+    ReaderStripLayout layout;
+    qint64 now = 0;
+    layout.setClock([&now] { return now; });
+    layout.setPages(&pages);
+    layout.setRowWidth(390);
+    layout.setScreenWidth(390);
+    layout.setLeadMs(300);
+    const auto lastRowFor = [](qreal top, qreal ahead) { return int((top + 844 * (1 + ahead)) / 585); };
+
+    struct Step {
+        const char* name;
+        qint64 every;   // ms between updates
+        qreal by;       // points each update moves
+        int updates;
+        qreal ahead;    // viewports kept ahead after them
+    };
+    qreal y = 0;
+    layout.updateNearRows(y, 844, 1, 1, 3);
+    for (const Step& step : {
+             Step { "a reader's pace: 40 points a second", 100, 4, 5, 3 },
+             Step { "a fast wheel: 300 points a frame", 16, 300, 6, 300.0 / 16 * 300 / 844 },
+             Step { "a fling: as far as it goes, no further", 16, 1600, 4, ReaderStripLayout::mostAhead },
+             Step { "a pause, then a small step", 400, 10, 1, 3 },
+             Step { "a jump of ten screens is no speed", 16, 8440, 1, 3 },
+             Step { "fast upwards: ahead is above", 16, -300, 6, 300.0 / 16 * 300 / 844 },
+         }) {
+        SCOPED_TRACE(step.name);
+        for (int i = 0; i < step.updates; ++i) {
+            now += step.every;
+            y += step.by;
+            layout.updateNearRows(y, 844, 1, 1, 3);
+        }
+        EXPECT_NEAR(layout.keptAhead(), step.ahead, 1e-9);
+        if (step.by > 0)
+            EXPECT_EQ(layout.nearLast(), std::min(119, lastRowFor(y, step.ahead)));
+        else
+            EXPECT_EQ(layout.nearFirst(), std::max(0, int((y - 844 * step.ahead) / 585)));
+    }
+    // Without a lead (the default), speed changes nothing.
+    layout.setLeadMs(0);
+    now += 16;
+    y += 300;
+    layout.updateNearRows(y, 844, 1, 1, 3);
+    EXPECT_EQ(layout.keptAhead(), 3);
 }
 
 // The strip's rows near the view, followed as a view follows a model: each step of a scroll adds

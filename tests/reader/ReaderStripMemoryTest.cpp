@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 using namespace morvi;
@@ -117,24 +119,25 @@ TEST_F(ReaderLongEpisode, StripRowsFarFromTheViewReleaseTheirPictures)
     ASSERT_NO_FATAL_FAILURE(open(kPages));
 
     QmlTestHarness qml;
-    QQuickItem* strip = qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
+    // Reading at a reader's pace: the lead a fast scroll takes (ReaderLayout's tests) stays out.
+    QQuickItem* strip = qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView { scrollLeadMs: 0 }"), { 390, 844 },
         { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
     ASSERT_TRUE(strip);
     qml.settle();
     QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
     const qreal viewport = flick->height();
-    const qreal ahead = strip->property("keepAhead").toReal();
     const qreal behind = strip->property("keepBehind").toReal();
-    ASSERT_GT(ahead, behind) << "reading down, more is kept below than above";
+    ASSERT_GT(strip->property("keepAhead").toReal(), behind) << "reading down, more is kept below than above";
 
     QQuickItem* zoomed = flick->property("contentItem").value<QQuickItem*>();
     const qreal leading = qml.find(QStringLiteral("startAdRow"))->height();
-    // Where each page lies in the strip, from its size as the service gave it.
+    // Where each page lies in the strip, from its size as the service gave it: 390 pixels wide
+    // and as tall as that makes it, in whole pixels.
     const auto topOf = [&](int index) {
         qreal top = leading;
         const QList<ComicPage>& pages = viewModel->pagesModel()->pages();
         for (int i = 0; i < index; ++i)
-            top += 390 * reader::pageAspectRatio(pages[i].width, pages[i].height, 390);
+            top += std::ceil(390 * reader::pageAspectRatio(pages[i].width, pages[i].height, 390) - 1e-6);
         return top;
     };
 
@@ -157,7 +160,8 @@ TEST_F(ReaderLongEpisode, StripRowsFarFromTheViewReleaseTheirPictures)
         ASSERT_FALSE(pictures.isEmpty()) << "no picture in view at page " << viewModel->currentPageIndex();
 
         // A picture belongs to a row near the view: within the viewports kept ahead below it
-        // (reading down) and those kept behind above it.
+        // (reading down: more while the strip moves fast) and those kept behind above it.
+        const qreal ahead = strip->property("keptAhead").toReal();
         int decoded = 0;
         const QRectF view = QmlTestHarness::sceneRect(flick);
         for (QQuickItem* picture : std::as_const(pictures)) {
@@ -291,5 +295,92 @@ TEST_F(ReaderLongEpisode, PagerPagesAreDecodedBeforeTheyAreTurnedTo)
             for (const auto& [shown, status] : firstShown)
                 EXPECT_EQ(status, 2) << "page " << shown << " came without its picture (status " << status << ")"; // Ready
         }
+    }
+}
+
+namespace {
+
+// The darkest a page's outer margin shows: its paper and its header band are light or coloured,
+// the strip's ground black. A pixel row darker than this between two pages is the ground showing
+// through (or a page edge blended with it).
+constexpr int kDarkestPageEdge = 110;
+
+int brightness(QRgb pixel)
+{
+    return std::max({ qRed(pixel), qGreen(pixel), qBlue(pixel) });
+}
+
+} // namespace
+
+// The pages meet edge to edge in the pixels the window shows, at a phone's, a tablet's and a
+// desktop's width and at whatever pixel ratio the screen has (the suite runs this once more at a
+// fractional one): down a pixel column just inside each page's edges, where a page has only paper
+// and its header band, no pixel between the first page in view and the last is the bare ground.
+TEST_F(ReaderLongEpisode, PagesMeetWithoutASeamInThePixelsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(open(40));
+    for (const QSize size : { QSize(390, 844), QSize(1180, 820), QSize(1920, 1080) }) {
+        SCOPED_TRACE(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
+        QmlTestHarness qml;
+        // On the reader's own ground, as the reader screen lays the strip.
+        QQuickItem* strip = qml.load(QStringLiteral(
+                                         "import QtQuick\nimport MorviUI\nimport MorviComic.Reader\n"
+                                         "Rectangle { required property ReaderViewModel viewModel; color: MorviColors.readerBackground\n"
+                                         "    VerticalReaderView { anchors.fill: parent; viewModel: parent.viewModel } }"),
+            size, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+        ASSERT_TRUE(strip);
+        qml.settle();
+        QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+        const qreal viewport = flick->height();
+        const qreal ratio = qml.window()->effectiveDevicePixelRatio();
+        int boundariesSeen = 0;
+        // Two thirds of a screen a step, so every boundary between the first pages passes through
+        // the view, until eight have been seen.
+        for (int step = 0; boundariesSeen < 8 && step < 40; ++step) {
+            flick->setProperty("contentY", std::min(step * std::round(viewport * 2 / 3),
+                std::max(0.0, flick->property("contentHeight").toReal() - viewport)));
+            qml.settle();
+            QList<QQuickItem*> rows;
+            const QRectF view = QmlTestHarness::sceneRect(flick);
+            ASSERT_TRUE(qml.waitFor([&] {
+                QList<QQuickItem*> all;
+                collect(strip, QStringLiteral("pageRow"), all);
+                rows.clear();
+                for (QQuickItem* row : std::as_const(all)) {
+                    if (QmlTestHarness::sceneRect(row).intersects(view))
+                        rows.append(row);
+                }
+                return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [](QQuickItem* row) {
+                    auto* picture = row->findChild<QQuickItem*>(QStringLiteral("pageImage"));
+                    return picture && picture->property("ready").toBool() && picture->opacity() == 1.0;
+                });
+            }, 20'000)) << "pictures in view never all showed at step " << step;
+            std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) {
+                return a->property("pageIndex").toInt() < b->property("pageIndex").toInt();
+            });
+            boundariesSeen += int(rows.size()) - 1;
+
+            const QImage frame = qml.grab();
+            ASSERT_FALSE(frame.isNull());
+            // Every pixel row from the first page in view to the last belongs to a page, and just
+            // inside that page's edges it shows the page, not the ground.
+            std::vector<QRectF> rects;
+            for (QQuickItem* row : std::as_const(rows))
+                rects.push_back(QmlTestHarness::sceneRect(row));
+            const int top = int(std::ceil(std::max(rects.front().top(), view.top()) * ratio));
+            const int bottom = std::min(int(std::floor(std::min(rects.back().bottom(), view.bottom()) * ratio)), frame.height()) - 1;
+            for (int y = top; y <= bottom; ++y) {
+                const qreal at = (y + 0.5) / ratio;
+                const auto page = std::find_if(rects.begin(), rects.end(), [at](const QRectF& r) { return r.top() <= at && at < r.bottom(); });
+                ASSERT_NE(page, rects.end()) << "no page at pixel row " << y << " (step " << step << ")";
+                const int index = rows[int(page - rects.begin())]->property("pageIndex").toInt();
+                for (const int x : { int(std::ceil(page->left() * ratio)) + 3, int(std::floor(page->right() * ratio)) - 4 }) {
+                    ASSERT_GE(brightness(frame.pixel(x, y)), kDarkestPageEdge)
+                        << "the ground shows at pixel row " << y << ", column " << x << ", in page " << index << " (pixel ratio "
+                        << ratio << ", step " << step << ")";
+                }
+            }
+        }
+        EXPECT_GE(boundariesSeen, 8) << "too few page boundaries passed through the view";
     }
 }

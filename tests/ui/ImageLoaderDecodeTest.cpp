@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, DecodeSizeTest,
         SizeCase { "height only", { 200, 300 }, { 0, 60 }, { 40, 60 } },
         SizeCase { "never enlarged", { 200, 300 }, { 400, 400 }, { 200, 300 } },
         SizeCase { "one side needs the full size", { 200, 300 }, { 200, 10 }, { 200, 300 } },
-        SizeCase { "a sliver stays at least a pixel", { 10000, 1 }, { 10, 0 }, { 10, 1 } }),
+        SizeCase { "a sliver stays at least a pixel", { 10000, 1 }, { 10, 0 }, { 10, 1 } },
+        SizeCase { "the box's side exactly, where doubles round past it", { 543, 1200 }, { 390, 0 }, { 390, 862 } }),
     [](const auto& info) { return std::to_string(info.index); });
 
 struct DecodeCase {
