@@ -428,8 +428,9 @@ TEST(LeaderboardScreen, RowsAndThePickerKeepAReadableWidthCentredOnAWideWindow)
             const QRectF rect = QmlTestHarness::sceneRect(qml.find(QString::fromLatin1(name)));
             EXPECT_LE(rect.width(), MorviLayout::readableWidth) << name;
             EXPECT_NEAR(rect.center().x(), width / 2.0, 1) << name;
-            if (width < MorviLayout::readableWidth)
+            if (width < MorviLayout::readableWidth) {
                 EXPECT_GE(rect.width(), width - 40) << name << " leaves a phone's width unused";
+            }
         }
     }
 }
