@@ -326,6 +326,17 @@ void AccessibleAnnouncer::selectionChanged(QQuickItem* item)
 {
     if (!item || !QAccessible::isActive())
         return;
+    // Told from the item's own change handler, which may run before its Accessible.selected
+    // binding has followed: a reader's cache would keep the state from before. Said once every
+    // binding has settled.
+    QMetaObject::invokeMethod(this, [item = QPointer<QQuickItem>(item)] {
+        if (item)
+            tellSelection(item);
+    }, Qt::QueuedConnection);
+}
+
+void AccessibleAnnouncer::tellSelection(QQuickItem* item)
+{
     QAccessible::State changed;
     changed.selected = true;
     QAccessibleStateChangeEvent event(item, changed);

@@ -78,6 +78,7 @@ public:
 
 private:
     static void land(QQuickItem* item);
+    static void tellSelection(QQuickItem* item);
 
     // Every screen shown, with the item inside it that held the focus when another screen came
     // over it.

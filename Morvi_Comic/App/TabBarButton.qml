@@ -22,6 +22,9 @@ T.AbstractButton {
     Accessible.selected: selected
     // A reader on the tab bar hears which one is now shown.
     onSelectedChanged: AccessibleAnnouncer.selectionChanged(control)
+    // Qt's button gives itself a role, checkable and checked flags of its own as accessibility
+    // starts (on completion when a screen reader runs), over the ones given here: given again.
+    Component.onCompleted: Accessible.role = Accessible.PageTab
     // A screen reader's press does what a click does (Qt's own press action does nothing).
     Accessible.onPressAction: if (enabled) clicked()
 

@@ -96,6 +96,13 @@ Item {
                     Accessible.checkable: true
                     Accessible.checked: selected
                     Accessible.onPressAction: segment.clicked()
+                    // Qt's button gives itself a role, checkable and checked flags of its own as accessibility
+                    // starts (on completion when a screen reader runs), over the ones given here: given again.
+                    Component.onCompleted: {
+                        Accessible.role = Accessible.PageTab
+                        Accessible.checkable = true
+                        Accessible.checked = Qt.binding(() => segment.selected)
+                    }
                     Keys.onReturnPressed: segment.clicked()
                     Keys.onSpacePressed: segment.clicked()
                     onClicked: root.viewModel.chooseTab(modelData.raw) // qmllint disable unqualified

@@ -46,6 +46,13 @@ Rectangle {
                 Accessible.name: option.text
                 Accessible.checkable: true
                 Accessible.checked: option.isSelected
+                // Qt's button gives itself a role, checkable and checked flags of its own as accessibility
+                // starts (on completion when a screen reader runs), over the ones given here: given again.
+                Component.onCompleted: {
+                    Accessible.role = Accessible.RadioButton
+                    Accessible.checkable = true
+                    Accessible.checked = Qt.binding(() => option.isSelected)
+                }
                 // A screen reader offers Toggle first for a radio button; both choose.
                 Accessible.onPressAction: root.chosen(option.modelData.value) // qmllint disable unqualified
                 Accessible.onToggleAction: root.chosen(option.modelData.value) // qmllint disable unqualified

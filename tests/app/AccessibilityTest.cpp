@@ -282,8 +282,9 @@ const QList<RegisteredScreen> kRegisteredScreens {
 // then the vertical strip pages by keys.
 void AppAccessibility::walkReaderSettings(const QString& screen)
 {
-    QQuickItem* surface = shownInWindow(window(), QStringLiteral("readerSurface"));
-    ASSERT_TRUE(surface);
+    // The reader builds its pages a slice at a time after it opens.
+    QQuickItem* surface = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (surface = shownInWindow(window(), QStringLiteral("readerSurface"))); }, kWait));
     auto surfaceItem = [&] { return qvariant_cast<QQuickItem*>(surface->property("item")); };
     // Enter on the pages does what a tap does.
     surfaceItem()->forceActiveFocus();

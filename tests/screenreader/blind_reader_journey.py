@@ -335,7 +335,11 @@ def journey():
     expect_selected("selected.quality", "Standard", standard, [hd])
     bus.press(horizontal)
     yield "Horizontal is chosen", lambda: bus.find(lambda n: n.getRoleName() == "page tab list" and n.name in said("Pages"))
-    expect_selected("selected.readingMode", "Horizontal", horizontal, [vertical])
+    # The choices are asked again as a reader meets them now: the sheet may have made them anew
+    # for the new mode, and the state change travels over the bus after the pager shows.
+    yield from maybe("Horizontal says it is chosen", lambda: selected(choice("Horizontal") or horizontal), wait=3.0)
+    expect_selected("selected.readingMode", "Horizontal", choice("Horizontal") or horizontal,
+                    [choice("Vertical") or vertical])
     mark = ears.mark()
     bus.key(bus.KEY_ESCAPE)
     yield "the settings sheet closes", lambda: not any_named("Reader Settings", roles=("dialog",))
@@ -605,6 +609,11 @@ def theme_list():
             and after and after in (h.name + " " + h.description) for h in ears.since(mark)):
         fail("theme.arrowsOnClosedBox", f"an arrow on the closed box changed the theme from {before!r} to "
                                         f"{after!r} without a word")
+    # The arrow may open the list on the current choice instead (as a desktop drop-down does):
+    # closed again before Return is tried on the closed box.
+    if bus.has_state(theme, pyatspi.STATE_EXPANDED):
+        bus.key(bus.KEY_ESCAPE)
+        yield "the list the arrow opened closes", lambda: not bus.has_state(theme, pyatspi.STATE_EXPANDED)
     bus.key(bus.KEY_RETURN)
     yield "Return on the closed box", bus.settled(1.0)
     if not bus.has_state(theme, pyatspi.STATE_EXPANDED):

@@ -20,18 +20,24 @@ KEY_PAGE_DOWN, KEY_PAGE_UP, KEY_SHIFT = 0xFF56, 0xFF55, 0xFFE1
 
 
 def load_catalogue(language):
-    """Every translation the app's catalogues hold for each English text, in the given language."""
-    if language == "en":
-        return {}
+    """Every translation the app's catalogues hold for each English text, in the given language. A
+    text with a count ("%n episode(s)") is heard in each of its plural forms, English included."""
     here = os.path.dirname(os.path.abspath(__file__))
-    pattern = os.path.join(here, "..", "..", "Morvi_Comic", "i18n", f"*_{language.replace('-', '_')}.ts")
+    file_language = "en" if language == "en" else language.replace('-', '_')
+    pattern = os.path.join(here, "..", "..", "Morvi_Comic", "i18n", f"*_{file_language}.ts")
     catalogue = {}
     for path in glob.glob(pattern):
         for message in ElementTree.parse(path).iter("message"):
-            source, translation = message.findtext("source"), message.findtext("translation")
-            if source and translation:
-                catalogue.setdefault(source, set()).add(translation)
-    if not catalogue:
+            source, translation = message.findtext("source"), message.find("translation")
+            if not source or translation is None:
+                continue
+            forms = [form.text for form in translation.iter("numerusform") if form.text]
+            if language == "en" and not forms:
+                continue
+            for text in forms or [translation.text]:
+                if text and text.strip():
+                    catalogue.setdefault(source, set()).add(text)
+    if not catalogue and language != "en":
         sys.exit(f"no catalogue for {language} under {pattern}")
     return catalogue
 
@@ -73,7 +79,7 @@ class Ears:
         """The names a reader of the app's language may hear for an English text; the same text
         may be in several areas' catalogues."""
         if self.language == "en":
-            return {english}
+            return {english} | self.catalogue.get(english, set())
         if english not in self.catalogue:
             sys.exit(f"the {self.language} catalogues do not translate {english!r}")
         return self.catalogue[english]
