@@ -396,7 +396,11 @@ TEST(Client, UnencodablePayloadSendsNothing)
     event.eventId = QStringLiteral("E1");
     event.comicId = QStringLiteral("c");
     event.progress = std::numeric_limits<double>::infinity();
-    const auto error = errorOf(f.client.requestData(APIEndpoint::EngagementEvents { EngagementEventsPayload { { event } } }));
+    // Appended rather than listed in braces: GCC 12 at -O2 takes the braced temporary's optional
+    // metadata for uninitialised and says so on every full build.
+    EngagementEventsPayload payload;
+    payload.events.append(event);
+    const auto error = errorOf(f.client.requestData(APIEndpoint::EngagementEvents { payload }));
     ASSERT_TRUE(error);
     EXPECT_TRUE(f.server.requests().isEmpty());
 }
