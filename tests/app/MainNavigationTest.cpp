@@ -346,20 +346,22 @@ TEST_F(RouterViewTest, AnOpenSheetTakesEveryClickAtEveryWidthAndEscapeClosesIt)
         };
         openProfile();
 
-        // Whatever is behind: the other destinations' rows or tabs.
-        for (const char* other : { "search", "home" }) {
-            const QString name = QString::fromLatin1(router->splitLayout() ? "sidebarRow_" : "tab_") + QString::fromLatin1(other);
-            QQuickItem* behind = find(name.toLatin1().constData());
-            ASSERT_TRUE(behind) << name.toStdString();
-            qml.click(behind);
-            qml.settle();
-            EXPECT_EQ(router->selectedTab(), AppTab::Library) << "a click on " << name.toStdString() << " reached the page behind";
-            if (router->splitLayout()) {
+        if (router->splitLayout()) {
+            // Beside the sheet: the other destinations' rows. A click there does nothing.
+            for (const char* other : { "sidebarRow_search", "sidebarRow_home" }) {
+                qml.click(find(other));
+                qml.settle();
+                EXPECT_EQ(router->selectedTab(), AppTab::Library) << "a click on " << other << " reached the page behind";
                 EXPECT_TRUE(router->showProfile()) << "a click beside the sheet closed it";
-            } else if (!router->showProfile()) {
-                ASSERT_TRUE(qml.waitFor([&] { return !isOnScreen(find("profileDoneButton")); }));
-                openProfile();
             }
+        } else {
+            // A phone's sheet covers the tab bar; above it, the dim closes the sheet and the
+            // click goes no further.
+            qml.click(qml.window()->contentItem(), QPointF(width / 2.0, 20));
+            ASSERT_TRUE(qml.waitFor([&] { return !router->showProfile(); })) << "a click on the dim left the sheet open";
+            EXPECT_EQ(router->selectedTab(), AppTab::Library);
+            ASSERT_TRUE(qml.waitFor([&] { return !isOnScreen(find("profileDoneButton")); }));
+            openProfile();
         }
 
         // A click on the sheet's own title, then Escape: the sheet closes.
