@@ -67,8 +67,10 @@ class Ears:
              "object:selection-changed", "object:active-descendant-changed", "object:text-changed",
              "object:value-changed", "object:announcement", "window:")
 
-    def __init__(self, app_pid, language):
-        self.app_pid, self.language = app_pid, language
+    def __init__(self, app_pid, language, read_children=False):
+        """With read_children, every event's source is also asked for its place in its parent and
+        its first children, as Orca asks of a list whose popup may be closing under it."""
+        self.app_pid, self.language, self.read_children = app_pid, language, read_children
         self.catalogue = load_catalogue(language)
         self.heard = []
         for kind in self.KINDS:
@@ -100,6 +102,14 @@ class Ears:
             if parent is not None:
                 parent.name
                 parent.getRoleName()
+                if self.read_children:
+                    source.getIndexInParent()
+            if self.read_children:
+                for i in range(min(source.childCount, 20)):
+                    child = source.getChildAtIndex(i)
+                    if child is not None:
+                        child.name
+                        child.getRoleName()
             if event.type.startswith("object:selection-changed") or event.type.startswith(
                     "object:active-descendant-changed"):
                 child = event.any_data

@@ -10,16 +10,16 @@
 # through it without a focus announcement of the entry they land on, when the sign-in screen does
 # not come back, or when a name is not in the app's language (the client looks every name up in the
 # app's own catalogues, as a reader of that language would hear it).
-import glob
 import os
 import sys
 import time
-import xml.etree.ElementTree as ElementTree
 
 import pyatspi
-from gi.repository import GLib
 
-APP_NAME = "morvi-comic"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ears as bus  # noqa: E402
+from ears import KEY_DOWN, KEY_RETURN, KEY_SPACE, KEY_TAB, KEY_UP, key, press, pressable, typed  # noqa: E402
+
 APP_PID = int(sys.argv[1])
 LANGUAGE = sys.argv[2] if len(sys.argv) > 2 else "en"
 # The run's time limit is the one the suite gives every test, MORVI_TEST_TIMEOUT when set (the
@@ -30,102 +30,25 @@ VISIT_LIMIT = max(int(RUN_LIMIT) - 10, 30)
 # A loaded machine has taken over 20 s to sign in; a slower build gets more in proportion.
 STEP_TIMEOUT = 40.0 * max(1.0, RUN_LIMIT / 180)
 
-KEY_DOWN, KEY_UP, KEY_RETURN, KEY_TAB, KEY_SPACE = 0xFF54, 0xFF52, 0xFF0D, 0xFF09, 0x20
-
-focus_names = []
+# This client also reads each source's children as events come, as Orca does for lists: an object
+# that goes while its popup closes must not take the app with it.
+ears = bus.Ears(APP_PID, LANGUAGE, read_children=True)
+said = ears.said
 failures = []
-
-
-def load_catalogue(language):
-    """Every translation the app's catalogues hold for each English text, in the given language."""
-    if language == "en":
-        return {}
-    here = os.path.dirname(os.path.abspath(__file__))
-    pattern = os.path.join(here, "..", "..", "Morvi_Comic", "i18n", f"*_{language.replace('-', '_')}.ts")
-    catalogue = {}
-    for path in glob.glob(pattern):
-        for message in ElementTree.parse(path).iter("message"):
-            source, translation = message.findtext("source"), message.findtext("translation")
-            if source and translation:
-                catalogue.setdefault(source, set()).add(translation)
-    if not catalogue:
-        sys.exit(f"no catalogue for {language} under {pattern}")
-    return catalogue
-
-
-CATALOGUE = load_catalogue(LANGUAGE)
-
-
-def said(english):
-    """The names a reader of the app's language may hear for an English text; the same text may
-    be in several areas' catalogues."""
-    if LANGUAGE == "en":
-        return {english}
-    if english not in CATALOGUE:
-        sys.exit(f"the {LANGUAGE} catalogues do not translate {english!r}")
-    return CATALOGUE[english]
-
 
 # Every name the visit looks for, checked before it starts.
 for english in ("Username", "Password", "Log In", "Profile", "Theme", "System", "Light", "Dark", "Log Out"):
     said(english)
 
 
-def read_like_a_screen_reader(source):
-    """What Orca reads of every event's source; an object that is gone raises here."""
-    source.name
-    source.getRoleName()
-    source.getState().getStates()
-    parent = source.parent
-    if parent is not None:
-        parent.name
-        parent.getRoleName()
-        source.getIndexInParent()
-    for i in range(min(source.childCount, 20)):
-        child = source.getChildAtIndex(i)
-        if child is not None:
-            child.name
-            child.getRoleName()
-
-
-def on_event(event):
-    try:
-        if event.host_application is None or event.host_application.name != APP_NAME:
-            return
-        read_like_a_screen_reader(event.source)
-        if event.type.startswith("focus") or (event.type == "object:state-changed:focused" and event.detail1):
-            focus_names.append((event.source.getRoleName(), event.source.name))
-    except Exception:
-        # An object gone by the time the reader asks: a screen reader shrugs that off too.
-        pass
-
-
-for kind in ("focus:", "object:state-changed", "object:children-changed", "object:property-change",
-             "object:selection-changed", "object:active-descendant-changed", "object:text-changed",
-             "object:value-changed", "window:"):
-    pyatspi.Registry.registerEventListener(on_event, kind)
-
-
-def alive():
-    try:
-        os.kill(APP_PID, 0)
-    except OSError:
-        return False
-    # A crashed child stays a zombie until run.sh waits for it.
-    with open(f"/proc/{APP_PID}/stat") as stat:
-        return stat.read().split(") ")[1][0] != "Z"
-
-
-def application():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == APP_NAME:
-            return app
-    return None
+def focus_heard(mark=0):
+    """The (role, name) of every focus announcement heard since the mark."""
+    return [(h.role, h.name) for h in ears.focus_since(mark)]
 
 
 def find(predicate, root=None):
     """The first shown object under the app (breadth first) that the predicate takes."""
-    root = root or application()
+    root = root or bus.application()
     queue = [root] if root is not None else []
     while queue:
         node = queue.pop(0)
@@ -143,40 +66,18 @@ def button(name, parent_role=None):
                 and (parent_role is None or (n.parent is not None and n.parent.getRoleName() == parent_role)))
 
 
-def pressable(node):
-    """The node once it offers its Press action (a button may be on the bus before its actions)."""
-    if node is None:
-        return None
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
-    return node if "Press" in names else None
-
-
-def press(node):
-    actions = node.queryAction()
-    names = [actions.getName(i) for i in range(actions.nActions)]
-    actions.doAction(names.index("Press"))
-
-
-def key(keysym):
-    pyatspi.Registry.generateKeyboardEvent(keysym, None, pyatspi.KEY_SYM)
-
-
-def typed(text):
-    pyatspi.Registry.generateKeyboardEvent(0, text, pyatspi.KEY_STRING)
-
-
 def script():
     """The steps; each yields a check that is retried until it holds or the step times out. What
     the check found comes back from the yield: a step acts on the very object its wait saw, never on
     one looked up again, which under load may already be gone or not yet shown."""
+    mark = 0
     username = yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     username.queryComponent().grabFocus()
     yield "the username field takes the focus", lambda: username.getState().contains(pyatspi.STATE_FOCUSED)
     typed("demo")
     key(KEY_TAB)
     yield "Tab moves to the password field", lambda: any(
-        role == "password text" and name in said("Password") for role, name in focus_names)
+        role == "password text" and name in said("Password") for role, name in focus_heard(mark))
     typed("demo-password")
     time.sleep(0.3)
     press((yield "the Log In button", lambda: pressable(button("Log In"))))
@@ -188,7 +89,7 @@ def script():
         pyatspi.STATE_EXPANDABLE) and not theme.getState().contains(pyatspi.STATE_EXPANDED)
     theme.queryComponent().grabFocus()
     yield "the Theme list takes the focus", lambda: any(
-        role == "combo box" and name in said("Theme") for role, name in focus_names)
+        role == "combo box" and name in said("Theme") for role, name in focus_heard(mark))
     key(KEY_SPACE)
 
     def entries():
@@ -204,15 +105,15 @@ def script():
     # A reader hears the open list's current entry before pressing an arrow. A key sent while the
     # popup is still taking the focus goes to the closed box instead, on a starved machine.
     yield "the open list announces its current entry", lambda: any(
-        role == "list item" and name in said("System") for role, name in focus_names)
+        role == "list item" and name in said("System") for role, name in focus_heard(mark))
     if [name in said(english) for name, english in zip(shown, ("System", "Light", "Dark"))] != [True] * 3:
         failures.append(f"the open Theme list shows {shown}")
 
     for keysym, landed in ((KEY_DOWN, "Light"), (KEY_DOWN, "Dark"), (KEY_UP, "Light")):
-        del focus_names[:]
+        mark = ears.mark()
         key(keysym)
         yield f"the arrow to {landed} is announced", lambda landed=landed: any(
-            role == "list item" and name in said(landed) for role, name in focus_names)
+            role == "list item" and name in said(landed) for role, name in focus_heard(mark))
     key(KEY_RETURN)
     yield "Enter chooses Light", lambda: theme.description in said("Light")
     yield "the chosen list says it is collapsed again", lambda: not theme.getState().contains(
@@ -222,64 +123,11 @@ def script():
     press((yield "the confirmation", lambda: pressable(button("Log Out", parent_role="page tab list"))))
     yield "signed out: the sign-in screen is back", lambda: find(
         lambda n: n.getRoleName() == "text" and n.name in said("Username"))
-    settle_until = time.monotonic() + 2
-    yield "the app lives on after signing out", lambda: time.monotonic() > settle_until
+    yield "the app lives on after signing out", bus.settled(2)
 
 
-steps = script()
-current = {"what": None, "check": None, "since": 0.0}
-
-
-def advance(found=None):
-    """The next step, handing the one that ended what its check found."""
-    try:
-        current["what"], current["check"] = next(steps) if current["check"] is None else steps.send(found)
-        current["since"] = time.monotonic()
-        return True
-    except StopIteration:
-        pyatspi.Registry.stop()
-        return False
-
-
-def tick():
-    if not alive():
-        failures.append(f"the app died while waiting for: {current['what']}")
-        pyatspi.Registry.stop()
-        return False
-    try:
-        held = current["check"]()
-    except Exception:
-        held = False
-    if held:
-        try:
-            return advance(held)
-        except Exception as error:
-            failures.append(f"after {current['what']}: {type(error).__name__} {error}")
-            pyatspi.Registry.stop()
-            return False
-    if time.monotonic() - current["since"] > STEP_TIMEOUT:
-        failures.append(f"timed out waiting for: {current['what']}; the focus announcements heard: {focus_names}")
-        pyatspi.Registry.stop()
-        return False
-    return True
-
-
-def start():
-    # The app takes a moment to put its window on the bus; one that dies first never will.
-    if not alive():
-        failures.append("the app died before its window was on the bus")
-        pyatspi.Registry.stop()
-        return False
-    if application() is None:
-        return True
-    if advance():
-        GLib.timeout_add(200, tick)
-    return False
-
-
-GLib.timeout_add(250, start)
-GLib.timeout_add_seconds(VISIT_LIMIT, lambda: (failures.append("the whole visit timed out"), pyatspi.Registry.stop()))
-pyatspi.Registry.start()
+bus.run(APP_PID, script(), failures, STEP_TIMEOUT, VISIT_LIMIT,
+        report=lambda: f"; the focus announcements heard: {focus_heard()}")
 
 for failure in failures:
     print("FAIL:", failure)
