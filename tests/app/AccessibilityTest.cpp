@@ -53,16 +53,6 @@ QQuickItem* findIn(QQuickItem* scope, const QString& name)
     return nullptr;
 }
 
-/// The first item of that name that is shown, anywhere in the window.
-QQuickItem* shownInWindow(QQuickWindow* window, const QString& name)
-{
-    for (QQuickItem* item : findAllInWindow(window, name)) {
-        if (isShown(item))
-            return item;
-    }
-    return nullptr;
-}
-
 bool shows(QmlTestHarness& qml, const char* name)
 {
     return isOnScreen(findInWindow(qml.window(), QString::fromLatin1(name)));
@@ -113,12 +103,7 @@ public:
     {
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
         enableAccessibility();
-        AppConfiguration configuration = testConfiguration();
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.adHost = service.adHost();
-        shell = std::make_unique<Shell>(false, configuration, false);
+        shell = std::make_unique<Shell>(false, configurationFor(service), false);
         shell->locale->setLocale(GetParam());
         appearance = std::make_unique<AppAppearance>(*shell->theme, *shell->locale);
         appearance->addEngine(&qml.engine());

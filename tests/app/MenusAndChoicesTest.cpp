@@ -35,16 +35,6 @@ namespace {
 const int kWait = 10000;
 const QUrl kRootView(QStringLiteral("qrc:/qt/qml/MorviComic/RootView.qml"));
 
-/// The first item of that name that is shown, anywhere in the window.
-QQuickItem* shownInWindow(QQuickWindow* window, const QString& name)
-{
-    for (QQuickItem* item : findAllInWindow(window, name)) {
-        if (isShown(item))
-            return item;
-    }
-    return nullptr;
-}
-
 QRectF sceneRect(const QQuickItem* item)
 {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));

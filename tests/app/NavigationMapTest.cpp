@@ -373,12 +373,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-        AppConfiguration configuration = testConfiguration();
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.adHost = service.adHost();
-        shell = std::make_unique<Shell>(false, configuration, false);
+        shell = std::make_unique<Shell>(false, configurationFor(service), false);
         await(shell->auth().login(QStringLiteral("demo"), QStringLiteral("demo-password"), true));
         ASSERT_TRUE(shell->auth().isAuthenticated());
         seed();

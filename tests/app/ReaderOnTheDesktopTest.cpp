@@ -81,20 +81,8 @@ protected:
     /// its first page is on screen.
     void openEpisode()
     {
-        QPointer<QQuickItem> card;
-        QRectF was;
-        // The page loads again as it appears, remaking its cards: the card is taken once the same
-        // one has stayed where it is.
-        for (int still = 0, round = 0; still < 3 && round < 200; ++round) {
-            QQuickItem* now = shownStartingWith(QStringLiteral("episodeCard_"));
-            scrollIntoView(now);
-            qml.waitFor([] { return false; }, 30);
-            qml.settle();
-            const QRectF at = now ? now->mapRectToScene(QRectF(0, 0, now->width(), now->height())) : QRectF();
-            still = now && now == card.data() && at == was ? still + 1 : 0;
-            card = now;
-            was = at;
-        }
+        // The page loads again as it appears, remaking its cards.
+        const QPointer<QQuickItem> card = restingItemStartingWith(qml, QStringLiteral("episodeCard_"));
         ASSERT_TRUE(card) << "no episode card came to rest";
         card->forceActiveFocus(Qt::TabFocusReason);
         qml.keyClick(Qt::Key_Return);
@@ -108,25 +96,7 @@ protected:
     }
 
     QQuickWindow* window() const { return qml.window(); }
-    QQuickItem* shown(const QString& name) const
-    {
-        for (QQuickItem* item : findAllInWindow(window(), name)) {
-            if (isShown(item))
-                return item;
-        }
-        return nullptr;
-    }
-    QQuickItem* shownStartingWith(const QString& prefix) const
-    {
-        QList<QQuickItem*> queue { window()->contentItem() };
-        while (!queue.isEmpty()) {
-            QQuickItem* item = queue.takeFirst();
-            if (item->objectName().startsWith(prefix) && isShown(item))
-                return item;
-            queue.append(item->childItems());
-        }
-        return nullptr;
-    }
+    QQuickItem* shown(const QString& name) const { return shownInWindow(window(), name); }
     /// The reader of the mode shown (the strip's or the pager's root item).
     QQuickItem* surface() const
     {

@@ -33,12 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-        AppConfiguration configuration = testConfiguration();
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.adHost = service.adHost();
-        shell = std::make_unique<Shell>(false, configuration, false);
+        shell = std::make_unique<Shell>(false, configurationFor(service), false);
         factory = std::make_unique<ScreenFactory>(screenServicesOf(*shell->container));
         registerAppScreens(*factory);
         ScreenFactory::provide(&qml.engine(), factory.get());
@@ -56,25 +51,7 @@ protected:
     }
 
     QQuickWindow* window() const { return qml.window(); }
-    QQuickItem* shown(const QString& name) const
-    {
-        for (QQuickItem* item : findAllInWindow(window(), name)) {
-            if (isShown(item))
-                return item;
-        }
-        return nullptr;
-    }
-    QQuickItem* shownStartingWith(const QString& prefix) const
-    {
-        QList<QQuickItem*> queue { window()->contentItem() };
-        while (!queue.isEmpty()) {
-            QQuickItem* item = queue.takeFirst();
-            if (item->objectName().startsWith(prefix) && isShown(item))
-                return item;
-            queue.append(item->childItems());
-        }
-        return nullptr;
-    }
+    QQuickItem* shown(const QString& name) const { return shownInWindow(window(), name); }
     QQuickItem* loginPage() const
     {
         QQuickItem* stack = findInWindow(window(), QStringLiteral("accountStack"));
@@ -115,18 +92,7 @@ protected:
     /// is taken once the same one has stayed where it is.
     QPointer<QQuickItem> openEpisode()
     {
-        QPointer<QQuickItem> card;
-        QRectF was;
-        for (int still = 0, round = 0; still < 3 && round < 200; ++round) {
-            QQuickItem* now = shownStartingWith(QStringLiteral("episodeCard_"));
-            scrollIntoView(now);
-            qml.waitFor([] { return false; }, 30);
-            qml.settle();
-            const QRectF at = now ? now->mapRectToScene(QRectF(0, 0, now->width(), now->height())) : QRectF();
-            still = now && now == card.data() && at == was ? still + 1 : 0;
-            card = now;
-            was = at;
-        }
+        const QPointer<QQuickItem> card = restingItemStartingWith(qml, QStringLiteral("episodeCard_"));
         EXPECT_TRUE(card) << "no episode card came to rest";
         if (!card)
             return nullptr;

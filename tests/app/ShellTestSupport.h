@@ -16,11 +16,13 @@
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
 #include "Morvi_Comic/App/ThemeManager.h"
+#include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -231,6 +233,30 @@ inline bool isShown(const QQuickItem* item)
     return item && item->isVisible() && item->opacity() > 0;
 }
 
+/// The first item of that name that is shown, anywhere in the window.
+inline QQuickItem* shownInWindow(QQuickWindow* window, const QString& objectName)
+{
+    for (QQuickItem* item : findAllInWindow(window, objectName)) {
+        if (isShown(item))
+            return item;
+    }
+    return nullptr;
+}
+
+/// The first shown item (breadth first) whose object name starts with the prefix, or null: one of
+/// a list's delegates, named by their row's id.
+inline QQuickItem* shownStartingWithInWindow(QQuickWindow* window, const QString& prefix)
+{
+    QList<QQuickItem*> queue { window->contentItem() };
+    while (!queue.isEmpty()) {
+        QQuickItem* item = queue.takeFirst();
+        if (item->objectName().startsWith(prefix) && isShown(item))
+            return item;
+        queue.append(item->childItems());
+    }
+    return nullptr;
+}
+
 /// Shown and wholly inside its window: a sheet has finished sliding in.
 inline bool isOnScreen(const QQuickItem* item)
 {
@@ -259,6 +285,27 @@ inline void scrollIntoView(QQuickItem* item)
         scroll("contentY", "originY", "contentHeight", r.top(), r.bottom(), p->height());
         scroll("contentX", "originX", "contentWidth", r.left(), r.right(), p->width());
     }
+}
+
+/// The first shown item whose object name starts with the prefix, scrolled into view, once the same
+/// item has stayed where it is for a few frames (a list that loads again as it appears remakes
+/// its delegates, and one taken at once may be gone before it is pressed); null when none comes
+/// to rest.
+inline QPointer<QQuickItem> restingItemStartingWith(QmlTestHarness& qml, const QString& prefix)
+{
+    QPointer<QQuickItem> item;
+    QRectF was;
+    for (int still = 0, round = 0; still < 3 && round < 200; ++round) {
+        QQuickItem* now = shownStartingWithInWindow(qml.window(), prefix);
+        scrollIntoView(now);
+        qml.waitFor([] { return false; }, 30);
+        qml.settle();
+        const QRectF at = now ? now->mapRectToScene(QRectF(0, 0, now->width(), now->height())) : QRectF();
+        still = now && now == item.data() && at == was ? still + 1 : 0;
+        item = now;
+        was = at;
+    }
+    return item;
 }
 
 } // namespace morvi::test
