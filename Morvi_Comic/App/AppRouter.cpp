@@ -1,6 +1,7 @@
 #include "Morvi_Comic/App/AppRouter.h"
 
 #include "MorviKit/Core/UserDefaults.h"
+#include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Home/HomeViewModel.h"
 #include "Morvi_Comic/Home/LeaderboardViewModel.h"
@@ -24,22 +25,7 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     , m_liveStacks(allAppTabs().size(), false)
 {
     m_liveStacks[static_cast<int>(m_selectedTab)] = true;
-    LibraryScreens::Services library;
-    library.authManager = &container.authManager();
-    library.defaults = &container.userDefaults();
-    library.avatarProbe = &container.avatarProbe();
-    library.userService = container.userService();
-    library.bookmarkService = container.bookmarkService();
-    library.readingHistoryService = container.readingHistoryService();
-    library.adService = container.adService();
-    library.readingProgressStore = &container.readingProgressStore();
-#ifdef MORVI_VERSION_NAME
-    library.version = QStringLiteral(MORVI_VERSION_NAME);
-#endif
-#ifdef MORVI_BUILD_NUMBER
-    library.build = QStringLiteral(MORVI_BUILD_NUMBER);
-#endif
-    m_libraryScreens = new LibraryScreens(std::move(library), this);
+    m_libraryScreens = new LibraryScreens(libraryServicesOf(container), this);
 
     m_searchViewModel = new SearchViewModel(container.searchService(), {}, this);
     m_searchViewModel->setAdService(container.adService());

@@ -35,6 +35,26 @@ ScreenServices screenServicesOf(DependencyContainer& container)
     return services;
 }
 
+LibraryScreens::Services libraryServicesOf(DependencyContainer& container)
+{
+    LibraryScreens::Services library;
+    library.authManager = &container.authManager();
+    library.defaults = &container.userDefaults();
+    library.avatarProbe = &container.avatarProbe();
+    library.userService = container.userService();
+    library.bookmarkService = container.bookmarkService();
+    library.readingHistoryService = container.readingHistoryService();
+    library.adService = container.adService();
+    library.readingProgressStore = &container.readingProgressStore();
+#ifdef MORVI_VERSION_NAME
+    library.version = QStringLiteral(MORVI_VERSION_NAME);
+#endif
+#ifdef MORVI_BUILD_NUMBER
+    library.build = QStringLiteral(MORVI_BUILD_NUMBER);
+#endif
+    return library;
+}
+
 void registerAppScreens(ScreenFactory& factory)
 {
     // One row per screen: its name and the file in its area's QML module, e.g.

@@ -20,6 +20,7 @@
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
 #include "ShellTestSupport.h"
+#include "support/AppOverStandIn.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
@@ -34,7 +35,6 @@
 #include "MorviKit/Services/SearchServiceProtocol.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
-#include "MorviKit/Session/InMemoryKeychainService.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -68,27 +68,8 @@ public:
     {
         if (!service.isRunning())
             return false;
-        AppConfiguration configuration;
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.keychainService = QStringLiteral("morvi.load-failures-tests");
-        configuration.adHost = service.adHost();
-        configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
-        DependencyContainer::Overrides overrides;
-        overrides.keychain = std::make_unique<InMemoryKeychainService>();
-        container = std::make_unique<DependencyContainer>(configuration, defaults, std::move(overrides));
-        await(container->authManager().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
-        LibraryScreens::Services library;
-        library.authManager = &container->authManager();
-        library.defaults = &container->userDefaults();
-        library.avatarProbe = &container->avatarProbe();
-        library.userService = container->userService();
-        library.bookmarkService = container->bookmarkService();
-        library.readingHistoryService = container->readingHistoryService();
-        library.adService = container->adService();
-        library.readingProgressStore = &container->readingProgressStore();
-        libraryScreens = std::make_unique<LibraryScreens>(library);
+        container = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.load-failures-tests")), defaults);
+        libraryScreens = std::make_unique<LibraryScreens>(libraryServicesOf(*container));
         categories = std::make_unique<CategoryGridModel>(container->categoryService());
         factory = std::make_unique<ScreenFactory>(screenServicesOf(*container));
         registerAppScreens(*factory);

@@ -8,6 +8,7 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "support/AppOverStandIn.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
@@ -16,7 +17,6 @@
 #include "MorviKit/Records/MorCode.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
-#include "MorviKit/Session/InMemoryKeychainService.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -44,17 +44,7 @@ public:
     {
         if (!service.isRunning())
             return false;
-        AppConfiguration configuration;
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.keychainService = QStringLiteral("morvi.pushed-screens-tests");
-        configuration.adHost = service.adHost();
-        configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
-        DependencyContainer::Overrides overrides;
-        overrides.keychain = std::make_unique<InMemoryKeychainService>();
-        container = std::make_unique<DependencyContainer>(configuration, defaults, std::move(overrides));
-        await(container->authManager().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+        container = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.pushed-screens-tests")), defaults);
         factory = std::make_unique<ScreenFactory>(screenServicesOf(*container));
         registerAppScreens(*factory);
         ScreenFactory::provide(&qml.engine(), factory.get());

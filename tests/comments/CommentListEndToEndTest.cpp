@@ -2,6 +2,7 @@
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Comments/CommentListViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "support/AppOverStandIn.h"
 #include "support/Await.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
@@ -13,7 +14,6 @@
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
-#include "MorviKit/Session/InMemoryKeychainService.h"
 
 #include <QQuickItem>
 
@@ -35,17 +35,7 @@ struct SignedInApp {
     {
         if (!service.isRunning())
             return;
-        AppConfiguration configuration;
-        configuration.apiBaseUrl = service.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.keychainService = QStringLiteral("morvi.comments-tests");
-        configuration.adHost = service.adHost();
-        configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
-        DependencyContainer::Overrides overrides;
-        overrides.keychain = std::make_unique<InMemoryKeychainService>();
-        container = std::make_unique<DependencyContainer>(configuration, defaults, std::move(overrides));
-        await(container->authManager().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+        container = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.comments-tests")), defaults);
         auto comicsTask = container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt, std::nullopt);
         const ComicsListData comics = await(std::move(comicsTask));

@@ -9,6 +9,7 @@
 #include "Morvi_Comic/Library/LibraryScreens.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
 #include "Morvi_Comic/Library/ReadingHistoryListViewModel.h"
+#include "support/AppOverStandIn.h"
 #include "support/Await.h"
 #include "support/DroppingProxy.h"
 #include "support/QmlTestHarness.h"
@@ -20,7 +21,6 @@
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
-#include "MorviKit/Session/InMemoryKeychainService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include <QQuickItem>
@@ -71,17 +71,7 @@ protected:
     {
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
         ASSERT_TRUE(proxy.isListening());
-        AppConfiguration configuration;
-        configuration.apiBaseUrl = proxy.baseUrl();
-        configuration.apiKey = service.apiKey();
-        configuration.signingKey = service.signingKey();
-        configuration.keychainService = QStringLiteral("morvi.library-tests");
-        configuration.adHost = service.adHost();
-        configuration.shareHost = QUrl(QStringLiteral("https://share.morvi.invalid"));
-        DependencyContainer::Overrides overrides;
-        overrides.keychain = std::make_unique<InMemoryKeychainService>();
-        container = std::make_unique<DependencyContainer>(configuration, defaults, std::move(overrides));
-        await(container->authManager().login(QStringLiteral("demo"), QStringLiteral("demo-password"), false));
+        container = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.library-tests"), proxy.baseUrl()), defaults);
         auto listing = container->comicService()->listComics(2, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
             std::nullopt, std::nullopt, std::nullopt);
         const ComicsListData comics = await(std::move(listing));
@@ -164,15 +154,7 @@ TEST_F(ListReloadFaults, TheFoldersAndAFoldersBookmarksStayWhenAReloadFails)
     auto creating = container->bookmarkService()->createFolder(QStringLiteral("Later"));
     await(std::move(creating));
 
-    LibraryScreens::Services services;
-    services.authManager = &container->authManager();
-    services.defaults = &container->userDefaults();
-    services.avatarProbe = &container->avatarProbe();
-    services.userService = container->userService();
-    services.bookmarkService = container->bookmarkService();
-    services.adService = container->adService();
-    services.readingProgressStore = &container->readingProgressStore();
-    screens = std::make_unique<LibraryScreens>(services);
+    screens = std::make_unique<LibraryScreens>(libraryServicesOf(*container));
     library = std::make_unique<LibraryViewModel>(container->bookmarkService());
     factory = std::make_unique<ScreenFactory>(screenServicesOf(*container));
     registerAppScreens(*factory);
