@@ -172,11 +172,8 @@ ComboBox {
                 color: MorviColors.accent
             }
         }
-        background: Rectangle {
-            implicitHeight: 44
-            radius: 9
-            color: entry.highlighted || entry.down ? (MorviColors.dark ? Qt.rgba(1, 1, 1, 0.12) : MorviColors.systemGray5)
-                                                   : "transparent"
+        background: MorviPopupRowBackground {
+            lit: entry.highlighted || entry.down
         }
     }
 

@@ -5,8 +5,9 @@ import MorviUI
 // A menu entry of the kit: a touch-sized row in the kit's body type. An entry of a one-of-N
 // choice (`choice`) shows a check mark when it is the current one (`current`) and says checked or
 // not to a screen reader; a destructive entry (`destructive`) is drawn in the destructive colour
-// with its symbol. The entry's own checkable flag stays off: a click would flip it apart from the
-// choice, and two entries could then say they are the current one.
+// with its symbol. Only the owner's choice decides which entry is current: a click that flips the
+// entry's own checked flag is bound back to the choice at once (below), so two entries never say
+// they are the current one.
 //
 // Qt lists a press action on menu items that runs nothing, and names them only when accessibility
 // was on as they were made; this one is named by its text, and a screen reader's press triggers it
@@ -90,11 +91,8 @@ T.MenuItem {
         }
     }
 
-    background: Rectangle {
+    background: MorviPopupRowBackground {
         implicitWidth: 200
-        implicitHeight: 44
-        radius: 9
-        color: item.highlighted || item.down
-               ? (MorviColors.dark ? Qt.rgba(1, 1, 1, 0.12) : MorviColors.systemGray5) : "transparent"
+        lit: item.highlighted || item.down
     }
 }

@@ -3,11 +3,9 @@ import MorviUI
 
 // The surface of every pop-up list of the kit, menus and drop-down lists alike: rounded, raised
 // on a soft shadow, on the theme's raised background (dark in dark mode) with a hairline edge.
+// Its rows lie on MorviPopupRowBackground.
 Item {
     id: surface
-
-    /// The fill under a highlighted or pressed row on this surface, readable in both themes.
-    readonly property color highlight: MorviColors.dark ? Qt.rgba(1, 1, 1, 0.12) : MorviColors.systemGray5
 
     implicitWidth: 220
     implicitHeight: 44
