@@ -116,36 +116,17 @@ Rectangle {
                 font: MorviTypography.subheadline
                 color: MorviColors.label
             }
-            T.AbstractButton {
+            MorviTextButton {
                 id: actionButton
                 objectName: "actionNoticeAction"
                 visible: root.actionText.length > 0
-                // Lined up with the text, its frame reaching into the margin.
-                x: -12
-                implicitWidth: (actionButton.contentItem ? actionButton.contentItem.implicitWidth : 0) + 24
-                implicitHeight: 36
-                focusPolicy: Qt.StrongFocus
+                // Lined up with the text (the kit's button pads it by 12), its frame reaching
+                // into the margin.
+                x: -actionButton.leftPadding
+                width: Math.min(actionButton.implicitWidth, body.width + actionButton.leftPadding)
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.DemiBold)
                 text: root.actionText
                 onClicked: root.actionTriggered()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                contentItem: Text {
-                    text: actionButton.text
-                    textFormat: Text.PlainText
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                    font: MorviTypography.subheadline
-                    color: MorviColors.accent
-                }
-                background: Rectangle {
-                    radius: 18
-                    color: actionButton.down ? MorviColors.systemGray5 : "transparent"
-                    border.width: actionButton.visualFocus ? 2 : 0
-                    border.color: MorviColors.accent
-                }
             }
         }
         T.AbstractButton {
