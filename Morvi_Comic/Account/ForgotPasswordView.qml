@@ -27,173 +27,155 @@ Rectangle {
         root.viewModel.submitReset()
     }
 
-    Flickable {
-        id: form
+    AccountForm {
         objectName: "resetForm"
         anchors.fill: parent
         visible: !root.onSuccess
-        contentWidth: width
-        contentHeight: column.y + column.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
-        // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
-        onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
         ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
-        // A field that takes focus below the window's edge scrolls into view.
-        FocusScroller { flickable: form }
 
-        ColumnLayout {
-            id: column
-            width: Math.min(form.width, 480)
-            x: (form.width - width) / 2
-            // A window wider than the form holds it in the middle of its height, not pinned to the
-            // top over an empty screen; a phone keeps it at the top.
-            y: form.width > width ? Math.max(0, Math.round((form.height - column.implicitHeight) / 2)) : 0
-            spacing: 0
+        SymbolIcon {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.topMargin: 32
+            Layout.bottomMargin: 16
+            name: root.onCredentials ? "key.fill" : "lock.rotation"
+            size: 44
+            color: MorviColors.primary
+        }
+        Text {
+            objectName: "stepTitle"
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 8
+            text: root.onCredentials ? qsTr("Reset Password") : qsTr("New Password")
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+            font: MorviTypography.system(24, Font.Bold)
+            color: MorviColors.label
+        }
+        Text {
+            Layout.fillWidth: true
+            Layout.leftMargin: 32
+            Layout.rightMargin: 32
+            Layout.bottomMargin: 32
+            text: root.onCredentials ? qsTr("Enter your username and one of your recovery codes.")
+                                     : qsTr("Choose a new password for your account.")
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font: MorviTypography.subheadline
+            color: MorviColors.secondaryLabel
+        }
 
-            SymbolIcon {
-                Layout.alignment: Qt.AlignHCenter
-                Layout.topMargin: 32
-                Layout.bottomMargin: 16
-                name: root.onCredentials ? "key.fill" : "lock.rotation"
-                size: 44
-                color: MorviColors.primary
-            }
-            Text {
-                objectName: "stepTitle"
-                Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 8
-                text: root.onCredentials ? qsTr("Reset Password") : qsTr("New Password")
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.Heading
-                Accessible.name: text
-                font: MorviTypography.system(24, Font.Bold)
-                color: MorviColors.label
-            }
-            Text {
+        AccountFieldCard {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            visible: root.onCredentials
+
+            AccountTextField {
+                id: usernameField
+                maximumLength: usernameField.usernameLimit
+                objectName: "resetUsernameField"
                 Layout.fillWidth: true
-                Layout.leftMargin: 32
-                Layout.rightMargin: 32
-                Layout.bottomMargin: 32
-                text: root.onCredentials ? qsTr("Enter your username and one of your recovery codes.")
-                                         : qsTr("Choose a new password for your account.")
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                horizontalAlignment: Text.AlignHCenter
-                font: MorviTypography.subheadline
-                color: MorviColors.secondaryLabel
+                placeholderText: qsTr("Username")
+                text: root.viewModel.username
+                onTextEdited: root.viewModel.username = text
+                onAccepted: codeField.forceActiveFocus()
             }
-
-            AccountFieldCard {
+            AccountFieldDivider {}
+            AccountTextField {
+                id: codeField
+                maximumLength: codeField.recoveryCodeLimit
+                objectName: "recoveryCodeField"
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                visible: root.onCredentials
-
-                AccountTextField {
-                    id: usernameField
-                    maximumLength: usernameField.usernameLimit
-                    objectName: "resetUsernameField"
-                    Layout.fillWidth: true
-                    placeholderText: qsTr("Username")
-                    text: root.viewModel.username
-                    onTextEdited: root.viewModel.username = text
-                    onAccepted: codeField.forceActiveFocus()
-                }
-                AccountFieldDivider {}
-                AccountTextField {
-                    id: codeField
-                    maximumLength: codeField.recoveryCodeLimit
-                    objectName: "recoveryCodeField"
-                    Layout.fillWidth: true
-                    placeholderText: qsTr("Recovery Code")
-                    text: root.viewModel.recoveryCode
-                    onTextEdited: root.viewModel.recoveryCode = text
-                    onAccepted: root.proceed()
-                }
+                placeholderText: qsTr("Recovery Code")
+                text: root.viewModel.recoveryCode
+                onTextEdited: root.viewModel.recoveryCode = text
+                onAccepted: root.proceed()
             }
+        }
 
-            AccountFieldCard {
+        AccountFieldCard {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            visible: root.onNewPassword
+
+            AccountTextField {
+                id: newPasswordField
+                maximumLength: newPasswordField.passwordLimit
+                objectName: "newPasswordField"
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                visible: root.onNewPassword
-
-                AccountTextField {
-                    id: newPasswordField
-                    maximumLength: newPasswordField.passwordLimit
-                    objectName: "newPasswordField"
-                    Layout.fillWidth: true
-                    secure: true
-                    placeholderText: qsTr("New Password")
-                    text: root.viewModel.newPassword
-                    onTextEdited: root.viewModel.newPassword = text
-                    onAccepted: confirmField.forceActiveFocus()
-                }
-                AccountFieldDivider {}
-                AccountTextField {
-                    id: confirmField
-                    maximumLength: confirmField.passwordLimit
-                    objectName: "confirmNewPasswordField"
-                    Layout.fillWidth: true
-                    secure: true
-                    placeholderText: qsTr("Confirm Password")
-                    text: root.viewModel.confirmNewPassword
-                    onTextEdited: root.viewModel.confirmNewPassword = text
-                    onAccepted: root.reset()
-                }
+                secure: true
+                placeholderText: qsTr("New Password")
+                text: root.viewModel.newPassword
+                onTextEdited: root.viewModel.newPassword = text
+                onAccepted: confirmField.forceActiveFocus()
             }
-
-            Text {
-                objectName: "validationMessage"
+            AccountFieldDivider {}
+            AccountTextField {
+                id: confirmField
+                maximumLength: confirmField.passwordLimit
+                objectName: "confirmNewPasswordField"
                 Layout.fillWidth: true
-                Layout.leftMargin: 28
-                Layout.rightMargin: 28
-                Layout.topMargin: 6
-                visible: root.onNewPassword && text.length > 0
-                text: root.viewModel.validationMessage
-                textFormat: Text.PlainText
-                Accessible.role: Accessible.AlertMessage
-                Accessible.name: text
-                wrapMode: Text.Wrap
-                font: MorviTypography.caption
-                color: MorviColors.error
+                secure: true
+                placeholderText: qsTr("Confirm Password")
+                text: root.viewModel.confirmNewPassword
+                onTextEdited: root.viewModel.confirmNewPassword = text
+                onAccepted: root.reset()
             }
+        }
 
-            AuthErrorBanner {
-                objectName: "errorBanner"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 16
-                visible: root.viewModel.hasErrorMessage
-                message: root.viewModel.errorMessage
-            }
+        Text {
+            objectName: "validationMessage"
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.topMargin: 6
+            visible: root.onNewPassword && text.length > 0
+            text: root.viewModel.validationMessage
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            wrapMode: Text.Wrap
+            font: MorviTypography.caption
+            color: MorviColors.error
+        }
 
-            MorviPrimaryButton {
-                objectName: "nextButton"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 24
-                Layout.bottomMargin: 32
-                visible: root.onCredentials
-                title: qsTr("Next")
-                enabled: root.viewModel.canProceed
-                onClicked: root.proceed()
-            }
-            MorviPrimaryButton {
-                objectName: "resetButton"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 24
-                Layout.bottomMargin: 32
-                visible: root.onNewPassword
-                title: qsTr("Reset Password")
-                isLoading: root.viewModel.isLoading
-                enabled: root.viewModel.canReset && !root.viewModel.isLoading
-                onClicked: root.reset()
-            }
+        AuthErrorBanner {
+            objectName: "errorBanner"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 16
+            visible: root.viewModel.hasErrorMessage
+            message: root.viewModel.errorMessage
+        }
+
+        MorviPrimaryButton {
+            objectName: "nextButton"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            Layout.bottomMargin: 32
+            visible: root.onCredentials
+            title: qsTr("Next")
+            enabled: root.viewModel.canProceed
+            onClicked: root.proceed()
+        }
+        MorviPrimaryButton {
+            objectName: "resetButton"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            Layout.bottomMargin: 32
+            visible: root.onNewPassword
+            title: qsTr("Reset Password")
+            isLoading: root.viewModel.isLoading
+            enabled: root.viewModel.canReset && !root.viewModel.isLoading
+            onClicked: root.reset()
         }
     }
 

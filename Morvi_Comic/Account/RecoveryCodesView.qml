@@ -9,7 +9,7 @@ import MorviComic.Account
 // away. When that sign-in fails, or the session is signed out since (even only for now, in an
 // outage), the screen says so and leads back to the sign-in screen: it never leaves the reader
 // with a button that does nothing.
-Flickable {
+AccountForm {
     id: root
     required property RegisterViewModel viewModel
     signal backToLogin()
@@ -24,162 +24,148 @@ Flickable {
         onActivated: root.viewModel.continueToApp()
     }
 
-    contentWidth: width
-    contentHeight: column.y + column.implicitHeight
-    boundsBehavior: Flickable.StopAtBounds
     ScrollIndicator.vertical: ScrollIndicator {}
-    FocusScroller { flickable: root }
+
+    SymbolIcon {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: 32
+        Layout.bottomMargin: 16
+        name: "checkmark.shield.fill"
+        size: 48
+        color: MorviColors.success
+    }
+    Text {
+        Layout.alignment: Qt.AlignHCenter
+        Layout.bottomMargin: 8
+        text: qsTr("Recovery Codes")
+        textFormat: Text.PlainText
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+        font: MorviTypography.system(24, Font.Bold)
+        color: MorviColors.label
+    }
+    Text {
+        Layout.fillWidth: true
+        Layout.leftMargin: 32
+        Layout.rightMargin: 32
+        Layout.bottomMargin: 24
+        text: qsTr("Save these recovery codes securely. You'll need them to recover your account.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font: MorviTypography.subheadline
+        color: MorviColors.secondaryLabel
+    }
 
     ColumnLayout {
-        id: column
-        width: Math.min(root.width, 480)
-        x: (root.width - width) / 2
-        // A window wider than the form holds it in the middle of its height, not pinned to the
-        // top over an empty screen; a phone keeps it at the top.
-        y: root.width > width ? Math.max(0, Math.round((root.height - column.implicitHeight) / 2)) : 0
-        spacing: 0
+        Layout.fillWidth: true
+        Layout.leftMargin: 24
+        Layout.rightMargin: 24
+        spacing: 8
 
-        SymbolIcon {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.topMargin: 32
-            Layout.bottomMargin: 16
-            name: "checkmark.shield.fill"
-            size: 48
-            color: MorviColors.success
-        }
-        Text {
-            Layout.alignment: Qt.AlignHCenter
-            Layout.bottomMargin: 8
-            text: qsTr("Recovery Codes")
-            textFormat: Text.PlainText
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
-            font: MorviTypography.system(24, Font.Bold)
-            color: MorviColors.label
-        }
-        Text {
-            Layout.fillWidth: true
-            Layout.leftMargin: 32
-            Layout.rightMargin: 32
-            Layout.bottomMargin: 24
-            text: qsTr("Save these recovery codes securely. You'll need them to recover your account.")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font: MorviTypography.subheadline
-            color: MorviColors.secondaryLabel
-        }
+        Repeater {
+            objectName: "recoveryCodeRows"
+            model: root.viewModel.recoveryCodes
+            delegate: Rectangle {
+                id: codeCard
+                required property int index
+                required property string modelData
+                objectName: "recoveryCodeRow" + index
+                Layout.fillWidth: true
+                implicitHeight: codeRow.implicitHeight + 16
+                radius: 8
+                color: MorviColors.secondaryBackground
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            spacing: 8
-
-            Repeater {
-                objectName: "recoveryCodeRows"
-                model: root.viewModel.recoveryCodes
-                delegate: Rectangle {
-                    id: codeCard
-                    required property int index
-                    required property string modelData
-                    objectName: "recoveryCodeRow" + index
-                    Layout.fillWidth: true
-                    implicitHeight: codeRow.implicitHeight + 16
-                    radius: 8
-                    color: MorviColors.secondaryBackground
-
-                    RowLayout {
-                        id: codeRow
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 16
-                        anchors.topMargin: 8
-                        anchors.bottomMargin: 8
-                        spacing: 8
-                        Text {
-                            objectName: "recoveryCodeNumber"
-                            Layout.preferredWidth: 24
-                            horizontalAlignment: Text.AlignRight
-                            text: qsTr("%1.").arg(codeCard.index + 1)
-                            textFormat: Text.PlainText
-                            font: MorviTypography.caption
-                            color: MorviColors.secondaryLabel
-                        }
-                        TextEdit {
-                            objectName: "recoveryCode"
-                            Layout.fillWidth: true
-                            text: codeCard.modelData
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            font: MorviTypography.monospaced(MorviTypography.body.pixelSize)
-                            color: MorviColors.label
-                            selectionColor: MorviColors.primary
-                            selectedTextColor: "white"
-                        }
+                RowLayout {
+                    id: codeRow
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 16
+                    anchors.topMargin: 8
+                    anchors.bottomMargin: 8
+                    spacing: 8
+                    Text {
+                        objectName: "recoveryCodeNumber"
+                        Layout.preferredWidth: 24
+                        horizontalAlignment: Text.AlignRight
+                        text: qsTr("%1.").arg(codeCard.index + 1)
+                        textFormat: Text.PlainText
+                        font: MorviTypography.caption
+                        color: MorviColors.secondaryLabel
+                    }
+                    TextEdit {
+                        objectName: "recoveryCode"
+                        Layout.fillWidth: true
+                        text: codeCard.modelData
+                        textFormat: TextEdit.PlainText
+                        readOnly: true
+                        selectByMouse: true
+                        font: MorviTypography.monospaced(MorviTypography.body.pixelSize)
+                        color: MorviColors.label
+                        selectionColor: MorviColors.primary
+                        selectedTextColor: "white"
                     }
                 }
             }
         }
+    }
 
-        MorviGlassButton {
-            objectName: "copyCodesButton"
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 20
-            implicitHeight: 50
-            tint: MorviColors.primary
-            symbol: "doc.on.doc"
-            text: qsTr("Copy All Codes")
-            onClicked: root.viewModel.copyAllCodes()
-        }
+    MorviGlassButton {
+        objectName: "copyCodesButton"
+        Layout.fillWidth: true
+        Layout.leftMargin: 24
+        Layout.rightMargin: 24
+        Layout.topMargin: 20
+        implicitHeight: 50
+        tint: MorviColors.primary
+        symbol: "doc.on.doc"
+        text: qsTr("Copy All Codes")
+        onClicked: root.viewModel.copyAllCodes()
+    }
 
-        AuthErrorBanner {
-            objectName: "errorBanner"
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 16
-            visible: root.viewModel.hasErrorMessage
-            message: root.viewModel.errorMessage
-        }
+    AuthErrorBanner {
+        objectName: "errorBanner"
+        Layout.fillWidth: true
+        Layout.leftMargin: 24
+        Layout.rightMargin: 24
+        Layout.topMargin: 16
+        visible: root.viewModel.hasErrorMessage
+        message: root.viewModel.errorMessage
+    }
 
-        Text {
-            objectName: "accountReadyText"
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 16
-            visible: root.viewModel.signedIn || root.signInFailed
-            text: root.viewModel.signedIn
-                  ? qsTr("Your account is ready. You're already logged in.")
-                  : qsTr("Your account is ready. Log in with your username and password.")
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            horizontalAlignment: Text.AlignHCenter
-            font: MorviTypography.footnote
-            color: MorviColors.secondaryLabel
-        }
+    Text {
+        objectName: "accountReadyText"
+        Layout.fillWidth: true
+        Layout.leftMargin: 24
+        Layout.rightMargin: 24
+        Layout.topMargin: 16
+        visible: root.viewModel.signedIn || root.signInFailed
+        text: root.viewModel.signedIn
+              ? qsTr("Your account is ready. You're already logged in.")
+              : qsTr("Your account is ready. Log in with your username and password.")
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignHCenter
+        font: MorviTypography.footnote
+        color: MorviColors.secondaryLabel
+    }
 
-        MorviPrimaryButton {
-            objectName: root.signInFailed ? "backToLoginButton" : "continueButton"
-            Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 20
-            Layout.bottomMargin: 32
-            title: root.signInFailed ? qsTr("Back to Login") : qsTr("Continue")
-            isLoading: root.viewModel.isLoading
-            enabled: root.signInFailed || root.viewModel.signedIn
-            onClicked: {
-                if (root.signInFailed) {
-                    root.viewModel.leave()
-                    root.backToLogin()
-                } else {
-                    root.viewModel.continueToApp()
-                }
+    MorviPrimaryButton {
+        objectName: root.signInFailed ? "backToLoginButton" : "continueButton"
+        Layout.fillWidth: true
+        Layout.leftMargin: 24
+        Layout.rightMargin: 24
+        Layout.topMargin: 20
+        Layout.bottomMargin: 32
+        title: root.signInFailed ? qsTr("Back to Login") : qsTr("Continue")
+        isLoading: root.viewModel.isLoading
+        enabled: root.signInFailed || root.viewModel.signedIn
+        onClicked: {
+            if (root.signInFailed) {
+                root.viewModel.leave()
+                root.backToLogin()
+            } else {
+                root.viewModel.continueToApp()
             }
         }
     }

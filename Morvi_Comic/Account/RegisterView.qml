@@ -26,181 +26,163 @@ Rectangle {
         root.viewModel.submit()
     }
 
-    Flickable {
-        id: form
+    AccountForm {
         objectName: "registerForm"
         anchors.fill: parent
         visible: !root.viewModel.hasRecoveryCodes
-        contentWidth: width
-        contentHeight: column.y + column.implicitHeight
-        boundsBehavior: Flickable.StopAtBounds
-        // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
-        onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
         ScrollIndicator.vertical: ScrollIndicator {}
-        // A field that takes focus below the window's edge scrolls into view.
-        FocusScroller { flickable: form }
 
         ColumnLayout {
-            id: column
-            width: Math.min(form.width, 480)
-            x: (form.width - width) / 2
-            // A window wider than the form holds it in the middle of its height, not pinned to the
-            // top over an empty screen; a phone keeps it at the top.
-            y: form.width > width ? Math.max(0, Math.round((form.height - column.implicitHeight) / 2)) : 0
-            spacing: 0
-
-            ColumnLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.bottomMargin: 32
+            spacing: 12
+            BrandIcon {
                 Layout.alignment: Qt.AlignHCenter
-                Layout.bottomMargin: 32
-                spacing: 12
-                BrandIcon {
-                    Layout.alignment: Qt.AlignHCenter
-                    Layout.topMargin: 48
-                    Layout.preferredWidth: 80
-                    Layout.preferredHeight: 80
-                }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: qsTr("Create Account")
-                    textFormat: Text.PlainText
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
-                    font: MorviTypography.system(26, Font.Bold)
-                    color: MorviColors.label
-                }
-                Text {
-                    Layout.alignment: Qt.AlignHCenter
-                    text: qsTr("Join Morvi Comic to start reading")
-                    textFormat: Text.PlainText
-                    font: MorviTypography.subheadline
-                    color: MorviColors.secondaryLabel
-                }
+                Layout.topMargin: 48
+                Layout.preferredWidth: 80
+                Layout.preferredHeight: 80
             }
-
-            AccountFieldCard {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 0
-                    AccountTextField {
-                        id: usernameField
-                        maximumLength: usernameField.usernameLimit
-                        objectName: "usernameField"
-                        Layout.fillWidth: true
-                        placeholderText: qsTr("Username")
-                        text: root.viewModel.username
-                        onTextEdited: root.viewModel.username = text
-                        onAccepted: displayNameField.forceActiveFocus()
-                    }
-                    T.AbstractButton {
-                        id: infoButton
-                        objectName: "usernameInfoButton"
-                        Layout.rightMargin: 8
-                        implicitWidth: 36
-                        implicitHeight: 36
-                        padding: 8
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.role: Accessible.Button
-                        Accessible.name: qsTr("Username Notice Title")
-                        Accessible.onPressAction: if (enabled) clicked()
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        contentItem: SymbolIcon {
-                            name: "info.circle"
-                            size: 20
-                            color: MorviColors.secondaryLabel
-                            opacity: infoButton.down ? 0.5 : 1
-                        }
-                        onClicked: root.showUsernameInfo = !root.showUsernameInfo
-
-                        UsernameNotice {
-                            id: usernameNotice
-                            objectName: "usernameNotice"
-                            y: infoButton.height + 6
-                            x: infoButton.width - width
-                            onClosed: root.showUsernameInfo = false
-                        }
-                    }
-                }
-                AccountFieldDivider {}
-                AccountTextField {
-                    id: displayNameField
-                    maximumLength: displayNameField.displayNameLimit
-                    objectName: "displayNameField"
-                    Layout.fillWidth: true
-                    placeholderText: qsTr("Display Name")
-                    inputMethodHints: Qt.ImhNoPredictiveText
-                    text: root.viewModel.displayName
-                    onTextEdited: root.viewModel.displayName = text
-                    onAccepted: passwordField.forceActiveFocus()
-                }
-                AccountFieldDivider {}
-                AccountTextField {
-                    id: passwordField
-                    maximumLength: passwordField.passwordLimit
-                    objectName: "passwordField"
-                    Layout.fillWidth: true
-                    secure: true
-                    placeholderText: qsTr("Password")
-                    text: root.viewModel.password
-                    onTextEdited: root.viewModel.password = text
-                    onAccepted: confirmField.forceActiveFocus()
-                }
-                AccountFieldDivider {}
-                AccountTextField {
-                    id: confirmField
-                    maximumLength: confirmField.passwordLimit
-                    objectName: "confirmPasswordField"
-                    Layout.fillWidth: true
-                    secure: true
-                    placeholderText: qsTr("Confirm Password")
-                    text: root.viewModel.confirmPassword
-                    onTextEdited: root.viewModel.confirmPassword = text
-                    onAccepted: root.submit()
-                }
-            }
-
             Text {
-                objectName: "validationMessage"
-                Layout.fillWidth: true
-                Layout.leftMargin: 28
-                Layout.rightMargin: 28
-                Layout.topMargin: 6
-                visible: text.length > 0
-                text: root.viewModel.validationMessage
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Create Account")
                 textFormat: Text.PlainText
-                Accessible.role: Accessible.AlertMessage
+                Accessible.role: Accessible.Heading
                 Accessible.name: text
-                wrapMode: Text.Wrap
-                font: MorviTypography.caption
-                color: MorviColors.error
+                font: MorviTypography.system(26, Font.Bold)
+                color: MorviColors.label
             }
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: qsTr("Join Morvi Comic to start reading")
+                textFormat: Text.PlainText
+                font: MorviTypography.subheadline
+                color: MorviColors.secondaryLabel
+            }
+        }
 
-            AuthErrorBanner {
-                objectName: "errorBanner"
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 16
-                visible: root.viewModel.hasErrorMessage
-                message: root.viewModel.errorMessage
-            }
+        AccountFieldCard {
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
 
-            MorviPrimaryButton {
-                objectName: "createAccountButton"
+            RowLayout {
                 Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.topMargin: 24
-                Layout.bottomMargin: 32
-                title: qsTr("Create Account")
-                isLoading: root.viewModel.isLoading
-                enabled: root.viewModel.canSubmit && !root.viewModel.isLoading
-                onClicked: root.submit()
+                spacing: 0
+                AccountTextField {
+                    id: usernameField
+                    maximumLength: usernameField.usernameLimit
+                    objectName: "usernameField"
+                    Layout.fillWidth: true
+                    placeholderText: qsTr("Username")
+                    text: root.viewModel.username
+                    onTextEdited: root.viewModel.username = text
+                    onAccepted: displayNameField.forceActiveFocus()
+                }
+                T.AbstractButton {
+                    id: infoButton
+                    objectName: "usernameInfoButton"
+                    Layout.rightMargin: 8
+                    implicitWidth: 36
+                    implicitHeight: 36
+                    padding: 8
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: qsTr("Username Notice Title")
+                    Accessible.onPressAction: if (enabled) clicked()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    contentItem: SymbolIcon {
+                        name: "info.circle"
+                        size: 20
+                        color: MorviColors.secondaryLabel
+                        opacity: infoButton.down ? 0.5 : 1
+                    }
+                    onClicked: root.showUsernameInfo = !root.showUsernameInfo
+
+                    UsernameNotice {
+                        id: usernameNotice
+                        objectName: "usernameNotice"
+                        y: infoButton.height + 6
+                        x: infoButton.width - width
+                        onClosed: root.showUsernameInfo = false
+                    }
+                }
             }
+            AccountFieldDivider {}
+            AccountTextField {
+                id: displayNameField
+                maximumLength: displayNameField.displayNameLimit
+                objectName: "displayNameField"
+                Layout.fillWidth: true
+                placeholderText: qsTr("Display Name")
+                inputMethodHints: Qt.ImhNoPredictiveText
+                text: root.viewModel.displayName
+                onTextEdited: root.viewModel.displayName = text
+                onAccepted: passwordField.forceActiveFocus()
+            }
+            AccountFieldDivider {}
+            AccountTextField {
+                id: passwordField
+                maximumLength: passwordField.passwordLimit
+                objectName: "passwordField"
+                Layout.fillWidth: true
+                secure: true
+                placeholderText: qsTr("Password")
+                text: root.viewModel.password
+                onTextEdited: root.viewModel.password = text
+                onAccepted: confirmField.forceActiveFocus()
+            }
+            AccountFieldDivider {}
+            AccountTextField {
+                id: confirmField
+                maximumLength: confirmField.passwordLimit
+                objectName: "confirmPasswordField"
+                Layout.fillWidth: true
+                secure: true
+                placeholderText: qsTr("Confirm Password")
+                text: root.viewModel.confirmPassword
+                onTextEdited: root.viewModel.confirmPassword = text
+                onAccepted: root.submit()
+            }
+        }
+
+        Text {
+            objectName: "validationMessage"
+            Layout.fillWidth: true
+            Layout.leftMargin: 28
+            Layout.rightMargin: 28
+            Layout.topMargin: 6
+            visible: text.length > 0
+            text: root.viewModel.validationMessage
+            textFormat: Text.PlainText
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+            wrapMode: Text.Wrap
+            font: MorviTypography.caption
+            color: MorviColors.error
+        }
+
+        AuthErrorBanner {
+            objectName: "errorBanner"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 16
+            visible: root.viewModel.hasErrorMessage
+            message: root.viewModel.errorMessage
+        }
+
+        MorviPrimaryButton {
+            objectName: "createAccountButton"
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 24
+            Layout.bottomMargin: 32
+            title: qsTr("Create Account")
+            isLoading: root.viewModel.isLoading
+            enabled: root.viewModel.canSubmit && !root.viewModel.isLoading
+            onClicked: root.submit()
         }
     }
 
