@@ -48,7 +48,7 @@ Item {
             anchors.bottomMargin: 16
             clip: true
             contentWidth: width
-            contentHeight: Math.max(height, header.implicitHeight + 32)
+            contentHeight: Math.max(height, root.contentHeight)
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {
                 objectName: "requiredUpdateScrollBar"
