@@ -368,6 +368,7 @@ QCoro::Task<PageCursor::Outcome> CommentListViewModel::loadFirstPage()
             // A list the service gave for any reason settles a post whose fate was unknown.
             if (m_pendingPost && !m_checkingPost)
                 settlePost();
+            settleUnconfirmedPost();
         },
         // The comments shown stay; with none the error state offers Retry (never "No comments").
         [this](const std::exception_ptr&) { setLoadError(ErrorText(QT_TRANSLATE_NOOP("Morvi", "Failed to load comments."))); });
@@ -402,6 +403,29 @@ QCoro::Task<void> CommentListViewModel::send()
     setIsSending(true);
     auto ticket = m_lifetime.current();
     const std::optional<QString> parentId = m_replyingTo ? std::optional<QString>(m_replyingTo->id) : std::nullopt;
+    if (m_unconfirmedPost && m_unconfirmedPost->content == content && m_unconfirmedPost->parentId == parentId) {
+        // The same words as a post whose answer never came and that was not listed when last
+        // asked: it may have landed since. The service's list is asked first, and these words go
+        // out only when it still does not show them.
+        auto reload = loadFirstPage();
+        auto reloaded = co_await guarded(ticket, std::move(reload));
+        if (!reloaded)
+            co_return;
+        if (!m_unconfirmedPost) {
+            // It landed: the list shows it, and the draft is done.
+            setIsSending(false);
+            co_return;
+        }
+        if (*reloaded != PageCursor::Outcome::Applied) {
+            // The list could not be had: the earlier post's fate is unknown again, and the
+            // button only asks until it is known.
+            m_pendingPost = *std::exchange(m_unconfirmedPost, std::nullopt);
+            setIsSending(false);
+            m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
+                "Whether your comment was posted is not known yet: the service did not answer. Check again.")));
+            co_return;
+        }
+    }
     // The reader's own comments like this one already listed: a lost reply is settled only by a
     // new one.
     const QSet<QString> listedBefore = ownComments(content, parentId);
@@ -420,6 +444,8 @@ QCoro::Task<void> CommentListViewModel::send()
         m_actionError.set(failure);
         co_return;
     }
+    // Posted, or of unknown fate and so settled as this post from now on.
+    m_unconfirmedPost.reset();
     if (!failure) {
         setCommentText({});
         setReplyingTo(std::nullopt);
@@ -475,17 +501,38 @@ void CommentListViewModel::settlePost()
     const PendingPost post = *std::exchange(m_pendingPost, std::nullopt);
     Q_EMIT postFateChanged();
     Q_EMIT canSendChanged();
-    if ((ownComments(post.content, post.parentId) - post.listedBefore).isEmpty()) {
-        // It did not land: the draft and the reply target stay for another try.
+    if (!landed(post.content, post.parentId, post.listedBefore)) {
+        // Not listed: the draft and the reply target stay for another try. A hung service may
+        // still store it, so sending these words again asks first.
+        m_unconfirmedPost = post;
         m_actionError.set(post.failure);
         return;
     }
+    m_unconfirmedPost.reset();
     m_actionError.clear();
     if (m_commentText.trimmed() == post.content) {
         setCommentText({});
         if (post.parentId && m_replyingTo && m_replyingTo->id == *post.parentId)
             setReplyingTo(std::nullopt);
     }
+}
+
+void CommentListViewModel::settleUnconfirmedPost()
+{
+    if (!m_unconfirmedPost || !landed(m_unconfirmedPost->content, m_unconfirmedPost->parentId, m_unconfirmedPost->listedBefore))
+        return;
+    const PendingPost post = *std::exchange(m_unconfirmedPost, std::nullopt);
+    if (m_commentText.trimmed() == post.content) {
+        setCommentText({});
+        if (post.parentId && m_replyingTo && m_replyingTo->id == *post.parentId)
+            setReplyingTo(std::nullopt);
+    }
+}
+
+bool CommentListViewModel::landed(const QString& content, const std::optional<QString>& parentId,
+    const QSet<QString>& listedBefore) const
+{
+    return !(ownComments(content, parentId) - listedBefore).isEmpty();
 }
 
 // ---- what the screen calls ----

@@ -207,6 +207,12 @@ private:
     QCoro::Task<PageCursor::Outcome> loadFirstPage();
     /// With the list just loaded: whether the post whose fate is unknown is on it. Settles it.
     void settlePost();
+    /// With the list just loaded: whether a post not found when its fate was settled has landed
+    /// since. Shown then, and the draft of those words is done.
+    void settleUnconfirmedPost();
+    /// Whether the reader's comments with these words under this target include one not listed
+    /// in `listedBefore`.
+    bool landed(const QString& content, const std::optional<QString>& parentId, const QSet<QString>& listedBefore) const;
 
     QString m_comicId;
     std::shared_ptr<CommentServiceProtocol> m_service;
@@ -231,6 +237,10 @@ private:
     };
     std::optional<PendingPost> m_pendingPost;
     bool m_checkingPost = false;
+    /// A post whose answer never came and that the service's list did not show when it was
+    /// settled: it may still land (a hung service stores it late). Sending the same words again
+    /// asks the list first; the post is forgotten once it shows or the words are posted again.
+    std::optional<PendingPost> m_unconfirmedPost;
     ErrorText m_loadError;
     std::function<QString()> m_currentUserId;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };

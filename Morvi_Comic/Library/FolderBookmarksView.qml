@@ -49,7 +49,9 @@ Item {
     ActionNotice {
         id: notice
         text: root.viewModel.actionError
+        actionText: root.viewModel.changeFateUnknown ? qsTr("Check again") : ""
         onDismissed: root.viewModel.dismissActionError()
+        onActionTriggered: root.viewModel.checkChangesAgain()
     }
 
     MorviTopBar {

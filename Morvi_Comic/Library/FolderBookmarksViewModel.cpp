@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 namespace morvi {
 
@@ -281,12 +282,14 @@ QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QStrin
         failure = std::current_exception();
     }
     if (failure) {
-        m_actionError.set(failure);
-        if (isUnknownFate(failure)) {
-            // Moved or not, the list shows where the service keeps it.
-            auto loading = load();
-            co_await guarded(ticket, std::move(loading));
+        if (!isUnknownFate(failure)) {
+            m_actionError.set(failure);
+            co_return;
         }
+        // Moved or not, the list shows where the service keeps it.
+        UnsettledChange change { comicId, toFolderId, failure };
+        auto settling = settleLater(std::move(change));
+        co_await guarded(ticket, std::move(settling));
         co_return;
     }
     if (!m_folderId || *m_folderId == toFolderId)
@@ -334,16 +337,11 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
         failure = std::current_exception();
     }
     if (isUnknownFate(failure)) {
-        // Perhaps removed after all: the service's first page shows whether it is still kept,
-        // and only then is the removal reported as failed.
-        auto loading = loadFirstPage();
-        auto loaded = co_await guarded(ticket, std::move(loading));
-        if (!loaded)
-            co_return;
-        const bool kept = *loaded == PageCursor::Outcome::Failed || std::any_of(m_bookmarks.cbegin(), m_bookmarks.cend(),
-            [&](const Bookmark& bookmark) { return bookmark.comicId == comicId; });
-        if (kept)
-            m_actionError.set(failure);
+        // Perhaps removed after all: the service's list shows whether it is still kept, and only
+        // then is the removal reported as failed.
+        UnsettledChange change { comicId, std::nullopt, failure };
+        auto settling = settleLater(std::move(change));
+        co_await guarded(ticket, std::move(settling));
         co_return;
     }
     m_actionError.set(failure);
@@ -370,6 +368,93 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     setBookmarks(std::move(restored));
 }
 
+QCoro::Task<void> FolderBookmarksViewModel::settleLater(UnsettledChange change)
+{
+    auto ticket = m_lifetime.current();
+    m_unsettled.append(std::move(change));
+    if (m_unsettled.size() == 1)
+        Q_EMIT changeFateChanged();
+    auto checking = checkChanges();
+    co_await guarded(ticket, std::move(checking));
+}
+
+const Bookmark* FolderBookmarksViewModel::bookmarkOf(const QString& comicId) const
+{
+    for (const Bookmark& bookmark : m_bookmarks) {
+        if (bookmark.comicId == comicId)
+            return &bookmark;
+    }
+    return nullptr;
+}
+
+QCoro::Task<bool> FolderBookmarksViewModel::reloadForUnsettled()
+{
+    const auto allListed = [this] {
+        return std::all_of(m_unsettled.cbegin(), m_unsettled.cend(),
+            [this](const UnsettledChange& change) { return bookmarkOf(change.comicId) != nullptr; });
+    };
+    auto ticket = m_lifetime.current();
+    auto loading = loadFirstPage();
+    auto loaded = co_await guarded(ticket, std::move(loading));
+    if (!loaded || *loaded != PageCursor::Outcome::Applied)
+        co_return false;
+    // A bookmark not listed once the pages end is not kept here.
+    while (!allListed() && m_pages.hasMore()) {
+        const std::optional<QString> token = m_pages.nextToken();
+        auto paging = loadMore();
+        auto paged = co_await guarded(ticket, std::move(paging));
+        if (!paged || m_pages.nextToken() == token)
+            co_return paged.has_value() && allListed();
+    }
+    co_return true;
+}
+
+QCoro::Task<void> FolderBookmarksViewModel::checkChanges()
+{
+    if (m_unsettled.isEmpty() || m_checkingChanges)
+        co_return;
+    auto ticket = m_lifetime.current();
+    m_checkingChanges = true;
+    auto reloading = reloadForUnsettled();
+    auto reloaded = co_await guarded(ticket, std::move(reloading));
+    if (!reloaded)
+        co_return;
+    m_checkingChanges = false;
+    if (!*reloaded) {
+        // Neither the change's answer nor the service's list: the outcome is unknown, and the
+        // notice says so rather than call it failed.
+        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Whether your change was saved is not known yet: the service did not answer. Check again.")));
+        co_return;
+    }
+    settleChanges();
+}
+
+void FolderBookmarksViewModel::settleChanges()
+{
+    if (m_unsettled.isEmpty())
+        return;
+    const QList<UnsettledChange> changes = std::exchange(m_unsettled, {});
+    Q_EMIT changeFateChanged();
+    std::exception_ptr failed;
+    for (const UnsettledChange& change : changes) {
+        const Bookmark* listed = bookmarkOf(change.comicId);
+        bool tookEffect = false;
+        if (!change.toFolderId)
+            tookEffect = listed == nullptr; // removed
+        else if (listed)
+            tookEffect = listed->folderId == *change.toFolderId;
+        else
+            tookEffect = m_folderId && *m_folderId != *change.toFolderId; // it left this folder
+        if (!tookEffect)
+            failed = change.failure;
+    }
+    if (failed)
+        m_actionError.set(failed);
+    else
+        m_actionError.clear();
+}
+
 void FolderBookmarksViewModel::appear()
 {
     [](FolderBookmarksViewModel* self) -> QCoro::Task<void> { co_await self->loadWithAd(); }(this);
@@ -379,7 +464,8 @@ void FolderBookmarksViewModel::refreshNow()
 {
     [](FolderBookmarksViewModel* self) -> QCoro::Task<void> {
         auto ticket = self->m_lifetime.current();
-        auto refreshing = self->refresh();
+        // With a change of unknown fate, the list it needs settles it as well.
+        auto refreshing = self->m_unsettled.isEmpty() ? self->refresh() : self->checkChanges();
         auto done = co_await guarded(ticket, std::move(refreshing));
         if (!done)
             co_return;

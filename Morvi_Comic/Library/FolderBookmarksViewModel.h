@@ -7,8 +7,10 @@
 // Moving a bookmark changes the list only after the service accepts it (and only when it leaves
 // the folder listed). Removing one is optimistic: its rows go at once, and a refused removal puts
 // back just that bookmark where it was, keeping whatever else arrived meanwhile. Either failure is
-// said in the notice; one whose fate is unknown (the reply lost, or the service says the bookmark
-// is already gone) is settled by the service's first page instead of a guess.
+// said in the notice; one whose fate is unknown (the reply lost or never come, or the service says
+// the bookmark is already gone) is settled by the service's list instead of a guess. While that
+// list cannot be had either, the rows stay as asked, the notice says the outcome is unknown and
+// offers to check again, and nothing is sent again.
 //
 // Once a first page is on screen (rows or the empty state) it stays through every later load: a
 // refresh or an appearance that fails keeps it and says why in the notice; only a list that never
@@ -58,6 +60,10 @@ class FolderBookmarksViewModel final : public QAbstractListModel {
     Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged FINAL)
     /// Why the reader's last move or removal failed, for the kit's notice; "" when it did not.
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
+    /// A move or removal whose answer never came and whose fate the service could not be asked
+    /// about either: the notice says the outcome is unknown and offers to check again
+    /// (checkChangesAgain); a refresh checks too.
+    Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -101,6 +107,9 @@ public:
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
+    bool changeFateUnknown() const { return !m_unsettled.isEmpty(); }
+    /// Asks the service again for the list of changes whose fate is unknown, and shows it.
+    Q_INVOKABLE void checkChangesAgain() { (void)checkChanges(); }
 
     /// The rows as listed: a bookmark's id, or "ad:" and the id of the bookmark it follows.
     QStringList rowKeys() const;
@@ -111,6 +120,9 @@ public:
     QCoro::Task<void> refresh();
     QCoro::Task<void> moveBookmark(QString comicId, QString toFolderId);
     QCoro::Task<void> removeBookmark(QString comicId);
+    /// Asks the service for the list and settles every change whose fate is unknown by it; when
+    /// it cannot be had, the changes stay unsettled and the notice says so.
+    QCoro::Task<void> checkChanges();
     /// The first page, then the ad (never in parallel with the page).
     QCoro::Task<void> loadWithAd();
 
@@ -136,6 +148,7 @@ Q_SIGNALS:
     void adChanged();
     void refreshFinished();
     void actionErrorChanged();
+    void changeFateChanged();
 
 private:
     struct Row {
@@ -154,6 +167,22 @@ private:
     QCoro::Task<PageCursor::Outcome> loadFirstPage();
     void setAd(std::optional<Ad> ad);
 
+    /// A move or removal whose answer never came (or that the service called already so), until
+    /// the service's list shows whether it took effect.
+    struct UnsettledChange {
+        QString comicId;
+        std::optional<QString> toFolderId; // a move; none for a removal
+        std::exception_ptr failure;
+    };
+    /// Keeps the change until the service's list settles it, and asks for it.
+    QCoro::Task<void> settleLater(UnsettledChange change);
+    /// The first page again, then page after page until every unsettled change's bookmark is
+    /// listed or the pages end. False when the list could not be had or the model went away.
+    QCoro::Task<bool> reloadForUnsettled();
+    const Bookmark* bookmarkOf(const QString& comicId) const;
+    /// With the service's list loaded: each unsettled change settled, and only what failed said.
+    void settleChanges();
+
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     std::optional<QString> m_folderId;
     std::shared_ptr<AdServiceProtocol> m_adService;
@@ -166,6 +195,8 @@ private:
         [this] { Q_EMIT bookmarksNextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     std::optional<Ad> m_ad;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
+    QList<UnsettledChange> m_unsettled;
+    bool m_checkingChanges = false;
 
     Generation m_lifetime;
 };

@@ -177,7 +177,9 @@ Item {
     // again.
     ActionNotice {
         text: root.viewModel.actionError
+        actionText: root.viewModel.changeFateUnknown ? qsTr("Check again") : ""
         onDismissed: root.viewModel.dismissActionError()
+        onActionTriggered: root.viewModel.checkChangesAgain()
     }
 
     NameDialog {

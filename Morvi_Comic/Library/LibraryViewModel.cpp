@@ -9,6 +9,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <utility>
+
 namespace morvi {
 
 namespace {
@@ -193,14 +196,9 @@ QCoro::Task<void> LibraryViewModel::createFolder(QString name)
         co_return;
     }
     // The folder may have been made: the service's list shows it, once.
-    auto reloading = reloadUntil([this, name] { return folderNamed(name) != nullptr; });
-    auto reloaded = co_await guarded(ticket, std::move(reloading));
-    if (!reloaded)
-        co_return;
-    if (!folderNamed(name))
-        m_actionError.set(failure);
-    else if (nameListed)
-        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
+    UnsettledChange change { UnsettledChange::Kind::Create, {}, name, nameListed, failure };
+    auto settling = settleLater(std::move(change));
+    co_await guarded(ticket, std::move(settling));
 }
 
 QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
@@ -217,16 +215,13 @@ QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
         failure = std::current_exception();
     }
     if (failure) {
-        if (isUnknownFate(failure)) {
-            auto reloading = reloadUntil([this, folderId] { return folderWithId(folderId) != nullptr; });
-            auto reloaded = co_await guarded(ticket, std::move(reloading));
-            if (!reloaded)
-                co_return;
-            const BookmarkFolder* folder = folderWithId(folderId);
-            if (*reloaded && folder && folder->name == name)
-                co_return; // renamed after all
+        if (!isUnknownFate(failure)) {
+            m_actionError.set(failure);
+            co_return;
         }
-        m_actionError.set(failure);
+        UnsettledChange change { UnsettledChange::Kind::Rename, folderId, name, false, failure };
+        auto settling = settleLater(std::move(change));
+        co_await guarded(ticket, std::move(settling));
         co_return;
     }
     for (qsizetype row = 0; row < m_folders.size(); ++row) {
@@ -253,15 +248,13 @@ QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
         failure = std::current_exception();
     }
     if (failure) {
-        if (isUnknownFate(failure)) {
-            auto reloading = reloadUntil([this, folderId] { return folderWithId(folderId) != nullptr; });
-            auto reloaded = co_await guarded(ticket, std::move(reloading));
-            if (!reloaded)
-                co_return;
-            if (*reloaded && !folderWithId(folderId))
-                co_return; // gone after all
+        if (!isUnknownFate(failure)) {
+            m_actionError.set(failure);
+            co_return;
         }
-        m_actionError.set(failure);
+        UnsettledChange change { UnsettledChange::Kind::Delete, folderId, {}, false, failure };
+        auto settling = settleLater(std::move(change));
+        co_await guarded(ticket, std::move(settling));
         co_return;
     }
     for (qsizetype row = m_folders.size() - 1; row >= 0; --row) {
@@ -274,6 +267,84 @@ QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
     Q_EMIT countChanged();
 }
 
+QCoro::Task<void> LibraryViewModel::settleLater(UnsettledChange change)
+{
+    auto ticket = m_lifetime.current();
+    m_unsettled.append(std::move(change));
+    if (m_unsettled.size() == 1)
+        Q_EMIT changeFateChanged();
+    auto checking = checkChanges();
+    co_await guarded(ticket, std::move(checking));
+}
+
+bool LibraryViewModel::listsSubject(const UnsettledChange& change) const
+{
+    return change.kind == UnsettledChange::Kind::Create ? folderNamed(change.name) != nullptr
+                                                        : folderWithId(change.folderId) != nullptr;
+}
+
+QCoro::Task<void> LibraryViewModel::checkChanges()
+{
+    if (m_unsettled.isEmpty() || m_checkingChanges)
+        co_return;
+    auto ticket = m_lifetime.current();
+    m_checkingChanges = true;
+    // Page on until every change's folder is listed, or the folders end: a folder not listed
+    // then is not there.
+    auto reloading = reloadUntil([this] {
+        return std::all_of(m_unsettled.cbegin(), m_unsettled.cend(),
+            [this](const UnsettledChange& change) { return listsSubject(change); });
+    });
+    auto reloaded = co_await guarded(ticket, std::move(reloading));
+    if (!reloaded)
+        co_return;
+    m_checkingChanges = false;
+    if (!*reloaded) {
+        // Neither the change's answer nor the service's folders: the outcome is unknown, and the
+        // notice says so rather than call it failed.
+        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
+            "Whether your change was saved is not known yet: the service did not answer. Check again.")));
+        co_return;
+    }
+    settleChanges();
+}
+
+void LibraryViewModel::settleChanges()
+{
+    if (m_unsettled.isEmpty())
+        return;
+    const QList<UnsettledChange> changes = std::exchange(m_unsettled, {});
+    Q_EMIT changeFateChanged();
+    std::exception_ptr failed;
+    bool taken = false;
+    for (const UnsettledChange& change : changes) {
+        switch (change.kind) {
+        case UnsettledChange::Kind::Create:
+            if (!folderNamed(change.name))
+                failed = change.failure;
+            else if (change.nameListed)
+                taken = true;
+            break;
+        case UnsettledChange::Kind::Rename: {
+            const BookmarkFolder* folder = folderWithId(change.folderId);
+            if (!folder || folder->name != change.name)
+                failed = change.failure;
+            break;
+        }
+        case UnsettledChange::Kind::Delete:
+            if (folderWithId(change.folderId))
+                failed = change.failure;
+            break;
+        }
+    }
+    if (failed)
+        m_actionError.set(failed);
+    else if (taken)
+        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
+    else
+        m_actionError.clear();
+}
+
 void LibraryViewModel::appear()
 {
     [](LibraryViewModel* self) -> QCoro::Task<void> { co_await self->load(); }(this);
@@ -283,7 +354,8 @@ void LibraryViewModel::refresh()
 {
     [](LibraryViewModel* self) -> QCoro::Task<void> {
         auto ticket = self->m_lifetime.current();
-        auto reloading = self->reload();
+        // With a change of unknown fate, the folders it needs settle it as well.
+        auto reloading = self->m_unsettled.isEmpty() ? self->reload() : self->checkChanges();
         auto done = co_await guarded(ticket, std::move(reloading));
         if (!done)
             co_return;

@@ -2,9 +2,11 @@
 
 // The reader's bookmark folders for the library tab, 25 a page. Creating, renaming and deleting a
 // folder change the list only once the service has accepted the call; a refused call changes
-// nothing and says so in the notice. A call whose fate is unknown (the reply lost, or the service
-// says the folder already exists or is already gone) is settled by the service's folders. A reply to a load that a newer load (a refresh, another appearance) replaced is
-// dropped.
+// nothing and says so in the notice. A call whose fate is unknown (the reply lost or never come,
+// or the service says the folder already exists or is already gone) is settled by the service's
+// folders; while those cannot be had either, the notice says the outcome is unknown and offers to
+// check again, and nothing is sent again. A reply to a load that a newer load (a refresh, another
+// appearance) replaced is dropped.
 //
 // Once folders are on screen they stay there through every later load: a refresh or an
 // appearance that fails keeps them and says why in the notice; only a list that never came shows
@@ -50,6 +52,10 @@ class LibraryViewModel final : public QAbstractListModel {
     Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged FINAL)
     /// Why the reader's last folder change failed, for the kit's notice; "" when it did not.
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
+    /// A folder change whose answer never came and whose fate the service could not be asked
+    /// about either: the folders stay as the service last gave them, the notice says the outcome
+    /// is unknown and offers to check again (checkChangesAgain); a refresh checks too.
+    Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 25;
@@ -75,6 +81,9 @@ public:
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
+    bool changeFateUnknown() const { return !m_unsettled.isEmpty(); }
+    /// Asks the service again for the folders of changes whose fate is unknown, and shows them.
+    Q_INVOKABLE void checkChangesAgain() { (void)checkChanges(); }
 
     /// A folder name as the dialogs send it: spaces (every space separator) and tabs removed at
     /// both ends; line breaks are kept.
@@ -90,6 +99,9 @@ public:
     QCoro::Task<void> createFolder(QString name);
     QCoro::Task<void> renameFolder(QString folderId, QString name);
     QCoro::Task<void> deleteFolder(QString folderId);
+    /// Asks the service for its folders and settles every change whose fate is unknown by them;
+    /// when they cannot be had, the changes stay unsettled and the notice says so.
+    QCoro::Task<void> checkChanges();
 
     // ---- what the screen calls ----
     Q_INVOKABLE void appear();
@@ -115,6 +127,7 @@ Q_SIGNALS:
     void showsContentChanged();
     void refreshFinished();
     void actionErrorChanged();
+    void changeFateChanged();
 
 private:
     void replaceFolders(QList<BookmarkFolder> folders);
@@ -128,6 +141,23 @@ private:
     const BookmarkFolder* folderNamed(const QString& name) const;
     const BookmarkFolder* folderWithId(const QString& folderId) const;
 
+    /// A change whose answer never came (or that the service called already so), until the
+    /// service's folders show whether it took effect.
+    struct UnsettledChange {
+        enum class Kind { Create, Rename, Delete };
+        Kind kind = Kind::Create;
+        QString folderId; // rename and delete
+        QString name; // create and rename
+        bool nameListed = false; // create: a folder of that name was listed already
+        std::exception_ptr failure;
+    };
+    /// Keeps the change until the service's folders settle it, and asks for them.
+    QCoro::Task<void> settleLater(UnsettledChange change);
+    /// Whether the folders loaded so far show the folder the change is about.
+    bool listsSubject(const UnsettledChange& change) const;
+    /// With the service's folders loaded: each unsettled change settled, and only what failed said.
+    void settleChanges();
+
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     QList<BookmarkFolder> m_folders;
     std::optional<QString> m_error;
@@ -136,6 +166,8 @@ private:
     PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
         [this] { Q_EMIT foldersNextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
+    QList<UnsettledChange> m_unsettled;
+    bool m_checkingChanges = false;
 
     Generation m_lifetime;
 };

@@ -126,9 +126,5 @@
         <source>No Folders</source>
         <translation>No Folders</translation>
     </message>
-    <message>
-        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
-        <translation>Whether your change was saved is not known yet: the service did not answer. Check again.</translation>
-    </message>
 </context>
 </TS>

@@ -125,9 +125,5 @@
         <source>No Folders</source>
         <translation>没有收藏夹</translation>
     </message>
-    <message>
-        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
-        <translation>服务没有回应，暂时无法确定你的更改是否已保存。请再次检查。</translation>
-    </message>
 </context>
 </TS>

@@ -125,9 +125,5 @@
         <source>No Folders</source>
         <translation>沒有收藏夾</translation>
     </message>
-    <message>
-        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
-        <translation>服務沒有回應，暫時無法確定你的變更是否已儲存。請再次檢查。</translation>
-    </message>
 </context>
 </TS>

@@ -274,5 +274,9 @@
         <source>Check again</source>
         <translation>Check again</translation>
     </message>
+    <message>
+        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
+        <translation>Whether your change was saved is not known yet: the service did not answer. Check again.</translation>
+    </message>
 </context>
 </TS>

@@ -273,5 +273,9 @@
         <source>Check again</source>
         <translation>再次檢查</translation>
     </message>
+    <message>
+        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
+        <translation>服務沒有回應，暫時無法確定你的變更是否已儲存。請再次檢查。</translation>
+    </message>
 </context>
 </TS>

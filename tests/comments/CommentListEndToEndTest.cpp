@@ -308,6 +308,56 @@ TEST(CommentListFailures, APostWhoseAnswerNeverCameAndThatDidNotLandKeepsTheDraf
     EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 2);
 }
 
+// The service hangs on the post longer than on the look that follows it: the list comes back
+// without the comment, so the draft stays and the failure is said; the comment is stored only
+// afterwards. Send with the same words asks the service first and posts nothing: it shows the
+// comment once the list answers, and says the outcome is unknown while the list does not.
+TEST(CommentListFailures, SendingAgainAfterAPostThatLandedLateShowsItInsteadOfPostingTwice)
+{
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    auto vm = app.screen();
+    await(vm->load());
+    app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
+
+    int posted = 0;
+    for (const bool listAnswers : { true, false }) {
+        SCOPED_TRACE(listAnswers ? "the list answers" : "the list hangs");
+        const QString words = listAnswers ? QStringLiteral("stored late, shown once") : QStringLiteral("stored late, asked twice");
+        ASSERT_TRUE(app.s.hang(QStringLiteral("createComment"), 1500));
+        vm->setCommentText(words);
+        await(vm->send());
+        ++posted;
+        ASSERT_FALSE(vm->postFateUnknown()) << "the list came, without the comment";
+        EXPECT_EQ(vm->commentText(), words);
+        EXPECT_EQ(countWithContent(*vm, words), 0);
+        EXPECT_EQ(vm->actionError(), QStringLiteral("Network error. Please check your connection."));
+        ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment"), posted));
+
+        if (!listAnswers) {
+            ASSERT_TRUE(app.s.hang(QStringLiteral("listComments"), 1000));
+            await(vm->send());
+            EXPECT_TRUE(vm->postFateUnknown());
+            EXPECT_EQ(vm->commentText(), words);
+            EXPECT_EQ(vm->actionError(),
+                QStringLiteral("Whether your comment was posted is not known yet: the service did not answer. Check again."));
+            EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), posted);
+        }
+        await(vm->send());
+        EXPECT_FALSE(vm->postFateUnknown());
+        EXPECT_EQ(vm->commentText(), QString());
+        EXPECT_TRUE(vm->actionError().isEmpty()) << qPrintable(vm->actionError());
+        EXPECT_EQ(countWithContent(*vm, words), 1);
+        EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), posted);
+    }
+
+    // The same words written anew once the earlier comment showed are a comment of their own.
+    vm->setCommentText(QStringLiteral("stored late, shown once"));
+    await(vm->send());
+    EXPECT_EQ(countWithContent(*vm, QStringLiteral("stored late, shown once")), 2);
+    EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), posted + 1);
+}
+
 TEST(CommentListFailures, AFailedPostKeepsTheDraftAndSaysSo)
 {
     CommentsOverProxy app;

@@ -504,7 +504,10 @@ TEST_F(CommentListScreenTest, AFailedPostShowsTheNoticeAsAnAlertAndEscapeDismiss
         const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         alertsRaised().clear();
 
-        qml.typeText(field(), QStringLiteral("not sent"));
+        // Words of their own each time: the same words again would first ask whether the last
+        // ones landed late.
+        const QString words = QStringLiteral("not sent in ") + QString::fromLatin1(language.language);
+        qml.typeText(field(), words);
         qml.keyClick(Qt::Key_Return);
         ASSERT_EQ(comments->createCommentCalls.pendingCount(), 1);
         // The connection dropped: the first page is asked again, and the post is not on it.
@@ -518,7 +521,7 @@ TEST_F(CommentListScreenTest, AFailedPostShowsTheNoticeAsAnAlertAndEscapeDismiss
         EXPECT_EQ(find(QStringLiteral("actionNoticeText"))->property("text").toString(), language.text);
         EXPECT_TRUE(alertsRaised().contains(notice));
         EXPECT_TRUE(shownAlerts(qml.window()).contains(language.text));
-        EXPECT_EQ(viewModel->commentText(), QStringLiteral("not sent")); // the draft stays
+        EXPECT_EQ(viewModel->commentText(), words); // the draft stays
 
         // Escape dismisses the notice only: the screen stays.
         qml.keyClick(Qt::Key_Escape);

@@ -68,6 +68,53 @@ TEST(LibraryScreen, ListsFoldersVerbatimAndCreatesOnlyNonBlankNames)
     EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("folderRow_2")) != nullptr; }));
 }
 
+// A folder change whose answer never came, while the folders cannot be had either: the notice
+// says the outcome is unknown and offers Check again, which asks the service and shows what it
+// holds.
+TEST(LibraryScreen, AnUnknownOutcomeOffersCheckAgainWhichShowsWhatTheServiceHolds)
+{
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    auto bookmarks = std::make_shared<FakeBookmarkService>();
+    LibraryScreens::Services services;
+    services.authManager = &session.auth;
+    services.defaults = &session.defaults;
+    services.avatarProbe = &probe;
+    services.bookmarkService = bookmarks;
+    LibraryScreens screens(services);
+    LibraryViewModel vm(bookmarks);
+    const BookmarkFolder defaultFolder { QStringLiteral("d"), QStringLiteral("x"), true, {}, {} };
+    bookmarks->listFoldersCalls.answer({ { defaultFolder }, std::nullopt, 1 });
+
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nLibraryView {}"), { 390, 844 },
+        { { "viewModel", QVariant::fromValue<QObject*>(&vm) }, { "screens", QVariant::fromValue<QObject*>(&screens) } }));
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("folderRow_0")) != nullptr; }));
+
+    bookmarks->createFolderCalls.failWith(APIError::networkError(QStringLiteral("timed out")));
+    bookmarks->listFoldersCalls.failWith(APIError::networkError(QStringLiteral("timed out")));
+    vm.submitCreate(QStringLiteral("Late"));
+    QQuickItem* notice = qml.find(QStringLiteral("actionNotice"));
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(qml.waitFor([&] { return notice->property("shown").toBool(); }));
+    EXPECT_EQ(notice->property("text").toString(),
+        QStringLiteral("Whether your change was saved is not known yet: the service did not answer. Check again."));
+    QQuickItem* checkAgain = qml.find(QStringLiteral("actionNoticeAction"));
+    ASSERT_TRUE(checkAgain && checkAgain->isVisible());
+    EXPECT_EQ(checkAgain->property("text").toString(), QStringLiteral("Check again"));
+    EXPECT_EQ(qml.find(QStringLiteral("folderRow_1")), nullptr);
+
+    bookmarks->listFoldersCalls.answer(
+        { { defaultFolder, { QStringLiteral("late"), QStringLiteral("Late"), false, {}, {} } }, std::nullopt, 2 });
+    qml.click(checkAgain);
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("folderRow_1")) != nullptr; }));
+    EXPECT_EQ(qml.find(QStringLiteral("folderRow_1"))->property("title").toString(), QStringLiteral("Late"));
+    EXPECT_TRUE(qml.waitFor([&] { return !notice->property("shown").toBool(); }));
+    EXPECT_FALSE(vm.changeFateUnknown());
+    EXPECT_EQ(bookmarks->createFolderCalls.count(), 1);
+}
+
 namespace {
 
 /// An item anywhere in the window, popups (sheets, menus) included.

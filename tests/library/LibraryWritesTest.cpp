@@ -1,7 +1,7 @@
 // Folder and bookmark changes in the library against the stand-in when they fail: a refused
 // change is said in the notice and changes nothing; one whose fate is unknown (the reply lost
-// after the service carried it out, or the service saying it is already so) shows what the
-// service holds, once.
+// after the service carried it out, no reply in time, or the service saying it is already so)
+// shows what the service holds, once.
 
 #include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 
 using namespace morvi;
 using namespace morvi::test;
@@ -36,7 +38,109 @@ protected:
         return std::count_if(library.folders().cbegin(), library.folders().cend(),
             [&](const BookmarkFolder& folder) { return folder.name == name; });
     }
+
+    static qsizetype listed(const FolderBookmarksViewModel& list, const QString& comicId)
+    {
+        return std::count_if(list.bookmarks().cbegin(), list.bookmarks().cend(),
+            [&](const Bookmark& bookmark) { return bookmark.comicId == comicId; });
+    }
+
+    QString folderId(const QString& name)
+    {
+        auto making = bookmarks->createFolder(name);
+        return await(std::move(making)).id;
+    }
+
+    int carriedOut(const QString& route) { return int(s.service.lastRequests(200, route).size()); }
 };
+
+// The service hangs: every change is carried out only after the app stopped waiting for it, and
+// the list the app asks for next does not come in time either. The notice says the outcome is
+// unknown, never that the change failed, and nothing is sent again; once the service answers,
+// Check again shows what it holds and the notice goes.
+TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItOnceItAnswers)
+{
+    const QString unknown =
+        QStringLiteral("Whether your change was saved is not known yet: the service did not answer. Check again.");
+    const QString fromId = folderId(QStringLiteral("From"));
+    const QString toId = folderId(QStringLiteral("To"));
+    const QString renamedId = folderId(QStringLiteral("Old name"));
+    const QString deletedId = folderId(QStringLiteral("Going"));
+    ComicService catalogue(s.client);
+    auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
+    const ComicsListData comics = await(std::move(listing));
+    ASSERT_EQ(comics.comics.size(), 2);
+    const QString moved = comics.comics.at(0).id;
+    const QString removed = comics.comics.at(1).id;
+    for (const Comic& comic : comics.comics) {
+        auto create = bookmarks->createBookmark(comic.id, fromId);
+        await(std::move(create));
+    }
+
+    LibraryViewModel library(bookmarks);
+    FolderBookmarksViewModel from(bookmarks, fromId);
+    await(library.load());
+    await(from.load());
+    ASSERT_EQ(named(library, QStringLiteral("Going")), 1);
+    ASSERT_EQ(from.bookmarks().size(), 2);
+    s.client->setTransferTimeout(std::chrono::milliseconds(400));
+
+    // What each screen says and checks.
+    struct Screen {
+        std::function<QString()> notice;
+        std::function<bool()> fateUnknown;
+        std::function<QCoro::Task<void>()> check;
+    };
+    const Screen folders { [&] { return library.actionError(); }, [&] { return library.changeFateUnknown(); },
+        [&] { return library.checkChanges(); } };
+    const Screen folder { [&] { return from.actionError(); }, [&] { return from.changeFateUnknown(); },
+        [&] { return from.checkChanges(); } };
+    const struct {
+        const char* change;
+        const char* route;
+        const char* list;
+        const Screen& screen;
+        std::function<QCoro::Task<void>()> act;
+        std::function<bool()> before; // while the fate is unknown
+        std::function<bool()> after; // as the service holds it once it answers
+    } cases[] = {
+        { "create a folder", "createFolder", "listFolders", folders,
+            [&] { return library.createFolder(QStringLiteral("Late")); },
+            [&] { return named(library, QStringLiteral("Late")) == 0; },
+            [&] { return named(library, QStringLiteral("Late")) == 1; } },
+        { "rename a folder", "renameFolder", "listFolders", folders,
+            [&] { return library.renameFolder(renamedId, QStringLiteral("New name")); },
+            [&] { return named(library, QStringLiteral("Old name")) == 1; },
+            [&] { return named(library, QStringLiteral("New name")) == 1 && named(library, QStringLiteral("Old name")) == 0; } },
+        { "delete a folder", "deleteFolder", "listFolders", folders, [&] { return library.deleteFolder(deletedId); },
+            [&] { return named(library, QStringLiteral("Going")) == 1; },
+            [&] { return named(library, QStringLiteral("Going")) == 0; } },
+        { "move a bookmark", "moveBookmark", "listBookmarks", folder, [&] { return from.moveBookmark(moved, toId); },
+            [&] { return listed(from, moved) == 1; }, [&] { return listed(from, moved) == 0; } },
+        { "remove a bookmark", "deleteBookmark", "listBookmarks", folder, [&] { return from.removeBookmark(removed); },
+            [&] { return listed(from, removed) == 0; }, [&] { return from.bookmarks().isEmpty(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString route = QString::fromLatin1(c.route);
+        const qint64 sent = s.service.requestCount(route);
+        const int done = carriedOut(route);
+        ASSERT_TRUE(s.hang(route, 1500));
+        ASSERT_TRUE(s.hang(QString::fromLatin1(c.list), 1000));
+        await(c.act());
+        EXPECT_TRUE(c.screen.fateUnknown());
+        EXPECT_TRUE(c.before());
+        EXPECT_EQ(c.screen.notice(), unknown);
+
+        ASSERT_TRUE(s.waitUntilCarriedOut(route, done + 1));
+        await(c.screen.check());
+        EXPECT_FALSE(c.screen.fateUnknown());
+        EXPECT_TRUE(c.after());
+        EXPECT_TRUE(library.actionError().isEmpty()) << qPrintable(library.actionError());
+        EXPECT_TRUE(from.actionError().isEmpty()) << qPrintable(from.actionError());
+        EXPECT_EQ(s.service.requestCount(route), sent + 1) << "sent once";
+    }
+}
 
 TEST_F(LibraryWritesTest, AFolderMadeWithItsReplyLostShowsOnceAndATakenNameIsSaid)
 {
