@@ -285,6 +285,7 @@ void ReaderStripLayout::setClock(std::function<qint64()> now)
 {
     m_now = std::move(now);
     m_recent.clear();
+    m_heldAhead = 0;
 }
 
 void ReaderStripLayout::setPages(ReaderPagesModel* pages)
@@ -308,6 +309,7 @@ void ReaderStripLayout::pagesReplaced()
 {
     m_lastTop.reset();
     m_recent.clear();
+    m_heldAhead = 0;
     if (m_nearRows.last() >= m_nearRows.first()) {
         m_nearRows.clear();
         Q_EMIT nearRowsChanged();
@@ -496,7 +498,8 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
             Q_EMIT visibleRowsChanged();
         }
         m_lastTop.reset();
-    m_recent.clear();
+        m_recent.clear();
+        m_heldAhead = 0;
         updatePlace(contentY, viewportHeight, zoom);
         return;
     }
@@ -508,7 +511,8 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
     // The last row reaching into the viewport, not the one that starts at its bottom edge.
     const int visibleFirst = rowAt(top);
     const int visibleLast = std::max(visibleFirst, rowAt(top + visible - 0.5));
-    const bool viewMoved = visibleFirst != m_visibleFirst || visibleLast != m_visibleLast || down != m_readingDown;
+    const bool turned = down != m_readingDown;
+    const bool viewMoved = visibleFirst != m_visibleFirst || visibleLast != m_visibleLast || turned;
     m_visibleFirst = visibleFirst;
     m_visibleLast = visibleLast;
     m_readingDown = down;
@@ -517,7 +521,8 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
     // on its way now.
     const qint64 now = m_now();
     // A jump (a page chosen on the slider, Home, End) is no speed.
-    if (!m_recent.empty() && std::abs(top - m_recent.back().second) > 2 * visible)
+    const bool jumped = !m_recent.empty() && std::abs(top - m_recent.back().second) > 2 * visible;
+    if (jumped)
         m_recent.clear();
     while (!m_recent.empty() && now - m_recent.front().first > speedWindowMs)
         m_recent.pop_front();
@@ -529,6 +534,23 @@ void ReaderStripLayout::updateNearRows(qreal contentY, qreal viewportHeight, qre
         ahead = std::max(keepAhead, std::min(mostAhead, speed * m_leadMs / visible));
     }
     m_recent.emplace_back(now, top);
+    // The reach holds while the strip keeps its way: a frame that comes late on a busy moment, or
+    // the gap between two turns of a wheel, measures little or no speed, and giving up the rows
+    // ahead then would drop their fetches and decodes only to ask for them again a frame later
+    // (and a reach that follows every waver of the speed makes and drops its furthest row over
+    // and over). It shrinks once the strip has been slower for leadMs, and goes at once with a
+    // jump or a turn: what lay ahead is then behind or elsewhere.
+    if (jumped || turned)
+        m_heldAhead = 0;
+    if (ahead >= m_heldAhead) {
+        m_heldAhead = ahead;
+        m_heldSince = now;
+    } else if (qreal(now - m_heldSince) <= m_leadMs) {
+        ahead = m_heldAhead;
+    } else {
+        m_heldAhead = ahead;
+        m_heldSince = now;
+    }
     const bool aheadChanged = ahead != m_keptAhead;
     m_keptAhead = ahead;
 

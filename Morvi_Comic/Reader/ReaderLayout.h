@@ -267,7 +267,8 @@ public:
     /// the other way, at this scroll position: the pages a reader comes to next are loaded and
     /// decoded before they enter the view. While the strip moves, the rows ahead reach as far as
     /// it moves in `leadMs` (up to `mostAhead` viewports) when that is further: a fast scroll
-    /// would otherwise outrun its pictures.
+    /// would otherwise outrun its pictures. A reach, once made, holds for `leadMs` while the
+    /// strip keeps its way, however its speed wavers; a jump or a turn the other way ends it.
     Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepBehind, qreal keepAhead);
     /// updateNearRows() at the view's bound position.
     Q_INVOKABLE void followView();
@@ -316,6 +317,10 @@ private:
     std::function<qint64()> m_now;
     /// Recent positions (time, unzoomed top), oldest first, within speedWindowMs.
     std::deque<std::pair<qint64, qreal>> m_recent;
+    /// The furthest reach ahead of the last leadMs and when the speed last asked for it (see
+    /// updateNearRows()); 0 when nothing is held.
+    qreal m_heldAhead = 0;
+    qint64 m_heldSince = 0;
     int m_pageInView = -1;
     bool m_leadingInView = false;
     bool m_trailingInView = false;

@@ -31,6 +31,13 @@
 namespace scrollbench {
 
 constexpr int kTickMs = 16; // one input event per display frame
+// The phases' stops: a notched wheel to kNotchStop, a touchpad's wheel to kWheelStop, the arrow
+// keys kBackPages back and down again, then a fling's pace to the end. Resident memory is read at
+// each of kMemoryMarks the scroll passes on its way down, whichever phase passes it.
+constexpr int kNotchStop = 12;
+constexpr int kWheelStop = 40;
+constexpr int kBackPages = 20;
+constexpr int kMemoryMarks[] = { 10, 200, 300 };
 
 // Waits in an event loop of its own, looking every 2 ms: spinning would take a core from the
 // decoders and the stand-in, and only a running loop deletes what was handed to deleteLater().
@@ -171,10 +178,11 @@ struct FrameStats {
 };
 
 // Scrolls `view` in `window` through the whole episode of `longPages` pages (a notched mouse wheel
-// over the first pages, a touchpad's wheel to page 300, keys back 40 pages and down again, a
-// faster touchpad wheel to the end) and prints the figures as one "RESULT name=value ..." line.
+// over the first pages, a touchpad's wheel on to kWheelStop, keys back kBackPages pages and down
+// again, a touchpad's wheel five times as fast to the end) and prints the figures as one
+// "RESULT name=value ..." line; each phase, as it ends, is told on the error stream under `label`.
 // Returns the process's exit code; a view that does not move under the wheel fails the run.
-inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, qreal step)
+inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, qreal step, const QString& label)
 {
     const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
     const bool unshownReport = qEnvironmentVariableIsSet("MORVI_BENCH_UNSHOWN");
@@ -387,9 +395,11 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             const bool down = target > page;
             if (page == target)
                 return true;
-            for (const int mark : { 10, 200 }) {
+            for (const int mark : kMemoryMarks) {
                 if (down && page >= mark && !rssAt.count(mark)) {
                     const qint64 start = threadCpuNs();
+                    if (mark == 300)
+                        peakTo300 = procStatusKb("VmHWM:");
                     settleAndMeasure(mark);
                     stats = into;
                     bookkeepingNs += threadCpuNs() - start;
@@ -429,9 +439,16 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     FrameStats wheelStats;
     FrameStats keyStats;
     FrameStats fastStats;
+    // Each phase, as it ends, on the error stream: where a slow run stands.
+    const auto told = [&](const char* phase, int from, const FrameStats& s, qint64 startedAt) {
+        std::fprintf(stderr, "bench_reader: %s %-5s pages %d → %d, %lld frames in %.1f s\n", qPrintable(label), phase, from,
+            view.pageInView(), s.frames, double(clock.elapsed() - startedAt) / 1000);
+    };
 
     // A notched wheel first: every notch must move the view. Ten notches that leave it where it
     // was fail the run at once (the scroll below waits for batches, far longer).
+    qint64 phaseStart = clock.elapsed();
+    int phaseFrom = view.pageInView();
     {
         const qreal before = flickable->property("contentY").toReal();
         stats = &notchStats;
@@ -445,40 +462,57 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             return 1;
         }
     }
-    const int notchStop = std::min(12, longPages - 1);
+    const int notchStop = std::min(kNotchStop, longPages - 1);
     if (view.pageInView() < notchStop && !scroll(notchStop, &notchStats, sendNotch))
         return 1;
+    told("notch", phaseFrom, notchStats, phaseStart);
 
+    phaseStart = clock.elapsed();
+    phaseFrom = view.pageInView();
     sendWheel(0, Qt::ScrollBegin);
-    const int firstStop = std::min(299, longPages - 1);
+    // Far enough for the keys to go back kBackPages and for a fling after them.
+    const int wheelStop = std::min(std::max(kWheelStop, notchStop + kBackPages), longPages - 1);
     const auto newGesture = [&] {
         sendWheel(0, Qt::ScrollEnd);
         sendWheel(0, Qt::ScrollBegin);
     };
-    if (!scroll(firstStop, &wheelStats, [&] { sendWheel(step, Qt::ScrollUpdate); }, newGesture))
+    if (!scroll(wheelStop, &wheelStats, [&] { sendWheel(step, Qt::ScrollUpdate); }, newGesture))
         return 1;
     sendWheel(0, Qt::ScrollEnd);
-    peakTo300 = procStatusKb("VmHWM:");
-    settleAndMeasure(firstStop);
+    settleAndMeasure(wheelStop);
+    told("wheel", phaseFrom, wheelStats, phaseStart);
 
     // Back and forth with the arrow keys: what comes back from memory, what is decoded again and
     // what is fetched again.
+    phaseStart = clock.elapsed();
+    phaseFrom = view.pageInView();
     const qint64 fetchesBefore = view.fetches ? view.fetches() : -1;
     const qint64 decodesBefore = view.decodes ? view.decodes() : -1;
-    const int back = std::max(0, firstStop - 40);
-    if (!scroll(back, &keyStats, [&] { sendKey(Qt::Key_Up); }) || !scroll(firstStop, &keyStats, [&] { sendKey(Qt::Key_Down); }))
+    const int back = std::max(0, wheelStop - kBackPages);
+    if (!scroll(back, &keyStats, [&] { sendKey(Qt::Key_Up); }) || !scroll(wheelStop, &keyStats, [&] { sendKey(Qt::Key_Down); }))
         return 1;
-    settleAndMeasure(firstStop);
+    settleAndMeasure(wheelStop);
     const qint64 refetches = fetchesBefore < 0 ? -1 : view.fetches() - fetchesBefore;
     const qint64 redecodes = decodesBefore < 0 ? -1 : view.decodes() - decodesBefore;
+    told("keys", phaseFrom, keyStats, phaseStart);
 
     // The rest of the episode, five times as fast: a fling's pace, frames and memory alike.
+    phaseStart = clock.elapsed();
+    phaseFrom = view.pageInView();
     sendWheel(0, Qt::ScrollBegin);
     if (!scroll(longPages - 1, &fastStats, [&] { sendWheel(step * 5, Qt::ScrollUpdate); }, newGesture))
         return 1;
     sendWheel(0, Qt::ScrollEnd);
     settleAndMeasure(longPages - 1);
     const qint64 peak = procStatusKb("VmHWM:");
+    // A mark on the last page is read where the scroll stopped.
+    for (const int mark : kMemoryMarks) {
+        if (mark == longPages - 1)
+            rssAt[mark] = rssAt[longPages - 1];
+    }
+    if (!rssAt.count(300) || longPages - 1 == 300)
+        peakTo300 = peak;
+    told("fast", phaseFrom, fastStats, phaseStart);
 
     const auto frames = [](const char* name, const FrameStats& s) {
         std::printf(" %s_frames=%lld %s_blank=%lld %s_fading=%lld %s_unshown=%.3f %s_unshown25=%lld %s_cost50=%.3f %s_cost99=%.3f "
@@ -491,7 +525,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             100 * s.pixelUnshown / read, name, 100 * s.counterUnshown / read, name, s.seams);
     };
     std::printf("RESULT rss10=%lld rss200=%lld rss300=%lld rss999=%lld peak300=%lld peak=%lld refetches=%lld redecodes=%lld", rssAt[10],
-        rssAt[200], rssAt[firstStop], rssAt[longPages - 1], peakTo300, peak, refetches, redecodes);
+        rssAt[200], rssAt[300], rssAt[longPages - 1], peakTo300, peak, refetches, redecodes);
     frames("notch", notchStats);
     frames("wheel", wheelStats);
     frames("keys", keyStats);

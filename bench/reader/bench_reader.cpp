@@ -6,30 +6,38 @@
 //          added to every reply of the stand-in; and the longest the window's thread was held up
 //          meanwhile (the reader's items made on it included), which is how long a screen
 //          reader's query waits.
-//  scroll  a 999-page episode of tall pages, read top to bottom by synthesised input at a steady
-//          rate: a notched mouse wheel over the first pages (angle deltas only, no phases: the run
-//          fails when it does not move the view), a touchpad's wheel events down to page 300, then
-//          arrow keys back 40 pages and down again, then touchpad events five times as fast (a
-//          fling's pace) to the last page. Per phase and frame: what it cost the GUI thread
-//          (its CPU time, so a busy machine stretches it less than wall time), the time from the
-//          input event to the frame that shows it, and how much of the viewport it leaves without
-//          its picture (a fading picture counts by what is still missing of it; see ScrollRun.h):
-//          the mean share, the frames with a quarter or more unshown, the frames with a row in
-//          view without any picture ("blank") and with one still fading in. Every sixth frame is
-//          read back in pixels: the unshown share the pixels show beside the counters' for the
-//          same frames, and frames where the ground shows between two pages (a seam). Resident
-//          memory at pages 10, 200, 300 and 999, the peak to page 300 and over the run. Pictures
-//          fetched from the network and decoded again while scrolling back and forth. The scroll
-//          runs at each window size given (a phone's 390×844 and a desktop's 1920×1080 unless
-//          told otherwise).
+//  scroll  a 400-page episode of tall pages (--pages), read top to bottom by synthesised input at
+//          a steady rate: a notched mouse wheel over the first 12 pages (angle deltas only, no
+//          phases: the run fails when it does not move the view), a touchpad's wheel events to
+//          page 40, then arrow keys back 20 pages and down again, then touchpad events five times
+//          as fast (a fling's pace, about 300 px a frame) to the last page. Per phase and frame:
+//          what it cost the GUI thread (its CPU time, so a busy machine stretches it less than
+//          wall time), the time from the input event to the frame that shows it, and how much of
+//          the viewport it leaves without its picture (a fading picture counts by what is still
+//          missing of it; see ScrollRun.h): the mean share, the frames with a quarter or more
+//          unshown, the frames with a row in view without any picture ("blank") and with one
+//          still fading in. Every sixth frame is read back in pixels: the unshown share the pixels
+//          show beside the counters' for the same frames, and frames where the ground shows
+//          between two pages (a seam). Resident memory at pages 10, 200, 300 and the last,
+//          whichever phase passes them, the peak to page 300 and over the run. Pictures fetched
+//          from the network and decoded again while scrolling back and forth. The scroll runs at
+//          each window size given (a phone's 390×844 and a desktop's 1920×1080 unless told
+//          otherwise). Each phase, as it ends, is told on the error stream with its frames and
+//          time, and the run's progress with the load average.
 //
 // The same scroll runs over the anchor: a plain ListView of asynchronous Images of the same pages
 // (same stand-in, same width, same row heights, no wider than their pixels, same renderer) in
 // bench_reader_anchor, a process that links only Qt. Every run is a fresh process with its own
-// stand-in, reader and anchor in turn (reader, anchor, anchor, reader, ...) so that both see the
-// same machine.
+// stand-in for the reader and one for the anchor, side by side so that both see the same machine
+// at the same moment (--in-turn runs them one after the other, in alternating order). The stand-in
+// draws the episode's pictures once, before the first run, into a folder every run's stand-in
+// serves from: drawing a few hundred tall pages takes longer than reading them.
 //
-//   bench_reader [--runs 5] [--opens 6] [--pages 999] [--step 60] [--only open|scroll]
+// On a quiet 8-core machine a default run takes about seven minutes, most of it the scroll at
+// 1920×1080 (pages of about 2200 px, read at the pace of the input); --pages 999 reads the longest
+// episode the service gives, for memory over a longer read.
+//
+//   bench_reader [--runs 3] [--opens 6] [--pages 400] [--step 60] [--only open|scroll] [--in-turn]
 //                [--size 390x844,1920x1080] [--service path/to/morvi-service]
 //
 // The summary gives the median and the range over the runs, and the load average beside each. The
@@ -55,6 +63,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -98,13 +107,26 @@ namespace {
 
 class StandIn {
 public:
-    bool start(const QString& program, int longPages)
+    // `pictures`, when given, is a folder of page pictures the stand-in draws into and serves
+    // from, shared by every process of one bench run: drawn once, not again for each process
+    // (a thousand tall pages take the stand-in longer to draw than the scroll takes to read).
+    bool start(const QString& program, int longPages, const QString& pictures)
     {
-        m_process.setProgram(program);
-        m_process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
+        QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
             QStringLiteral("--print-config"), QStringLiteral("--comics"), QStringLiteral("20"),
             QStringLiteral("--long-strip-pages"), QString::number(longPages), QStringLiteral("--demo-user"),
-            QStringLiteral("bench:password123") });
+            QStringLiteral("bench:password123") };
+        if (!pictures.isEmpty()) {
+            // A data folder of its own (database, keys) around the shared pictures.
+            if (!m_dataDir.isValid() || !QDir().mkpath(pictures)
+                || !QFile::link(pictures, m_dataDir.filePath(QStringLiteral("images")))) {
+                std::fprintf(stderr, "bench_reader: cannot share the pictures in %s\n", qPrintable(pictures));
+                return false;
+            }
+            arguments << QStringLiteral("--data-dir") << m_dataDir.path();
+        }
+        m_process.setProgram(program);
+        m_process.setArguments(arguments);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (!m_process.waitForStarted(10'000))
@@ -152,6 +174,7 @@ public:
     QUrl adHost;
 
 private:
+    QTemporaryDir m_dataDir;
     QProcess m_process;
     QString m_admin;
     QNetworkAccessManager m_network;
@@ -177,11 +200,11 @@ struct Reader {
 };
 
 // One measurement in this process, printed as "RESULT name=value ..." lines.
-int measure(const QString& servicePath, int longPages, int opens, qreal step, const QString& what, QSize size)
+int measure(const QString& servicePath, const QString& pictures, int longPages, int opens, qreal step, const QString& what, QSize size)
 {
     QTemporaryDir cacheDir;
     StandIn service;
-    if (!service.start(servicePath, longPages)) {
+    if (!service.start(servicePath, longPages, pictures)) {
         std::fprintf(stderr, "bench_reader: the stand-in did not start (build morvi-service or pass --service)\n");
         return 1;
     }
@@ -404,9 +427,9 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
         return 0;
     }
 
-    if (what == QLatin1String("anchor")) {
-        // ---- the anchor: the episode's pages handed to a process of Qt alone ----
-        QJsonArray pages;
+    // Every page of the long episode, as the service lists them (the stand-in draws a page's
+    // picture when it first lists it); false when a batch does not come.
+    const auto listAllPages = [&](std::vector<ComicPage>* out) {
         std::optional<QString> token;
         do {
             std::optional<ComicPagesListData> batch;
@@ -417,18 +440,39 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
                 } catch (...) {
                 }
             }(episodes, episodeId, token, &batch);
-            waitFor([&] { return task.isReady(); }, 30'000);
-            if (!batch) {
-                std::fprintf(stderr, "bench_reader: the anchor's pages did not come\n");
-                return 1;
-            }
-            for (const ComicPage& page : batch->pages) {
-                pages.append(QJsonObject { { QStringLiteral("mediaUrl"), page.mediaUrl },
-                    { QStringLiteral("ratio"), reader::pageAspectRatio(page.width, page.height, size.width()) },
-                    { QStringLiteral("pixelWidth"), qint64(page.width.value_or(0)) } });
-            }
+            waitFor([&] { return task.isReady(); }, 120'000);
+            if (!batch)
+                return false;
+            out->insert(out->end(), batch->pages.begin(), batch->pages.end());
             token = batch->nextPageToken;
         } while (token);
+        return true;
+    };
+
+    if (what == QLatin1String("prepare")) {
+        // ---- the pictures drawn once for every process of the run ----
+        std::vector<ComicPage> pages;
+        if (!listAllPages(&pages)) {
+            std::fprintf(stderr, "bench_reader: the pages did not come\n");
+            return 1;
+        }
+        std::printf("RESULT pages=%zu\n", pages.size());
+        return 0;
+    }
+
+    if (what == QLatin1String("anchor")) {
+        // ---- the anchor: the episode's pages handed to a process of Qt alone ----
+        QJsonArray pages;
+        std::vector<ComicPage> listed;
+        if (!listAllPages(&listed)) {
+            std::fprintf(stderr, "bench_reader: the anchor's pages did not come\n");
+            return 1;
+        }
+        for (const ComicPage& page : listed) {
+            pages.append(QJsonObject { { QStringLiteral("mediaUrl"), page.mediaUrl },
+                { QStringLiteral("ratio"), reader::pageAspectRatio(page.width, page.height, size.width()) },
+                { QStringLiteral("pixelWidth"), qint64(page.width.value_or(0)) } });
+        }
         QFile pagesFile(cacheDir.filePath(QStringLiteral("pages.json")));
         if (!pagesFile.open(QIODevice::WriteOnly) || pagesFile.write(QJsonDocument(pages).toJson(QJsonDocument::Compact)) < 0) {
             std::fprintf(stderr, "bench_reader: %s\n", qPrintable(pagesFile.errorString()));
@@ -480,27 +524,14 @@ int measure(const QString& servicePath, int longPages, int opens, qreal step, co
     view.idle = [&images] { return images.downloadsInFlight() == 0 && images.downloadsWaiting() == 0; };
     view.fetches = [&service] { return service.count(QStringLiteral("images")); };
     view.decodes = [&images] { return qint64(images.decodesStarted()); };
-    return scrollRun(window, view, longPages, step);
+    return scrollRun(window, view, longPages, step, QStringLiteral("reader %1x%2").arg(size.width()).arg(size.height()));
 }
 
-// Runs `arguments` in a fresh process of this program and returns its RESULT values. The reader's
-// processes run with the allocator as the app's main() sets it (every block from 256 KB up in a
-// mapping of its own); the anchor's with glibc's defaults, as any plain Qt program.
-std::optional<QHash<QString, QString>> runChild(const QStringList& arguments, bool asTheAppRuns)
+// A child's "RESULT name=value ..." lines.
+QHash<QString, QString> resultValues(const QByteArray& output)
 {
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    if (asTheAppRuns) {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
-            QStringLiteral("glibc.malloc.mmap_threshold=%1").arg(qulonglong(allocatorMmapThresholdBytes)));
-        child.setProcessEnvironment(environment);
-    }
-    child.start(QCoreApplication::applicationFilePath(), arguments);
-    if (!child.waitForFinished(30 * 60 * 1000) || child.exitCode() != 0)
-        return std::nullopt;
     QHash<QString, QString> values;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : output.split('\n')) {
         if (!line.startsWith("RESULT "))
             continue;
         for (const QByteArray& pair : line.mid(7).split(' ')) {
@@ -510,6 +541,62 @@ std::optional<QHash<QString, QString>> runChild(const QStringList& arguments, bo
         }
     }
     return values;
+}
+
+// One measurement to run in a fresh process of this program. The reader's processes run with the
+// allocator as the app's main() sets it (every block from 256 KB up in a mapping of its own); the
+// anchor's with glibc's defaults, as any plain Qt program.
+struct ChildRun {
+    QStringList arguments;
+    bool asTheAppRuns = false;
+};
+
+// Runs the measurements side by side, each in a fresh process, and returns their RESULT values in
+// the same order; nothing when any of them fails.
+std::optional<std::vector<QHash<QString, QString>>> runChildren(const std::vector<ChildRun>& runs)
+{
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const ChildRun& run : runs) {
+        auto child = std::make_unique<QProcess>();
+        child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (run.asTheAppRuns) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+                QStringLiteral("glibc.malloc.mmap_threshold=%1").arg(qulonglong(allocatorMmapThresholdBytes)));
+            child->setProcessEnvironment(environment);
+        }
+        child->start(QCoreApplication::applicationFilePath(), run.arguments);
+        children.push_back(std::move(child));
+    }
+    // The event loop reads every child's output as it comes, so none of them blocks on a full pipe;
+    // it wakes only when one of them ends.
+    const auto allDone = [&] {
+        return std::all_of(children.begin(), children.end(), [](const auto& child) { return child->state() == QProcess::NotRunning; });
+    };
+    QEventLoop loop;
+    for (const auto& child : children)
+        QObject::connect(child.get(), &QProcess::stateChanged, &loop, [&] {
+            if (allDone())
+                loop.quit();
+        });
+    QTimer::singleShot(60 * 60 * 1000, &loop, &QEventLoop::quit);
+    if (!allDone())
+        loop.exec();
+    std::vector<QHash<QString, QString>> results;
+    for (const auto& child : children) {
+        if (child->state() != QProcess::NotRunning || child->exitStatus() != QProcess::NormalExit || child->exitCode() != 0)
+            return std::nullopt;
+        results.push_back(resultValues(child->readAllStandardOutput()));
+    }
+    return results;
+}
+
+std::optional<QHash<QString, QString>> runChild(const QStringList& arguments, bool asTheAppRuns)
+{
+    auto results = runChildren({ ChildRun { arguments, asTheAppRuns } });
+    if (!results)
+        return std::nullopt;
+    return results->front();
 }
 
 QString spread(const std::vector<double>& values, const char* format)
@@ -534,20 +621,25 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption serviceOption(QStringLiteral("service"), QStringLiteral("morvi-service binary"), QStringLiteral("path"),
         QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/morvi-service"));
-    const QCommandLineOption pagesOption(QStringLiteral("pages"), QStringLiteral("pages of the long episode (at least 300 for every figure)"),
-        QStringLiteral("n"), QStringLiteral("999"));
+    const QCommandLineOption pagesOption(QStringLiteral("pages"), QStringLiteral("pages of the long episode (more than 300 for every figure)"),
+        QStringLiteral("n"), QStringLiteral("400"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("processes per measurement and view"), QStringLiteral("n"),
-        QStringLiteral("5"));
+        QStringLiteral("3"));
     const QCommandLineOption opensOption(QStringLiteral("opens"), QStringLiteral("opens per process (the first is cold)"),
         QStringLiteral("n"), QStringLiteral("6"));
     const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("points scrolled per input event (one a 16 ms tick)"),
         QStringLiteral("points"), QStringLiteral("60"));
     const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("open or scroll"), QStringLiteral("what"));
     const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("one measurement in this process"), QStringLiteral("what"));
+    const QCommandLineOption picturesOption(QStringLiteral("pictures"), QStringLiteral("the stand-in's page pictures, shared by a run's processes"),
+        QStringLiteral("path"));
+    const QCommandLineOption inTurnOption(QStringLiteral("in-turn"),
+        QStringLiteral("scroll the reader and the anchor one after the other rather than side by side"));
     const QCommandLineOption sizeOption(QStringLiteral("size"),
         QStringLiteral("window sizes, comma-separated; the open is measured at the first"), QStringLiteral("WxH,..."),
         QStringLiteral("390x844,1920x1080"));
-    parser.addOptions({ serviceOption, pagesOption, runsOption, opensOption, stepOption, onlyOption, childOption, sizeOption });
+    parser.addOptions({ serviceOption, pagesOption, runsOption, opensOption, stepOption, onlyOption, childOption, picturesOption, inTurnOption,
+        sizeOption });
     parser.process(app);
     const int longPages = std::clamp(parser.value(pagesOption).toInt(), 30, 999);
     const int opens = std::max(2, parser.value(opensOption).toInt());
@@ -566,15 +658,34 @@ int main(int argc, char** argv)
         sizes.emplace_back(390, 844);
     const auto sizeName = [](QSize size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); };
     if (parser.isSet(childOption))
-        return measure(parser.value(serviceOption), longPages, opens, step, parser.value(childOption), sizes.front());
+        return measure(parser.value(serviceOption), parser.value(picturesOption), longPages, opens, step, parser.value(childOption),
+            sizes.front());
 
     const int runs = std::max(1, parser.value(runsOption).toInt());
     const QString only = parser.value(onlyOption);
+    const bool inTurn = parser.isSet(inTurnOption);
+    QElapsedTimer wall;
+    wall.start();
+    // The stand-in draws every page's picture once, here, for every process of the run.
+    QTemporaryDir shared;
+    const QString pictures = shared.filePath(QStringLiteral("pictures"));
     const QStringList common { QStringLiteral("--service"), parser.value(serviceOption), QStringLiteral("--pages"),
-        QString::number(longPages), QStringLiteral("--opens"), QString::number(opens), QStringLiteral("--step"), QString::number(step) };
-    std::printf("bench_reader: %d runs each; %d pages; %g points an input event every %d ms; load average before %s\n", runs, longPages,
-        step, kTickMs, loadAverage().constData());
+        QString::number(longPages), QStringLiteral("--opens"), QString::number(opens), QStringLiteral("--step"), QString::number(step),
+        QStringLiteral("--pictures"), pictures };
+    std::printf("bench_reader: %d runs each; %d pages; %g points an input event every %d ms; the reader and the anchor %s; "
+                "load average before %s\n",
+        runs, longPages, step, kTickMs, inTurn ? "in turn" : "side by side", loadAverage().constData());
     std::fflush(stdout);
+    // Where a long run stands, on the error stream beside the phases the children report.
+    const auto progress = [&wall](const QString& what) {
+        std::fprintf(stderr, "bench_reader: [%5.0f s] %s; load average %s\n", double(wall.elapsed()) / 1000, qPrintable(what),
+            loadAverage().constData());
+    };
+    if (!shared.isValid() || !runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("prepare") }, false)) {
+        std::fprintf(stderr, "bench_reader: the stand-in could not draw the pages\n");
+        return 1;
+    }
+    progress(QStringLiteral("the stand-in drew the pages"));
 
     // Every goal, met or missed, one line each at the end; a missed one fails the run.
     QStringList goals;
@@ -597,6 +708,7 @@ int main(int argc, char** argv)
                                                      sizeName(sizes.front()) }, true);
             if (!values)
                 return 1;
+            progress(QStringLiteral("open: run %1 of %2 done").arg(run + 1).arg(runs));
             for (const QString& key : { QStringLiteral("painted"), QStringLiteral("visible"), QStringLiteral("stall") }) {
                 const QStringList times = values->value(key).split(u',');
                 for (qsizetype i = 0; i < times.size(); ++i)
@@ -633,21 +745,34 @@ int main(int argc, char** argv)
         for (int run = 0; run < runs; ++run) {
             QHash<QString, double> peaks300;
             QHash<QString, double> peaks;
-            for (const QString& which : order[run % 2]) {
-                const auto values = runChild(common + QStringList { QStringLiteral("--child"), which, QStringLiteral("--size"), at },
-                    which == QLatin1String("reader"));
-                if (!values)
+            // Side by side, both views see the same machine at the same moment; in turn, the
+            // order alternates so that neither always goes first.
+            std::vector<std::vector<QString>> groups;
+            if (inTurn)
+                groups = { { order[run % 2][0] }, { order[run % 2][1] } };
+            else
+                groups = { { order[run % 2][0], order[run % 2][1] } };
+            for (const std::vector<QString>& group : groups) {
+                std::vector<ChildRun> children;
+                for (const QString& which : group)
+                    children.push_back({ common + QStringList { QStringLiteral("--child"), which, QStringLiteral("--size"), at },
+                        which == QLatin1String("reader") });
+                const auto results = runChildren(children);
+                if (!results)
                     return 1;
-                for (auto it = values->cbegin(); it != values->cend(); ++it)
-                    figures[which][it.key()].push_back(it.value().toDouble());
-                peaks300[which] = values->value(QStringLiteral("peak300")).toDouble();
-                peaks[which] = values->value(QStringLiteral("peak")).toDouble();
+                for (size_t i = 0; i < group.size(); ++i) {
+                    const QString& which = group[i];
+                    const QHash<QString, QString>& values = (*results)[i];
+                    for (auto it = values.cbegin(); it != values.cend(); ++it)
+                        figures[which][it.key()].push_back(it.value().toDouble());
+                    peaks300[which] = values.value(QStringLiteral("peak300")).toDouble();
+                    peaks[which] = values.value(QStringLiteral("peak")).toDouble();
+                }
             }
             ratios300.push_back(peaks300[QStringLiteral("reader")] / peaks300[QStringLiteral("anchor")]);
             ratios.push_back(peaks[QStringLiteral("reader")] / peaks[QStringLiteral("anchor")]);
             loads.append(QString::fromLatin1(loadAverage()));
-            std::fprintf(stderr, "bench_reader: %s run %d of %d done, load average %s\n", qPrintable(at), run + 1, runs,
-                qPrintable(loads.last()));
+            progress(QStringLiteral("scroll at %1: run %2 of %3 done").arg(at).arg(run + 1).arg(runs));
         }
         const auto mb = [](const std::vector<double>& kb) {
             std::vector<double> out;
@@ -682,7 +807,7 @@ int main(int argc, char** argv)
                     qPrintable(spread(f[key("pxframes")], "%.0f")), qPrintable(spread(f[key("pxunshown")], "%.2f")),
                     qPrintable(spread(f[key("pxcounted")], "%.2f")), qPrintable(spread(f[key("seams")], "%.0f")));
             }
-            std::printf("   back 40 pages and down again: %s pictures fetched again, %s decoded again\n",
+            std::printf("   back %d pages and down again: %s pictures fetched again, %s decoded again\n", kBackPages,
                 qPrintable(spread(f[QStringLiteral("refetches")], "%.0f")),
                 which == QLatin1String("anchor") ? "(not counted by Qt's Image)" : qPrintable(spread(f[QStringLiteral("redecodes")], "%.0f")));
         }
@@ -728,6 +853,6 @@ int main(int argc, char** argv)
     }
     std::printf("goals (medians over the runs; load average after %s):\n%s\n", loadAverage().constData(),
         qPrintable(goals.join(u'\n')));
-    std::printf("bench_reader: %s\n", missed ? "goals MISSED" : "every goal met");
+    std::printf("bench_reader: %s; %.0f s in all\n", missed ? "goals MISSED" : "every goal met", double(wall.elapsed()) / 1000);
     return missed ? 1 : 0;
 }

@@ -179,5 +179,6 @@ int main(int argc, char** argv)
         });
     };
     view.fetches = imageFetches;
-    return scrollRun(&window, view, int(pages.size()), std::max(1.0, parser.value(stepOption).toDouble()));
+    return scrollRun(&window, view, int(pages.size()), std::max(1.0, parser.value(stepOption).toDouble()),
+        QStringLiteral("anchor %1x%2").arg(size.width()).arg(size.height()));
 }

@@ -9,9 +9,12 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 using namespace morvi;
@@ -399,6 +402,71 @@ TEST(ReaderStripLayout, ReachesFurtherAheadTheFasterTheStripMoves)
     y += 300;
     layout.updateNearRows(y, 844, 1, 1, 3);
     EXPECT_EQ(layout.keptAhead(), 3);
+}
+
+// A fling's reach ahead is not given up on a frame that comes late or a short lull in the speed:
+// the rows ahead keep their fetches and decodes rather than being dropped and asked for again a
+// frame later. It shrinks only once the strip has been slower for the lead time, and at once when
+// the strip turns the other way.
+TEST(ReaderStripLayout, HoldsAFlingsReachThroughALateFrameOrALull)
+{
+    ReaderPagesModel pages;
+    pages.setPages(makePages(0, 200)); // rows of 585 at 390 wide
+    ReaderStripLayout layout;
+    qint64 now = 0;
+    layout.setClock([&now] { return now; });
+    layout.setPages(&pages);
+    layout.setRowWidth(390);
+    layout.setScreenWidth(390);
+    layout.setLeadMs(300);
+    const qreal fling = 300.0 / 16 * 300 / 844; // viewports ahead at 300 points a frame
+    // Rows made again after being dropped: each one's fetch and decode asked for anew.
+    std::set<int> dropped;
+    int remade = 0;
+    ReaderStripRows& rows = *layout.nearRows();
+    QObject::connect(&rows, &QAbstractItemModel::rowsAboutToBeRemoved, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            dropped.insert(layout.nearFirst() + row);
+    });
+    QObject::connect(&rows, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            remade += dropped.count(layout.nearFirst() + row) ? 1 : 0;
+    });
+
+    struct Step {
+        const char* name;
+        qint64 every; // ms between updates
+        qreal by;     // points each update moves
+        int updates;
+        qreal ahead;  // viewports kept ahead after them
+        bool keptEveryRow; // no row dropped and made again so far
+    };
+    qreal y = 0;
+    layout.updateNearRows(y, 844, 1, 1, 3);
+    for (const Step& step : {
+             Step { "a fling at 300 points a frame", 16, 300, 8, fling, true },
+             Step { "a frame 150 ms late", 150, 300, 1, fling, true },
+             Step { "on at the same pace", 16, 300, 3, fling, true },
+             Step { "a lull of 80 ms", 16, 20, 5, fling, true },
+             Step { "then a pause of 200 ms, and on", 200, 300, 1, fling, true },
+             Step { "slower for longer than the lead", 16, 20, 25, 3, false },
+             Step { "a fling again", 16, 300, 8, fling, false },
+             Step { "a short pause, then a turn upwards: the reach below goes", 200, -10, 1, 3, false },
+         }) {
+        SCOPED_TRACE(step.name);
+        for (int i = 0; i < step.updates; ++i) {
+            now += step.every;
+            y += step.by;
+            layout.updateNearRows(y, 844, 1, 1, 3);
+        }
+        EXPECT_NEAR(layout.keptAhead(), step.ahead, 1e-9);
+        // Reading down, the reach is below; turned upwards, only keepBehind is.
+        const qreal below = step.by > 0 ? step.ahead : 1;
+        EXPECT_EQ(layout.nearLast(), int((y + 844 * (1 + below)) / 585));
+        if (step.keptEveryRow) {
+            EXPECT_EQ(remade, 0) << "a row ahead was dropped and made again";
+        }
+    }
 }
 
 // The strip's rows near the view, followed as a view follows a model: each step of a scroll adds
