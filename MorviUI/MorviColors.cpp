@@ -124,6 +124,14 @@ QColor MorviColors::resolve(Role role, bool dark)
         return dark ? rgb(124, 124, 130) : rgb(134, 134, 139);
     case Role::PlaceholderLabel:
         return dark ? rgb(152, 152, 159) : rgb(106, 106, 112);
+    // The tab bar's words are small: the dark purple, drawn for a filled button's white label, is
+    // 4.1:1 on the dark bar, so words take the same hue a little lighter (4.8:1).
+    case Role::PrimaryText:
+        return dark ? rgb(142, 116, 242) : primary();
+    // The platform's grey for an unselected tab is 3.3:1 on the light bar, too faint for its
+    // small title: the same bluish grey, deepened to 5:1. The dark one already keeps 5.9:1.
+    case Role::TabLabel:
+        return dark ? rgb(235, 235, 245, 0.6) : rgb(104, 104, 110);
     }
     return {};
 }

@@ -51,6 +51,10 @@ class MorviColors : public QObject
     Q_PROPERTY(QColor fieldStroke READ fieldStroke NOTIFY appearanceChanged)
     /// A field's placeholder, where it is the field's only label: 4.5:1 on every background.
     Q_PROPERTY(QColor placeholderLabel READ placeholderLabel NOTIFY appearanceChanged)
+    /// The brand purple for words and small symbols (the selected tab): 4.5:1 on the backgrounds.
+    Q_PROPERTY(QColor primaryText READ primaryText NOTIFY appearanceChanged)
+    /// An unselected tab's title and symbol: 4.5:1 on the tab bar.
+    Q_PROPERTY(QColor tabLabel READ tabLabel NOTIFY appearanceChanged)
 
 public:
     enum class ThemeMode { System, Light, Dark };
@@ -77,6 +81,8 @@ public:
         OnAccent,
         FieldStroke,
         PlaceholderLabel,
+        PrimaryText,
+        TabLabel,
     };
     Q_ENUM(Role)
 
@@ -119,6 +125,8 @@ public:
     QColor disabledFill() const { return resolve(Role::DisabledFill, m_dark); }
     QColor fieldStroke() const { return resolve(Role::FieldStroke, m_dark); }
     QColor placeholderLabel() const { return resolve(Role::PlaceholderLabel, m_dark); }
+    QColor primaryText() const { return resolve(Role::PrimaryText, m_dark); }
+    QColor tabLabel() const { return resolve(Role::TabLabel, m_dark); }
 
     /// Text over a picture keeps at least this contrast (WCAG 2's ratio for body text).
     static constexpr double textContrast = 4.5;

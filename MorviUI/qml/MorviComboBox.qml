@@ -80,9 +80,6 @@ ComboBox {
     // release of Return, so the release of the press that opened it is kept from the box: the list
     // opened by Return stays open.
     property bool openedByKey: false
-    // Whether the pointer moved since the list opened.
-    property bool pointerMoved: false
-    property point restingPointer: Qt.point(-1, -1)
     Keys.onPressed: (event) => {
         if (box.popup.visible || (event.modifiers & (Qt.ControlModifier | Qt.MetaModifier)))
             return
@@ -140,7 +137,7 @@ ComboBox {
         highlighted: box.highlightedIndex === entry.index // qmllint disable unqualified
         // Only a pointer that moved over the open list highlights what it is over: a list that
         // opens under a resting pointer keeps the current choice highlighted for the keys.
-        hoverEnabled: box.hoverEnabled && box.pointerMoved // qmllint disable unqualified
+        hoverEnabled: box.hoverEnabled && pointerMotion.moved // qmllint disable unqualified
         focusPolicy: Qt.NoFocus
 
         Accessible.role: Accessible.ListItem
@@ -224,8 +221,7 @@ ComboBox {
         // the window; under a box in the window's trailing half its trailing edge is the box's.
         width: Math.min(Math.max(box.width + (box.flat ? 44 : 0), 180), box.Window.width - leftMargin - rightMargin)
         onAboutToShow: {
-            box.pointerMoved = false
-            box.restingPointer = Qt.point(-1, -1)
+            pointerMotion.reset()
             const boxX = box.mapToItem(null, 0, 0).x
             listPopup.x = boxX + box.width / 2 > box.Window.width / 2 ? box.width - listPopup.width : 0
         }
@@ -269,14 +265,8 @@ ComboBox {
             Accessible.role: Accessible.List
             Accessible.name: box.Accessible.name
             T.ScrollBar.vertical: ScrollBar {}
-            HoverHandler {
-                onPointChanged: {
-                    const at = point.scenePosition
-                    if (box.restingPointer.x < 0)
-                        box.restingPointer = at
-                    else if (at.x !== box.restingPointer.x || at.y !== box.restingPointer.y)
-                        box.pointerMoved = true
-                }
+            PointerMotion {
+                id: pointerMotion
             }
         }
 

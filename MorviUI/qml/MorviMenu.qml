@@ -39,6 +39,23 @@ T.Menu {
 
     delegate: MorviMenuItem {}
 
+    // A menu opened under a resting pointer (at the pointer, or moved over its opener to fit the
+    // window) does not take the entry it happens to lie on as pointed at: the entries' hover stays
+    // off until the pointer moves, so nothing is highlighted for Return and the keys start at the
+    // first entry, as with a menu opened elsewhere.
+    // Back on, the entries hover as the platform's controls do.
+    function hoverEntries(on) {
+        for (let i = 0; i < menu.count; ++i) {
+            const entry = menu.itemAt(i)
+            if (entry instanceof T.Control)
+                entry.hoverEnabled = on && Qt.styleHints.useHoverEffects
+        }
+    }
+    onAboutToShow: {
+        pointerMotion.reset()
+        menu.hoverEntries(false)
+    }
+
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup builds
     // it as it completes either way.
     contentItem: ListView { // qmllint disable deferred-property-id
@@ -58,6 +75,10 @@ T.Menu {
         currentIndex: menu.currentIndex
         spacing: 2
         ScrollIndicator.vertical: ScrollIndicator {}
+        PointerMotion {
+            id: pointerMotion
+            onMovedChanged: if (pointerMotion.moved) menu.hoverEntries(true)
+        }
     }
 
     background: MorviPopupSurface {

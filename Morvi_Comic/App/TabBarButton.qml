@@ -9,7 +9,7 @@ T.AbstractButton {
     property string title: ""
     property string symbol: ""
     property bool selected: false
-    readonly property color tint: selected ? MorviColors.primary : MorviColors.secondaryLabel
+    readonly property color tint: selected ? MorviColors.primaryText : MorviColors.tabLabel
 
     focusPolicy: Qt.StrongFocus
     // Enter and Return press it as Space does.

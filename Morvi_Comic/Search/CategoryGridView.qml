@@ -73,6 +73,13 @@ Flickable {
                             source: tile.modelData.thumbnailUrl
                             fillMode: Image.PreserveAspectCrop
                             radius: 12
+                            // Until the picture is there (or where it never comes) the tile keeps
+                            // its shape: without a ground of its own only its shaded foot showed,
+                            // and the grid read as short grey bands with wide gaps.
+                            placeholder: Rectangle {
+                                radius: 12
+                                color: MorviColors.systemGray5
+                            }
                         }
                         PictureScrim {
                             anchors.fill: parent

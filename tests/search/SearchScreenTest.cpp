@@ -10,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QQuickWindow>
 #include <QTextBoundaryFinder>
 #include <QTextOption>
@@ -309,6 +310,38 @@ TEST(CategoryTiles, LabelsBreakOnlyBetweenWordsInBothLayouts)
                     << word.toStdString() << " fits its tile whole at " << shown.pixelSize() << " px";
             EXPECT_LE(label->property("lineCount").toInt(), 2);
         }
+    }
+}
+
+// A tile whose picture has not come (still loading, or none at all) keeps its whole shape on the
+// page in both themes: its top stands out from the ground beside it, not only its shaded foot.
+TEST(CategoryTiles, ATileWithoutItsPictureKeepsItsShapeInBothThemes)
+{
+    const auto restore = qScopeGuard([] { MorviColors::instance()->setThemeMode(MorviColors::ThemeMode::Light); });
+    for (const bool dark : { false, true }) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        MorviColors::instance()->setThemeMode(dark ? MorviColors::ThemeMode::Dark : MorviColors::ThemeMode::Light);
+        auto categories = std::make_shared<FakeCategoryService>();
+        CategoriesListData page;
+        page.categories.append(Category { QStringLiteral("k0"), QStringLiteral("Action"), {}, {}, {}, {} });
+        categories->listCategoriesCalls.answer(page);
+        CategoryGridModel grid { categories };
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nimport MorviComic.Search\n"
+                                            "Rectangle { id: page; property CategoryGridModel gridModel; color: MorviColors.background\n"
+                                            "  CategoryGridView { anchors.fill: parent; grid: page.gridModel } }"),
+                             QSize(390, 844), { { QStringLiteral("gridModel"), QVariant::fromValue(&grid) } }));
+        grid.appeared();
+        ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("category_k0")) != nullptr; }));
+        qml.settle();
+        const QRectF tile = QmlTestHarness::sceneRect(qml.find(QStringLiteral("category_k0")));
+        const QImage picture = qml.grab();
+        const qreal scale = picture.width() / qreal(qml.window()->width());
+        const auto pixel = [&](QPointF at) { return picture.pixelColor((at * scale).toPoint()); };
+        const QColor top = pixel(QPointF(tile.center().x(), tile.top() + 12));
+        const QColor beside = pixel(QPointF(tile.right() + tile.width() / 2, tile.top() + 12));
+        EXPECT_GE(MorviColors::contrastRatio(top, beside), 1.1)
+            << "tile " << top.name().toStdString() << " on the page " << beside.name().toStdString();
     }
 }
 

@@ -2,7 +2,12 @@
 #include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QStyleHints>
+#include <QTest>
 #include <QTranslator>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest-spi.h>
@@ -424,6 +429,65 @@ QQuickItem* shownInWindow(QQuickWindow* window, const QString& name)
         queue << next->childItems();
     }
     return nullptr;
+}
+
+// A menu opened under a pointer that rests where it was (moved over its opener to fit the window,
+// or opened at the pointer) takes nothing from that pointer: the entry the menu happens to lie on
+// is not highlighted, so neither Return nor the keys start from it. Once the pointer moves, the
+// entry under it highlights, and a click chooses it.
+TEST(MorviMenuTest, OpenedUnderARestingPointerItHighlightsNothingUntilThePointerMoves)
+{
+    // As on a desktop, where a pointer's hover highlights (the offscreen platform has no hover).
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const bool hoverEffects = hints->useHoverEffects();
+    hints->setUseHoverEffects(true);
+    const auto restore = qScopeGuard([&] { hints->setUseHoverEffects(hoverEffects); });
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(withImports(QStringLiteral(R"(
+Item {
+    id: root
+    property int removals: 0
+    MouseArea {
+        anchors.fill: parent
+        // The second entry's middle lies 6 + 44 + 2 + 22 px below the menu's top.
+        onClicked: (mouse) => menu.popup(mouse.x - 40, mouse.y - 74)
+    }
+    MorviMenu {
+        id: menu
+        objectName: "menu"
+        MorviMenuItem { objectName: "copyLink"; text: "Copy Link" }
+        MorviMenuItem { objectName: "remove"; text: "Remove Bookmark"; destructive: true; onTriggered: root.removals++ }
+    }
+})")),
+        { 390, 600 }));
+    QObject* menu = qml.rootObject()->findChild<QObject*>(QStringLiteral("menu"));
+    ASSERT_TRUE(menu);
+    const QPoint pointer(200, 300);
+    QTest::mouseMove(qml.window(), pointer);
+    qml.settle();
+    QTest::mouseClick(qml.window(), Qt::LeftButton, Qt::NoModifier, pointer);
+    ASSERT_TRUE(qml.waitFor([&] { return menu->property("opened").toBool(); }));
+    QQuickItem* remove = qml.find(QStringLiteral("remove"));
+    ASSERT_TRUE(remove);
+    ASSERT_TRUE(QmlTestHarness::sceneRect(remove).contains(pointer)) << "the entry is not under the pointer";
+    // The scene hovers what now lies under a pointer that has not moved, as after any change
+    // beneath it: the window is told of the pointer where it rests.
+    QMouseEvent resting(QEvent::MouseMove, pointer, qml.window()->mapToGlobal(pointer), Qt::NoButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(qml.window(), &resting);
+    qml.settle();
+    EXPECT_FALSE(remove->property("highlighted").toBool()) << "the resting pointer highlighted the entry beneath it";
+    EXPECT_EQ(menu->property("currentIndex").toInt(), -1);
+
+    for (const int down : { 2, 4, 6 }) {
+        QTest::mouseMove(qml.window(), pointer + QPoint(0, down));
+        qml.settle();
+    }
+    EXPECT_TRUE(remove->property("highlighted").toBool()) << "a pointer that moved does not highlight";
+    QTest::mouseClick(qml.window(), Qt::LeftButton, Qt::NoModifier, pointer + QPoint(0, 6));
+    qml.settle();
+    EXPECT_EQ(qml.rootObject()->property("removals").toInt(), 1);
+    EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); }));
 }
 
 TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)

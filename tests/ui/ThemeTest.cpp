@@ -157,7 +157,14 @@ double ratio(const QColor& a, const QColor& b)
 struct Ink {
     std::optional<Role> role;
     const char* name;
-    QColor in(bool dark) const { return role ? MorviColors::resolve(*role, dark) : QColor(Qt::white); }
+    // Laid at this opacity (the selected sidebar row's accent wash).
+    double opacity = 1.0;
+    QColor in(bool dark) const
+    {
+        QColor c = role ? MorviColors::resolve(*role, dark) : QColor(Qt::white);
+        c.setAlphaF(float(c.alphaF() * opacity));
+        return c;
+    }
 };
 const Ink white{std::nullopt, "white"};
 Ink ink(Role r) { return {r, QMetaEnum::fromType<Role>().valueToKey(int(r))}; }
@@ -186,6 +193,8 @@ TEST(ThemeContrast, EveryControlAndIconKeepsThreeToOneInBothThemes)
         {"update button label", ink(Role::OnAccent), ink(Role::Accent)},
         {"spinner on the disabled button", ink(Role::Label), ink(Role::DisabledFill)},
         {"error icons", ink(Role::Error), ink(Role::Background)},
+        // The menu's surface is the tertiary background in both themes.
+        {"destructive menu entries and their symbol", ink(Role::Error), ink(Role::TertiaryBackground)},
         {"codes and reset success icons", ink(Role::Success), ink(Role::Background)},
         {"secondary icons", ink(Role::SecondaryLabel), ink(Role::Background)},
         {"icons on glass", ink(Role::Label), ink(Role::GlassFill)},
@@ -202,6 +211,34 @@ TEST(ThemeContrast, EveryControlAndIconKeepsThreeToOneInBothThemes)
                                               << " on " << p.background.name << ")";
         }
     }
+}
+
+// Words keep 4.5:1 on their ground in both themes: the tab bar's and the sidebar's titles, selected
+// or not, are small type (the platform's unselected grey and the dark brand purple kept neither).
+TEST(ThemeContrast, TabAndSidebarTitlesKeepFourAndAHalfToOneInBothThemes)
+{
+    using namespace contrast;
+    const Pair pairs[] = {
+        {"unselected tab", ink(Role::TabLabel), ink(Role::SecondaryBackground)},
+        {"selected tab", ink(Role::PrimaryText), ink(Role::SecondaryBackground)},
+        {"the sidebar's title and its unselected rows", ink(Role::Label), ink(Role::SecondaryBackground)},
+        {"the sidebar's selected row", ink(Role::Label), {Role::Accent, "Accent at 15 %", 0.15}, Role::SecondaryBackground},
+        {"the brand purple's words on a page", ink(Role::PrimaryText), ink(Role::Background)},
+    };
+    for (const bool dark : {false, true}) {
+        for (const Pair& p : pairs) {
+            const QColor page = MorviColors::resolve(p.page, dark);
+            const QColor back = over(p.background.in(dark), page);
+            const QColor fore = over(p.foreground.in(dark), back);
+            EXPECT_GE(ratio(fore, back), 4.5) << (dark ? "dark: " : "light: ") << p.where << " (" << p.foreground.name
+                                              << " on " << p.background.name << ")";
+        }
+    }
+    // What the tabs were drawn in fell short.
+    const QColor bar = MorviColors::resolve(Role::SecondaryBackground, false);
+    EXPECT_LT(ratio(over(MorviColors::resolve(Role::SecondaryLabel, false), bar), bar), 4.5);
+    const QColor darkBar = MorviColors::resolve(Role::SecondaryBackground, true);
+    EXPECT_LT(ratio(MorviColors::resolve(Role::Primary, true), darkBar), 4.5);
 }
 
 // A field's edge is what shows where it is, and its placeholder is often its only label: the edge
