@@ -141,8 +141,10 @@ struct StoredSessionGate {
             accessToken = tokens->accessToken.toUtf8();
             refreshToken = tokens->refreshToken.toUtf8();
         }
+        // The confirmation is held until the test lets it go (confirm()), so that what the app
+        // does meanwhile is seen on a machine of any speed.
         StandInService::Fault slow;
-        slow.delayMs = 1500;
+        slow.delayMs = 110'000;
         if (!service.injectFault(QStringLiteral("currentUser"), slow))
             return false;
         shell = std::make_unique<Shell>(false, configurationFor(service), false);
@@ -153,6 +155,9 @@ struct StoredSessionGate {
     }
 
     QQuickItem* mainInterface() { return findInWindow(qml.window(), QStringLiteral("mainInterface")); }
+
+    /// The service answers the held confirmation of the stored session.
+    bool confirm() { return service.releaseDelayed(); }
 
     bool signIn()
     {
@@ -189,6 +194,7 @@ TEST(ShellScreens, TheMainInterfaceIsBuiltAheadWhileAStoredSessionIsConfirmed)
     early.removeAll(QStringLiteral("currentUser"));
     EXPECT_TRUE(early.isEmpty()) << "asked before the session held: " << early.join(u' ').toStdString();
 
+    ASSERT_TRUE(gate.confirm());
     ASSERT_TRUE(gate.qml.waitFor([&] { return shows(gate.qml, "mainInterface"); }));
     EXPECT_EQ(gate.mainInterface(), ahead.data()) << "the interface built ahead is the one shown";
     EXPECT_FALSE(shows(gate.qml, "loadingView"));
@@ -215,6 +221,7 @@ TEST(ShellScreens, AnInterfaceBuiltAheadForARefusedSessionGoesAndSigningInBuilds
     ASSERT_TRUE(gate.qml.waitFor([&] { return gate.mainInterface() != nullptr; }));
     const QPointer<QQuickItem> ahead = gate.mainInterface();
     const QPointer<AppRouter> aheadRouter = gate.shell->root->router();
+    ASSERT_TRUE(gate.confirm());
     ASSERT_TRUE(gate.qml.waitFor([&] { return shows(gate.qml, "accountFlow"); }));
     EXPECT_TRUE(gate.qml.waitFor([&] { return !ahead && !aheadRouter && !gate.mainInterface(); }))
         << "nothing of the interface built ahead is left";

@@ -232,6 +232,11 @@ bool StandInService::clearFaults()
     return admin("DELETE", QStringLiteral("/faults")).has_value();
 }
 
+bool StandInService::releaseDelayed()
+{
+    return admin("POST", QStringLiteral("/release")).has_value();
+}
+
 qint64 StandInService::requestCount(const QString& route)
 {
     const auto counts = admin("GET", QStringLiteral("/counts"));

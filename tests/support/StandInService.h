@@ -91,6 +91,9 @@ public:
     /// The error envelope with `status` for the next `times` requests of `route`.
     bool injectFault(const QString& route, int status, int times = 1);
     bool clearFaults();
+    /// Ends the delays under way now: the requests they hold get their replies. A test holds a
+    /// reply with a long delay for as long as it looks at the app, then lets it go.
+    bool releaseDelayed();
 
     /// Requests received per route since the start or the last resetCounters(), faults included.
     qint64 requestCount(const QString& route);

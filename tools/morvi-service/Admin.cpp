@@ -244,6 +244,11 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
         writeObject(res, {{QStringLiteral("ok"), true}});
     });
 
+    router.admin("POST", "/__admin/release", [](RequestContext&, httplib::Response& res) {
+        releaseDelayedReplies();
+        writeObject(res, {{QStringLiteral("ok"), true}});
+    });
+
     router.admin("POST", "/__admin/reset", [&ctx](RequestContext&, httplib::Response& res) {
         ctx.admin.reset();
         ctx.accounts.resetRateLimits();

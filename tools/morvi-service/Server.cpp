@@ -44,16 +44,33 @@ struct Router::Route
 namespace {
 
 // A fault's delay ends early once the service stops, so that a delayed request never holds up
-// the exit. Both listeners stop together, so one flag serves them.
+// the exit, or when a test lets the replies held so far go (it holds one for as long as it takes
+// to look at the app in between, however slow the machine). Both listeners stop together, so one
+// flag serves them.
 std::mutex g_stopMutex;
 std::condition_variable g_stopCond;
 bool g_stopping = false;
+quint64 g_releases = 0;
 
 void sleepUnlessStopping(std::chrono::milliseconds delay)
 {
     std::unique_lock lock(g_stopMutex);
-    g_stopCond.wait_for(lock, delay, [] { return g_stopping; });
+    const quint64 releasesBefore = g_releases;
+    g_stopCond.wait_for(lock, delay, [releasesBefore] { return g_stopping || g_releases != releasesBefore; });
 }
+
+} // namespace
+
+void releaseDelayedReplies()
+{
+    {
+        const std::lock_guard lock(g_stopMutex);
+        ++g_releases;
+    }
+    g_stopCond.notify_all();
+}
+
+namespace {
 
 void announceStopping()
 {

@@ -19,6 +19,9 @@ class Server;
 class ContentReader;
 }
 
+// Ends now every fault's delay under way; the requests held by them go on to their replies.
+void releaseDelayedReplies();
+
 // Which checks a route runs before its handler, in this order: API key and
 // the fixed client headers, request signature, bearer token.
 struct RouteGuards
