@@ -358,8 +358,9 @@ public:
         ASSERT_TRUE(qml.waitFor([&] {
             return idle() && !readerOpen() && (sameRoot || top() == was.data()) && depth() == wasDepth && onTop(marker);
         }, kWait)) << "back from " << edge.name << " is on " << describeTop();
-        EXPECT_FALSE(sheetOpen("profileDoneButton"));
-        EXPECT_FALSE(sheetOpen("bookmarkSheet"));
+        // A sheet closed on the way back slides away, however long the frames take.
+        EXPECT_TRUE(qml.waitFor([&] { return !sheetOpen("profileDoneButton") && !sheetOpen("bookmarkSheet"); }, kWait))
+            << "a sheet stayed open after " << edge.name;
         // Nothing an edge opened stays on the window's overlay (a sheet's dimmer, the reader's
         // cover) once the reader is back: it would take the next press.
         EXPECT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << "left on the overlay after " << edge.name << ": " << describeOverlay();
