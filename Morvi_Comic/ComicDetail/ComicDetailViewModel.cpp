@@ -621,8 +621,7 @@ QCoro::Task<void> ComicDetailViewModel::checkChanges()
     if (!detail->detail || !m_userState || !m_comic) {
         // Neither the change's answer nor the service's state: the outcome is unknown, and the
         // page says so rather than taking back what may be stored.
-        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
-            "Whether your change was saved is not known yet: the service did not answer. Check again.")));
+        m_actionError.setOutcomeUnknown();
         co_return;
     }
     settleChanges(detail->detail->userState, detail->detail->comic);

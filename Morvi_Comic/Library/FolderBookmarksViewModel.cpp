@@ -423,8 +423,7 @@ QCoro::Task<void> FolderBookmarksViewModel::checkChanges()
     if (!*reloaded) {
         // Neither the change's answer nor the service's list: the outcome is unknown, and the
         // notice says so rather than call it failed.
-        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
-            "Whether your change was saved is not known yet: the service did not answer. Check again.")));
+        m_actionError.setOutcomeUnknown();
         co_return;
     }
     settleChanges();
