@@ -54,3 +54,27 @@ start_display() {
   [ -n "$number" ] || { echo "Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; return 1; }
   export DISPLAY=":$number"
 }
+
+# sanitized_gl_env BINARY fills `gl_env` with the settings a program that draws with OpenGL on the
+# display runs with under the sanitizer pass (ASAN_OPTIONS set); outside it, with none. The OpenGL
+# there is Mesa's software driver, and two things about it would spoil the pass's verdict:
+# - llvmpipe compiles its shaders with LLVM, which registers each compiled routine's unwind tables
+#   with libgcc while holding libgcc's lock; the sanitizer, unwinding every allocation in full,
+#   then waits on that same lock and the process hangs. softpipe draws the same without compiling.
+# - the driver is unloaded at exit, before the leak check: the caches its globals hold look leaked,
+#   and no frame of it can be named. Loaded ahead (after the sanitizer's runtime, which must come
+#   first) it stays mapped, and what it holds counts as held.
+gl_env=()
+sanitized_gl_env() {
+  gl_env=()
+  [ -n "${ASAN_OPTIONS:-}" ] || return 0
+  gl_env=(GALLIUM_DRIVER=softpipe)
+  local runtime driver=""
+  runtime="$(ldd "$1" 2>/dev/null | awk '/libasan\.so/ { print $3; exit }')"
+  for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do
+    [ -e "$candidate" ] && { driver="$candidate"; break; }
+  done
+  if [ -n "$runtime" ] && [ -n "$driver" ]; then
+    gl_env+=("LD_PRELOAD=$runtime $driver")
+  fi
+}

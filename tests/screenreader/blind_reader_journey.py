@@ -33,7 +33,7 @@ VISIT_LIMIT = max(int(RUN_LIMIT) - 10, 30)
 STEP_TIMEOUT = 40.0 * max(1.0, RUN_LIMIT / 180)
 # How long the focus must stay put before what it landed on counts: a change of screen may move it
 # more than once, and a reader hears every move.
-QUIET = 0.7
+QUIET = 0.7 * bus.PATIENCE
 TRACE = os.environ.get("MORVI_SCREENREADER_TRACE") == "1"
 
 ears = bus.Ears(APP_PID, LANGUAGE)
@@ -70,7 +70,7 @@ def settle(what, mark, quiet_for=QUIET, nothing_after=5.0):
         # the key that asked for it may still move the focus on.
         if focus and now - max(focus[-1].at, started) > quiet_for:
             return ("focus", focus)
-        if not focus and now - started > nothing_after:
+        if not focus and now - started > nothing_after * bus.PATIENCE:
             return ("none", [])
         return None
     _, focus = yield what, check
@@ -206,7 +206,7 @@ def maybe(what, find, wait=6.0):
         found = find()
         if found:
             return ("found", found)
-        return ("none", None) if time.monotonic() - started > wait else None
+        return ("none", None) if time.monotonic() - started > wait * bus.PATIENCE else None
     _, found = yield what, check
     return found
 

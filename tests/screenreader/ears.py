@@ -10,7 +10,15 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Atspi, GLib
+
+# A sanitizer build answers the bus many times slower than the app as shipped: calls then wait as
+# long as the app takes rather than giving up on it as hung after the bus's usual moment, and every
+# wait for something the app does (a settling focus, a state that follows) is PATIENCE times longer.
+PATIENCE = 1.0
+if os.environ.get("MORVI_SCREENREADER_PATIENT") == "1":
+    Atspi.set_timeout(-1, -1)
+    PATIENCE = 5.0
 
 APP_NAME = "morvi-comic"
 
@@ -332,5 +340,5 @@ def run(app_pid, steps, failures, step_timeout, visit_limit, report=lambda: ""):
 
 def settled(seconds):
     """A check that holds once the given time has passed (for events that may still come)."""
-    until = time.monotonic() + seconds
+    until = time.monotonic() + seconds * PATIENCE
     return lambda: time.monotonic() > until

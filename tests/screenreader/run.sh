@@ -44,13 +44,14 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/Morvi"
 printf '[General]\napp_locale=%s\n' "$language" >"$XDG_CONFIG_HOME/Morvi/morvi-comic.conf"
 
-# Under the sanitizer pass the app unwinds allocations the quick way: fully unwound, every
-# allocation takes so long that the accessibility bus gives up on the app as hung. (The last
-# setting of an option wins.)
-[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1"
+# Under the sanitizer pass the app unwinds every allocation in full, as the suite does, so each
+# leak names whose it is; the app is then slow enough that the client waits on the bus as long as
+# the app takes (MORVI_SCREENREADER_PATIENT) instead of calling it hung.
+sanitized_gl_env "$app"
+[ -z "${ASAN_OPTIONS:-}" ] || export MORVI_SCREENREADER_PATIENT=1
 
 # The app as a reader starts it, with the accessibility bridge on as when a screen reader runs.
-env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
+env -u QT_QUICK_BACKEND "${gl_env[@]}" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
   "$app" >"$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)

@@ -8,9 +8,5 @@ work="$(mktemp -d /tmp/morvi-gpu-test.XXXXXX)"
 stop_at_exit "$work"
 start_display "$work" 1024x768
 
-# Under the sanitizer pass allocations unwind the quick way: Mesa compiles its shaders through
-# LLVM, and unwinding each of its allocations in full takes the test past any time limit. (The
-# last setting of an option wins.)
-[ -z "${ASAN_OPTIONS:-}" ] || export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=1"
-
-env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb "$@"
+sanitized_gl_env "$1"
+env -u QT_QUICK_BACKEND "${gl_env[@]}" QT_QPA_PLATFORM=xcb "$@"
