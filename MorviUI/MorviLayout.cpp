@@ -47,11 +47,16 @@ qreal MorviLayout::readableInset(qreal width)
     return std::max(pageMargin, std::floor((width - readableWidth) / 2));
 }
 
+qreal MorviLayout::readableColumnWidth(qreal width)
+{
+    return std::max<qreal>(0, width - 2 * readableInset(width));
+}
+
 bool MorviLayout::panelFitsBeside(qreal width, qreal panelWidth)
 {
     if (!(width > 0) || !(panelWidth >= 0))
         return false;
-    return width - 2 * pageMargin - panelWidth - panelSpacing >= narrowestColumn;
+    return readableColumnWidth(width) - panelWidth - panelSpacing >= narrowestColumn;
 }
 
 } // namespace morvi

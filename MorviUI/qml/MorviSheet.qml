@@ -4,8 +4,10 @@ import MorviUI
 
 // The kit's sheet: slides up from the bottom edge over a dimmed window. In dark mode it is raised
 // (the grouped background with a hairline edge), since black on black shows no edge at all. On a
-// wide window it keeps a readable width, centred, as sheets do on tablets; on a phone it spans the
-// window. Screens set the height and the content; width, position and background come from here.
+// wide window it keeps a readable width, centred, as sheets do on tablets, and floats near the
+// window's foot (or, given the height its content needs, in the window's middle); on a phone it
+// spans the window. Screens set the height and the content; width, position and background come
+// from here.
 Drawer {
     id: sheet
     // The widest a sheet gets on a wide window.
@@ -34,7 +36,20 @@ Drawer {
     /// that grey on it would vanish.
     readonly property color cardColor: MorviColors.dark ? MorviColors.tertiaryBackground
                                                         : MorviColors.secondaryBackground
-    readonly property real _footGap: sheet.floats ? 24 : 0
+    /// Set to the height its content needs, a sheet that floats on a wide window stands in the
+    /// window's middle as a card of that height, as the kit's dialogs do, rather than resting at
+    /// the window's foot under a screen of dim. A sheet that shows a whole screen (the profile)
+    /// sets it; 0 keeps the card at the foot, where a page above it stays in view. The dim under
+    /// a centred card is the sheet's own lift: a press there does nothing, as one beside it.
+    property real centredContentHeight: 0
+    readonly property bool centred: sheet.floats && sheet.centredContentHeight > 0
+    /// The height a centred sheet takes: its card, within the window less a margin at either end,
+    /// and the lift beneath it that holds the card in the window's middle.
+    readonly property real centredHeight: sheet._centredCard + sheet._footGap
+    readonly property real _centredCard: !parent ? 0
+        : Math.min(parent.height - 2 * 24, sheet.centredContentHeight + sheet.topPadding + sheet._radius)
+    readonly property real _footGap: !sheet.floats ? 0
+        : sheet.centred ? Math.max(24, Math.floor((parent.height - sheet._centredCard) / 2)) : 24
     readonly property real _radius: 12
     // A hair of inset, so the edge drawn by the background shows even where the content paints
     // a background of its own. A floating card's foot is seen, so its content stops above the

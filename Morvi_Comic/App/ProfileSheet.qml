@@ -22,13 +22,11 @@ MorviSheet {
 
     // On a phone the sheet stands nearly as tall as the window. Floating on a wide window it is
     // a card as tall as the profile needs (within the window), not a tall card with a band of
-    // empty ground under the form.
+    // empty ground under the form, and it stands in the window's middle as a dialog does.
     /// The bar and the whole form, once the form is made (set from the content).
     property real neededHeight: 0
-    height: !parent ? 0
-        : sheet.floats && sheet.neededHeight > 0
-          ? Math.min(parent.height * 0.94, sheet.neededHeight + sheet.chromeHeight)
-          : parent.height * 0.94
+    centredContentHeight: sheet.neededHeight
+    height: !parent ? 0 : sheet.centred ? sheet.centredHeight : parent.height * 0.94
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup

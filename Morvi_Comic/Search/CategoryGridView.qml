@@ -10,7 +10,7 @@ import MorviComic.Search
 
 // The browse mode: square tiles of the first page of categories, at least three columns in a
 // compact window and two in a wide one, and more as the pane widens so that no tile outgrows the
-// kit's largest. Without any: a spinner while they load, the error with Retry when they could not
+// kit's largest, inside the pane's readable column. Without any: a spinner while they load, the error with Retry when they could not
 // be loaded, nothing when the service has none.
 Flickable {
     id: root
@@ -22,11 +22,13 @@ Flickable {
     clip: true
     ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
 
+    // In the pane's readable column, where the search field above it stands: a wide pane adds
+    // columns inside it rather than spreading the tiles to its edges.
     Column {
         id: column
-        x: 16
+        x: MorviLayout.readableInset(root.width)
         y: 8
-        width: root.width - 32
+        width: MorviLayout.readableColumnWidth(root.width)
         spacing: 12
         visible: root.grid.categories.length > 0
 

@@ -36,9 +36,9 @@ Item {
     Column {
         id: panel
         visible: root.wide
-        // The panel and the results beside it, at their readable width, centred as one.
-        x: Math.max(MorviLayout.pageMargin, Math.floor((root.width - root.panelWidth - MorviLayout.panelSpacing
-                                                         - MorviLayout.readableWidth) / 2))
+        // The panel and the results beside it share the pane's readable column, where the
+        // search field above them stands.
+        x: MorviLayout.readableInset(root.width)
         width: root.wide ? root.panelWidth : 0
         height: parent.height
         spacing: 16
@@ -93,10 +93,9 @@ Item {
 
     Item {
         id: resultsColumn
-        // At a readable width: beside the panel from its edge, alone centred in the pane.
+        // In the readable column: beside the panel to the column's end, or the whole column.
         x: root.wide ? panel.x + panel.width + MorviLayout.panelSpacing : MorviLayout.readableInset(root.width)
-        width: root.wide ? Math.min(root.width - x - MorviLayout.pageMargin, MorviLayout.readableWidth)
-                         : root.width - 2 * x
+        width: MorviLayout.readableInset(root.width) + MorviLayout.readableColumnWidth(root.width) - x
         height: root.height
 
         Text {

@@ -97,9 +97,10 @@ FocusScope {
     Row {
         id: fieldRow
         anchors.top: header.bottom
-        // Under the title, at a readable length on a wide window, centred like the lists.
+        // Under the title, in the readable column the categories, the suggestions, the results
+        // and the filter panel share, centred like the lists.
         x: MorviLayout.readableInset(parent.width)
-        width: parent.width - 2 * x
+        width: MorviLayout.readableColumnWidth(parent.width)
         spacing: 8
         TextField {
             id: field
@@ -197,7 +198,10 @@ FocusScope {
                 }
                 SearchSuggestionList {
                     visible: !root.viewModel.isFetchingSuggestions && root.viewModel.suggestions.length > 0
-                    width: parent.width
+                    // Its rows inset their text by the page margin: that text starts at the
+                    // readable column's edge, under the field.
+                    x: MorviLayout.readableInset(parent.width) - MorviLayout.pageMargin
+                    width: MorviLayout.readableColumnWidth(parent.width) + 2 * MorviLayout.pageMargin
                     suggestions: root.viewModel.suggestions
                     onSelected: suggestion => root.viewModel.chooseSuggestion(suggestion)
                 }

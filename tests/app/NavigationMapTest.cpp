@@ -952,6 +952,101 @@ TEST_P(WideWindows, TheFilterPanelStandsBesideTheResultsOnlyWhereTheyKeepAUsable
     }
 }
 
+// On a wide window the profile sheet stands as the kit's dialogs do: a card as tall as its form,
+// in the middle of the window rather than resting at its foot under a screen of dim; still modal,
+// Escape closes it and the keyboard comes back to the button that opened it.
+TEST_P(WideWindows, TheProfileSheetStandsInTheMiddleOfTheWindow)
+{
+    for (const QSize size : { QSize(1920, 1080), QSize(1180, 820) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        if (HasFatalFailure())
+            return;
+        selectDestination("library");
+        if (HasFatalFailure())
+            return;
+        QQuickItem* button = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && (button = inWindow("profileButton")); }, kWait));
+        qml.settle();
+        tap("profileButton", true);
+        if (HasFatalFailure())
+            return;
+        QObject* drawer = qml.rootObject()->findChild<QObject*>(QStringLiteral("profileSheet"));
+        ASSERT_TRUE(drawer);
+        ASSERT_TRUE(qml.waitFor([&] { return drawer->property("position").toReal() == 1.0 && sheetOpen("profileForm"); }, kWait));
+        qml.settle();
+        auto* card = drawer->property("background").value<QQuickItem*>();
+        ASSERT_TRUE(card);
+        const QRectF rect = QmlTestHarness::sceneRect(card);
+        EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1) << "centred across the window";
+        EXPECT_NEAR(rect.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+        EXPECT_LE(rect.width(), 640);
+        EXPECT_GE(rect.top(), 24);
+        EXPECT_LE(rect.bottom(), size.height() - 24);
+        QQuickItem* form = findInWindow(qml.window(), QStringLiteral("profileForm"));
+        EXPECT_NEAR(QmlTestHarness::sceneRect(form).height(), form->property("contentHeight").toReal(), 1)
+            << "the card is not as tall as its form";
+
+        qml.keyClick(Qt::Key_Escape);
+        ASSERT_TRUE(qml.waitFor([&] { return !router()->showProfile() && overlayClear(); }, kWait)) << describeOverlay();
+        QQuickItem* focus = qml.window()->activeFocusItem();
+        EXPECT_TRUE(focus && (focus == button || button->isAncestorOf(focus)))
+            << "the keyboard is on " << (focus ? qPrintable(focus->objectName()) : "nothing");
+    }
+}
+
+// The search field, the categories under it, the results and the filter panel beside them share
+// one readable column: at 1920 and 1180 px their edges line up (the grid adding columns inside
+// it), rather than the field centred over a grid running from one side of the pane to the other.
+TEST_P(WideWindows, TheSearchFieldItsCategoriesAndItsResultsShareOneColumn)
+{
+    selectDestination("search");
+    if (HasFatalFailure())
+        return;
+    const auto column = [&] {
+        // The field's row is the column: the field, and Cancel beside it when it shows.
+        QQuickItem* field = onTop("searchField");
+        return field ? QmlTestHarness::sceneRect(field->parentItem()) : QRectF();
+    };
+    for (const QSize size : { QSize(1920, 1080), QSize(1180, 820) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        if (HasFatalFailure())
+            return;
+        QQuickItem* tiles = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("searchField") && (tiles = onTop("categoryTiles")) && onTop("category_"); }, kWait));
+        qml.settle();
+        const QRectF band = column();
+        EXPECT_NEAR(band.width(), MorviLayout::readableWidth, 1);
+        EXPECT_NEAR(band.center().x(), pane().center().x(), 1) << "the column is centred in the pane";
+        QRectF grid;
+        for (QQuickItem* tile : tiles->childItems())
+            if (tile->objectName().startsWith(QLatin1String("category_")) && isShown(tile))
+                grid = grid.united(QmlTestHarness::sceneRect(tile));
+        EXPECT_NEAR(grid.left(), band.left(), 1) << "the grid starts where the field does";
+        EXPECT_NEAR(grid.right(), band.right(), 1) << "the grid ends where the field does";
+    }
+
+    typeInSearch(linkedComic.title, true);
+    if (HasFatalFailure())
+        return;
+    for (const QSize size : { QSize(1920, 1080), QSize(1180, 820) }) {
+        SCOPED_TRACE(size.width());
+        resize(size);
+        if (HasFatalFailure())
+            return;
+        QQuickItem* results = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && (results = onTop("resultList")) && results->property("count").toInt() > 0 && onTop("skipToResults"); }, kWait));
+        qml.settle();
+        const QRectF band = column();
+        const QRectF panel = QmlTestHarness::sceneRect(onTop("skipToResults"));
+        const QRectF list = QmlTestHarness::sceneRect(results);
+        EXPECT_NEAR(panel.left(), band.left(), 1) << "the filter panel starts where the field does";
+        EXPECT_NEAR(list.right(), band.right(), 1) << "the results end where the field does";
+        EXPECT_GE(list.width(), MorviLayout::narrowestColumn) << "a results column too narrow to read";
+    }
+}
+
 // Signed out on a full-HD window, the sign-in form and the register form it leads to stand at
 // their readable width in the middle of the window, not pinned to its top over an empty screen.
 TEST(SignedOutWideWindow, TheSignInAndRegisterFormsStandInTheMiddleOfTheWindow)

@@ -4,6 +4,7 @@
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
 #include "MorviUI/MorviColors.h"
+#include "MorviUI/MorviLayout.h"
 
 #include "fakes/FakeServices.h"
 #include "support/QmlTestHarness.h"
@@ -346,7 +347,7 @@ TEST(CategoryTiles, ATileWithoutItsPictureKeepsItsShapeInBothThemes)
 }
 
 // However wide the pane, a category tile stays a tile: a wider pane gets more columns, never
-// bigger pictures; a narrow one keeps the columns it is given.
+// bigger pictures, up to the readable width; a narrow one keeps the columns it is given.
 TEST(CategoryTiles, AWidePaneAddsColumnsInsteadOfGrowingTheTiles)
 {
     const struct {
@@ -376,8 +377,12 @@ TEST(CategoryTiles, AWidePaneAddsColumnsInsteadOfGrowingTheTiles)
             perRow += qml.find(QStringLiteral("category_k%1").arg(i))->y() == first->y() ? 1 : 0;
         EXPECT_GE(perRow, c.minimumColumns);
         const QRectF row = QmlTestHarness::sceneRect(first).united(QmlTestHarness::sceneRect(qml.find(QStringLiteral("category_k%1").arg(perRow - 1))));
-        EXPECT_NEAR(row.left(), 16, 0.5) << "the grid starts at the page's margin";
-        EXPECT_NEAR(row.right(), c.pane.width() - 16, 0.5) << "and fills the pane's width";
+        // The page's margins on a phone, the readable column (where the search field stands)
+        // on a wide pane.
+        const qreal inset = MorviLayout::readableInset(c.pane.width());
+        EXPECT_NEAR(row.left(), inset, 0.5) << "the grid starts at the readable column's edge";
+        EXPECT_NEAR(row.right(), c.pane.width() - inset, 0.5) << "and fills the readable column";
+        EXPECT_NEAR(row.width(), std::min<qreal>(c.pane.width() - 32, MorviLayout::readableWidth), 0.5);
         EXPECT_EQ(second->y(), first->y());
     }
 }
