@@ -42,21 +42,21 @@ qreal MorviLayout::gridTileSize(qreal width, int minimumColumns, qreal spacing, 
     return std::max<qreal>(0, (width - (columns - 1) * spacing) / columns);
 }
 
-qreal MorviLayout::readableInset(qreal width)
+qreal MorviLayout::readableInset(qreal width, qreal besidePanel)
 {
-    return std::max(pageMargin, std::floor((width - readableWidth) / 2));
+    return std::max(pageMargin, std::floor((width - readableWidth - std::max<qreal>(0, besidePanel)) / 2));
 }
 
-qreal MorviLayout::readableColumnWidth(qreal width)
+qreal MorviLayout::readableColumnWidth(qreal width, qreal besidePanel)
 {
-    return std::max<qreal>(0, width - 2 * readableInset(width));
+    return std::max<qreal>(0, width - 2 * readableInset(width, besidePanel));
 }
 
 bool MorviLayout::panelFitsBeside(qreal width, qreal panelWidth)
 {
     if (!(width > 0) || !(panelWidth >= 0))
         return false;
-    return readableColumnWidth(width) - panelWidth - panelSpacing >= narrowestColumn;
+    return width - 2 * pageMargin - panelWidth - panelSpacing >= narrowestColumn;
 }
 
 } // namespace morvi

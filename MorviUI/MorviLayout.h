@@ -65,16 +65,18 @@ public:
     Q_INVOKABLE static qreal gridTileSize(qreal width, int minimumColumns, qreal spacing, qreal largest = largestTile);
 
     /// The margin at either side of a pane `width` wide that holds its content at the readable
-    /// width, centred: the page margin on a narrow pane, more on a wide one.
-    Q_INVOKABLE static qreal readableInset(qreal width);
+    /// width, centred: the page margin on a narrow pane, more on a wide one. `besidePanel` widens
+    /// that column by a side panel and its spacing, so that the main column beside the panel keeps
+    /// the readable width.
+    Q_INVOKABLE static qreal readableInset(qreal width, qreal besidePanel = 0);
     /// The width of that readable column in a pane `width` wide: everything a screen lays out
     /// (a field, the grid under it, a panel and the results beside it) shares it, so their edges
     /// line up however wide the window.
-    Q_INVOKABLE static qreal readableColumnWidth(qreal width);
+    Q_INVOKABLE static qreal readableColumnWidth(qreal width, qreal besidePanel = 0);
 
-    /// Whether a side panel `panelWidth` wide can stand beside the main column inside the readable
-    /// column of a pane `width` wide (`panelSpacing` between them) and leave that main column at
-    /// least `narrowestColumn` wide. Where it cannot, the panel's content belongs in a sheet.
+    /// Whether a side panel `panelWidth` wide can stand beside the main column in a pane `width`
+    /// wide (page margins at both ends, `panelSpacing` between) and leave that column at least
+    /// `narrowestColumn` wide. Where it cannot, the panel's content belongs in a sheet.
     Q_INVOKABLE static bool panelFitsBeside(qreal width, qreal panelWidth);
 
 private:

@@ -16,6 +16,8 @@ Flickable {
     id: root
     required property CategoryGridModel grid
     property int minimumColumns: 3
+    /// How much wider than the readable width the screen's column is (see SearchView).
+    property real columnBeside: 0
     signal openCategory(int index)
 
     contentHeight: column.implicitHeight + 24
@@ -26,9 +28,9 @@ Flickable {
     // columns inside it rather than spreading the tiles to its edges.
     Column {
         id: column
-        x: MorviLayout.readableInset(root.width)
+        x: MorviLayout.readableInset(root.width, root.columnBeside)
         y: 8
-        width: MorviLayout.readableColumnWidth(root.width)
+        width: MorviLayout.readableColumnWidth(root.width, root.columnBeside)
         spacing: 12
         visible: root.grid.categories.length > 0
 

@@ -16,6 +16,8 @@ Item {
     required property SearchViewModel viewModel
     property bool wide: false
     property real panelWidth: 300
+    /// How much wider than the readable width the screen's column is (see SearchView).
+    property real columnBeside: 0
     readonly property int state: viewModel.resultsState
     readonly property bool hasRows: viewModel.resultCount > 0
     readonly property ListView list: resultList
@@ -38,7 +40,7 @@ Item {
         visible: root.wide
         // The panel and the results beside it share the pane's readable column, where the
         // search field above them stands.
-        x: MorviLayout.readableInset(root.width)
+        x: MorviLayout.readableInset(root.width, root.columnBeside)
         width: root.wide ? root.panelWidth : 0
         height: parent.height
         spacing: 16
@@ -94,8 +96,10 @@ Item {
     Item {
         id: resultsColumn
         // In the readable column: beside the panel to the column's end, or the whole column.
-        x: root.wide ? panel.x + panel.width + MorviLayout.panelSpacing : MorviLayout.readableInset(root.width)
-        width: MorviLayout.readableInset(root.width) + MorviLayout.readableColumnWidth(root.width) - x
+        x: root.wide ? panel.x + panel.width + MorviLayout.panelSpacing
+                     : MorviLayout.readableInset(root.width, root.columnBeside)
+        width: MorviLayout.readableInset(root.width, root.columnBeside)
+               + MorviLayout.readableColumnWidth(root.width, root.columnBeside) - x
         height: root.height
 
         Text {

@@ -29,8 +29,12 @@ FocusScope {
     signal profileTapped()
 
     readonly property int mode: viewModel.contentMode
-    readonly property bool wideResults: mode === SearchViewModel.ResultList && regularWidth
-                                        && MorviLayout.panelFitsBeside(width, filterPanelWidth)
+    readonly property bool panelFits: regularWidth && MorviLayout.panelFitsBeside(width, filterPanelWidth)
+    readonly property bool wideResults: mode === SearchViewModel.ResultList && panelFits
+    /// Where the filters can stand beside the results, the screen's column is that much wider than
+    /// the readable width, so that the results beside the panel keep the readable width; the field
+    /// and the categories take the same column whether or not results show, and never jump.
+    readonly property real columnBeside: panelFits ? filterPanelWidth + MorviLayout.panelSpacing : 0
 
     objectName: "searchView"
 
@@ -99,8 +103,8 @@ FocusScope {
         anchors.top: header.bottom
         // Under the title, in the readable column the categories, the suggestions, the results
         // and the filter panel share, centred like the lists.
-        x: MorviLayout.readableInset(parent.width)
-        width: MorviLayout.readableColumnWidth(parent.width)
+        x: MorviLayout.readableInset(parent.width, root.columnBeside)
+        width: MorviLayout.readableColumnWidth(parent.width, root.columnBeside)
         spacing: 8
         TextField {
             id: field
@@ -173,6 +177,7 @@ FocusScope {
             sourceComponent: CategoryGridView {
                 grid: root.categoryGrid // qmllint disable unqualified
                 minimumColumns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
+                columnBeside: root.columnBeside // qmllint disable unqualified
                 onOpenCategory: index => root.openCategory(index)
             }
         }
@@ -200,8 +205,8 @@ FocusScope {
                     visible: !root.viewModel.isFetchingSuggestions && root.viewModel.suggestions.length > 0
                     // Its rows inset their text by the page margin: that text starts at the
                     // readable column's edge, under the field.
-                    x: MorviLayout.readableInset(parent.width) - MorviLayout.pageMargin
-                    width: MorviLayout.readableColumnWidth(parent.width) + 2 * MorviLayout.pageMargin
+                    x: MorviLayout.readableInset(parent.width, root.columnBeside) - MorviLayout.pageMargin
+                    width: MorviLayout.readableColumnWidth(parent.width, root.columnBeside) + 2 * MorviLayout.pageMargin
                     suggestions: root.viewModel.suggestions
                     onSelected: suggestion => root.viewModel.chooseSuggestion(suggestion)
                 }
@@ -221,6 +226,7 @@ FocusScope {
             viewModel: root.viewModel
             wide: root.wideResults
             panelWidth: root.filterPanelWidth
+            columnBeside: root.columnBeside
             onOpenComic: comicId => root.openComic(comicId)
         }
     }

@@ -827,6 +827,14 @@ class WideWindows : public NavigationMap {
 protected:
     /// The pane the destination's pages are shown in, in the window's coordinates.
     QRectF pane() const { return QmlTestHarness::sceneRect(stack()); }
+    /// The search screen's filter panel, and the column the screen lays out in: results of the
+    /// readable width with the panel beside them, or what the pane has room for.
+    static constexpr qreal kFilterPanel = 300;
+    qreal searchColumn() const
+    {
+        return std::min(pane().width() - 2 * MorviLayout::pageMargin,
+                        MorviLayout::readableWidth + kFilterPanel + MorviLayout::panelSpacing);
+    }
     /// Expects the item inside the pane's readable band: at most the readable width across and
     /// centred in the pane.
     void expectReadable(const char* name, QQuickItem* item, qreal widest = MorviLayout::readableWidth)
@@ -895,7 +903,9 @@ TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
     if (HasFatalFailure())
         return;
     ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("searchField"); }, kWait));
-    expectReadable("the search field", onTop("searchField"));
+    // The search screen's column holds the filter panel beside results of the readable width.
+    expectReadable("the search field", onTop("searchField"),
+                   MorviLayout::readableWidth + kFilterPanel + MorviLayout::panelSpacing);
 
     searchLinkedComic()(*this);
     if (HasFatalFailure())
@@ -996,8 +1006,9 @@ TEST_P(WideWindows, TheProfileSheetStandsInTheMiddleOfTheWindow)
 }
 
 // The search field, the categories under it, the results and the filter panel beside them share
-// one readable column: at 1920 and 1180 px their edges line up (the grid adding columns inside
-// it), rather than the field centred over a grid running from one side of the pane to the other.
+// one column: at 1920 and 1180 px their edges line up (the grid adding columns inside it), rather
+// than the field centred over a grid running from one side of the pane to the other; the column
+// holds the filter panel beside results that keep the readable width where the pane has room.
 TEST_P(WideWindows, TheSearchFieldItsCategoriesAndItsResultsShareOneColumn)
 {
     selectDestination("search");
@@ -1017,7 +1028,7 @@ TEST_P(WideWindows, TheSearchFieldItsCategoriesAndItsResultsShareOneColumn)
         ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("searchField") && (tiles = onTop("categoryTiles")) && onTop("category_"); }, kWait));
         qml.settle();
         const QRectF band = column();
-        EXPECT_NEAR(band.width(), MorviLayout::readableWidth, 1);
+        EXPECT_NEAR(band.width(), searchColumn(), 1);
         EXPECT_NEAR(band.center().x(), pane().center().x(), 1) << "the column is centred in the pane";
         QRectF grid;
         for (QQuickItem* tile : tiles->childItems())
@@ -1043,6 +1054,12 @@ TEST_P(WideWindows, TheSearchFieldItsCategoriesAndItsResultsShareOneColumn)
         const QRectF list = QmlTestHarness::sceneRect(results);
         EXPECT_NEAR(panel.left(), band.left(), 1) << "the filter panel starts where the field does";
         EXPECT_NEAR(list.right(), band.right(), 1) << "the results end where the field does";
+        EXPECT_NEAR(band.width(), searchColumn(), 1) << "the field changed width as the results came";
+        EXPECT_NEAR(list.width(), std::min(MorviLayout::readableWidth, searchColumn() - kFilterPanel - MorviLayout::panelSpacing), 1)
+            << "the results beside the panel are not as wide as the pane lets them be";
+        EXPECT_NEAR(band.width(), searchColumn(), 1) << "the field changed width as the results came";
+        EXPECT_NEAR(list.width(), std::min(MorviLayout::readableWidth, searchColumn() - kFilterPanel - MorviLayout::panelSpacing), 1)
+            << "the results beside the panel are not as wide as the pane lets them be";
         EXPECT_GE(list.width(), MorviLayout::narrowestColumn) << "a results column too narrow to read";
     }
 }
