@@ -208,6 +208,11 @@ def find_all(predicate, root=None):
 
 def has_state(node, state):
     try:
+        if PATIENCE > 1:
+            # The state the client keeps follows the app's events, each of which the listener
+            # asks the slow app about in turn: that backlog can trail the app by minutes, so the
+            # app itself is asked.
+            node.clear_cache()
         return node.getState().contains(state)
     except Exception:
         return False
