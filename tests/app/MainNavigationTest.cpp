@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -294,8 +295,20 @@ TEST_F(RouterViewTest, ProfileOpensFromTheDestinationsClosesWithDoneAndSurvivesA
         router->selectTab(AppTab::Home);
         qml.settle();
 
-        // The home screen's shortcut goes to the rankings, whose page has no profile button.
-        qml.click(find("rankingsShortcut"));
+        // The home screen's shortcut goes to the rankings, whose page has no profile button. It
+        // is clicked once it has stopped moving: a change of layout lays Home out again over a
+        // few frames, and a slow machine would click where it was a frame before.
+        QQuickItem* shortcut = nullptr;
+        QRectF lastPlace;
+        ASSERT_TRUE(qml.waitFor([&] {
+            shortcut = find("rankingsShortcut");
+            if (!shortcut || !shortcut->isVisible())
+                return false;
+            qml.settle();
+            const QRectF place = QmlTestHarness::sceneRect(shortcut);
+            return std::exchange(lastPlace, place) == place;
+        }));
+        qml.click(shortcut);
         EXPECT_EQ(router->selectedTab(), AppTab::Leaderboard);
         router->selectTab(AppTab::Library);
         qml.settle();
