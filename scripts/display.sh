@@ -70,7 +70,9 @@ sanitized_gl_env() {
   [ -n "${ASAN_OPTIONS:-}" ] || return 0
   gl_env=(GALLIUM_DRIVER=softpipe)
   local runtime driver=""
-  runtime="$(ldd "$1" 2>/dev/null | awk '/libasan\.so/ { print $3; exit }')"
+  # awk reads to the end: one that stopped at the first match would leave ldd writing to a closed
+  # pipe, and under pipefail the script would end there without a word.
+  runtime="$(ldd "$1" 2>/dev/null | awk '/libasan\.so/ && !found { print $3; found = 1 }')"
   for candidate in /usr/lib/*/dri/swrast_dri.so /usr/lib/dri/swrast_dri.so; do
     [ -e "$candidate" ] && { driver="$candidate"; break; }
   done

@@ -217,8 +217,14 @@ public:
         QQuickItem* list = find(name);
         if (!list)
             return;
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
-        qml.settle();
+        // Again until the list rests at its end: rows made as the view moves can change its
+        // length under it, and on a slow machine one move can stop short of the last row, which
+        // is what asks for the next page.
+        qml.waitFor([&] {
+            QMetaObject::invokeMethod(list, "positionViewAtEnd");
+            qml.settle();
+            return list->property("atYEnd").toBool();
+        }, kWait);
     }
 
     StandInService service;
