@@ -675,6 +675,8 @@ Item {
             sheet.forceActiveFocus()
         }
         padding: 0
+        // The folder chooser paints the window's ground: a floating card ends in it.
+        footColor: MorviColors.background
         // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
         // builds it as it completes either way; an item handed over would land in the popup's content.
         contentItem: Loader { // qmllint disable deferred-property-id
