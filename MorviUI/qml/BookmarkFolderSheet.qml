@@ -22,6 +22,15 @@ Item {
     property string errorText: ""
     readonly property string selectedFolderId: selection.selectedFolderId
     readonly property bool _hasFolders: root.folders.length > 0
+    /// The height the sheet needs to show all of itself without scrolling or a band of empty
+    /// ground: the title bar, every folder row (or the loading, error or empty state, never
+    /// squeezed below the room a spinner or an error with Retry takes) and the buttons under them.
+    /// Whoever shows it may size it to that; it lays out in any height it is given.
+    readonly property real neededHeight: header.height + root._bodyHeight + folderList.anchors.bottomMargin
+                                         + buttonBar.height + buttonBar.anchors.bottomMargin
+    readonly property real _bodyHeight: root._hasFolders ? folderList.contentHeight
+        : Math.max(160, foldersError.visible ? foldersError.implicitHeight : 0,
+                   foldersEmpty.visible ? foldersEmpty.implicitHeight : 0)
     signal save(string folderId)
     signal remove()
     signal cancel()
@@ -99,6 +108,7 @@ Item {
     }
 
     ErrorStateView {
+        id: foldersError
         objectName: "foldersError"
         anchors.fill: folderList
         visible: !root._hasFolders && root.errorText.length > 0
@@ -107,6 +117,7 @@ Item {
     }
 
     ContentUnavailableView {
+        id: foldersEmpty
         objectName: "foldersEmpty"
         anchors.fill: folderList
         visible: !root._hasFolders && !root.loading && root.errorText.length === 0

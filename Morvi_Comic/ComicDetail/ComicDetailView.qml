@@ -659,7 +659,15 @@ Item {
         id: bookmarkDrawer
         objectName: "bookmarkDrawer"
         parent: Overlay.overlay
-        height: Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
+        // On a phone the sheet rises half the window from its foot. Floating on a wide window it
+        // is a card as tall as the folders and buttons it holds (within the window), standing in
+        // the window's middle, not a half-window card with a band of empty ground under a folder
+        // or two.
+        /// What the content needs, as it last said.
+        property real neededHeight: 0
+        centredContentHeight: bookmarkDrawer.neededHeight
+        height: bookmarkDrawer.centred ? bookmarkDrawer.centredHeight
+                                       : Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
         onClosed: root.showBookmarkSheet = false
         onOpened: {
             root.viewModel.startLoadBookmarkFolders()
@@ -667,6 +675,8 @@ Item {
             sheet.forceActiveFocus()
         }
         padding: 0
+        // The folder chooser paints the window's ground: a floating card ends in it.
+        footColor: MorviColors.background
         // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
         // builds it as it completes either way; an item handed over would land in the popup's content.
         contentItem: Loader { // qmllint disable deferred-property-id
@@ -674,7 +684,12 @@ Item {
             // A new sheet, with nothing selected, each time it opens.
             active: root.showBookmarkSheet
             sourceComponent: BookmarkFolderSheet {
+                id: folderSheet
                 objectName: "bookmarkSheet"
+                // Handed over as it changes rather than bound, so the card keeps its height as it
+                // slides shut after the content is gone.
+                onNeededHeightChanged: bookmarkDrawer.neededHeight = folderSheet.neededHeight // qmllint disable unqualified
+                Component.onCompleted: bookmarkDrawer.neededHeight = folderSheet.neededHeight // qmllint disable unqualified
                 folders: root.viewModel.bookmarkFolderList // qmllint disable unqualified
                 loading: root.viewModel.isLoadingBookmarkFolders // qmllint disable unqualified
                 errorText: root.viewModel.bookmarkFoldersError // qmllint disable unqualified

@@ -12,11 +12,18 @@ import MorviComic.Library
 // could not be loaded, why, with Retry. "Cancel" or Escape closes it.
 MorviSheet {
     id: sheet
+    objectName: "folderPickerSheet"
     required property LibraryScreens screens
     signal selected(string folderId)
     signal cancelled()
 
-    height: parent ? parent.height * 0.5 : 0
+    // On a phone it rises half the window from its foot. Floating on a wide window it is a card
+    // as tall as the folders it lists (within the window), standing in the window's middle, not a
+    // half-window card with a band of empty ground under a folder or two.
+    /// The bar and every folder, or the spinner or the error with Retry (set from the content).
+    property real neededHeight: 0
+    centredContentHeight: sheet.neededHeight
+    height: !parent ? 0 : sheet.centred ? sheet.centredHeight : parent.height * 0.5
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -30,6 +37,12 @@ MorviSheet {
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
     // builds it as it completes either way; an item handed over would land in the popup's content.
     contentItem: Item { // qmllint disable deferred-property-id
+        // Without folders yet, never so short that the spinner or an error with Retry is squeezed.
+        Binding {
+            target: sheet
+            property: "neededHeight"
+            value: header.height + (pickerList.count > 0 ? pickerList.contentHeight : Math.max(160, pickerList.contentHeight))
+        }
         MorviTopBar {
             id: header
             anchors.left: parent.left

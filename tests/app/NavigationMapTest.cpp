@@ -1005,6 +1005,112 @@ TEST_P(WideWindows, TheProfileSheetStandsInTheMiddleOfTheWindow)
     }
 }
 
+// On a wide window the comic page's bookmark sheet is a card as tall as the reader's folders and
+// its buttons need, in the window's middle, not a half-window card resting at its foot with a band
+// of empty ground under two folders; still modal, Escape closes it and the keyboard comes back to
+// the bookmark button.
+TEST_P(WideWindows, TheBookmarkSheetIsACardAsTallAsItsFoldersInTheMiddleOfTheWindow)
+{
+    const QSize size = GetParam().size;
+    selectDestination("search");
+    if (HasFatalFailure())
+        return;
+    searchLinkedComic()(*this);
+    if (HasFatalFailure())
+        return;
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("comicDetailContent") && (button = onTop("bookmarkButton")); }, kWait));
+    tap("bookmarkButton");
+    if (HasFatalFailure())
+        return;
+    // The sheet is the comic page's own.
+    QObject* drawer = nullptr;
+    for (QQuickItem* up = onTop("comicDetailContent"); up && !drawer; up = up->parentItem())
+        drawer = up->findChild<QObject*>(QStringLiteral("bookmarkDrawer"));
+    ASSERT_TRUE(drawer);
+    // The demo reader's folders: the default and one of their own.
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        list = findInWindow(qml.window(), QStringLiteral("folderList"));
+        return drawer->property("position").toReal() == 1.0 && isOnScreen(list) && list->property("count").toInt() == 2;
+    }, kWait)) << describeOverlay();
+    qml.settle();
+    auto* card = drawer->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(card);
+    const QRectF rect = QmlTestHarness::sceneRect(card);
+    EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1) << "centred across the window";
+    EXPECT_NEAR(rect.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+    EXPECT_LE(rect.width(), 640);
+    // Every folder shows without scrolling and with no empty ground under the last, and the card
+    // ends under the buttons: the buttons' margin and the card's rounded foot, no more.
+    const QRectF rows = QmlTestHarness::sceneRect(list);
+    EXPECT_NEAR(rows.height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
+    QQuickItem* confirm = findInWindow(qml.window(), QStringLiteral("confirmButton"));
+    ASSERT_TRUE(isOnScreen(confirm));
+    EXPECT_GE(QmlTestHarness::sceneRect(confirm).top(), rows.bottom()) << "the buttons cover the folders";
+    EXPECT_LE(rect.bottom() - QmlTestHarness::sceneRect(confirm).bottom(), 16 + card->property("radius").toReal() + 2)
+        << "a band of empty card under the buttons";
+    QQuickItem* title = findInWindow(qml.window(), QStringLiteral("sheetTitle"));
+    ASSERT_TRUE(isOnScreen(title));
+    EXPECT_GE(QmlTestHarness::sceneRect(title).top(), rect.top());
+    EXPECT_LE(QmlTestHarness::sceneRect(title).top() - rect.top(), 52) << "a band of empty card over the title";
+
+    qml.keyClick(Qt::Key_Escape);
+    ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
+    QQuickItem* focus = qml.window()->activeFocusItem();
+    EXPECT_TRUE(focus && (focus == button || button->isAncestorOf(focus)))
+        << "the keyboard is on " << (focus ? qPrintable(focus->objectName()) : "nothing");
+}
+
+// The library's "Move to Folder" sheet likewise: a card as tall as the reader's folders, in the
+// window's middle.
+TEST_P(WideWindows, TheMoveToFolderSheetIsACardAsTallAsItsFoldersInTheMiddleOfTheWindow)
+{
+    const QSize size = GetParam().size;
+    selectDestination("library");
+    if (HasFatalFailure())
+        return;
+    tapIn("libraryList", "folderRow_");
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("bookmarksList") && onTop("bookmarkMore_0"); }, kWait)) << describeTop();
+    tap("bookmarkMore_0");
+    if (HasFatalFailure())
+        return;
+    tap("moveToFolder", true);
+    if (HasFatalFailure())
+        return;
+    // The sheet is the folder page's own.
+    QObject* picker = nullptr;
+    for (QQuickItem* up = onTop("bookmarksList"); up && !picker; up = up->parentItem())
+        picker = up->findChild<QObject*>(QStringLiteral("folderPickerSheet"));
+    ASSERT_TRUE(picker);
+    QQuickItem* list = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        list = findInWindow(qml.window(), QStringLiteral("pickerList"));
+        return picker->property("position").toReal() == 1.0 && isOnScreen(list) && list->property("count").toInt() == 2 && inWindow("pickerFolder_");
+    }, kWait)) << describeOverlay();
+    qml.settle();
+    // The card the list lies on: the background of the sheet that holds it.
+    QQuickItem* card = nullptr;
+    for (QQuickItem* up = list->parentItem(); up && !card; up = up->parentItem()) {
+        for (QQuickItem* child : up->childItems()) {
+            if (child->objectName() == QLatin1String("sheetBackground"))
+                card = child;
+        }
+    }
+    ASSERT_TRUE(card);
+    const QRectF rect = QmlTestHarness::sceneRect(card);
+    EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1) << "centred across the window";
+    EXPECT_NEAR(rect.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+    const QRectF rows = QmlTestHarness::sceneRect(list);
+    EXPECT_NEAR(rows.height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
+    EXPECT_LE(rect.bottom() - rows.bottom(), card->property("radius").toReal() + 2) << "a band of empty card under the folders";
+
+    qml.keyClick(Qt::Key_Escape);
+    ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
+}
+
 // The search field, the categories under it, the results and the filter panel beside them share
 // one column: at 1920 and 1180 px their edges line up (the grid adding columns inside it), rather
 // than the field centred over a grid running from one side of the pane to the other; the column

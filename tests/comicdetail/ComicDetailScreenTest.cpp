@@ -308,6 +308,71 @@ TEST_F(ComicDetailScreenTest, TheBookmarkSheetLeavesThePageBehindWhereItWas)
     }
 }
 
+// On a wide window the bookmark sheet is a card in the window's middle as tall as what it shows:
+// the spinner and the error with Retry fit in it whole, and once the folders come every one shows
+// with no band of empty card under them. On a phone it still rises half the window from its foot.
+TEST_F(ComicDetailScreenTest, TheBookmarkCardFitsWhatItShows)
+{
+    const auto cardRect = [&] {
+        QObject* drawer = qml.rootObject()->findChild<QObject*>("bookmarkDrawer");
+        auto* card = drawer ? drawer->property("background").value<QQuickItem*>() : nullptr;
+        return card ? QmlTestHarness::sceneRect(card) : QRectF();
+    };
+    const auto expectInCard = [&](const char* name, QQuickItem* item) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(shown(item));
+        const QRectF card = cardRect();
+        EXPECT_NEAR(card.center().y(), 540, 1) << "not in the window's middle";
+        EXPECT_TRUE(card.contains(QmlTestHarness::sceneRect(item))) << "cut off by the card's edge";
+    };
+    answerFull();
+    s.bookmarks->listFoldersCalls.gate();
+    loadPage({ 1920, 1080 });
+    qml.settle();
+    qml.click(qml.find("bookmarkButton"));
+    QObject* drawer = qml.rootObject()->findChild<QObject*>("bookmarkDrawer");
+    ASSERT_TRUE(drawer);
+    ASSERT_TRUE(qml.waitFor([&] { return drawer->property("position").toReal() == 1.0 && s.bookmarks->listFoldersCalls.pendingCount() == 1; }));
+    qml.settle();
+    expectInCard("loading", qml.find("foldersSpinner"));
+
+    s.bookmarks->listFoldersCalls.fail(APIError::serverError(500));
+    qml.settle();
+    QQuickItem* error = qml.find("foldersError");
+    ASSERT_TRUE(shown(error));
+    expectInCard("the error", error->findChild<QQuickItem*>(QStringLiteral("contentColumn")));
+    QQuickItem* retry = error->findChild<QQuickItem*>(QStringLiteral("retryButton"));
+    expectInCard("Retry", retry);
+
+    qml.click(retry);
+    ASSERT_TRUE(qml.waitFor([&] { return s.bookmarks->listFoldersCalls.pendingCount() == 1; }));
+    s.bookmarks->listFoldersCalls.release(FoldersListData { { makeFolder("f1"), makeFolder("f2", true), makeFolder("f3") }, {}, 3 });
+    qml.settle();
+    QQuickItem* list = qml.find("folderList");
+    ASSERT_TRUE(shown(list));
+    ASSERT_EQ(list->property("count").toInt(), 3);
+    expectInCard("the folders", list);
+    EXPECT_NEAR(list->height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
+    expectInCard("Save", qml.find("confirmButton"));
+    EXPECT_LE(cardRect().bottom() - QmlTestHarness::sceneRect(qml.find("confirmButton")).bottom(), 16 + 12 + 2)
+        << "a band of empty card under the buttons";
+    qml.keyClick(Qt::Key_Escape);
+    ASSERT_TRUE(qml.waitFor([&] { return !drawer->property("visible").toBool(); }));
+
+    // A phone: half the window, at its foot.
+    s.bookmarks->listFoldersCalls.answer(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
+    answerFull();
+    loadPage({ 390, 844 });
+    qml.settle();
+    qml.click(qml.find("bookmarkButton"));
+    drawer = qml.rootObject()->findChild<QObject*>("bookmarkDrawer");
+    ASSERT_TRUE(drawer);
+    ASSERT_TRUE(qml.waitFor([&] { return drawer->property("position").toReal() == 1.0; }));
+    qml.settle();
+    EXPECT_NEAR(cardRect().height(), 422, 1);
+    EXPECT_NEAR(cardRect().bottom(), 844, 1);
+}
+
 // Over the cover the bar's buttons float on their own glass; once the cover has scrolled away the
 // text under them would show through, so the bar turns opaque and names the comic.
 TEST_F(ComicDetailScreenTest, TheTopBarTurnsOpaqueWithTheTitleOnceTheCoverHasScrolledAway)
