@@ -38,14 +38,17 @@ Drawer {
                                                         : MorviColors.secondaryBackground
     /// Set to the height its content needs, a sheet that floats on a wide window stands in the
     /// window's middle as a card of that height, as the kit's dialogs do, rather than resting at
-    /// the window's foot under a screen of dim. A sheet that shows a whole screen (the profile)
-    /// sets it; 0 keeps the card at the foot, where a page above it stays in view. The dim under
-    /// a centred card is the sheet's own lift: a press there does nothing, as one beside it.
+    /// the window's foot under a screen of dim: the sheet then sizes itself there, and
+    /// `restingHeight` is its height everywhere else. 0 keeps the card at the foot, where a page
+    /// above it stays in view, at the height the screen sets. The dim under a centred card is the
+    /// sheet's own lift: a press there does nothing, as one beside it.
     property real centredContentHeight: 0
+    /// The height of a sheet that gives `centredContentHeight` where it is not centred (a phone).
+    property real restingHeight: parent ? parent.height * 0.5 : 0
     readonly property bool centred: sheet.floats && sheet.centredContentHeight > 0
-    /// The height a centred sheet takes: its card, within the window less a margin at either end,
-    /// and the lift beneath it that holds the card in the window's middle.
-    readonly property real centredHeight: sheet._centredCard + sheet._footGap
+    // The card, within the window less a margin at either end, and the lift beneath it that
+    // holds the card in the window's middle.
+    height: sheet.centred ? sheet._centredCard + sheet._footGap : sheet.restingHeight
     readonly property real _centredCard: !parent ? 0
         : Math.min(parent.height - 2 * 24, sheet.centredContentHeight + sheet.topPadding + sheet._radius)
     readonly property real _footGap: !sheet.floats ? 0

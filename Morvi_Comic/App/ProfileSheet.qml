@@ -23,10 +23,8 @@ MorviSheet {
     // On a phone the sheet stands nearly as tall as the window. Floating on a wide window it is
     // a card as tall as the profile needs (within the window), not a tall card with a band of
     // empty ground under the form, and it stands in the window's middle as a dialog does.
-    /// The bar and the whole form, once the form is made (set from the content).
-    property real neededHeight: 0
-    centredContentHeight: sheet.neededHeight
-    height: !parent ? 0 : sheet.centred ? sheet.centredHeight : parent.height * 0.94
+    // The bar and the whole form, once the form is made (set from the content).
+    restingHeight: parent ? parent.height * 0.94 : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
@@ -35,7 +33,7 @@ MorviSheet {
         objectName: "profileSheetContent"
         Binding {
             target: sheet
-            property: "neededHeight"
+            property: "centredContentHeight"
             value: profile.item !== null ? bar.height + (profile.item as ProfileView).formHeight : 0
         }
         // The card ends in the form's ground, down to its rounded foot.

@@ -663,11 +663,8 @@ Item {
         // is a card as tall as the folders and buttons it holds (within the window), standing in
         // the window's middle, not a half-window card with a band of empty ground under a folder
         // or two.
-        /// What the content needs, as it last said.
-        property real neededHeight: 0
-        centredContentHeight: bookmarkDrawer.neededHeight
-        height: bookmarkDrawer.centred ? bookmarkDrawer.centredHeight
-                                       : Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
+        // What the content needs, as it last said, is the centred card's height.
+        restingHeight: Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
         onClosed: root.showBookmarkSheet = false
         onOpened: {
             root.viewModel.startLoadBookmarkFolders()
@@ -688,8 +685,8 @@ Item {
                 objectName: "bookmarkSheet"
                 // Handed over as it changes rather than bound, so the card keeps its height as it
                 // slides shut after the content is gone.
-                onNeededHeightChanged: bookmarkDrawer.neededHeight = folderSheet.neededHeight // qmllint disable unqualified
-                Component.onCompleted: bookmarkDrawer.neededHeight = folderSheet.neededHeight // qmllint disable unqualified
+                onNeededHeightChanged: bookmarkDrawer.centredContentHeight = folderSheet.neededHeight // qmllint disable unqualified
+                Component.onCompleted: bookmarkDrawer.centredContentHeight = folderSheet.neededHeight // qmllint disable unqualified
                 folders: root.viewModel.bookmarkFolderList // qmllint disable unqualified
                 loading: root.viewModel.isLoadingBookmarkFolders // qmllint disable unqualified
                 errorText: root.viewModel.bookmarkFoldersError // qmllint disable unqualified

@@ -20,10 +20,8 @@ MorviSheet {
     // On a phone it rises half the window from its foot. Floating on a wide window it is a card
     // as tall as the folders it lists (within the window), standing in the window's middle, not a
     // half-window card with a band of empty ground under a folder or two.
-    /// The bar and every folder, or the spinner or the error with Retry (set from the content).
-    property real neededHeight: 0
-    centredContentHeight: sheet.neededHeight
-    height: !parent ? 0 : sheet.centred ? sheet.centredHeight : parent.height * 0.5
+    // The bar and every folder, or the spinner or the error with Retry (set from the content);
+    // its resting height is the kit's half window.
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -40,7 +38,7 @@ MorviSheet {
         // Without folders yet, never so short that the spinner or an error with Retry is squeezed.
         Binding {
             target: sheet
-            property: "neededHeight"
+            property: "centredContentHeight"
             value: header.height + (pickerList.count > 0 ? pickerList.contentHeight : Math.max(160, pickerList.contentHeight))
         }
         MorviTopBar {

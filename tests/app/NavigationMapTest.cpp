@@ -829,6 +829,28 @@ protected:
     QRectF pane() const { return QmlTestHarness::sceneRect(stack()); }
     /// The search screen's filter panel, and the column the screen lays out in: results of the
     /// readable width with the panel beside them, or what the pane has room for.
+    /// Expects a sheet's card in the middle of a window of `size`, both ways.
+    static void expectCardCentred(const QRectF& card, QSize size)
+    {
+        EXPECT_NEAR(card.center().x(), size.width() / 2.0, 1) << "centred across the window";
+        EXPECT_NEAR(card.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+    }
+    /// Expects the keyboard back on `opener` (or inside it), as after a sheet it opened closes.
+    void expectKeyboardOn(QQuickItem* opener)
+    {
+        QQuickItem* focus = qml.window()->activeFocusItem();
+        EXPECT_TRUE(focus && (focus == opener || opener->isAncestorOf(focus)))
+            << "the keyboard is on " << (focus ? qPrintable(focus->objectName()) : "nothing");
+    }
+    /// The sheet `sheetName` of the page holding the shown item `shownName`: a page's own sheet,
+    /// not one of the same name on another page in the stack.
+    QObject* sheetOf(const char* shownName, const char* sheetName)
+    {
+        QObject* sheet = nullptr;
+        for (QQuickItem* up = onTop(shownName); up && !sheet; up = up->parentItem())
+            sheet = up->findChild<QObject*>(QLatin1String(sheetName));
+        return sheet;
+    }
     static constexpr qreal kFilterPanel = 300;
     qreal searchColumn() const
     {
@@ -988,8 +1010,7 @@ TEST_P(WideWindows, TheProfileSheetStandsInTheMiddleOfTheWindow)
         auto* card = drawer->property("background").value<QQuickItem*>();
         ASSERT_TRUE(card);
         const QRectF rect = QmlTestHarness::sceneRect(card);
-        EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1) << "centred across the window";
-        EXPECT_NEAR(rect.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+        expectCardCentred(rect, size);
         EXPECT_LE(rect.width(), 640);
         EXPECT_GE(rect.top(), 24);
         EXPECT_LE(rect.bottom(), size.height() - 24);
@@ -999,9 +1020,7 @@ TEST_P(WideWindows, TheProfileSheetStandsInTheMiddleOfTheWindow)
 
         qml.keyClick(Qt::Key_Escape);
         ASSERT_TRUE(qml.waitFor([&] { return !router()->showProfile() && overlayClear(); }, kWait)) << describeOverlay();
-        QQuickItem* focus = qml.window()->activeFocusItem();
-        EXPECT_TRUE(focus && (focus == button || button->isAncestorOf(focus)))
-            << "the keyboard is on " << (focus ? qPrintable(focus->objectName()) : "nothing");
+        expectKeyboardOn(button);
     }
 }
 
@@ -1024,9 +1043,7 @@ TEST_P(WideWindows, TheBookmarkSheetIsACardAsTallAsItsFoldersInTheMiddleOfTheWin
     if (HasFatalFailure())
         return;
     // The sheet is the comic page's own.
-    QObject* drawer = nullptr;
-    for (QQuickItem* up = onTop("comicDetailContent"); up && !drawer; up = up->parentItem())
-        drawer = up->findChild<QObject*>(QStringLiteral("bookmarkDrawer"));
+    QObject* drawer = sheetOf("comicDetailContent", "bookmarkDrawer");
     ASSERT_TRUE(drawer);
     // The demo reader's folders: the default and one of their own.
     QQuickItem* list = nullptr;
@@ -1038,8 +1055,7 @@ TEST_P(WideWindows, TheBookmarkSheetIsACardAsTallAsItsFoldersInTheMiddleOfTheWin
     auto* card = drawer->property("background").value<QQuickItem*>();
     ASSERT_TRUE(card);
     const QRectF rect = QmlTestHarness::sceneRect(card);
-    EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1) << "centred across the window";
-    EXPECT_NEAR(rect.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+    expectCardCentred(rect, size);
     EXPECT_LE(rect.width(), 640);
     // Every folder shows without scrolling and with no empty ground under the last, and the card
     // ends under the buttons: the buttons' margin and the card's rounded foot, no more.
@@ -1057,9 +1073,7 @@ TEST_P(WideWindows, TheBookmarkSheetIsACardAsTallAsItsFoldersInTheMiddleOfTheWin
 
     qml.keyClick(Qt::Key_Escape);
     ASSERT_TRUE(qml.waitFor([&] { return overlayClear(); }, kWait)) << describeOverlay();
-    QQuickItem* focus = qml.window()->activeFocusItem();
-    EXPECT_TRUE(focus && (focus == button || button->isAncestorOf(focus)))
-        << "the keyboard is on " << (focus ? qPrintable(focus->objectName()) : "nothing");
+    expectKeyboardOn(button);
 }
 
 // The library's "Move to Folder" sheet likewise: a card as tall as the reader's folders, in the
@@ -1081,9 +1095,7 @@ TEST_P(WideWindows, TheMoveToFolderSheetIsACardAsTallAsItsFoldersInTheMiddleOfTh
     if (HasFatalFailure())
         return;
     // The sheet is the folder page's own.
-    QObject* picker = nullptr;
-    for (QQuickItem* up = onTop("bookmarksList"); up && !picker; up = up->parentItem())
-        picker = up->findChild<QObject*>(QStringLiteral("folderPickerSheet"));
+    QObject* picker = sheetOf("bookmarksList", "folderPickerSheet");
     ASSERT_TRUE(picker);
     QQuickItem* list = nullptr;
     ASSERT_TRUE(qml.waitFor([&] {
@@ -1101,8 +1113,7 @@ TEST_P(WideWindows, TheMoveToFolderSheetIsACardAsTallAsItsFoldersInTheMiddleOfTh
     }
     ASSERT_TRUE(card);
     const QRectF rect = QmlTestHarness::sceneRect(card);
-    EXPECT_NEAR(rect.center().x(), size.width() / 2.0, 1) << "centred across the window";
-    EXPECT_NEAR(rect.center().y(), size.height() / 2.0, 1) << "centred down the window, not resting at its foot";
+    expectCardCentred(rect, size);
     const QRectF rows = QmlTestHarness::sceneRect(list);
     EXPECT_NEAR(rows.height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
     EXPECT_LE(rect.bottom() - rows.bottom(), card->property("radius").toReal() + 2) << "a band of empty card under the folders";
