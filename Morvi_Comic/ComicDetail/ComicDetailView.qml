@@ -342,7 +342,6 @@ Item {
                 // screen reader that skipped them went from the title straight to far below.
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
-                Accessible.ignored: !visible
             }
 
             // 3. Date, episodes, status.
@@ -365,7 +364,6 @@ Item {
                         color: MorviColors.secondaryLabel
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
-                        Accessible.ignored: !visible
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

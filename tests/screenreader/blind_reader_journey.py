@@ -301,7 +301,7 @@ def journey():
             n.name.startswith(p.split("%1")[0]) for p in said("Continue EP. %1"))))
     landing = yield from expect_landing("focus.comicOpened", "focus after opening a comic", mark)
     trace(f"comic landing {landing}")
-    yield from comic_facts()
+    yield from comic_facts(card_name)
 
     # The reader, from the comic's Read button, in both modes.
     read.queryComponent().grabFocus()
@@ -379,22 +379,46 @@ def journey():
     yield from profile_and_log_out(wide)
 
 
-def comic_facts():
-    """The comic's facts (genres, date, episodes, status, synopsis) come before any comment."""
+def title_of(card_name):
+    """The title in a card's name, "<title> by <authors>" in the reader's language."""
+    for p in said("%1 by %2"):
+        m = re.fullmatch(re.escape(p).replace("%1", "(.+?)").replace("%2", ".*"), card_name or "", re.S)
+        if m:
+            return m.group(1)
+    return card_name
+
+
+def comic_facts(card_name):
+    """The comic's facts (genres, date, episodes, status, synopsis) follow its title, before any
+    comment."""
     checked.append("facts.beforeComments")
     yield "the comic's page is filled", bus.settled(1.0)
     order = [(n.getRoleName(), n.name or bus.text_of(n) or "") for n in bus.walk()]
     names = [name for _, name in order]
 
-    def index_of(predicate):
-        return next((i for i, (role, name) in enumerate(order) if predicate(role, name)), None)
+    def index_of(predicate, start=0):
+        return next((i for i, (role, name) in enumerate(order) if i >= start and predicate(role, name)), None)
+    title = title_of(card_name)
+    heading = index_of(lambda role, name: role == "heading" and name == title)
     comments = index_of(lambda role, name: name in said("Comments"))
     episodes = index_of(lambda role, name: any(re.search(re.escape(p).replace("%n", r"\d+"), name)
                                                for p in said("%n episode(s)")))
     status = index_of(lambda role, name: name in said("Completed") | said("Ongoing"))
-    if episodes is None or status is None:
-        fail("facts.beforeComments", f"the comic's episode count or status is not in the tree: {names[:60]}")
-    elif comments is not None and max(episodes, status) > comments:
+    if heading is None or episodes is None or status is None:
+        fail("facts.beforeComments", f"the comic's title {title!r}, episode count or status is not in the tree: "
+                                     f"{names[:60]}")
+        return
+    # Between the title and the episode count: the genres, then the date the comic last changed.
+    between = [name for _, name in order[heading + 1:episodes] if name.strip()]
+    if len(between) < 2 or not re.search(r"\d", between[-1]):
+        fail("facts.beforeComments", f"the comic's genres and date are not read after its title: {between} "
+                                     f"(title at {heading}, episodes at {episodes}: {order[max(0, min(heading, episodes) - 3):max(heading, episodes) + 3]})")
+    # The synopsis: the stand-in's read as a sentence, after the status.
+    synopsis = index_of(lambda role, name: len(name) >= 40 and " follows " in name, status)
+    if synopsis is None:
+        fail("facts.beforeComments", f"the comic's synopsis is not read after its status: {names[:80]}")
+    last_fact = max(episodes, status, synopsis or 0)
+    if comments is not None and (last_fact > comments or heading > comments):
         fail("facts.beforeComments", f"the comic's facts come after its comments: {names[:80]}")
 
 
