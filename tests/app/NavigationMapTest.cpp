@@ -1203,8 +1203,16 @@ TEST(SignedOutWideWindow, TheSignInAndRegisterFormsStandInTheMiddleOfTheWindow)
         SCOPED_TRACE(form);
         QQuickItem* top = nullptr;
         QQuickItem* bottom = nullptr;
+        // Until the screen has come to rest: a slow machine may still be sliding the form in, and
+        // the one it replaces out, when both are first found.
         ASSERT_TRUE(qml.waitFor([&] { return (top = shown(first)) && (bottom = shown(last)); }, kWait));
+        qml.waitFor([&] {
+            top = shown(first);
+            bottom = shown(last);
+            return top && bottom && std::abs(QmlTestHarness::sceneRect(top).center().x() - size.width() / 2.0) <= 1;
+        }, kWait);
         qml.settle();
+        ASSERT_TRUE(top && bottom);
         const QRectF field = QmlTestHarness::sceneRect(top);
         const QRectF button = QmlTestHarness::sceneRect(bottom);
         EXPECT_LE(field.width(), 480) << "a field a screen long";

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace morvi;
 using namespace morvi::test;
@@ -131,11 +132,17 @@ TEST_F(ComicDetailWritesTest, ABookmarkWhoseAnswerNeverCameIsShownAsTheServiceHo
     auto page = openPage();
     ASSERT_FALSE(page->isBookmarked());
     const qint64 count = page->comic()->totalBookmarks;
-    s.client->setTransferTimeout(std::chrono::milliseconds(400));
+    // The app stops waiting after 400 ms while a change and the check after it hang; every other
+    // request gets the usual time, as a busy machine may take longer than that to answer one.
+    const auto whileHung = [&](const std::function<QCoro::Task<void>()>& change) {
+        s.client->setTransferTimeout(std::chrono::milliseconds(400));
+        await(change());
+        s.client->setTransferTimeout(std::chrono::seconds(60));
+    };
 
     ASSERT_TRUE(s.hang(QStringLiteral("createBookmark"), 1500));
     ASSERT_TRUE(s.hang(QStringLiteral("comicDetail"), 1000));
-    await(page->addBookmark(folderId));
+    whileHung([&] { return page->addBookmark(folderId); });
     EXPECT_TRUE(page->changeFateUnknown());
     EXPECT_TRUE(page->isBookmarked()) << "taken back while it may be stored";
     EXPECT_EQ(page->actionError(),
@@ -157,7 +164,7 @@ TEST_F(ComicDetailWritesTest, ABookmarkWhoseAnswerNeverCameIsShownAsTheServiceHo
     refusedLate.delayMs = 1000;
     ASSERT_TRUE(s.service.injectFault(QStringLiteral("deleteBookmark"), refusedLate));
     ASSERT_TRUE(s.hang(QStringLiteral("comicDetail"), 1000));
-    await(page->removeBookmark());
+    whileHung([&] { return page->removeBookmark(); });
     EXPECT_TRUE(page->changeFateUnknown());
     EXPECT_FALSE(page->isBookmarked());
     ASSERT_TRUE(s.waitUntilCarriedOut(QStringLiteral("deleteBookmark")));
