@@ -1,17 +1,24 @@
-// Every load path of the pushed screens against the local stand-in with its route failing: the
-// first page of each list, the next page of each paged list (search results and the reading
-// history included), each section of the comic page, the bookmark sheet (fresh and reopened with
-// its folders shown), the reader's further batches and a comic link the service does not know. Each row opens the screen as the app does (the screen
-// factory on a StackView, the reader as its cover), makes the route fail (500), reaches the load
-// path and expects the failure where it happened: the error with Retry, the list's footer with
-// Retry, never an empty list and never a spinner that does not stop. Then the service answers
-// again, Retry is clicked, and the content comes.
+// Every load path of the app's screens against the local stand-in with its route failing: the
+// home feed's rails, each ranking, the comic page itself and each of its sections, a comic's short
+// code, the first page and the next page of every list (the latest comics and the recommendations
+// opened from the feed; a tag's, an uploader's and a category's comics; episodes, comments, search
+// results, the library's folders, all bookmarks and one folder's, the reading history), the search
+// screen's categories, the bookmark sheet (fresh and reopened with its folders shown), the Move to
+// Folder sheet and the reader's first and further batches. Each row opens the screen as the app
+// does (the screen factory on a StackView, a destination's screen by its file, the reader as its
+// cover), makes the route fail (500), reaches the load path and expects the failure where it
+// happened: the error with Retry, the list's footer with Retry, never an empty list and never a
+// spinner that does not stop. Then the service answers again, Retry is clicked, and the content
+// comes. A code or comic the service does not know, and an avatar upload that fails after its
+// sheet closed, follow the table.
 
 #include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Home/HomeViewModel.h"
+#include "Morvi_Comic/Home/LeaderboardViewModel.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/LibraryScreens.h"
@@ -28,6 +35,7 @@
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Records/MorCode.h"
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
+#include "MorviKit/Services/CategoryServiceProtocol.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/CommentServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
@@ -39,6 +47,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -59,7 +68,7 @@ const int kWait = 15000;
 class Screens {
 public:
     Screens()
-        : service({ QStringLiteral("--comics"), QStringLiteral("40"), QStringLiteral("--demo-user"),
+        : service({ QStringLiteral("--comics"), QStringLiteral("300"), QStringLiteral("--demo-user"),
             QStringLiteral("demo:demo-password") })
     {
     }
@@ -242,7 +251,12 @@ public:
     // What the rows open.
     Comic pagedComic;          // three pages of episodes, similar comics and comments
     Episode longEpisode;       // more than one batch of pages
-    QString knownCode;
+    QString knownCode;         // the paged comic's short code
+    // The category, tag and uploader with the most comics: each list has a second page.
+    QVariantMap category;
+    QString tag;
+    QVariantMap creator;
+    QString defaultFolderId;   // holds every bookmark made below: a second page of them
 
 private:
     bool findCatalogue()
@@ -265,6 +279,9 @@ private:
         }
         if (pagedComic.id.isEmpty() || longEpisode.id.isEmpty())
             return false;
+        knownCode = pagedComic.normalizedMorCode().value_or(QString());
+        if (!findBusiestLists())
+            return false;
         // Enough folders and bookmarks for a second page of each.
         for (int i = 0; i < 26; ++i) {
             const QString name = QStringLiteral("Folder %1").arg(i);
@@ -276,6 +293,13 @@ private:
             auto bookmarking = container->bookmarkService()->createBookmark(comics.at(i).id, defaultFolder);
             await(std::move(bookmarking));
         }
+        auto folders = container->bookmarkService()->listFolders(100, std::nullopt);
+        for (const BookmarkFolder& folder : await(std::move(folders)).folders) {
+            if (folder.isDefault)
+                defaultFolderId = folder.id;
+        }
+        if (defaultFolderId.isEmpty())
+            return false;
         // Enough reading history for a second page of the history.
         for (int i = 0; i < 21 && i < comics.size(); ++i) {
             auto listing = container->episodeService()->listEpisodes(comics.at(i).id, 1, std::nullopt, std::nullopt);
@@ -300,6 +324,71 @@ private:
             await(std::move(posting));
         }
         return true;
+    }
+
+    /// The category, the tag and the uploader with the most comics, each with more than a page.
+    bool findBusiestLists()
+    {
+        auto first = container->comicService()->listComics(40, std::nullopt, std::nullopt, std::nullopt);
+        const QList<Comic> comics = await(std::move(first)).comics;
+        const qint64 page = 20;
+        qint64 most = 0;
+        QVariantMap busiestCategory;
+        auto listing = container->categoryService()->listCategories(50, std::nullopt);
+        for (const Category& each : await(std::move(listing)).categories) {
+            const qint64 count = comicsWith(each.title, std::nullopt, std::nullopt);
+            if (count > most) {
+                most = count;
+                busiestCategory = { { QStringLiteral("id"), each.id }, { QStringLiteral("title"), each.title },
+                    { QStringLiteral("thumbnailUrl"), each.thumbnailUrl } };
+            }
+        }
+        if (most <= page)
+            return false;
+        QSet<QString> tags;
+        for (const Comic& comic : comics)
+            tags.unite(QSet<QString>(comic.tags.cbegin(), comic.tags.cend()));
+        most = 0;
+        QString busiestTag;
+        for (const QString& each : tags) {
+            const qint64 count = comicsWith(std::nullopt, QStringList { each }, std::nullopt);
+            if (count > most) {
+                most = count;
+                busiestTag = each;
+            }
+        }
+        if (most <= page)
+            return false;
+        most = 0;
+        QVariantMap busiestUploader;
+        QSet<QString> asked;
+        for (const Comic& comic : comics) {
+            auto fetching = container->comicService()->getComic(comic.id);
+            const Creator uploader = await(std::move(fetching)).creator;
+            if (asked.contains(uploader.id))
+                continue;
+            asked.insert(uploader.id);
+            const qint64 count = comicsWith(std::nullopt, std::nullopt, uploader.id);
+            if (count > most) {
+                most = count;
+                busiestUploader = { { QStringLiteral("id"), uploader.id }, { QStringLiteral("displayName"), uploader.displayName },
+                    { QStringLiteral("username"), uploader.username }, { QStringLiteral("avatarUrl"), uploader.avatarUrl } };
+            }
+        }
+        if (most <= page)
+            return false;
+        category = busiestCategory;
+        tag = busiestTag;
+        creator = busiestUploader;
+        return true;
+    }
+
+    /// How many comics the service lists with that filter.
+    qint64 comicsWith(std::optional<QString> categoryTitle, std::optional<QStringList> tags, std::optional<QString> creatorId)
+    {
+        auto counting = container->comicService()->listComics(1, std::nullopt, std::nullopt, std::move(categoryTitle),
+            std::move(tags), std::move(creatorId), std::nullopt, std::nullopt);
+        return await(std::move(counting)).totalCount;
     }
 };
 
@@ -334,6 +423,11 @@ const QString kRetry = QStringLiteral("pageRetryButton");
 
 std::vector<Row> rows()
 {
+    using Step = std::function<bool(Screens&)>;
+    // One step, then the next once `ready` holds (a list with its first page, say).
+    const auto then = [](Step open, Step ready) {
+        return [=](Screens& s) { return open(s) && s.qml.waitFor([&] { return ready(s); }, kWait); };
+    };
     const auto detail = [](Screens& s) {
         return s.open(QStringLiteral("comicDetail"), { { QStringLiteral("comicId"), s.pagedComic.id } })
             && s.qml.waitFor([&] { return s.comicPage() && !s.comicPage()->isLoading(); }, kWait);
@@ -347,12 +441,131 @@ std::vector<Row> rows()
                 && s.qml.waitFor([&] { return s.find(QString::fromLatin1(listName)) != nullptr; }, kWait);
         };
     };
+    // A list of comics the busiest category, tag or uploader fills.
+    const auto listOf = [](const char* screen, std::function<QVariantMap(Screens&)> properties) {
+        return [=](Screens& s) { return s.open(QString::fromLatin1(screen), properties(s)); };
+    };
+    const auto ofCategory = [](Screens& s) { return QVariantMap { { QStringLiteral("category"), s.category } }; };
+    const auto ofTag = [](Screens& s) {
+        return QVariantMap { { QStringLiteral("filterType"), QStringLiteral("tag") }, { QStringLiteral("value"), s.tag } };
+    };
+    const auto ofUploader = [](Screens& s) { return QVariantMap { { QStringLiteral("creator"), s.creator } }; };
     const auto countAtLeast = [](const char* name, int rows) {
         return [=](Screens& s) { return s.count(QString::fromLatin1(name)) >= rows; };
     };
+    // Comics the list shows, its sponsored rows not counted (one follows the 20th comic).
+    const auto comicsAtLeast = [](const char* name, int comics) {
+        return [=](Screens& s) {
+            QQuickItem* view = s.find(QString::fromLatin1(name));
+            QObject* model = view ? view->property("model").value<QObject*>() : nullptr;
+            return model && model->property("itemCount").toInt() >= comics;
+        };
+    };
+    // What the view model of a screen opened by its file holds.
+    const auto modelCountAtLeast = [](int rows) {
+        return [=](Screens& s) { return s.model && s.model->property("count").toInt() >= rows; };
+    };
     const QVariantMap comicOf { { QStringLiteral("comicId"), QString() } };
 
+    // The home feed as its tab shows it, with a view model of its own.
+    const auto home = [](Screens& s) {
+        HomeViewModel::Services feed;
+        feed.comicService = s.container->comicService();
+        feed.recommendationService = s.container->recommendationService();
+        feed.engagementService = s.container->engagementService();
+        feed.readingHistoryService = s.container->readingHistoryService();
+        feed.adService = s.container->adService();
+        feed.progressStore = &s.container->readingProgressStore();
+        auto* model = new HomeViewModel(std::move(feed), s.stack);
+        s.model = model;
+        return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Home/HomeView.qml"),
+            { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model) },
+                { QStringLiteral("stack"), QVariant::fromValue<QObject*>(s.stack) } });
+    };
+    // The comics of the rail that failed, in that rail.
+    const auto railShows = [](const char* rail) {
+        return [=](Screens& s) {
+            QQuickItem* comics = s.find(QStringLiteral("railList"), s.find(QString::fromLatin1(rail)));
+            return Screens::shown(comics) && comics->property("count").toInt() > 0;
+        };
+    };
+    // The rankings as their tab shows them: most read first; the other ranking chosen as a
+    // reader chooses it.
+    const auto rankings = [](bool bookmarked) {
+        return [=](Screens& s) {
+            auto* model = new LeaderboardViewModel(s.container->engagementService(), s.stack);
+            s.model = model;
+            if (!s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Home/LeaderboardView.qml"),
+                    { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(model) },
+                        { QStringLiteral("stack"), QVariant::fromValue<QObject*>(s.stack) } }))
+                return false;
+            if (!bookmarked)
+                return true;
+            if (!s.qml.waitFor([&] { return s.count(QStringLiteral("rankingsList")) > 0; }, kWait))
+                return false;
+            s.qml.click(s.find(QStringLiteral("tab_bookmarks")));
+            return true;
+        };
+    };
+    // The library's screens as its tab shows them: by their file, with the library's view models.
+    const auto library = [](Screens& s) {
+        return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Library/LibraryView.qml"),
+            { { QStringLiteral("screens"), s.libraryScreensValue() },
+                { QStringLiteral("viewModel"),
+                    QVariant::fromValue<QObject*>((s.model = s.libraryScreens->newLibraryViewModel(s.stack)).data()) },
+                { QStringLiteral("opensProfile"), false } });
+    };
+    // All bookmarks, or the default folder's (which holds them all).
+    const auto bookmarks = [](bool ofFolder) {
+        return [=](Screens& s) {
+            const QString folder = ofFolder ? s.defaultFolderId : QString();
+            return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Library/FolderBookmarksView.qml"),
+                { { QStringLiteral("screens"), s.libraryScreensValue() },
+                    { QStringLiteral("viewModel"),
+                        QVariant::fromValue<QObject*>((s.model = s.libraryScreens->newFolderBookmarksViewModel(folder, s.stack)).data()) } });
+        };
+    };
+    // The search screen with a query most of the catalogue matches submitted.
+    const auto searched = [](Screens& s) {
+        auto* search = new SearchViewModel(s.container->searchService(), {}, s.stack);
+        s.model = search;
+        if (!s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Search/SearchView.qml"),
+                { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(search) },
+                    { QStringLiteral("stack"), QVariant::fromValue<QObject*>(s.stack) },
+                    // A grid of its own: the categories row starts from one never loaded.
+                    { QStringLiteral("categoryGrid"),
+                        QVariant::fromValue<QObject*>(new CategoryGridModel(s.container->categoryService(), s.stack)) } }))
+            return false;
+        search->updateDraftQuery(QStringLiteral("e"));
+        search->submit();
+        return true;
+    };
+    const auto reader = [](Screens& s) { return s.openReader(s.longEpisode); };
+    const auto readerLoaded = [](Screens& s) { return s.readerModel() && !s.readerModel()->isLoading(); };
+
     return {
+        // The home feed's rails, each failing alone: that rail says so with Retry.
+        { "home: for you rail", Path::Section, "homeRecommendations", home, "forYouRail", "retryButton",
+            railShows("forYouRail"), "railEmpty" },
+        { "home: latest updates rail", Path::Section, "comics", home, "latestUpdatesRail", "retryButton",
+            railShows("latestUpdatesRail"), "railEmpty" },
+        { "home: rankings rail", Path::Section, "leaderboards", home, "rankingsRail", "retryButton",
+            railShows("rankingsRail"), "railEmpty" },
+        // The rankings, each on its own route.
+        { "rankings: most read", Path::FirstPage, "leaderboards", rankings(false), "rankingsError", "retryButton",
+            countAtLeast("rankingsList", 1), "rankingsEmpty" },
+        { "rankings: most bookmarked", Path::FirstPage, "bookmarkLeaderboards", rankings(true), "rankingsError",
+            "retryButton", countAtLeast("rankingsList", 1), "rankingsEmpty" },
+        // The comic page itself, opened from a list and from a comic's short code.
+        { "comic page: the comic", Path::FirstPage, "comicDetail",
+            [](Screens& s) { return s.open(QStringLiteral("comicDetail"), { { QStringLiteral("comicId"), s.pagedComic.id } }); },
+            "comicDetailError", "retryButton", [](Screens& s) { return s.shown(QStringLiteral("comicDetailContent")); } },
+        { "comic link: its code", Path::FirstPage, "sharePreviewByMorCode",
+            [](Screens& s) {
+                return !s.knownCode.isEmpty()
+                    && s.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), s.knownCode } });
+            },
+            "linkedComicError", "linkedComicRetry", [](Screens& s) { return s.shown(QStringLiteral("comicDetailContent")); } },
         // The comic page's sections, each failing alone.
         { "comic page: episodes", Path::Section, "episodes", detail, "episodesSectionError", "pageRetryButton",
             countAtLeast("episodeStrip", 1) },
@@ -378,45 +591,57 @@ std::vector<Row> rows()
         { "episode list: next page", Path::NextPage, "episodes", list("episodeList", comicOf, "episodeList"),
             "episodeList", "pageRetryButton", countAtLeast("episodeList", 26) },
         { "latest comics: first page", Path::FirstPage, "comics", list("latestComics", {}, "comicList"), "listError",
-            "retryButton", countAtLeast("comicList", 1) },
-        { "latest comics: next page", Path::NextPage, "comics", list("latestComics", {}, "comicList"), "comicList",
-            "pageRetryButton", countAtLeast("comicList", 21) },
+            "retryButton", comicsAtLeast("comicList", 1) },
+        { "latest comics: next page", Path::NextPage, "comics",
+            then(list("latestComics", {}, "comicList"), comicsAtLeast("comicList", 20)), "comicList", "pageRetryButton",
+            comicsAtLeast("comicList", 21) },
+        { "recommendations: first page", Path::FirstPage, "homeRecommendations", list("recommendations", {}, "comicList"),
+            "listError", "retryButton", comicsAtLeast("comicList", 1) },
+        { "recommendations: next page", Path::NextPage, "homeRecommendations",
+            then(list("recommendations", {}, "comicList"), comicsAtLeast("comicList", 20)), "comicList",
+            "pageRetryButton", comicsAtLeast("comicList", 21) },
+        { "tag's comics: first page", Path::FirstPage, "comics", listOf("filteredComics", ofTag), "listError",
+            "retryButton", comicsAtLeast("comicList", 1) },
+        { "tag's comics: next page", Path::NextPage, "comics",
+            then(listOf("filteredComics", ofTag), comicsAtLeast("comicList", 20)), "comicList", "pageRetryButton",
+            comicsAtLeast("comicList", 21) },
+        { "uploader's comics: first page", Path::FirstPage, "comics", listOf("knightComics", ofUploader), "listError",
+            "retryButton", comicsAtLeast("knightComicList", 1) },
+        { "uploader's comics: next page", Path::NextPage, "comics",
+            then(listOf("knightComics", ofUploader), comicsAtLeast("knightComicList", 20)), "knightComicList",
+            "pageRetryButton", comicsAtLeast("knightComicList", 21) },
+        { "category's comics: first page", Path::FirstPage, "comics", listOf("categoryComics", ofCategory), "listError",
+            "retryButton", comicsAtLeast("categoryComics", 1) },
+        { "category's comics: next page", Path::NextPage, "comics",
+            then(listOf("categoryComics", ofCategory), comicsAtLeast("categoryComics", 20)), "categoryComics",
+            "pageRetryButton", comicsAtLeast("categoryComics", 21) },
         { "comments: first page", Path::FirstPage, "listComments", list("commentList", comicOf, "commentList"),
             "commentsErrorState", "retryButton", countAtLeast("commentList", 1), "commentsEmptyState" },
         { "comments: next page", Path::NextPage, "listComments", list("commentList", comicOf, "commentList"),
             "commentList", "pageRetryButton", countAtLeast("commentList", 21) },
+        // The reader's first batch: the error with Retry, over which the reader can close.
+        { "reader: first batch of pages", Path::FirstPage, "comicPages", reader, "readerError", "retryButton",
+            [](Screens& s) { return s.readerModel()->pageCount() > 0; } },
         // The reader's further batch: the failure where the missing pages start, no end ad and no
         // way to the next episode before the last page.
-        { "reader: next batch of pages", Path::NextPage, "comicPages",
-            [](Screens& s) {
-                return s.openReader(s.longEpisode)
-                    && s.qml.waitFor([&] { return s.readerModel() && !s.readerModel()->isLoading(); }, kWait);
-            },
-            "morePagesRow", "pageRetryButton",
-            [](Screens& s) { return s.readerModel()->pageCount() > ReaderViewModel::kPageBatchSize; }, "endAdRow",
+        { "reader: next batch of pages", Path::NextPage, "comicPages", then(reader, readerLoaded), "morePagesRow",
+            "pageRetryButton", [](Screens& s) { return s.readerModel()->pageCount() > ReaderViewModel::kPageBatchSize; },
+            "endAdRow",
             // Reading on to the last page loaded.
             [](Screens& s) { s.readerModel()->didViewPage(s.readerModel()->pageCount() - 1); } },
         // The library's lists and sheets.
-        { "library: next page of folders", Path::NextPage, "listFolders",
-            [](Screens& s) {
-                return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Library/LibraryView.qml"),
-                           { { QStringLiteral("screens"), s.libraryScreensValue() },
-                               { QStringLiteral("viewModel"),
-                                   QVariant::fromValue<QObject*>((s.model = s.libraryScreens->newLibraryViewModel(s.stack)).data()) },
-                               { QStringLiteral("opensProfile"), false } })
-                    && s.qml.waitFor([&] { return s.model->property("count").toInt() >= 25; }, kWait);
-            },
-            "libraryList", "pageRetryButton", [](Screens& s) { return s.model->property("count").toInt() > 25; } },
-        { "all bookmarks: next page", Path::NextPage, "listBookmarks",
-            [](Screens& s) {
-                return s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Library/FolderBookmarksView.qml"),
-                           { { QStringLiteral("screens"), s.libraryScreensValue() },
-                               { QStringLiteral("viewModel"),
-                                   QVariant::fromValue<QObject*>(
-                                       (s.model = s.libraryScreens->newFolderBookmarksViewModel(QString(), s.stack)).data()) } })
-                    && s.qml.waitFor([&] { return s.model->property("count").toInt() >= 20; }, kWait);
-            },
-            "bookmarksList", "pageRetryButton", [](Screens& s) { return s.model->property("count").toInt() > 20; } },
+        { "library: folders", Path::FirstPage, "listFolders", library, "libraryError", "retryButton",
+            modelCountAtLeast(1) },
+        { "library: next page of folders", Path::NextPage, "listFolders", then(library, modelCountAtLeast(25)),
+            "libraryList", "pageRetryButton", modelCountAtLeast(26) },
+        { "all bookmarks: first page", Path::FirstPage, "listBookmarks", bookmarks(false), "bookmarksError",
+            "retryButton", modelCountAtLeast(1), "bookmarksEmpty" },
+        { "all bookmarks: next page", Path::NextPage, "listBookmarks", then(bookmarks(false), modelCountAtLeast(20)),
+            "bookmarksList", "pageRetryButton", modelCountAtLeast(21) },
+        { "a folder's bookmarks: first page", Path::FirstPage, "listBookmarks", bookmarks(true), "bookmarksError",
+            "retryButton", modelCountAtLeast(1), "bookmarksEmpty" },
+        { "a folder's bookmarks: next page", Path::NextPage, "listBookmarks", then(bookmarks(true), modelCountAtLeast(20)),
+            "bookmarksList", "pageRetryButton", modelCountAtLeast(21) },
         { "move to folder sheet", Path::Sheet, "listFolders",
             [](Screens& s) {
                 return s.openSheet(QStringLiteral("qrc:/qt/qml/MorviComic/Library/FolderPickerSheet.qml"),
@@ -440,29 +665,16 @@ std::vector<Row> rows()
             [](Screens& s) { return s.comicPage()->bookmarkFoldersError().isEmpty() && s.shown(QStringLiteral("folderList")); },
             nullptr, [](Screens& s) { s.qml.click(s.find(QStringLiteral("bookmarkButton"))); } },
         // The search screen's results, a query most of the catalogue matches.
-        { "search: next page of results", Path::NextPage, "search",
-            [](Screens& s) {
-                auto* search = new SearchViewModel(s.container->searchService(), {}, s.stack);
-                s.model = search;
-                if (!s.openFile(QStringLiteral("qrc:/qt/qml/MorviComic/Search/SearchView.qml"),
-                        { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(search) },
-                            { QStringLiteral("stack"), QVariant::fromValue<QObject*>(s.stack) },
-                            // A grid of its own: the categories row starts from one never loaded.
-                            { QStringLiteral("categoryGrid"),
-                                QVariant::fromValue<QObject*>(new CategoryGridModel(s.container->categoryService(), s.stack)) } }))
-                    return false;
-                search->updateDraftQuery(QStringLiteral("e"));
-                search->submit();
-                return s.qml.waitFor([&] { return s.count(QStringLiteral("resultList")) >= 20; }, kWait);
-            },
+        { "search: first page of results", Path::FirstPage, "search", searched, "searchError", "retryButton",
+            countAtLeast("resultList", 1), "noResults" },
+        { "search: next page of results", Path::NextPage, "search", then(searched, countAtLeast("resultList", 20)),
             "resultList", "pageRetryButton", countAtLeast("resultList", 21) },
         // The reading history, as the home screen opens it.
+        { "reading history: first page", Path::FirstPage, "readingHistories", list("history", {}, "historyList"),
+            "historyError", "retryButton", countAtLeast("historyList", 1), "historyEmptyState" },
         { "reading history: next page", Path::NextPage, "readingHistories",
-            [](Screens& s) {
-                return s.open(QStringLiteral("history"), {})
-                    && s.qml.waitFor([&] { return s.count(QStringLiteral("historyList")) >= 20; }, kWait);
-            },
-            "historyList", "pageRetryButton", countAtLeast("historyList", 21) },
+            then(list("history", {}, "historyList"), countAtLeast("historyList", 20)), "historyList", "pageRetryButton",
+            countAtLeast("historyList", 21) },
         // The search screen's categories.
         { "search: categories", Path::FirstPage, "categories",
             [](Screens& s) {
