@@ -195,10 +195,11 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
     // What the reader may allocate meanwhile is the process's one limit, set at start-up
     // (imageAllocationLimitMegabytes): a limit set here would hold for every decode on every
     // thread, not for this one.
-    // A JPEG the decoder need not scale in steps is written straight into a buffer the releaser
-    // frees: colour JPEGs come out as 32-bit RGB at the size asked for. Any other picture is moved
-    // into such a buffer afterwards, when it is large (see PixelReleaser).
-    QImage image = format == "jpeg" || format == "jpg" ? imageReleasedElsewhere(target, QImage::Format_RGB32) : QImage();
+    // A JPEG decoded at its own size is written straight into a buffer the releaser frees: colour
+    // JPEGs come out as 32-bit RGB. Any other picture (a scaled JPEG is decoded larger first) is
+    // moved into such a buffer afterwards, when it is large (see PixelReleaser).
+    const bool decodedAsIs = (format == "jpeg" || format == "jpg") && target == header;
+    QImage image = decodedAsIs ? imageReleasedElsewhere(target, QImage::Format_RGB32) : QImage();
     // Only its address is kept: a second reference would make the decoder copy it.
     const uchar* decodedInto = image.isNull() ? nullptr : image.constBits();
     if (!reader.read(&image) || image.isNull()) {
