@@ -1,15 +1,108 @@
 #include "MorviUI/ImageDecoder.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageIOHandler>
 #include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace morvi {
 
 namespace {
+
+// A large picture's pixels are a mapping of their own (the app's allocator maps every block from
+// 256 KB up by itself, so that memory goes back to the system the moment it is freed), and giving
+// back a page's worth of them (a few megabytes, a thousand and more pages of memory, with every
+// core told to forget them) takes the freeing thread a millisecond or more. The last holder of a
+// picture is often the window's thread (a row scrolled away, the scene's copy of it, the memory
+// cache letting it go), where that millisecond is a frame's. Such pictures hold their pixels in a
+// buffer of their own that is handed to this thread to free.
+class PixelReleaser {
+public:
+    static PixelReleaser& instance()
+    {
+        // Never destroyed: a picture may be let go of while the process winds down.
+        static PixelReleaser* releaser = new PixelReleaser;
+        return *releaser;
+    }
+
+    void release(void* pixels)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(pixels);
+        }
+        m_wake.notify_one();
+    }
+
+private:
+    PixelReleaser()
+    {
+        std::thread([this] { run(); }).detach();
+    }
+
+    [[noreturn]] void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            std::deque<void*> batch;
+            batch.swap(m_queue);
+            lock.unlock();
+            for (void* pixels : batch)
+                std::free(pixels);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<void*> m_queue;
+};
+
+void releasePixelsElsewhere(void* pixels)
+{
+    PixelReleaser::instance().release(pixels);
+}
+
+// From this size up a picture's pixels are freed by the releaser (see PixelReleaser).
+constexpr qsizetype kReleasedElsewhereBytes = 256 * 1024;
+
+// An empty picture of `size` and `format` whose pixels the releaser frees, to decode into.
+QImage imageReleasedElsewhere(QSize size, QImage::Format format)
+{
+    const qsizetype bytesPerLine = ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+    const qsizetype bytes = bytesPerLine * size.height();
+    if (size.isEmpty() || bytes < kReleasedElsewhereBytes)
+        return {};
+    auto* pixels = static_cast<uchar*>(std::malloc(size_t(bytes)));
+    if (!pixels)
+        return {};
+    return QImage(pixels, size.width(), size.height(), bytesPerLine, format, &releasePixelsElsewhere, pixels);
+}
+
+// `image` in a buffer the releaser frees, unless it is small or already in one (`decodedInto`, the
+// buffer it was decoded into, when the decoder kept it).
+QImage releasedElsewhere(QImage image, const uchar* decodedInto)
+{
+    if ((decodedInto && image.constBits() == decodedInto) || image.sizeInBytes() < kReleasedElsewhereBytes)
+        return image;
+    QImage copy = imageReleasedElsewhere(image.size(), image.format());
+    if (copy.isNull() || copy.bytesPerLine() != image.bytesPerLine())
+        return image;
+    std::memcpy(copy.bits(), image.constBits(), size_t(image.sizeInBytes()));
+    copy.setColorSpace(image.colorSpace());
+    copy.setDevicePixelRatio(image.devicePixelRatio());
+    return copy;
+}
 
 // Raster formats the service and a picked avatar use. Vector and container formats (svg, ico,
 // tiff) are left out: their cost is not bounded by the header's size.
@@ -102,7 +195,13 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
     // What the reader may allocate meanwhile is the process's one limit, set at start-up
     // (imageAllocationLimitMegabytes): a limit set here would hold for every decode on every
     // thread, not for this one.
-    QImage image;
+    // A JPEG decoded at its own size is written straight into a buffer the releaser frees: colour
+    // JPEGs come out as 32-bit RGB. Any other picture (a scaled JPEG is decoded larger first) is
+    // moved into such a buffer afterwards, when it is large (see PixelReleaser).
+    const bool decodedAsIs = (format == "jpeg" || format == "jpg") && target == header;
+    QImage image = decodedAsIs ? imageReleasedElsewhere(target, QImage::Format_RGB32) : QImage();
+    // Only its address is kept: a second reference would make the decoder copy it.
+    const uchar* decodedInto = image.isNull() ? nullptr : image.constBits();
     if (!reader.read(&image) || image.isNull()) {
         result.error = ImageDecodeError::Corrupt;
         return result;
@@ -116,7 +215,7 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
         || image.format() == QImage::Format_MonoLSB)
         image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
-    result.image = std::move(image);
+    result.image = releasedElsewhere(std::move(image), decodedInto);
     return result;
 }
 

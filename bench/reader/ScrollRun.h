@@ -85,6 +85,13 @@ inline qint64 procStatusKb(const char* field)
     return -1;
 }
 
+inline qint64 monotonicNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 inline qint64 threadCpuNs()
 {
     timespec now {};
@@ -186,6 +193,13 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
 {
     const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
     const bool unshownReport = qEnvironmentVariableIsSet("MORVI_BENCH_UNSHOWN");
+    // MORVI_BENCH_FRAMES=path writes every measured frame (phase, the monotonic clock at the swap
+    // before it and at its own swap in ns, its cost in ms), to line a profile's samples up with
+    // the frames that cost most.
+    const QString frameLogPath = qEnvironmentVariable("MORVI_BENCH_FRAMES");
+    QByteArray frameLog;
+    const char* phaseName = "";
+    qint64 lastSwapAt = -1;
     QQuickItem* flickable = view.flickable;
     // The ground both views leave where a picture is missing, for the read-back.
     window->setColor(Qt::black);
@@ -258,8 +272,9 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     // Reads back the scene the last frame showed, into `into`.
     const auto readBack = [&](FrameStats* into) {
         const qint64 start = threadCpuNs();
+        const qint64 startedAt = monotonicNs();
         grabbing = true;
-        const QImage frame = window->grabWindow();
+        QImage frame = window->grabWindow();
         grabbing = false;
         if (!frame.isNull() && into) {
             const qreal ratio = frame.devicePixelRatio();
@@ -291,7 +306,13 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             into->counterUnshown += grabCounterUnshown;
             into->seams += seam ? 1 : 0;
         }
+        // Let go of before the read-back's time is taken: giving a window's worth of pixels back
+        // (a mapping of its own under the app's allocator setting) is the read-back's cost, not
+        // the next frame's.
+        frame = QImage();
         bookkeepingNs += threadCpuNs() - start;
+        if (!frameLogPath.isEmpty())
+            frameLog += "readback " + QByteArray::number(startedAt) + ' ' + QByteArray::number(monotonicNs()) + " 0\n";
         skipLatency = true; // the next input waited for this
     };
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
@@ -303,6 +324,11 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             FrameStats* into = stats;
             QTimer::singleShot(0, window, [&readBack, into] { readBack(into); });
         }
+        const qint64 swapAt = monotonicNs();
+        if (stats && lastSwapCpu >= 0 && !frameLogPath.isEmpty())
+            frameLog += QByteArray(phaseName) + ' ' + QByteArray::number(lastSwapAt) + ' ' + QByteArray::number(swapAt) + ' '
+                + QByteArray::number(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6, 'f', 3) + '\n';
+        lastSwapAt = swapAt;
         if (stats && lastSwapCpu >= 0) {
             stats->cost.push_back(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6);
             ++stats->frames;
@@ -449,6 +475,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     // was fail the run at once (the scroll below waits for batches, far longer).
     qint64 phaseStart = clock.elapsed();
     int phaseFrom = view.pageInView();
+    phaseName = "notch";
     {
         const qreal before = flickable->property("contentY").toReal();
         stats = &notchStats;
@@ -469,6 +496,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
 
     phaseStart = clock.elapsed();
     phaseFrom = view.pageInView();
+    phaseName = "wheel";
     sendWheel(0, Qt::ScrollBegin);
     // Far enough for the keys to go back kBackPages and for a fling after them.
     const int wheelStop = std::min(std::max(kWheelStop, notchStop + kBackPages), longPages - 1);
@@ -489,6 +517,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     const qint64 fetchesBefore = view.fetches ? view.fetches() : -1;
     const qint64 decodesBefore = view.decodes ? view.decodes() : -1;
     const int back = std::max(0, wheelStop - kBackPages);
+    phaseName = "keys";
     if (!scroll(back, &keyStats, [&] { sendKey(Qt::Key_Up); }) || !scroll(wheelStop, &keyStats, [&] { sendKey(Qt::Key_Down); }))
         return 1;
     settleAndMeasure(wheelStop);
@@ -499,6 +528,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     // The rest of the episode, five times as fast: a fling's pace, frames and memory alike.
     phaseStart = clock.elapsed();
     phaseFrom = view.pageInView();
+    phaseName = "fast";
     sendWheel(0, Qt::ScrollBegin);
     if (!scroll(longPages - 1, &fastStats, [&] { sendWheel(step * 5, Qt::ScrollUpdate); }, newGesture))
         return 1;
@@ -513,6 +543,11 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     if (!rssAt.count(300) || longPages - 1 == 300)
         peakTo300 = peak;
     told("fast", phaseFrom, fastStats, phaseStart);
+    if (!frameLogPath.isEmpty()) {
+        QFile file(frameLogPath);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(frameLog);
+    }
 
     const auto frames = [](const char* name, const FrameStats& s) {
         std::printf(" %s_frames=%lld %s_blank=%lld %s_fading=%lld %s_unshown=%.3f %s_unshown25=%lld %s_cost50=%.3f %s_cost99=%.3f "
