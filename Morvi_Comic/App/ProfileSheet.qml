@@ -23,7 +23,6 @@ MorviSheet {
     // On a phone the sheet stands nearly as tall as the window. Floating on a wide window it is
     // a card as tall as the profile needs (within the window), not a tall card with a band of
     // empty ground under the form, and it stands in the window's middle as a dialog does.
-    // The bar and the whole form, once the form is made (set from the content).
     restingHeight: parent ? parent.height * 0.94 : 0
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
@@ -31,6 +30,7 @@ MorviSheet {
     // builds it as it completes either way; an item handed over would land in the popup's content.
     contentItem: Item { // qmllint disable deferred-property-id
         objectName: "profileSheetContent"
+        // The bar and the whole form, once the form is made.
         Binding {
             target: sheet
             property: "centredContentHeight"

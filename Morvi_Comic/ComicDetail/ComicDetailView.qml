@@ -660,8 +660,7 @@ Item {
         // On a phone the sheet rises half the window from its foot. Floating on a wide window it
         // is a card as tall as the folders and buttons it holds (within the window), standing in
         // the window's middle, not a half-window card with a band of empty ground under a folder
-        // or two.
-        // What the content needs, as it last said, is the centred card's height.
+        // or two: the card is as tall as the content last said it needs.
         restingHeight: Math.max(320, (root.Window.window ? root.Window.window.height : root.height) * 0.5)
         onClosed: root.showBookmarkSheet = false
         onOpened: {

@@ -19,9 +19,8 @@ MorviSheet {
 
     // On a phone it rises half the window from its foot. Floating on a wide window it is a card
     // as tall as the folders it lists (within the window), standing in the window's middle, not a
-    // half-window card with a band of empty ground under a folder or two.
-    // The bar and every folder, or the spinner or the error with Retry (set from the content);
-    // its resting height is the kit's half window.
+    // half-window card with a band of empty ground under a folder or two. Its resting height is
+    // the kit's half window.
     parent: Overlay.overlay
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -35,7 +34,8 @@ MorviSheet {
     // Qt 6.4's qmllint flags any id under a popup's deferred contentItem, though the popup
     // builds it as it completes either way; an item handed over would land in the popup's content.
     contentItem: Item { // qmllint disable deferred-property-id
-        // Without folders yet, never so short that the spinner or an error with Retry is squeezed.
+        // The bar and every folder; without folders yet, never so short that the spinner or an
+        // error with Retry is squeezed.
         Binding {
             target: sheet
             property: "centredContentHeight"

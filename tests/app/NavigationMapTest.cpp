@@ -827,8 +827,6 @@ class WideWindows : public NavigationMap {
 protected:
     /// The pane the destination's pages are shown in, in the window's coordinates.
     QRectF pane() const { return QmlTestHarness::sceneRect(stack()); }
-    /// The search screen's filter panel, and the column the screen lays out in: results of the
-    /// readable width with the panel beside them, or what the pane has room for.
     /// Expects a sheet's card in the middle of a window of `size`, both ways.
     static void expectCardCentred(const QRectF& card, QSize size)
     {
@@ -850,6 +848,34 @@ protected:
         for (QQuickItem* up = onTop(shownName); up && !sheet; up = up->parentItem())
             sheet = up->findChild<QObject*>(QLatin1String(sheetName));
         return sheet;
+    }
+    /// The search screen's filter panel, and the column the screen lays out in: results of the
+    /// readable width with the panel beside them, or what the pane has room for.
+    /// The card of `sheet` once it has risen with the demo reader's two folders in its list
+    /// `listName` (and `ready` holds), checked centred in a window of `size` with every folder shown
+    /// without scrolling; null, the failure added, when it does not come.
+    QQuickItem* foldersCard(QObject* sheet, const char* listName, QSize size, QQuickItem*& list,
+        const std::function<bool()>& ready = [] { return true; })
+    {
+        const bool shown = qml.waitFor([&] {
+            list = findInWindow(qml.window(), QString::fromLatin1(listName));
+            return sheet->property("position").toReal() == 1.0 && isOnScreen(list) && list->property("count").toInt() == 2
+                && ready();
+        }, kWait);
+        if (!shown) {
+            ADD_FAILURE() << "the sheet's folders did not show: " << describeOverlay();
+            return nullptr;
+        }
+        qml.settle();
+        auto* card = sheet->property("background").value<QQuickItem*>();
+        if (!card) {
+            ADD_FAILURE() << "the sheet has no card";
+            return nullptr;
+        }
+        expectCardCentred(QmlTestHarness::sceneRect(card), size);
+        EXPECT_NEAR(QmlTestHarness::sceneRect(list).height(), list->property("contentHeight").toReal(), 1)
+            << "the folders scroll or leave a band under them";
+        return card;
     }
     static constexpr qreal kFilterPanel = 300;
     qreal searchColumn() const
@@ -1047,20 +1073,13 @@ TEST_P(WideWindows, TheBookmarkSheetIsACardAsTallAsItsFoldersInTheMiddleOfTheWin
     ASSERT_TRUE(drawer);
     // The demo reader's folders: the default and one of their own.
     QQuickItem* list = nullptr;
-    ASSERT_TRUE(qml.waitFor([&] {
-        list = findInWindow(qml.window(), QStringLiteral("folderList"));
-        return drawer->property("position").toReal() == 1.0 && isOnScreen(list) && list->property("count").toInt() == 2;
-    }, kWait)) << describeOverlay();
-    qml.settle();
-    auto* card = drawer->property("background").value<QQuickItem*>();
+    QQuickItem* card = foldersCard(drawer, "folderList", size, list);
     ASSERT_TRUE(card);
     const QRectF rect = QmlTestHarness::sceneRect(card);
-    expectCardCentred(rect, size);
     EXPECT_LE(rect.width(), 640);
-    // Every folder shows without scrolling and with no empty ground under the last, and the card
-    // ends under the buttons: the buttons' margin and the card's rounded foot, no more.
+    // No empty ground under the last folder, and the card ends under the buttons: the buttons'
+    // margin and the card's rounded foot, no more.
     const QRectF rows = QmlTestHarness::sceneRect(list);
-    EXPECT_NEAR(rows.height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
     QQuickItem* confirm = findInWindow(qml.window(), QStringLiteral("confirmButton"));
     ASSERT_TRUE(isOnScreen(confirm));
     EXPECT_GE(QmlTestHarness::sceneRect(confirm).top(), rows.bottom()) << "the buttons cover the folders";
@@ -1098,24 +1117,10 @@ TEST_P(WideWindows, TheMoveToFolderSheetIsACardAsTallAsItsFoldersInTheMiddleOfTh
     QObject* picker = sheetOf("bookmarksList", "folderPickerSheet");
     ASSERT_TRUE(picker);
     QQuickItem* list = nullptr;
-    ASSERT_TRUE(qml.waitFor([&] {
-        list = findInWindow(qml.window(), QStringLiteral("pickerList"));
-        return picker->property("position").toReal() == 1.0 && isOnScreen(list) && list->property("count").toInt() == 2 && inWindow("pickerFolder_");
-    }, kWait)) << describeOverlay();
-    qml.settle();
-    // The card the list lies on: the background of the sheet that holds it.
-    QQuickItem* card = nullptr;
-    for (QQuickItem* up = list->parentItem(); up && !card; up = up->parentItem()) {
-        for (QQuickItem* child : up->childItems()) {
-            if (child->objectName() == QLatin1String("sheetBackground"))
-                card = child;
-        }
-    }
+    QQuickItem* card = foldersCard(picker, "pickerList", size, list, [&] { return inWindow("pickerFolder_"); });
     ASSERT_TRUE(card);
     const QRectF rect = QmlTestHarness::sceneRect(card);
-    expectCardCentred(rect, size);
     const QRectF rows = QmlTestHarness::sceneRect(list);
-    EXPECT_NEAR(rows.height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
     EXPECT_LE(rect.bottom() - rows.bottom(), card->property("radius").toReal() + 2) << "a band of empty card under the folders";
 
     qml.keyClick(Qt::Key_Escape);
