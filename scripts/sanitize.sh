@@ -6,6 +6,9 @@
 #   MORVI_FUZZ_SECONDS        seconds per fuzz target (default: 120; 0 leaves them out)
 #   MORVI_TEST_TIMEOUT        seconds per test binary (default here: 900; a Debug build under ASan
 #                             runs the screen tests several times slower)
+#   MORVI_SCREENREADER_TIMEOUT  seconds per screen-reader run (default here: 2700: a whole visit
+#                             under ASan takes 6-10 minutes on a quiet machine, and three times
+#                             that on a loaded one)
 #   MORVI_JOBS                parallel jobs for the build and, unless MORVI_TEST_JOBS says otherwise,
 #                             for the suite
 set -euo pipefail
@@ -18,7 +21,8 @@ sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-om
 bash "$root/scripts/build.sh" -DCMAKE_CXX_FLAGS="$sanitizers" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+  -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DMORVI_SCREENREADER_TIMEOUT="${MORVI_SCREENREADER_TIMEOUT:-2700}"
 
 # Leaks are reported at each test binary's exit; lsan-suppressions.txt names the few that are not
 # ours, each with the reason. Qt is built without frame pointers: the quick unwinder stops at the

@@ -9,6 +9,7 @@
 #include "Morvi_Comic/Common/DateFormats.h"
 #include "Morvi_Comic/Common/ScenePhase.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QCoroTimer>
 #include <QSet>
@@ -155,6 +156,7 @@ ReaderViewModel::Environment ReaderViewModel::Environment::system()
     return {
         ownedSleeps(),
         [] { return std::chrono::system_clock::now(); },
+        [] { return QAccessible::isActive(); },
     };
 }
 
@@ -939,6 +941,10 @@ QCoro::Task<> ReaderViewModel::autoHideControls()
         co_return;
     m_controlsTimerPending = false;
     if (m_isInteractingWithSlider || m_controlsHeld)
+        co_return;
+    // Someone listening to a screen reader hears the bars' buttons one by one: three seconds is
+    // not enough to reach them, so they stay until hidden as they were shown.
+    if (m_environment.assistiveToolListening && m_environment.assistiveToolListening())
         co_return;
     setShowControls(false);
 }

@@ -119,6 +119,8 @@ public:
         std::function<QCoro::Task<>(std::chrono::milliseconds)> sleep;
         /// The wall clock, for the time stamps of saved positions.
         std::function<std::chrono::system_clock::time_point()> now;
+        /// Whether a screen reader or another assistive tool listens now; absent: none does.
+        std::function<bool()> assistiveToolListening;
 
         static Environment system();
     };

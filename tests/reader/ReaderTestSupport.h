@@ -46,8 +46,11 @@ public:
         return {
             [this](ms delay) { return sleep(delay); },
             [this] { return m_wallStart + m_elapsed; },
+            [this] { return assistiveToolListening; },
         };
     }
+
+    bool assistiveToolListening = false;
 
     QCoro::Task<> sleep(ms delay)
     {

@@ -718,7 +718,7 @@ TEST_F(ReaderViewModelTest, TheTrackerMovesToTheNewEpisodeBeforeItsPagesAreRepor
 
 // ---- bars ----
 
-TEST_F(ReaderViewModelTest, BarsHideThreeSecondsAfterShowingUnlessTheSliderIsHeld)
+TEST_F(ReaderViewModelTest, BarsHideThreeSecondsAfterShowingUnlessHeldOrAScreenReaderListens)
 {
     auto viewModel = makeViewModel();
     EXPECT_FALSE(viewModel->showControls());
@@ -764,6 +764,14 @@ TEST_F(ReaderViewModelTest, BarsHideThreeSecondsAfterShowingUnlessTheSliderIsHel
     time.advance(2999ms);
     EXPECT_TRUE(viewModel->showControls());
     time.advance(1ms);
+    EXPECT_FALSE(viewModel->showControls());
+
+    // With a screen reader listening they stay until hidden as they were shown.
+    time.assistiveToolListening = true;
+    viewModel->toggleControls();
+    time.advance(60000ms);
+    EXPECT_TRUE(viewModel->showControls());
+    viewModel->toggleControls();
     EXPECT_FALSE(viewModel->showControls());
 }
 

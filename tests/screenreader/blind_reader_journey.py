@@ -314,15 +314,13 @@ def journey():
     yield "the reader's pages", lambda: bus.find(lambda n: page_label(n.name) is not None)
     yield from page_turns("vertical")
 
-    # The bars come and go with a tap on the page, or Return on the keys.
-    settings = None
-    for _ in range(3):
-        settings = yield from maybe("the reader's Settings button", lambda: bus.pressable(
-            by_name("push button", "Settings")), wait=2.0)
-        if settings is not None:
-            break
-        bus.key(bus.KEY_RETURN)
+    # The bars come and go with a tap on the page, or Return on the keys; with a screen reader
+    # listening they stay until hidden the same way. One Return only: a second one sent while a
+    # slow app still works on the first would hide them again.
+    settings = yield from maybe("the reader's Settings button", lambda: bus.pressable(
+        by_name("push button", "Settings")), wait=2.0)
     if settings is None:
+        bus.key(bus.KEY_RETURN)
         settings = yield "the reader's bars, shown", lambda: bus.pressable(by_name("push button", "Settings"))
     mark = ears.mark()
     bus.press(settings)
