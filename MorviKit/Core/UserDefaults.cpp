@@ -1,6 +1,12 @@
 #include "MorviKit/Core/UserDefaults.h"
 
+#include <QEvent>
 #include <QSettings>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 
 namespace morvi {
 
@@ -62,17 +68,100 @@ std::optional<double> UserDefaults::number(const QString& key) const
     return ok ? std::optional<double>(out) : std::nullopt;
 }
 
+namespace {
+
+/// Holds the values for the thread that reads and changes them, and never writes the file on that
+/// thread by itself: QSettings would, on the event loop's next turn after every change.
+class DeferringSettings final : public QSettings {
+public:
+    using QSettings::QSettings;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            return true;
+        return QSettings::event(event);
+    }
+};
+
+} // namespace
+
+/// Writes the file on its own thread, a moment after a change: the file is locked while it is
+/// written, so a burst of changes (a position and its read mark) is done before the write starts.
+/// Settings of one process on one file share their values, so a second QSettings there writes
+/// what the first was told.
+class SettingsUserDefaults::Writer {
+public:
+    static constexpr std::chrono::milliseconds delay { 250 };
+
+    Writer(const QString& fileName, QSettings::Format format)
+    {
+        m_thread.setObjectName(QStringLiteral("settings writer"));
+        m_thread.start(QThread::LowPriority);
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(&m_context, [this, fileName, format] {
+            m_settings = std::make_unique<QSettings>(fileName, format);
+            m_timer = std::make_unique<QTimer>();
+            m_timer->setSingleShot(true);
+            m_timer->setInterval(delay);
+            QObject::connect(m_timer.get(), &QTimer::timeout, &m_context, [this] {
+                m_queued.store(false);
+                m_settings->sync();
+            });
+        }, Qt::BlockingQueuedConnection);
+    }
+
+    ~Writer()
+    {
+        // Whatever was changed last is written before the thread goes, so nothing is lost at quit.
+        QMetaObject::invokeMethod(&m_context, [this] {
+            m_timer.reset();
+            m_settings->sync();
+            m_settings.reset();
+        }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+
+    void schedule()
+    {
+        // One write at a time waits; a change made before it starts goes with it.
+        if (m_queued.exchange(true))
+            return;
+        QMetaObject::invokeMethod(&m_context, [this] { m_timer->start(); }, Qt::QueuedConnection);
+    }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    // Made, used and freed on m_thread.
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<QTimer> m_timer;
+    std::atomic<bool> m_queued { false };
+};
+
 SettingsUserDefaults::SettingsUserDefaults()
-    : m_settings(std::make_unique<QSettings>())
+    : m_settings(std::make_unique<DeferringSettings>())
+    , m_writer(std::make_unique<Writer>(m_settings->fileName(), m_settings->format()))
 {
 }
 
 SettingsUserDefaults::SettingsUserDefaults(const QString& iniFilePath)
-    : m_settings(std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat))
+    : m_settings(std::make_unique<DeferringSettings>(iniFilePath, QSettings::IniFormat))
+    , m_writer(std::make_unique<Writer>(m_settings->fileName(), m_settings->format()))
 {
 }
 
-SettingsUserDefaults::~SettingsUserDefaults() = default;
+SettingsUserDefaults::~SettingsUserDefaults()
+{
+    m_writer.reset();
+}
+
+void SettingsUserDefaults::scheduleWrite()
+{
+    m_writer->schedule();
+}
 
 QString SettingsUserDefaults::escapeKey(const QString& key)
 {
@@ -132,11 +221,13 @@ std::optional<QVariant> SettingsUserDefaults::value(const QString& key) const
 void SettingsUserDefaults::setValue(const QString& key, const QVariant& value)
 {
     m_settings->setValue(escapeKey(key), value);
+    scheduleWrite();
 }
 
 void SettingsUserDefaults::remove(const QString& key)
 {
     m_settings->remove(escapeKey(key));
+    scheduleWrite();
 }
 
 std::optional<QVariant> InMemoryUserDefaults::value(const QString& key) const

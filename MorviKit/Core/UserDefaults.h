@@ -34,6 +34,9 @@ public:
 
 /// Persists through QSettings. Keys are escaped so that "/" and "\" inside an id never turn into
 /// settings groups (where remove() would also delete sub-keys belonging to someone else).
+/// A change is seen at once by every reader in the process; the file is written on a thread of its
+/// own a moment later (the whole file, flushed to disk, takes milliseconds, and a reader saves its
+/// place every few pages while scrolling), and what is left as this goes.
 class SettingsUserDefaults final : public UserDefaults {
 public:
     SettingsUserDefaults(); // the application's default QSettings
@@ -49,7 +52,11 @@ public:
     static QString unescapeKey(const QString& escaped);
 
 private:
+    class Writer;
+    void scheduleWrite();
+
     std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<Writer> m_writer;
 };
 
 /// For tests: a plain map.

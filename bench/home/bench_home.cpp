@@ -1,10 +1,10 @@
 // Opening the home feed against the stand-in service with 100 ms added to every reply of the open
 // (the API's, the ad service's and the covers'): the time from the tap that opens it to the first
 // painted frame with every rail showing its content, the screen's QML loaded from its file on the
-// way, against a control in the same run (one such request alone: one round trip, before each
-// open). The five fetches run together, so the feed should show within one round trip and 60 ms,
-// and a process's first open (its QML compiled) within one round trip and 150 ms; covers follow
-// without holding it up. Exit status 2 when a goal is missed.
+// way (the shell around it already loaded), against a control in the same run (one such request
+// alone: one round trip, before each open). The five fetches run together, so the feed should show
+// within one round trip and 60 ms, and a process's first open (its QML compiled) within one round
+// trip and 150 ms; covers follow without holding it up. Exit status 2 when a goal is missed.
 
 #include "Morvi_Comic/Home/HomeViewModel.h"
 
@@ -28,6 +28,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <vector>
 
@@ -113,6 +114,22 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(390, 844);
     window.show();
+
+    // The shell is on screen before the feed can be tapped: its window, tab bar and page stack
+    // have loaded Qt Quick Controls, the style and the app's shared components. Home is the first
+    // QML this process loads, so without this its first open would also be charged for the
+    // shell's own start.
+    {
+        QQmlComponent shell(&engine);
+        shell.setData("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Templates as T\nimport MorviUI\n"
+                      "StackView { T.AbstractButton {} }",
+            QUrl(QStringLiteral("qrc:/bench/Shell.qml")));
+        std::unique_ptr<QObject> made(shell.create());
+        if (!made) {
+            std::fprintf(stderr, "the shell's stand-in did not load: %s\n", qPrintable(shell.errorString()));
+            return 1;
+        }
+    }
 
     HomeViewModel* viewModel = nullptr;
     bench::ScreenOpens opens { "home open -> every rail shown", service, window };

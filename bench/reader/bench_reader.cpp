@@ -192,7 +192,10 @@ public:
 };
 
 struct Reader {
-    InMemoryUserDefaults defaults;
+    // The app's own store, in a file: a reader saves its place every few pages as it scrolls, and
+    // that write is part of what the scroll costs.
+    QTemporaryDir settingsDir;
+    SettingsUserDefaults defaults { settingsDir.filePath(QStringLiteral("settings.ini")) };
     ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     // The window (with the screen in it) goes before the view model it shows.
     std::unique_ptr<ReaderViewModel> viewModel;

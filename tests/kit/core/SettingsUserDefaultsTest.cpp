@@ -1,0 +1,51 @@
+#include "MorviKit/Core/UserDefaults.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace morvi;
+
+namespace {
+
+QByteArray fileText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The file is written away from the caller's thread: a change must still be read back at once,
+// reach the file without anyone asking, and never be lost when the defaults go right after it
+// (the app quitting a moment after a reader saved its place).
+TEST(SettingsUserDefaults, AChangeIsReadAtOnceAndReachesTheFileEvenWhenTheDefaultsGoRightAfter)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("defaults.ini"));
+
+    auto defaults = std::make_unique<SettingsUserDefaults>(path);
+    defaults->setValue(QStringLiteral("progress/a"), QStringLiteral("page 3"));
+    defaults->setValue(QStringLiteral("read"), QStringLiteral("ep-1"));
+    EXPECT_EQ(defaults->string(QStringLiteral("progress/a")), QStringLiteral("page 3"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fileText(path).contains("page 3") && fileText(path).contains("ep-1"); }, 10'000))
+        << fileText(path).toStdString();
+
+    // Changed, removed, and gone before any write was due.
+    defaults->setValue(QStringLiteral("progress/a"), QStringLiteral("page 9"));
+    defaults->remove(QStringLiteral("read"));
+    defaults.reset();
+    const QByteArray written = fileText(path);
+    EXPECT_TRUE(written.contains("page 9")) << written.toStdString();
+    EXPECT_FALSE(written.contains("page 3")) << written.toStdString();
+    EXPECT_FALSE(written.contains("ep-1")) << written.toStdString();
+
+    SettingsUserDefaults reopened(path);
+    EXPECT_EQ(reopened.string(QStringLiteral("progress/a")), QStringLiteral("page 9"));
+    EXPECT_EQ(reopened.string(QStringLiteral("read")), std::nullopt);
+}
