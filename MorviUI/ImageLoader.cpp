@@ -404,7 +404,7 @@ void ImageLoader::schedulePump()
 void ImageLoader::pump()
 {
     m_pumpScheduled = false;
-    while (m_inFlight < std::max(1, m_options.maxConcurrentDownloads)) {
+    while (downloadsInFlight() < std::max(1, m_options.maxConcurrentDownloads)) {
         Download* next = nullptr;
         const QString* nextKey = nullptr;
         int nextPriority = 0;
@@ -429,7 +429,6 @@ void ImageLoader::start(const QString& key, Download& download)
 {
     download.fetch = ++m_lastFetch;
     m_fetching.emplace(download.fetch, key);
-    ++m_inFlight;
     // The request, its reply and its body live on the fetcher's thread from here.
     QMetaObject::invokeMethod(
         m_fetcher,
@@ -442,7 +441,6 @@ void ImageLoader::start(const QString& key, Download& download)
 void ImageLoader::stopFetch(quint64 id)
 {
     m_fetching.erase(id);
-    --m_inFlight;
     QMetaObject::invokeMethod(
         m_fetcher, [fetcher = m_fetcher, id] { fetcher->abort(id); }, Qt::QueuedConnection);
 }
@@ -456,7 +454,6 @@ void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes)
         return;
     const QString key = running->second;
     m_fetching.erase(running);
-    --m_inFlight;
     schedulePump();
     auto it = m_downloads.find(key);
     if (it == m_downloads.end() || it->second->fetch != id)

@@ -159,7 +159,7 @@ public:
     }
     QString diskCacheDirectory() const;
     /// Downloads handed to the network and not yet answered or stopped.
-    int downloadsInFlight() const { return m_inFlight; }
+    int downloadsInFlight() const { return int(m_fetching.size()); }
     /// Pictures on their way: downloads asked for or running, decodes queued or running.
     bool isLoading() const { return !m_downloads.empty() || !m_decodes.empty(); }
     /// Pictures decoded from downloaded or stored bytes since the loader was made (not those
@@ -202,7 +202,6 @@ private:
     std::unordered_map<quint64, QString> m_fetching;
     quint64 m_lastFetch = 0;
     QList<ImageRequest*> m_prefetches;
-    int m_inFlight = 0;
     int m_decodesRunning = 0;
     quint64 m_stamp = 0;
     quint64 m_localDecodes = 0;
