@@ -1,17 +1,11 @@
 #include "MorviUI/ImageLoader.h"
 
-#include "MorviKit/Networking/Transport.h"
+#include "MorviUI/ImageFetcher.h"
 #include "MorviUI/UrlOpener.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDir>
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
-#include <QNetworkCookie>
-#include <QNetworkCookieJar>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QThread>
@@ -24,40 +18,6 @@ namespace morvi {
 namespace {
 
 constexpr int prefetchPriority = -1'000'000;
-
-// Pictures come from image hosts that must never learn anything about the user: this jar
-// neither sends nor keeps a cookie.
-class RefusingCookieJar : public QNetworkCookieJar {
-public:
-    using QNetworkCookieJar::QNetworkCookieJar;
-    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
-    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
-    bool insertCookie(const QNetworkCookie&) override { return false; }
-};
-
-// The network layer uses a stored answer only while it is fresh, and most image hosts send no
-// lifetime at all, which would make every stored picture stale at once. Pictures are addressed by
-// content, so each stored answer is kept fresh for at least a fixed time.
-class ImageDiskCache : public QNetworkDiskCache {
-public:
-    ImageDiskCache(qint64 minimumFreshSeconds, QObject* parent)
-        : QNetworkDiskCache(parent)
-        , m_minimumFreshSeconds(minimumFreshSeconds)
-    {
-    }
-
-    QIODevice* prepare(const QNetworkCacheMetaData& metaData) override
-    {
-        QNetworkCacheMetaData kept = metaData;
-        const QDateTime floor = QDateTime::currentDateTimeUtc().addSecs(m_minimumFreshSeconds);
-        if (!kept.expirationDate().isValid() || kept.expirationDate() < floor)
-            kept.setExpirationDate(floor);
-        return QNetworkDiskCache::prepare(kept);
-    }
-
-private:
-    qint64 m_minimumFreshSeconds;
-};
 
 QString sizeTag(QSize box)
 {
@@ -120,10 +80,8 @@ struct ImageLoader::Download {
     QUrl url;
     bool cached = true;
     QList<ImageRequest*> waiters;
-    QNetworkReply* reply = nullptr;
-    std::shared_ptr<ReplyBody> body;
+    quint64 fetch = 0; // the number it runs under on the fetcher; 0 while it waits its turn
     quint64 stamp = 0;
-    bool tooLarge = false;
 
     int priority() const
     {
@@ -169,19 +127,27 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent)
             ? options.decodeThreads
             : std::clamp(QThread::idealThreadCount(), 1, 4));
 
-    m_network = new QNetworkAccessManager(this);
-    m_network->setCookieJar(new RefusingCookieJar(m_network));
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    m_network->setTransferTimeout(options.transferTimeoutMs);
-
-    m_diskCache = new ImageDiskCache(options.diskFreshSeconds, m_network);
     QString directory = options.diskCacheDirectory;
     if (directory.isEmpty())
         directory = QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
             + QStringLiteral("/images");
-    m_diskCache->setCacheDirectory(directory);
-    m_diskCache->setMaximumCacheSize(options.diskCacheBytes);
-    m_network->setCache(m_diskCache);
+    // Spelled as the disk cache spells its own directory.
+    m_diskCacheDirectory = QDir(directory).absolutePath();
+    if (!m_diskCacheDirectory.endsWith(u'/'))
+        m_diskCacheDirectory += u'/';
+
+    ImageFetcher::Settings settings;
+    settings.diskCacheDirectory = m_diskCacheDirectory;
+    settings.diskCacheBytes = options.diskCacheBytes;
+    settings.diskFreshSeconds = options.diskFreshSeconds;
+    settings.maxDownloadBytes = options.maxDownloadBytes;
+    settings.transferTimeoutMs = options.transferTimeoutMs;
+    m_fetchThread = std::make_unique<ImageFetchThread>(std::move(settings));
+    m_fetcher = m_fetchThread->fetcher();
+    // Answers come back through the event loop; one that arrives after we are gone is dropped
+    // with us.
+    connect(m_fetcher, &ImageFetcher::finished, this, &ImageLoader::onFetched, Qt::QueuedConnection);
+    m_fetchThread->start();
 }
 
 ImageLoader::~ImageLoader()
@@ -194,13 +160,13 @@ ImageLoader::~ImageLoader()
             waiter->m_loader = nullptr;
             waiter->m_stage = ImageRequest::Stage::Done;
         }
-        if (download->reply) {
-            download->reply->disconnect(this);
-            download->reply->abort();
-            download->reply->deleteLater();
-        }
     }
     m_downloads.clear();
+    m_fetching.clear();
+    // Stops every running download on the fetcher's thread and waits for that thread to end;
+    // nothing it sent is delivered to us after this (what is queued goes with us).
+    m_fetcher = nullptr;
+    m_fetchThread.reset();
     for (auto& [key, job] : m_decodes) {
         for (ImageRequest* waiter : job->waiters) {
             waiter->m_loader = nullptr;
@@ -215,8 +181,19 @@ ImageLoader::~ImageLoader()
 ImageLoader* ImageLoader::shared()
 {
     QPointer<ImageLoader>& slot = sharedSlot();
-    if (!slot)
+    if (!slot) {
         slot = new ImageLoader(QCoreApplication::instance());
+        // Gone while the application object is still whole, not with its children: the
+        // downloads' thread must not go on working (loading the TLS backend, starting the
+        // network's own thread) while the application is torn down around it.
+        static bool routineAdded = false;
+        if (!std::exchange(routineAdded, true)) {
+            qAddPostRoutine([] {
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    qDeleteAll(app->findChildren<ImageLoader*>(Qt::FindDirectChildrenOnly));
+            });
+        }
+    }
     return slot;
 }
 
@@ -237,7 +214,7 @@ QUrl ImageLoader::parseSource(const QString& text)
 
 QString ImageLoader::diskCacheDirectory() const
 {
-    return m_diskCache->cacheDirectory();
+    return m_diskCacheDirectory;
 }
 
 void ImageLoader::setMemoryCacheCapacity(qint64 bytes)
@@ -272,7 +249,7 @@ void ImageLoader::followWindow(QQuickWindow* window)
 int ImageLoader::downloadsWaiting() const
 {
     return int(std::count_if(m_downloads.begin(), m_downloads.end(),
-                             [](const auto& entry) { return entry.second->reply == nullptr; }));
+                             [](const auto& entry) { return entry.second->fetch == 0; }));
 }
 
 QImage ImageLoader::cachedImage(const QUrl& url, QSize box)
@@ -374,15 +351,11 @@ void ImageLoader::detach(ImageRequest* request)
         if (!download.waiters.isEmpty())
             break;
         // Nobody waits any more: a queued download is forgotten, a running one is stopped.
-        if (QNetworkReply* reply = download.reply) {
-            reply->disconnect(this);
-            --m_inFlight;
-            m_downloads.erase(it);
-            reply->abort();
-            reply->deleteLater();
+        const quint64 fetch = download.fetch;
+        m_downloads.erase(it);
+        if (fetch != 0) {
+            stopFetch(fetch);
             schedulePump();
-        } else {
-            m_downloads.erase(it);
         }
         break;
     }
@@ -431,85 +404,68 @@ void ImageLoader::schedulePump()
 void ImageLoader::pump()
 {
     m_pumpScheduled = false;
-    while (m_inFlight < std::max(1, m_options.maxConcurrentDownloads)) {
+    while (downloadsInFlight() < std::max(1, m_options.maxConcurrentDownloads)) {
         Download* next = nullptr;
+        const QString* nextKey = nullptr;
         int nextPriority = 0;
         for (auto& [key, download] : m_downloads) {
-            if (download->reply)
+            if (download->fetch != 0)
                 continue;
             const int priority = download->priority();
             if (!next || priority > nextPriority
                 || (priority == nextPriority && download->stamp > next->stamp)) {
                 next = download.get();
+                nextKey = &key;
                 nextPriority = priority;
             }
         }
         if (!next)
             return;
-        start(*next);
+        start(*nextKey, *next);
     }
 }
 
-void ImageLoader::start(Download& download)
+void ImageLoader::start(const QString& key, Download& download)
 {
-    QNetworkRequest request(download.url);
-    // Covers are addressed by content, so a stored copy is used without asking again.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         download.cached ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, download.cached);
-    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
-    request.setMaximumRedirectsAllowed(5);
-    request.setTransferTimeout(m_options.transferTimeoutMs);
-    QNetworkReply* reply = m_network->get(request);
-    download.reply = reply;
-    // The cap holds on the bytes as they arrive: a body without a length that never ends is
-    // dropped at the cap, not read on until memory runs out.
-    download.body = ReplyBody::attach(reply, m_options.maxDownloadBytes);
-    ++m_inFlight;
-    const QString key = downloadKey(download.url, download.cached);
-    connect(reply, &QNetworkReply::finished, this, [this, key, reply] { onReplyFinished(key, reply); });
-    // A declared length over the cap is refused before a byte of the body.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, key, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid())
-            abortIfTooLarge(key, reply, length.toLongLong());
-    });
+    download.fetch = ++m_lastFetch;
+    m_fetching.emplace(download.fetch, key);
+    // The request, its reply and its body live on the fetcher's thread from here.
+    QMetaObject::invokeMethod(
+        m_fetcher,
+        [fetcher = m_fetcher, id = download.fetch, url = download.url, cached = download.cached] {
+            fetcher->start(id, url, cached);
+        },
+        Qt::QueuedConnection);
 }
 
-void ImageLoader::abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes)
+void ImageLoader::stopFetch(quint64 id)
 {
-    if (bytes <= m_options.maxDownloadBytes)
-        return;
-    auto it = m_downloads.find(key);
-    if (it == m_downloads.end() || it->second->reply != reply || it->second->tooLarge)
-        return;
-    it->second->tooLarge = true;
-    reply->abort(); // finishes the reply, which fails every waiter
+    m_fetching.erase(id);
+    QMetaObject::invokeMethod(
+        m_fetcher, [fetcher = m_fetcher, id] { fetcher->abort(id); }, Qt::QueuedConnection);
 }
 
-void ImageLoader::onReplyFinished(const QString& key, QNetworkReply* reply)
+void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes)
 {
-    reply->deleteLater();
+    // An answer for a download stopped meanwhile was on its way before the stop reached the
+    // fetcher: it is not the answer of a newer download of the same address.
+    const auto running = m_fetching.find(id);
+    if (running == m_fetching.end())
+        return;
+    const QString key = running->second;
+    m_fetching.erase(running);
+    schedulePump();
     auto it = m_downloads.find(key);
-    if (it == m_downloads.end() || it->second->reply != reply)
+    if (it == m_downloads.end() || it->second->fetch != id)
         return;
     std::unique_ptr<Download> download = std::move(it->second);
     m_downloads.erase(it);
-    --m_inFlight;
-    schedulePump();
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int code = status.isValid() ? status.toInt() : 0;
-    const bool ok = !download->tooLarge && !download->body->exceeded() && reply->error() == QNetworkReply::NoError
-        && code >= 200 && code < 300 && !download->body->cutShort(*reply);
     if (!ok) {
-        forgetOnDisk(download->url);
+        // The fetcher has already dropped whatever the disk held for it.
         deliver(download->waiters, {});
         return;
     }
-    const QByteArray bytes = download->body->take();
 
     // One decode per distinct display size; waiters of the same size share it.
     QList<QSize> boxes;
@@ -648,8 +604,10 @@ void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& ima
 
 void ImageLoader::forgetOnDisk(const QUrl& url)
 {
-    if (m_diskCache && url.isValid())
-        m_diskCache->remove(url);
+    if (!m_fetcher || !url.isValid())
+        return;
+    QMetaObject::invokeMethod(
+        m_fetcher, [fetcher = m_fetcher, url] { fetcher->forget(url); }, Qt::QueuedConnection);
 }
 
 } // namespace morvi

@@ -4,7 +4,8 @@
 // so no token, API key or cookie can ride along), shares one download between everyone who waits
 // for the same address, decodes off the GUI thread at the size the picture is shown, and keeps
 // decoded pictures in a byte-capped memory cache and the downloaded bytes in a disk cache.
-// Lives on the GUI thread.
+// Lives on the GUI thread; the downloads themselves, and the disk cache, run on a thread of its
+// own (ImageFetcher), which hands back each finished body whole.
 
 #include "MorviUI/ImageDecoder.h"
 
@@ -20,13 +21,12 @@
 #include <memory>
 #include <unordered_map>
 
-class QNetworkAccessManager;
-class QNetworkDiskCache;
-class QNetworkReply;
 class QQuickWindow;
 
 namespace morvi {
 
+class ImageFetcher;
+class ImageFetchThread;
 class ImageLoader;
 
 /// Which byte budget of the memory cache a decoded picture counts against.
@@ -158,7 +158,8 @@ public:
         m_pageMemory.clear();
     }
     QString diskCacheDirectory() const;
-    int downloadsInFlight() const { return m_inFlight; }
+    /// Downloads handed to the network and not yet answered or stopped.
+    int downloadsInFlight() const { return int(m_fetching.size()); }
     /// Pictures on their way: downloads asked for or running, decodes queued or running.
     bool isLoading() const { return !m_downloads.empty() || !m_decodes.empty(); }
     /// Pictures decoded from downloaded or stored bytes since the loader was made (not those
@@ -175,9 +176,9 @@ private:
     void bump(ImageRequest* request);
     void schedulePump();
     void pump();
-    void start(Download& download);
-    void onReplyFinished(const QString& key, QNetworkReply* reply);
-    void abortIfTooLarge(const QString& key, QNetworkReply* reply, qint64 bytes);
+    void start(const QString& key, Download& download);
+    void stopFetch(quint64 id);
+    void onFetched(quint64 id, bool ok, const QByteArray& bytes);
     void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
                      const QByteArray& bytes, QList<ImageRequest*> waiters);
     QCache<QString, QImage>& memoryFor(ImageMemoryPool pool) { return pool == ImageMemoryPool::Pages ? m_pageMemory : m_memory; }
@@ -187,15 +188,20 @@ private:
     void forgetOnDisk(const QUrl& url);
 
     Options m_options;
-    QNetworkAccessManager* m_network = nullptr;
-    QNetworkDiskCache* m_diskCache = nullptr;
+    QString m_diskCacheDirectory;
+    std::unique_ptr<ImageFetchThread> m_fetchThread;
+    ImageFetcher* m_fetcher = nullptr; // lives on m_fetchThread, only ever called queued
     QThreadPool m_decodePool;
     QCache<QString, QImage> m_memory;
     QCache<QString, QImage> m_pageMemory;
     std::unordered_map<QString, std::unique_ptr<Download>> m_downloads;
     std::unordered_map<QString, std::unique_ptr<DecodeJob>> m_decodes;
+    // Running downloads by the number each was started under. A download stopped (its last
+    // waiter gone) leaves at once, so its answer, already on its way, finds nothing and is
+    // dropped even when another download of the same address started meanwhile.
+    std::unordered_map<quint64, QString> m_fetching;
+    quint64 m_lastFetch = 0;
     QList<ImageRequest*> m_prefetches;
-    int m_inFlight = 0;
     int m_decodesRunning = 0;
     quint64 m_stamp = 0;
     quint64 m_localDecodes = 0;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace morvi;
@@ -134,6 +135,26 @@ struct Outcome {
     QImage image;
     bool failed = false;
     bool done() const { return failed || !image.isNull(); }
+};
+
+// Runs `action` once, just before `target` handles the next call queued to it.
+class BeforeNextQueuedCall : public QObject {
+public:
+    BeforeNextQueuedCall(QObject* target, std::function<void()> action)
+        : m_action(std::move(action))
+    {
+        target->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && m_action)
+            std::exchange(m_action, {})();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
 };
 
 // Collects what one request ends with.
@@ -270,6 +291,37 @@ TEST_F(ImageLoaderTest, ADownloadStopsOnlyWhenItsLastWaiterLeaves)
     delete loader->load(QUrl(m_server.url("/never.png")), {});
     QTest::qWait(50);
     EXPECT_EQ(m_server.hits("/never.png"), 0);
+}
+
+// A download is stopped while its answer is already on its way back, and the same address is
+// asked for again at once (an avatar scrolled away and back): the new waiter gets the new
+// download's answer, never the stopped one's.
+TEST_F(ImageLoaderTest, TheAnswerOfAStoppedDownloadIsNotTakenForItsSuccessor)
+{
+    m_server.serveImage("/again.png", QSize(8, 8), Qt::red);
+    m_server.hold("/again.png");
+    const QUrl url(m_server.url("/again.png"));
+    auto loader = makeLoader();
+    std::unique_ptr<ImageRequest> first(loader->load(url, {}, false));
+    auto firstOutcome = watch(first.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.totalHits() == 1; }));
+
+    // Nothing else is queued to the loader now: the next call it handles is the first answer.
+    std::unique_ptr<ImageRequest> second;
+    std::shared_ptr<Outcome> secondOutcome;
+    BeforeNextQueuedCall meanwhile(loader.get(), [&] {
+        first.reset();
+        m_server.serveImage("/again.png", QSize(8, 8), Qt::blue);
+        second.reset(loader->load(url, {}, false));
+        secondOutcome = watch(second.get());
+    });
+    m_server.release("/again.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondOutcome && secondOutcome->done(); }));
+    ASSERT_FALSE(secondOutcome->failed);
+    EXPECT_EQ(secondOutcome->image.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(m_server.hits("/again.png"), 2);
+    EXPECT_FALSE(firstOutcome->done());
+    EXPECT_EQ(loader->downloadsInFlight(), 0);
 }
 
 TEST_F(ImageLoaderTest, NewerAndHigherPriorityRequestsGoFirst)

@@ -1,0 +1,198 @@
+#include "MorviUI/ImageFetcher.h"
+
+#include "MorviKit/Networking/Transport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace morvi {
+
+namespace {
+
+// Pictures come from image hosts that must never learn anything about the user: this jar
+// neither sends nor keeps a cookie.
+class RefusingCookieJar : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+    bool insertCookie(const QNetworkCookie&) override { return false; }
+};
+
+// The network layer uses a stored answer only while it is fresh, and most image hosts send no
+// lifetime at all, which would make every stored picture stale at once. Pictures are addressed by
+// content, so each stored answer is kept fresh for at least a fixed time.
+class ImageDiskCache : public QNetworkDiskCache {
+public:
+    ImageDiskCache(qint64 minimumFreshSeconds, QObject* parent)
+        : QNetworkDiskCache(parent)
+        , m_minimumFreshSeconds(minimumFreshSeconds)
+    {
+    }
+
+    QIODevice* prepare(const QNetworkCacheMetaData& metaData) override
+    {
+        QNetworkCacheMetaData kept = metaData;
+        const QDateTime floor = QDateTime::currentDateTimeUtc().addSecs(m_minimumFreshSeconds);
+        if (!kept.expirationDate().isValid() || kept.expirationDate() < floor)
+            kept.setExpirationDate(floor);
+        return QNetworkDiskCache::prepare(kept);
+    }
+
+private:
+    qint64 m_minimumFreshSeconds;
+};
+
+} // namespace
+
+ImageFetcher::ImageFetcher(Settings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+ImageFetcher::~ImageFetcher()
+{
+    close();
+}
+
+void ImageFetcher::open()
+{
+    // Made on the fetcher's own thread, on first use: the network manager and the disk cache
+    // belong to the thread they are made on.
+    if (m_network)
+        return;
+    m_network = new QNetworkAccessManager(this);
+    m_network->setCookieJar(new RefusingCookieJar(m_network));
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_network->setTransferTimeout(m_settings.transferTimeoutMs);
+    m_diskCache = new ImageDiskCache(m_settings.diskFreshSeconds, m_network);
+    m_diskCache->setCacheDirectory(m_settings.diskCacheDirectory);
+    m_diskCache->setMaximumCacheSize(m_settings.diskCacheBytes);
+    m_network->setCache(m_diskCache);
+}
+
+void ImageFetcher::start(quint64 id, const QUrl& url, bool cached)
+{
+    if (m_closed)
+        return;
+    open();
+    QNetworkRequest request(url);
+    // Covers are addressed by content, so a stored copy is used without asking again.
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         cached ? QNetworkRequest::PreferCache : QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, cached);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::AuthenticationReuseAttribute, QNetworkRequest::Manual);
+    request.setMaximumRedirectsAllowed(5);
+    request.setTransferTimeout(m_settings.transferTimeoutMs);
+    QNetworkReply* reply = m_network->get(request);
+    Fetch& fetch = m_fetches[id];
+    fetch.url = url;
+    fetch.reply = reply;
+    // The cap holds on the bytes as they arrive: a body without a length that never ends is
+    // dropped at the cap, not read on until memory runs out.
+    fetch.body = ReplyBody::attach(reply, m_settings.maxDownloadBytes);
+    connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onReplyFinished(id, reply); });
+    // A declared length over the cap is refused before a byte of the body.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, id, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            abortIfTooLarge(id, reply, length.toLongLong());
+    });
+}
+
+void ImageFetcher::abort(quint64 id)
+{
+    auto it = m_fetches.find(id);
+    if (it == m_fetches.end())
+        return; // answered already; the loader ignores that answer
+    QNetworkReply* reply = it->second.reply;
+    m_fetches.erase(it);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+}
+
+void ImageFetcher::forget(const QUrl& url)
+{
+    if (m_diskCache && url.isValid())
+        m_diskCache->remove(url);
+}
+
+void ImageFetcher::close()
+{
+    m_closed = true;
+    for (auto& [id, fetch] : std::exchange(m_fetches, {})) {
+        fetch.reply->disconnect(this);
+        fetch.reply->abort();
+        fetch.reply->deleteLater();
+    }
+}
+
+void ImageFetcher::abortIfTooLarge(quint64 id, QNetworkReply* reply, qint64 bytes)
+{
+    if (bytes <= m_settings.maxDownloadBytes)
+        return;
+    auto it = m_fetches.find(id);
+    if (it == m_fetches.end() || it->second.reply != reply || it->second.tooLarge)
+        return;
+    it->second.tooLarge = true;
+    reply->abort(); // finishes the reply, which answers it as failed
+}
+
+void ImageFetcher::onReplyFinished(quint64 id, QNetworkReply* reply)
+{
+    reply->deleteLater();
+    auto it = m_fetches.find(id);
+    if (it == m_fetches.end() || it->second.reply != reply)
+        return;
+    const Fetch fetch = std::move(it->second);
+    m_fetches.erase(it);
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    const bool ok = !fetch.tooLarge && !fetch.body->exceeded() && reply->error() == QNetworkReply::NoError
+        && code >= 200 && code < 300 && !fetch.body->cutShort(*reply);
+    if (!ok) {
+        forget(fetch.url);
+        Q_EMIT finished(id, false, {});
+        return;
+    }
+    Q_EMIT finished(id, true, fetch.body->take());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ImageFetchThread::ImageFetchThread(ImageFetcher::Settings settings)
+    : m_fetcher(new ImageFetcher(std::move(settings)))
+{
+    setObjectName(QStringLiteral("ImageFetch"));
+    m_fetcher->moveToThread(this);
+}
+
+ImageFetchThread::~ImageFetchThread()
+{
+    quit();
+    wait();
+    delete m_fetcher; // only when the thread never ran
+}
+
+void ImageFetchThread::run()
+{
+    exec();
+    // Whatever was queued before the end still runs (a stored answer found unusable is still
+    // forgotten), but nothing new goes out. Without an application object no event is delivered
+    // any more; the queued calls are then only dropped.
+    m_fetcher->close();
+    QCoreApplication::sendPostedEvents(m_fetcher, QEvent::MetaCall);
+    delete std::exchange(m_fetcher, nullptr);
+}
+
+} // namespace morvi
