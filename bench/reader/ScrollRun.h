@@ -60,6 +60,20 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return ok;
 }
 
+// Delivers input from inside the event loop, as a platform's input arrives. A view lets go of
+// the rows it no longer shows with deleteLater(), and Qt frees those only in a loop shallower
+// than the handler that let them go: input sent from this bench's own pacing code, outside any
+// loop, would leave the rows it scrolled away alive until some later loop happened to free them.
+inline void deliverInLoop(const std::function<void()>& deliver)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        deliver();
+        loop.quit();
+    });
+    loop.exec();
+}
+
 // Runs the event loop until `deadline` on `clock`, sleeping in between (no polling).
 inline void runUntil(const QElapsedTimer& clock, qint64 deadline)
 {
@@ -352,7 +366,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         const QPointF at = flickable->mapToScene(centre());
         QWheelEvent event(at, window->mapToGlobal(at.toPoint()), QPoint(0, int(-pixels)), QPoint(0, int(-pixels)), Qt::NoButton,
             Qt::NoModifier, phase, false, Qt::MouseEventSynthesizedByApplication);
-        QCoreApplication::sendEvent(window, &event);
+        deliverInLoop([&] { QCoreApplication::sendEvent(window, &event); });
     };
     const auto sendNotch = [&] {
         // An ordinary mouse wheel's notch: an angle of 120 eighths of a degree, no pixels, no
@@ -364,13 +378,15 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         QWheelEvent event(at, window->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
             Qt::NoScrollPhase, false);
         event.setTimestamp(stamp);
-        QCoreApplication::sendEvent(window, &event);
+        deliverInLoop([&] { QCoreApplication::sendEvent(window, &event); });
     };
     const auto sendKey = [&](int key) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(window, &release);
+        deliverInLoop([&] {
+            QCoreApplication::sendEvent(window, &press);
+            QCoreApplication::sendEvent(window, &release);
+        });
     };
     qint64 peakTo300 = 0;
     std::map<int, qint64> rssAt; // page → kB, measured once the view has settled there
