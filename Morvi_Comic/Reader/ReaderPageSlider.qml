@@ -19,7 +19,12 @@ MorviSlider {
     // Reached by Tab; a click or a drag leaves the keys with the pages.
     focusPolicy: Qt.TabFocus
     snapMode: Slider.SnapAlways
-    current: slider.viewModel.currentPageIndex + 1
+    // Follows the page only while the bar shows it (see the bar's page number).
+    Binding on current {
+        when: slider.visible
+        value: slider.viewModel.currentPageIndex + 1
+        restoreMode: Binding.RestoreNone
+    }
     Accessible.name: qsTr("Page")
     onValueEdited: slider.viewModel.jumpToPage(Math.round(slider.value) - 1)
     onPressedChanged: slider.viewModel.sliderEditingChanged(slider.pressed)

@@ -267,9 +267,16 @@ FocusScope {
                     anchors.rightMargin: 14
                     spacing: 8
                     Text {
+                        id: currentPageText
                         objectName: "readerCurrentPage"
                         anchors.verticalCenter: parent.verticalCenter
-                        text: String(root.viewModel.currentPageIndex + 1)
+                        // Follows the page only while the bar shows: laying the number out again
+                        // at every page turned would cost the strip a frame's time for nothing.
+                        Binding on text {
+                            when: currentPageText.visible
+                            value: String(root.viewModel.currentPageIndex + 1)
+                            restoreMode: Binding.RestoreNone
+                        }
                         textFormat: Text.PlainText
                         font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
                         color: "white"

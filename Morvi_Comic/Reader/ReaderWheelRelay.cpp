@@ -1,7 +1,11 @@
 #include "Morvi_Comic/Reader/ReaderWheelRelay.h"
 
+#include <QGuiApplication>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace morvi {
 
@@ -36,6 +40,36 @@ void ReaderWheelRelay::setEnabled(bool enabled)
     Q_EMIT enabledChanged();
 }
 
+void ReaderWheelRelay::setFlickable(QQuickItem* flickable)
+{
+    if (m_flickable == flickable)
+        return;
+    m_flickable = flickable;
+    Q_EMIT flickableChanged();
+}
+
+qreal ReaderWheelRelay::notchPixels()
+{
+    return QGuiApplication::styleHints()->wheelScrollLines() * 24;
+}
+
+void ReaderWheelRelay::scroll(QPoint angleDelta, QPoint pixelDelta)
+{
+    const qreal dy = pixelDelta.y() != 0 ? pixelDelta.y() : angleDelta.y() / 120.0 * notchPixels();
+    const qreal dx = pixelDelta.x() != 0 ? pixelDelta.x() : angleDelta.x() / 120.0 * notchPixels();
+    const auto move = [this](const char* position, const char* extent, qreal viewport, qreal by) {
+        if (by == 0)
+            return;
+        const qreal end = std::max<qreal>(m_flickable->property(extent).toReal() - viewport, 0);
+        const qreal now = m_flickable->property(position).toReal();
+        const qreal next = std::clamp<qreal>(now - by, 0, end);
+        if (next != now)
+            m_flickable->setProperty(position, next);
+    };
+    move("contentY", "contentHeight", m_flickable->height(), dy);
+    move("contentX", "contentWidth", m_flickable->width(), dx);
+}
+
 void ReaderWheelRelay::watch(QQuickWindow* window)
 {
     if (m_window == window)
@@ -55,7 +89,10 @@ bool ReaderWheelRelay::eventFilter(QObject* watched, QEvent* event)
     const QPointF at = m_target->mapFromScene(wheel->position());
     if (!m_target->contains(at))
         return false;
-    Q_EMIT turned(at, wheel->angleDelta(), wheel->pixelDelta(), int(wheel->modifiers()));
+    if (m_flickable && !(wheel->modifiers() & Qt::ControlModifier))
+        scroll(wheel->angleDelta(), wheel->pixelDelta());
+    else
+        Q_EMIT turned(at, wheel->angleDelta(), wheel->pixelDelta(), int(wheel->modifiers()));
     wheel->accept();
     return true;
 }

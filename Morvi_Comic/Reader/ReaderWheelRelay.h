@@ -4,6 +4,12 @@
 // receives to no item of a modal popup (the cover is one): neither the strip's Flickable nor a
 // MouseArea in it ever sees a turn. This watches the window the target is shown in and passes on
 // each turn over the target, in the target's coordinates, taking it from the window.
+//
+// Given a Flickable to scroll, it scrolls it itself, as any list takes the wheel: a notch moves
+// the platform's wheel scroll lines, a touchpad the pixels it reports, within the content's
+// ends. A turn with Ctrl held (the zoom) still goes out as `turned`. Scrolling here rather than
+// in a handler in QML spares every wheel event a trip through the script engine, and a touchpad
+// sends one a frame.
 
 #include <QObject>
 #include <QPoint>
@@ -22,6 +28,8 @@ class ReaderWheelRelay : public QObject {
     Q_PROPERTY(QQuickItem* target READ target WRITE setTarget NOTIFY targetChanged)
     /// False: turns go where Qt sends them (a sheet over the reader scrolls by its own).
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
+    /// The Flickable the wheel scrolls; none: every turn goes out as `turned`.
+    Q_PROPERTY(QQuickItem* flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
 
 public:
     explicit ReaderWheelRelay(QObject* parent = nullptr);
@@ -31,10 +39,16 @@ public:
     void setTarget(QQuickItem* target);
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled);
+    QQuickItem* flickable() const { return m_flickable; }
+    void setFlickable(QQuickItem* flickable);
+
+    /// The pixels one notch moves: the platform's wheel scroll lines, as Qt's own views count a line.
+    static qreal notchPixels();
 
 Q_SIGNALS:
     void targetChanged();
     void enabledChanged();
+    void flickableChanged();
     /// A turn over the target at `position` (its coordinates): an angle in eighths of a degree
     /// (120 a notch), the pixels a touchpad gives (none for a notched wheel), the modifiers held.
     void turned(QPointF position, QPoint angleDelta, QPoint pixelDelta, int modifiers);
@@ -44,9 +58,11 @@ protected:
 
 private:
     void watch(QQuickWindow* window);
+    void scroll(QPoint angleDelta, QPoint pixelDelta);
 
     QPointer<QQuickItem> m_target;
     QPointer<QQuickWindow> m_window;
+    QPointer<QQuickItem> m_flickable;
     bool m_enabled = true;
 };
 

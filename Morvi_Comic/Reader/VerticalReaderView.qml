@@ -156,24 +156,12 @@ Item {
     // The zoom one notch of Ctrl and the wheel, or one zoom key, multiplies by.
     readonly property real zoomStep: 1.25
 
-    // The wheel as any list takes it: a notch moves the platform's wheel scroll lines (as Qt's
-    // own views count a line), a touchpad the pixels it reports; sideways only while zoomed in.
-    // With Ctrl it zooms around the pointer, within the pinch's bounds.
-    function turnWheel(wheel) {
-        if (wheel.modifiers & Qt.ControlModifier) {
-            const turn = wheel.angleDelta.y !== 0 ? wheel.angleDelta.y / 120 : wheel.pixelDelta.y / 120
-            if (turn !== 0)
-                flick.zoomBy(Math.pow(root.zoomStep, turn), wheel.x, wheel.y)
-            return
-        }
-        // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
-        const line = Qt.styleHints.wheelScrollLines * 24 // qmllint disable type
-        const dy = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * line
-        const dx = wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * line
-        const bottom = Math.max(flick.contentHeight - flick.height, 0)
-        const right = Math.max(flick.contentWidth - flick.width, 0)
-        flick.contentY = Math.max(0, Math.min(bottom, flick.contentY - dy))
-        flick.contentX = Math.max(0, Math.min(right, flick.contentX - dx))
+    // Ctrl and the wheel zoom around the pointer, within the pinch's bounds; the wheel alone
+    // scrolls the strip in ReaderWheelRelay, as any list takes it.
+    function zoomByWheel(position, angleDelta, pixelDelta) {
+        const turn = angleDelta.y !== 0 ? angleDelta.y / 120 : pixelDelta.y / 120
+        if (turn !== 0)
+            flick.zoomBy(Math.pow(root.zoomStep, turn), position.x, position.y)
     }
 
     ReaderStripLayout {
@@ -476,8 +464,9 @@ Item {
     // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
     ReaderWheelRelay {
         target: root
+        flickable: flick
         enabled: !root.viewModel.showSettings
-        onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })
+        onTurned: (position, angleDelta, pixelDelta) => root.zoomByWheel(position, angleDelta, pixelDelta)
     }
 
     Timer {

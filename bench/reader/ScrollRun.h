@@ -208,8 +208,8 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     const bool heapReport = qEnvironmentVariableIsSet("MORVI_BENCH_HEAP");
     const bool unshownReport = qEnvironmentVariableIsSet("MORVI_BENCH_UNSHOWN");
     // MORVI_BENCH_FRAMES=path writes every measured frame (phase, the monotonic clock at the swap
-    // before it and at its own swap in ns, its cost in ms), to line a profile's samples up with
-    // the frames that cost most.
+    // before it and at its own swap in ns, its cost in ms) to path-<pid>, one file for each view's
+    // process, to line a profile's samples up with the frames that cost most.
     const QString frameLogPath = qEnvironmentVariable("MORVI_BENCH_FRAMES");
     QByteArray frameLog;
     const char* phaseName = "";
@@ -560,7 +560,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         peakTo300 = peak;
     told("fast", phaseFrom, fastStats, phaseStart);
     if (!frameLogPath.isEmpty()) {
-        QFile file(frameLogPath);
+        QFile file(frameLogPath + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()));
         if (file.open(QIODevice::WriteOnly))
             file.write(frameLog);
     }

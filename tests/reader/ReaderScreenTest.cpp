@@ -588,6 +588,21 @@ TEST_P(ReaderKeyboardTest, TheKeysStayWithThePagesAndTheBarsAnswerTheFirstClick)
     EXPECT_TRUE(qml.waitFor([&] { return cover.isNull(); }));
 }
 
+// The bar's page number and slider rest while the bars are hidden; shown again, they tell the
+// page the reader has gone on to.
+TEST_P(ReaderKeyboardTest, TheBarsShownAgainTellThePageReachedWhileTheyWereHidden)
+{
+    openCover();
+    showBars();
+    expectPageAgrees(0);
+    model->toggleControls();
+    ASSERT_TRUE(qml.waitFor([&] { return !find("readerBottomBar")->isVisible(); }));
+    qml.keyClick(Qt::Key_End);
+    ASSERT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == model->pageCount() - 1; }));
+    showBars();
+    expectPageAgrees(model->pageCount() - 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ReaderKeyboardTest,
     ::testing::Values(ReaderViewModel::ReaderMode::Vertical, ReaderViewModel::ReaderMode::Horizontal),
     [](const auto& info) { return info.param == ReaderViewModel::ReaderMode::Horizontal ? "Horizontal" : "Vertical"; });
