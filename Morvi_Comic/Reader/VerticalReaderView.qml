@@ -41,11 +41,22 @@ Item {
     property bool _pictureShown: false
     readonly property bool _startAdInView: root._pictureShown && layout.leadingInView
     readonly property bool _endAdInView: root._pictureShown && layout.trailingInView
-    // Raised whenever the service is seen to answer (a picture arrives, a batch of pages or the
-    // episode's context comes): every page whose picture failed asks for it again.
-    property int _askRound: 0
+    // Whenever the service is seen to answer (a picture arrives, a batch of pages or the
+    // episode's context comes), every row whose picture failed asks for it again. Here rather
+    // than in each row: a row is made for every page that scrolls by, and each binding, handler
+    // and function it carries is made with it.
     function askAgainForMissingPictures() {
-        root._askRound += 1
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            // The row's type is local to the repeater: the linter knows it only as an Item.
+            if (row && row.failed) // qmllint disable
+                root.askRowAgain(row)
+        }
+    }
+    // Cleared and set again, a row's picture is asked for anew.
+    function askRowAgain(row) {
+        row.asking = false // qmllint disable
+        row.asking = true // qmllint disable
     }
 
     signal tapped()
@@ -335,18 +346,11 @@ Item {
                                 required property size decodeSize
                                 required property bool inView
                                 required property int loadPriority
-                                // Cleared and set again, the picture is asked for anew.
+                                // Cleared and set again, the picture is asked for anew (see askRowAgain()).
                                 property bool asking: true
                                 readonly property bool failed: picture.status === MorviImageItem.Error
-                                readonly property int askRound: root._askRound // qmllint disable unqualified
-                                onAskRoundChanged: if (row.failed) row.askAgain()
                                 // Scrolled back into view: a picture still missing is asked for once more.
-                                onInViewChanged: if (row.inView && row.failed) row.askAgain()
-
-                                function askAgain() {
-                                    row.asking = false
-                                    row.asking = true
-                                }
+                                onInViewChanged: if (row.inView && row.failed) root.askRowAgain(row) // qmllint disable unqualified
 
                                 objectName: "pageRow"
                                 y: row.rowTop
@@ -397,7 +401,7 @@ Item {
                                     anchors.fill: parent
                                     active: row.failed
                                     sourceComponent: ReaderPageError {
-                                        onRetry: row.askAgain() // qmllint disable unqualified
+                                        onRetry: root.askRowAgain(row) // qmllint disable unqualified
                                     }
                                 }
                             }
