@@ -95,8 +95,7 @@ Item {
         }
         // Zoomed in, the wheel moves over the page, as in the strip.
         if (zoomable && zoomable.zoom > zoomable.minScale) {
-            // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
-            const line = Qt.styleHints.wheelScrollLines * 24 // qmllint disable type
+            const line = wheelRelay.notchPixels
             zoomable.panBy(wheel.pixelDelta.x !== 0 ? wheel.pixelDelta.x : wheel.angleDelta.x / 120 * line,
                            wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y / 120 * line)
             return
@@ -349,6 +348,7 @@ Item {
 
     // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
     ReaderWheelRelay {
+        id: wheelRelay
         target: root
         enabled: !root.viewModel.showSettings
         onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })

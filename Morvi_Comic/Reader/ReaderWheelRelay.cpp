@@ -48,7 +48,7 @@ void ReaderWheelRelay::setFlickable(QQuickItem* flickable)
     Q_EMIT flickableChanged();
 }
 
-qreal ReaderWheelRelay::notchPixels()
+qreal ReaderWheelRelay::notchPixels() const
 {
     return QGuiApplication::styleHints()->wheelScrollLines() * 24;
 }

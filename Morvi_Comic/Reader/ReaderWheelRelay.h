@@ -30,6 +30,9 @@ class ReaderWheelRelay : public QObject {
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY enabledChanged)
     /// The Flickable the wheel scrolls; none: every turn goes out as `turned`.
     Q_PROPERTY(QQuickItem* flickable READ flickable WRITE setFlickable NOTIFY flickableChanged)
+    /// The pixels one notch moves a view: the platform's wheel scroll lines, as Qt's own views
+    /// count a line. Read when a turn comes, so a change of the platform's setting holds at once.
+    Q_PROPERTY(qreal notchPixels READ notchPixels)
 
 public:
     explicit ReaderWheelRelay(QObject* parent = nullptr);
@@ -41,9 +44,7 @@ public:
     void setEnabled(bool enabled);
     QQuickItem* flickable() const { return m_flickable; }
     void setFlickable(QQuickItem* flickable);
-
-    /// The pixels one notch moves: the platform's wheel scroll lines, as Qt's own views count a line.
-    static qreal notchPixels();
+    qreal notchPixels() const;
 
 Q_SIGNALS:
     void targetChanged();

@@ -261,6 +261,27 @@ TEST_F(ReaderOnTheDesktop, TheWheelScrollsTheStripTurnsThePagerAndZoomsWithCtrl)
     notch(pager(), -1);
     notch(pager(), 1);
     EXPECT_EQ(pager()->property("currentIndex").toInt(), tab + 1) << "and one up turns back one";
+
+    // Zoomed in, a notch moves over the page by the platform's lines instead of turning it.
+    ASSERT_TRUE(qml.waitFor([&] { return !pager()->property("moving").toBool(); }));
+    qml.settle();
+    const auto zoomedPage = [&]() -> QQuickItem* {
+        for (QQuickItem* content : findAllInWindow(window(), QStringLiteral("zoomableContent"))) {
+            QQuickItem* page = content;
+            while (page && !page->property("zoom").isValid())
+                page = page->parentItem();
+            if (page && page->property("zoom").toReal() > 1)
+                return page;
+        }
+        return nullptr;
+    };
+    notch(pager(), 1, Qt::ControlModifier);
+    QQuickItem* zoomable = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (zoomable = zoomedPage()) != nullptr; })) << "Ctrl and a notch up zoom the page";
+    const qreal y = zoomable->property("contentY").toReal();
+    notch(pager(), -1);
+    EXPECT_EQ(pager()->property("currentIndex").toInt(), tab + 1) << "a zoomed page is not turned";
+    EXPECT_NEAR(zoomable->property("contentY").toReal() - y, line, 0.5) << "a notch moves over a zoomed page";
 }
 
 // At 1920 px the strip draws each page at its own width (this screen's pixel ratio is 1), in the
