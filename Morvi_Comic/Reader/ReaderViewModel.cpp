@@ -197,6 +197,9 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
         m_progressStore.emplace(*dependencies.readingProgressStore);
     if (!m_uploader && m_readingHistoryService)
         m_uploader = std::make_shared<ProgressUploader>(m_readingHistoryService);
+    m_progressTimer.setSingleShot(true);
+    m_progressTimer.setInterval(kProgressWriteDelay);
+    connect(&m_progressTimer, &QTimer::timeout, this, &ReaderViewModel::writePendingProgress);
     m_readerMode = settingFrom<ReaderMode>(m_userDefaults, readerModeKey(), rawValue(ReaderMode::Horizontal));
     m_imageQuality = settingFrom<ImageQuality>(m_userDefaults, imageQualityKey(), rawValue(ImageQuality::Hd));
     m_horizontalReadingDirection = settingFrom<HorizontalReadingDirection>(m_userDefaults,
@@ -611,8 +614,14 @@ void ReaderViewModel::didViewPage(qint64 index)
 
     reportPage(index);
 
-    if (index > previousHighest && ((index + 1) % 3 == 0 || index == loaded - 1))
-        (void)saveProgress(index);
+    // Taken now, written a moment later: this call comes in the frame that shows the new page,
+    // and writing the place on the device and sending it would add as much again to that frame.
+    if (index > previousHighest && ((index + 1) % 3 == 0 || index == loaded - 1)) {
+        writePendingProgress();
+        m_pendingProgress = progressAt(index);
+        if (m_pendingProgress)
+            m_progressTimer.start();
+    }
     // Pages without their context: each turn asks for it again until it arrives.
     refetchContextIfMissing();
 
@@ -709,20 +718,29 @@ QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)
 
 QCoro::Task<> ReaderViewModel::saveProgress(std::optional<qint64> pageIndex)
 {
+    // A place a page turn asked to keep goes first, as it came first.
+    writePendingProgress();
+    std::optional<ReadingProgressStore::Progress> progress = progressAt(pageIndex.value_or(m_currentPageIndex));
+    if (!progress)
+        return nothing();
+    return writeProgress(std::move(*progress));
+}
+
+std::optional<ReadingProgressStore::Progress> ReaderViewModel::progressAt(qint64 index)
+{
     // Never for a closed reader or while an episode opens (no page of it has been shown).
     if (m_closed || m_isLoading)
-        return nothing();
-    const qint64 index = pageIndex.value_or(m_currentPageIndex);
+        return std::nullopt;
     if (!m_readerContext) {
         // The pages show without their context: the device keeps the position meanwhile.
         if (m_contextEpisodeId == m_episodeId && !pages().isEmpty())
             keepPositionWithoutContext(index);
-        return nothing();
+        return std::nullopt;
     }
     // Never under an episode the context does not describe (after a failed switch the context
     // still belongs to the episode left).
-    if (m_contextEpisodeId != m_episodeId)
-        return nothing();
+    if (m_contextEpisodeId != m_episodeId || !m_progressStore)
+        return std::nullopt;
 
     const qint64 clamped = std::min(std::max(m_totalPagesCount - 1, qint64(0)), std::max(index, qint64(0)));
     const Episode& episode = m_readerContext->currentEpisode;
@@ -736,6 +754,11 @@ QCoro::Task<> ReaderViewModel::saveProgress(std::optional<qint64> pageIndex)
     progress.totalPages = m_totalPagesCount;
     progress.timestamp = ReadingProgressStore::timestampFrom(m_environment.now());
     progress.pendingUpload = m_uploader != nullptr;
+    return progress;
+}
+
+QCoro::Task<> ReaderViewModel::writeProgress(ReadingProgressStore::Progress progress)
+{
     if (!m_progressStore)
         return nothing();
     m_progressStore->save(progress);
@@ -743,6 +766,13 @@ QCoro::Task<> ReaderViewModel::saveProgress(std::optional<qint64> pageIndex)
     if (!m_uploader)
         return nothing();
     return m_uploader->send(*m_progressStore, std::move(progress));
+}
+
+void ReaderViewModel::writePendingProgress()
+{
+    m_progressTimer.stop();
+    if (std::optional<ReadingProgressStore::Progress> progress = std::exchange(m_pendingProgress, std::nullopt))
+        (void)writeProgress(std::move(*progress));
 }
 
 void ReaderViewModel::keepPositionWithoutContext(qint64 index)
@@ -853,6 +883,8 @@ void ReaderViewModel::handleDisappear()
 // saves no page that was never shown; nothing new starts.
 void ReaderViewModel::close()
 {
+    // What was taken before the screen went is written all the same.
+    writePendingProgress();
     m_closed = true;
     m_generation.invalidate();
     m_lifetime.invalidate();

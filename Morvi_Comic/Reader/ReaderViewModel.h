@@ -21,6 +21,7 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <QTimer>
 #include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -100,6 +101,8 @@ public:
     /// A new highest page within this many of the end of what is loaded asks for the next batch.
     static constexpr qint64 kPrefetchDistance = 5;
     static constexpr std::chrono::milliseconds kResumeScrollDelay { 100 };
+    /// How long after a page turn that asks to keep the place it is written and sent.
+    static constexpr std::chrono::milliseconds kProgressWriteDelay { 50 };
     static constexpr std::chrono::milliseconds kResumeSettleDelay { 300 };
     static constexpr std::chrono::milliseconds kControlsAutoHideDelay { 3000 };
 
@@ -312,6 +315,12 @@ private:
 
     void beginTrackerSession();
     void keepPositionWithoutContext(qint64 index);
+    /// The position to save for the page (see saveProgress()); none when nothing is to be saved.
+    std::optional<ReadingProgressStore::Progress> progressAt(qint64 index);
+    /// Keeps `progress` on the device, as read, and sends it.
+    QCoro::Task<> writeProgress(ReadingProgressStore::Progress progress);
+    /// Writes the position a page turn asked to keep, if it is still waiting.
+    void writePendingProgress();
     void refetchContextIfMissing();
     QCoro::Task<> refetchContext();
     void adoptLateContext(ReaderContext context);
@@ -371,6 +380,9 @@ private:
 
     bool m_isSwitchingEpisode = false;
     bool m_closed = false;
+    /// The position a page turn asked to keep, taken then and written when m_progressTimer fires.
+    std::optional<ReadingProgressStore::Progress> m_pendingProgress;
+    QTimer m_progressTimer;
     bool m_isRefetchingContext = false;
     bool m_contextAskedAgain = false; // a turn asked while an ask was on its way
     // A position was kept while the context was missing; the service hears of it once it arrives.

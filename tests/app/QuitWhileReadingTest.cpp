@@ -68,8 +68,14 @@ TEST(QuitWhileReading, TheLastPageShownIsSavedOnTheDeviceAndAtTheServiceBeforeTh
     for (int page = 0; page <= 4; ++page)
         reader->didViewPage(page); // saved at page 3 (index 2); index 4 is not a save point
     const QDeadlineTimer saved(10000);
-    while (container.readingProgressStore().get(chosen->comicId)->pendingUpload && !saved.hasExpired())
+    // Written a moment after the turn, then sent.
+    const auto waiting = [&] {
+        const auto kept = container.readingProgressStore().get(chosen->comicId);
+        return !kept || kept->pendingUpload;
+    };
+    while (waiting() && !saved.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(container.readingProgressStore().get(chosen->comicId));
     ASSERT_EQ(container.readingProgressStore().get(chosen->comicId)->pageIndex, 2);
     ASSERT_TRUE(service.resetCounters());
 
@@ -122,8 +128,14 @@ TEST(QuitWhileReading, ClosingTheWindowSavesTheLastPageShownOnTheDeviceAndAtTheS
     for (int page = 0; page <= 4; ++page)
         reader->didViewPage(page); // saved at index 2; index 4 is not a save point
     const QDeadlineTimer saved(10000);
-    while (container.readingProgressStore().get(chosen->comicId)->pendingUpload && !saved.hasExpired())
+    // Written a moment after the turn, then sent.
+    const auto waiting = [&] {
+        const auto kept = container.readingProgressStore().get(chosen->comicId);
+        return !kept || kept->pendingUpload;
+    };
+    while (waiting() && !saved.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(container.readingProgressStore().get(chosen->comicId));
     ASSERT_EQ(container.readingProgressStore().get(chosen->comicId)->pageIndex, 2);
     ASSERT_TRUE(service.resetCounters());
 

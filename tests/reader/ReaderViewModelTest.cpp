@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -439,8 +440,11 @@ TEST_F(ReaderViewModelTest, ProgressIsSavedAtEveryThirdNewPageAndTheLastLoaded)
 
     for (int page : { 0, 1, 2, 3, 4, 5, 2, 3 })
         viewModel->didViewPage(page);
+    // Each a moment after the turn that asks for it, in the order asked.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upsertedPages().size() >= 2; }, 5000));
     EXPECT_EQ(upsertedPages(), (QList<qint64> { 2, 5 })) << "going back saves nothing";
     viewModel->didViewPage(9);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return upsertedPages().size() >= 3; }, 5000));
     EXPECT_EQ(upsertedPages(), (QList<qint64> { 2, 5, 9 })) << "the last loaded page, though 10 is no multiple of 3";
 
     const auto saved = store.get(QStringLiteral("comic-1"));
@@ -477,6 +481,42 @@ TEST_F(ReaderViewModelTest, SavedPageIsClampedToTheEpisode)
     }
 }
 
+// The place a page turn asks to keep is written a moment later, so leaving right after the turn
+// must still write it, and before what leaving saves: the device ends with the page the reader
+// left on, and the service hears both in order.
+TEST_F(ReaderViewModelTest, APlaceTakenJustBeforeLeavingIsWrittenFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::unique_ptr<ReaderViewModel>&)> leave;
+        QList<qint64> upserted;
+        qint64 kept;
+    };
+    for (const Case& c : {
+             Case { "back, after scrolling back up", [this](auto& viewModel) { await(viewModel->prepareForDismiss()); }, { 5, 3 }, 3 },
+             Case { "the screen gone", [](auto& viewModel) { viewModel->handleDisappear(); }, { 5, 3 }, 3 },
+             Case { "the app going to the background", [](auto& viewModel) {
+                       viewModel->handleScenePhaseChange(ReaderViewModel::ScenePhase::Background); }, { 5, 3 }, 3 },
+         }) {
+        SCOPED_TRACE(c.name);
+        store.remove(QStringLiteral("comic-1")); // no place to resume at
+        const qsizetype before = upsertedPages().size();
+        auto viewModel = makeViewModel();
+        open(*viewModel, makeBatch(0, 25), makeContext(QStringLiteral("ep-1"), 30));
+        for (int page : { 4, 5, 3 })
+            viewModel->didViewPage(page);
+        c.leave(viewModel);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return upsertedPages().size() - before >= c.upserted.size(); }, 5000));
+        const auto kept = store.get(QStringLiteral("comic-1"));
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->pageIndex, c.kept);
+        // Nothing is written again later.
+        QTest::qWait(int(ReaderViewModel::kProgressWriteDelay.count()) * 3);
+        EXPECT_EQ(upsertedPages().mid(before), c.upserted);
+        EXPECT_EQ(store.get(QStringLiteral("comic-1"))->pageIndex, c.kept);
+    }
+}
+
 // ---- leaving ----
 
 TEST_F(ReaderViewModelTest, BackTwiceSavesAndFlushesOnce)
@@ -509,7 +549,8 @@ TEST_F(ReaderViewModelTest, LeavingSavesTheCurrentPageOnEachPathAndFinishesAfter
     // The back button while the service is slow; the reader closes before the save is answered.
     history->upsertReadingHistoryCalls.gate();
     viewModel->didViewPage(5);
-    ASSERT_EQ(history->upsertReadingHistoryCalls.pendingCount(), 1); // the 6th page is a third page
+    // The 6th page is a third page; its place goes a moment after the turn.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history->upsertReadingHistoryCalls.pendingCount() == 1; }, 5000));
     history->upsertReadingHistoryCalls.release(ReadingHistoryItem {});
     QSignalSpy closing(viewModel.get(), &ReaderViewModel::readyToDismiss);
     viewModel->requestDismiss();
