@@ -739,7 +739,7 @@ std::optional<ReadingProgressStore::Progress> ReaderViewModel::progressAt(qint64
     }
     // Never under an episode the context does not describe (after a failed switch the context
     // still belongs to the episode left).
-    if (m_contextEpisodeId != m_episodeId || !m_progressStore)
+    if (m_contextEpisodeId != m_episodeId)
         return std::nullopt;
 
     const qint64 clamped = std::min(std::max(m_totalPagesCount - 1, qint64(0)), std::max(index, qint64(0)));

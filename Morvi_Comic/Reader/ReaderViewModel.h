@@ -21,9 +21,9 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <QTimer>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
