@@ -20,14 +20,10 @@ QColor rgb(int r, int g, int b, double alpha = 1.0)
     return c;
 }
 
-// Qt 6.4 has no colour-scheme API: the platform theme's palette is the best signal there is.
+// Qt 6.4 has no colour-scheme API: without a word from the desktop, the platform theme's palette
+// is the best signal there is.
 bool defaultSystemIsDark()
 {
-    const QByteArray forced = qgetenv("MORVI_APPEARANCE").trimmed().toLower();
-    if (forced == "dark")
-        return true;
-    if (forced == "light")
-        return false;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
     const QPalette palette = QGuiApplication::palette();
@@ -42,7 +38,7 @@ MorviColors::MorviColors(QObject* parent)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
-    m_dark = m_probe();
+    m_dark = systemIsDark();
 }
 
 MorviColors* MorviColors::instance()
@@ -151,12 +147,30 @@ void MorviColors::setSystemDarkProbe(SystemDarkProbe probe)
     reevaluate();
 }
 
+void MorviColors::setDesktopPrefersDark(std::optional<bool> dark)
+{
+    m_desktopPrefersDark = dark;
+    reevaluate();
+}
+
+bool MorviColors::systemIsDark() const
+{
+    const QByteArray forced = qgetenv("MORVI_APPEARANCE").trimmed().toLower();
+    if (forced == "dark")
+        return true;
+    if (forced == "light")
+        return false;
+    if (m_desktopPrefersDark)
+        return *m_desktopPrefersDark;
+    return m_probe();
+}
+
 void MorviColors::reevaluate()
 {
     bool dark = false;
     switch (m_mode) {
     case ThemeMode::System:
-        dark = m_probe();
+        dark = systemIsDark();
         break;
     case ThemeMode::Light:
         dark = false;

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+
 class QJSEngine;
 class QQmlEngine;
 
@@ -96,10 +98,13 @@ public:
     void setThemeMode(ThemeMode mode);
     bool isDark() const { return m_dark; }
 
-    // Where the system's own appearance comes from when the mode is System. The default reads the
-    // application palette (and MORVI_APPEARANCE=dark|light when set); tests install their own.
+    // Where the system's own appearance comes from when the mode is System: MORVI_APPEARANCE=
+    // dark|light when set, else the desktop's preference when one is known, else the probe. The
+    // default probe reads the application palette; tests install their own.
     using SystemDarkProbe = bool (*)();
     void setSystemDarkProbe(SystemDarkProbe probe);
+    /// The desktop's own light/dark preference (DesktopColorScheme); nothing leaves it to the probe.
+    void setDesktopPrefersDark(std::optional<bool> dark);
 
     static QColor primary();
     static QColor accent();
@@ -151,10 +156,12 @@ protected:
 private:
     explicit MorviColors(QObject* parent = nullptr);
     void reevaluate();
+    bool systemIsDark() const;
 
     ThemeMode m_mode = ThemeMode::System;
     bool m_dark = false;
     SystemDarkProbe m_probe = nullptr;
+    std::optional<bool> m_desktopPrefersDark;
 };
 
 } // namespace morvi

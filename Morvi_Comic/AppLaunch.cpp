@@ -2,6 +2,7 @@
 
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Session/SecretStoreWarmUp.h"
+#include "Morvi_Comic/App/ConfigurationNeeded.h"
 #include "Morvi_Comic/App/LoopbackVnc.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/QuitOnSignal.h"
@@ -18,7 +19,8 @@ Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
 namespace morvi {
 
-int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started)
+int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started,
+    const std::function<void(QQuickWindow&)>& configurationNeeded)
 {
     // Without a display the run script picks Qt's VNC platform; it only draws in software.
     const bool onVnc = vnc::requested(argc, argv);
@@ -51,13 +53,21 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     const SecretStoreWarmUp secretStore;
     QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
     QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
+    QGuiApplication::setDesktopFileName(QLatin1String(desktopFileName));
 
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     std::optional<AppConfiguration> configuration;
+    const QString settingsFile = AppConfiguration::defaultFilePath(env);
     try {
-        configuration = AppConfiguration::load(AppConfiguration::defaultFilePath(env), env);
+        configuration = AppConfiguration::load(settingsFile, env);
     } catch (const ConfigurationError& error) {
         std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(error.message()));
+        ConfigurationNeeded notice(error.message(), settingsFile);
+        if (!notice.load())
+            return 2;
+        if (configurationNeeded)
+            configurationNeeded(*notice.window());
+        app.exec();
         return 2;
     }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <functional>
 
+class QQuickWindow;
+
 namespace morvi {
 
 class MorviComicApp;
@@ -12,9 +14,16 @@ class MorviComicApp;
 // own, runs with the same figure.
 inline constexpr std::size_t allocatorMmapThresholdBytes = 256 * 1024;
 
+// The desktop entry's name without ".desktop", also the AppStream id: the desktop matches the
+// app's windows to its menu entry and icon by it.
+inline constexpr char desktopFileName[] = "org.morvi.Comic";
+
 // Starts the app and runs it until it quits: settings, the window, the event loop. `started` runs
 // once the window is there, before the event loop: the executables that start the app to watch
-// it (the start-up probes, the soak) hook in there; the app itself passes nothing.
-int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started = {});
+// it (the start-up probes, the soak) hook in there; the app itself passes nothing. Without usable
+// settings the app shows a window that says how to give them instead, and ends with exit status 2
+// when it closes; `configurationNeeded` runs once that window is there.
+int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started = {},
+    const std::function<void(QQuickWindow&)>& configurationNeeded = {});
 
 } // namespace morvi

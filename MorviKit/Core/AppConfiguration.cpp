@@ -128,6 +128,12 @@ QString AppConfiguration::environmentName(const QString& setting)
     return QStringLiteral("MORVI_") + setting.toUpper();
 }
 
+QStringList AppConfiguration::requiredSettings()
+{
+    return { QLatin1String(kApiBaseUrl), QLatin1String(kApiKey), QLatin1String(kSigningKey),
+        QLatin1String(kKeychainService), QLatin1String(kAdHost), QLatin1String(kShareHost) };
+}
+
 QString AppConfiguration::defaultFilePath(const QProcessEnvironment& env)
 {
     const QString fromEnv = env.value(QStringLiteral("MORVI_CONFIG"));

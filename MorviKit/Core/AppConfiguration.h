@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <stdexcept>
@@ -44,6 +45,9 @@ struct AppConfiguration {
 
     /// The setting names as they appear in the file; the environment uses MORVI_ + upper case.
     static QString environmentName(const QString& setting);
+
+    /// The settings every start needs, by their names in the file, in the order they are checked.
+    static QStringList requiredSettings();
 };
 
 /// True for 127.0.0.0/8, ::1 and "localhost".

@@ -1,5 +1,6 @@
 #include "Morvi_Comic/App/AppAppearance.h"
 
+#include "MorviUI/DesktopColorScheme.h"
 #include "MorviUI/MorviColors.h"
 #include "MorviUI/MorviTypography.h"
 #include "Morvi_Comic/App/LocaleManager.h"
@@ -43,6 +44,8 @@ AppAppearance::AppAppearance(ThemeManager& theme, LocaleManager& locale, QString
 
 AppAppearance::~AppAppearance()
 {
+    if (m_desktop)
+        MorviColors::instance()->setDesktopPrefersDark(std::nullopt);
     QCoreApplication::removeTranslator(&m_translator);
 }
 
@@ -53,6 +56,13 @@ void AppAppearance::addEngine(QQmlEngine* engine)
     m_engines.append(engine);
     engine->setUiLanguage(m_locale.effectiveLocale().bcp47Name());
     engine->retranslate();
+}
+
+void AppAppearance::followDesktop(const QDBusConnection& bus)
+{
+    m_desktop = std::make_unique<DesktopColorScheme>(bus);
+    connect(m_desktop.get(), &DesktopColorScheme::prefersDarkChanged, this,
+        [this] { MorviColors::instance()->setDesktopPrefersDark(m_desktop->prefersDark()); });
 }
 
 bool AppAppearance::eventFilter(QObject* watched, QEvent* event)

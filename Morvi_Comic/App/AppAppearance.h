@@ -10,10 +10,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
+class QDBusConnection;
 class QQmlEngine;
 
 namespace morvi {
 
+class DesktopColorScheme;
 class LocaleManager;
 class ThemeManager;
 
@@ -27,6 +31,10 @@ public:
 
     /// The engine's translated texts follow every language switch from now on.
     void addEngine(QQmlEngine* engine);
+
+    /// "System" follows the light/dark preference the desktop's settings portal on `bus` states,
+    /// as it changes, from now on; the palette decides where no portal answers.
+    void followDesktop(const QDBusConnection& bus);
 
     QString catalogueLanguage() const { return m_translator.language(); }
     const AppTranslator& translator() const { return m_translator; }
@@ -42,6 +50,7 @@ private:
     LocaleManager& m_locale;
     AppTranslator m_translator;
     QList<QPointer<QQmlEngine>> m_engines;
+    std::unique_ptr<DesktopColorScheme> m_desktop;
 };
 
 } // namespace morvi

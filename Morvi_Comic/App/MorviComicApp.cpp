@@ -16,6 +16,7 @@
 #include "MorviUI/ImageLoader.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
@@ -36,6 +37,7 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
     m_themeManager = std::make_unique<ThemeManager>(*m_userDefaults);
     m_localeManager = std::make_unique<LocaleManager>(*m_userDefaults);
     m_appearance = std::make_unique<AppAppearance>(*m_themeManager, *m_localeManager);
+    m_appearance->followDesktop(QDBusConnection::sessionBus());
     m_appUpdateViewModel = std::make_unique<AppUpdateViewModel>(m_container->appUpdateService(), *m_localeManager,
         AppUpdateViewModel::BuildInfo::current(), std::move(options.vendorId));
     m_appContext = std::make_unique<AppContext>();

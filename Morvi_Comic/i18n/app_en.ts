@@ -71,5 +71,25 @@
         <source>Later</source>
         <translation>Later</translation>
     </message>
+    <message>
+        <source>Morvi Comic needs a service to connect to</source>
+        <translation>Morvi Comic needs a service to connect to</translation>
+    </message>
+    <message>
+        <source>Put the service's settings in this file, as a JSON object:</source>
+        <translation>Put the service's settings in this file, as a JSON object:</translation>
+    </message>
+    <message>
+        <source>Or set them in the environment before starting the app:</source>
+        <translation>Or set them in the environment before starting the app:</translation>
+    </message>
+    <message>
+        <source>Your service's provider gives you these values. Then start Morvi Comic again.</source>
+        <translation>Your service's provider gives you these values. Then start Morvi Comic again.</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Quit</translation>
+    </message>
 </context>
 </TS>

@@ -71,5 +71,25 @@
         <source>Later</source>
         <translation>稍后</translation>
     </message>
+    <message>
+        <source>Morvi Comic needs a service to connect to</source>
+        <translation>Morvi 漫画需要连接到服务</translation>
+    </message>
+    <message>
+        <source>Put the service's settings in this file, as a JSON object:</source>
+        <translation>请将服务的设置以 JSON 对象的形式写入此文件：</translation>
+    </message>
+    <message>
+        <source>Or set them in the environment before starting the app:</source>
+        <translation>或在启动应用前通过以下环境变量设置：</translation>
+    </message>
+    <message>
+        <source>Your service's provider gives you these values. Then start Morvi Comic again.</source>
+        <translation>这些值由你的服务提供方提供。设置完成后请重新启动 Morvi 漫画。</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
 </context>
 </TS>

@@ -71,5 +71,25 @@
         <source>Later</source>
         <translation>稍後</translation>
     </message>
+    <message>
+        <source>Morvi Comic needs a service to connect to</source>
+        <translation>Morvi 漫畫需要連線到服務</translation>
+    </message>
+    <message>
+        <source>Put the service's settings in this file, as a JSON object:</source>
+        <translation>請將服務的設定以 JSON 物件的形式寫入此檔案：</translation>
+    </message>
+    <message>
+        <source>Or set them in the environment before starting the app:</source>
+        <translation>或在啟動 App 前透過以下環境變數設定：</translation>
+    </message>
+    <message>
+        <source>Your service's provider gives you these values. Then start Morvi Comic again.</source>
+        <translation>這些值由你的服務提供者提供。設定完成後請重新啟動 Morvi 漫畫。</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>結束</translation>
+    </message>
 </context>
 </TS>

@@ -48,14 +48,33 @@ TEST(AppSmoke, StartsShowsItsWindowAndQuitsCleanly)
     EXPECT_TRUE(out.contains("window-shown")) << out.constData() << err.constData();
 }
 
-TEST(AppSmoke, AMissingSettingStopsStartUpNamingIt)
+// Started from the desktop's menu nobody sees the terminal: the window itself says what is missing,
+// where the settings file is and which variables override it, in the reader's language.
+TEST(AppSmoke, AMissingSettingStopsStartUpNamingItInAWindow)
 {
-    QProcessEnvironment env = appEnvironment();
-    env.remove(QStringLiteral("MORVI_API_KEY"));
-    QByteArray out, err;
-    EXPECT_EQ(runApp(env, &out, &err), 2);
-    EXPECT_TRUE(err.contains("api_key")) << err.constData();
-    EXPECT_FALSE(out.contains("window-shown"));
+    struct Case {
+        const char* lang;
+        const char* heading;
+    };
+    for (const Case& c : { Case { "C.UTF-8", "Morvi Comic needs a service to connect to" },
+             Case { "zh_CN.UTF-8", "Morvi 漫画需要连接到服务" }, Case { "zh_TW.UTF-8", "Morvi 漫畫需要連線到服務" } }) {
+        SCOPED_TRACE(c.lang);
+        QProcessEnvironment env = appEnvironment();
+        env.remove(QStringLiteral("MORVI_API_KEY"));
+        env.insert(QStringLiteral("LANG"), QLatin1String(c.lang));
+        env.remove(QStringLiteral("LC_ALL"));
+        env.remove(QStringLiteral("LANGUAGE"));
+        QByteArray out, err;
+        EXPECT_EQ(runApp(env, &out, &err), 2);
+        EXPECT_TRUE(err.contains("api_key")) << err.constData();
+        EXPECT_FALSE(out.contains("\nwindow-shown")) << "the app's own window must not open";
+        EXPECT_TRUE(out.contains("configuration-window-shown")) << out.constData() << err.constData();
+        const QString shown = QString::fromUtf8(out);
+        EXPECT_TRUE(shown.contains(QStringLiteral("text: %1").arg(QString::fromUtf8(c.heading)))) << out.constData();
+        EXPECT_TRUE(shown.contains(QStringLiteral("Setting 'api_key' is missing"))) << out.constData();
+        EXPECT_TRUE(shown.contains(QStringLiteral("text: /nonexistent/morvi.json"))) << out.constData();
+        EXPECT_TRUE(shown.contains(QStringLiteral("MORVI_API_BASE_URL\nMORVI_API_KEY\nMORVI_SIGNING_KEY_HEX"))) << out.constData();
+    }
 }
 
 TEST(AppSmoke, OnVncTheWindowIsTheWholeScreen)

@@ -10,6 +10,8 @@
 //                   signs in on the sign-in screen as a reader does (the screen's own view model,
 //                   the session kept) and quits once the main interface is decided ("signed-in"),
 //                   or with exit 1 and the screen's message ("sign-in-failed: …").
+// Without usable settings, --smoke-test quits once the window that asks for them is on screen
+// ("configuration-window-shown"), after one line "text: …" for each text it shows.
 // --first-screen and --sign-in also say what the root gate decided first ("content Main",
 // "content AccountFlow"). Each gives up with exit 3 after 20 s.
 #include "Morvi_Comic/Account/LoginViewModel.h"
@@ -160,6 +162,16 @@ void signInThenQuit(QQuickWindow* window, const morvi::RootViewModel* gate, cons
     settled();
 }
 
+void printTexts(QQuickItem* item)
+{
+    for (QQuickItem* child : item->childItems()) {
+        const QVariant text = child->property("text");
+        if (text.metaType() == QMetaType::fromType<QString>() && child->isVisible() && !text.toString().isEmpty())
+            std::fprintf(stdout, "text: %s\n", qPrintable(text.toString()));
+        printTexts(child);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -175,6 +187,16 @@ int main(int argc, char* argv[])
             quitOnFirstFrame(shell.window());
         else
             return;
+        QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(3); });
+    }, [](QQuickWindow& window) {
+        if (!QCoreApplication::arguments().contains(QStringLiteral("--smoke-test")))
+            return;
+        QObject::connect(&window, &QQuickWindow::frameSwapped, qApp, [&window] {
+            printTexts(window.contentItem());
+            std::fputs("configuration-window-shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
         QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(3); });
     });
 }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Debian package as a reader's machine gets it, made from the build that is already there (no
+# second build): the package is made (CPack, dependencies from dpkg-shlibdeps), lintian finds no
+# error, the desktop entry and the AppStream metainfo pass their validators without a word, and the
+# package unpacked into a scratch folder holds no path of the build tree. Then the unpacked app is
+# started there against the stand-in and signs in to Home in Chinese, read by a screen-reader
+# client (installed_app.py), which also checks that its fonts come from the system and that it
+# has nothing of the build or source tree open.
+#   bash run.sh <build dir> <morvi-service>
+set -euo pipefail
+build="$(cd "$1" && pwd)" service="$(realpath "$2")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+
+work="$(mktemp -d /tmp/morvi-package-test.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+bash "$root/scripts/package.sh" --from "$build" --out "$work/out" >"$work/package.log" 2>&1 \
+  || { cat "$work/package.log"; fail "scripts/package.sh did not make a clean package"; }
+debs=("$work"/out/*.deb)
+[ "${#debs[@]}" = 1 ] && [ -f "${debs[0]}" ] || fail "expected one package, found: ${debs[*]}"
+deb="${debs[0]}"
+
+depends="$(dpkg-deb -f "$deb" Depends)"
+# From dpkg-shlibdeps (Qt's libraries with their versions), and the run-time modules it cannot see.
+for needed in "libqt6quick6 (>=" "libqt6keychain1 (>=" "qml6-module-qtquick-controls" "fonts-noto-cjk"; do
+  grep -qF "$needed" <<<"$depends" || fail "Depends lacks '$needed': $depends"
+done
+dpkg-deb -c "$deb" | grep -q "usr/bin/morvi-service" && fail "the stand-in is in the package"
+
+mkdir "$work/root"
+dpkg-deb -x "$deb" "$work/root"
+app="$work/root/usr/bin/morvi-comic"
+[ -x "$app" ] || fail "no usr/bin/morvi-comic in the package"
+desktop-file-validate "$work/root/usr/share/applications/org.morvi.Comic.desktop" >"$work/desktop.log" 2>&1 || true
+[ -s "$work/desktop.log" ] && { cat "$work/desktop.log"; fail "desktop-file-validate has something to say"; }
+appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/org.morvi.Comic.metainfo.xml" \
+  >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate failed"; }
+grep -qE "^[EW]:" "$work/appstream.log" && { cat "$work/appstream.log"; fail "appstreamcli validate warned"; }
+for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
+  png="$work/root/usr/share/icons/hicolor/$size/apps/org.morvi.Comic.png"
+  file -b "$png" | grep -q "PNG image data, ${size/x/ x }," || fail "the $size icon is not a $size PNG: $(file -b "$png")"
+done
+# Relocatable: no file of the package names the build tree (RPATH, a compiled-in path, a generated
+# file that kept one).
+if grep -rlF "$build" "$work/root" >"$work/paths.log"; then
+  fail "these files name the build tree $build: $(cat "$work/paths.log")"
+fi
+
+# The unpacked app, started from the scratch folder, with no path into the build tree.
+cd "$work/root"
+bash "$root/tests/screenreader/run.sh" "$app" "$service" "$here/installed_app.py" zh-Hans 1180x820
