@@ -16,6 +16,9 @@ set(MORVI_HOMEPAGE_URL "https://comic.morvi.invalid" CACHE STRING "The app's hom
 set(MORVI_SCREENSHOT_BASE_URL "${MORVI_HOMEPAGE_URL}/screenshots" CACHE STRING
   "Where the pictures of data/screenshots are published (AppStream wants them over https)")
 
+# Every library it links is the system's: no search path of its own (qt_standard_project_setup's
+# default, $ORIGIN/../lib, would send the loader looking beside the executable first).
+set_target_properties(morvi-comic PROPERTIES INSTALL_RPATH "")
 install(TARGETS morvi-comic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
 if(TARGET morvi-service)
   install(TARGETS morvi-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT service EXCLUDE_FROM_ALL)
