@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import MorviUI
-import MorviComic
 
 // What the app shows instead of its interface when it has no usable service settings: a reader who
 // started it from the desktop's menu sees no terminal, so the window says what is wrong and where
@@ -127,7 +126,7 @@ ApplicationWindow {
         onClicked: window.close()
     }
     Shortcut {
-        sequences: [StandardKey.Cancel, StandardKey.Quit]
+        sequences: ["Esc", "Ctrl+Q"]
         onActivated: window.close()
     }
 }
