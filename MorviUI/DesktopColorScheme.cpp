@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 namespace morvi {
@@ -18,6 +19,9 @@ DesktopColorScheme::DesktopColorScheme(const QDBusConnection& bus, QObject* pare
     // the portal's reply and its signals come in the order it sent them.
     m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
         SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    // A portal that starts (or starts again) after the app is asked afresh.
+    auto* watcher = new QDBusServiceWatcher(portalService, m_bus, QDBusServiceWatcher::WatchForRegistration, this);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] { read(QStringLiteral("ReadOne")); });
     read(QStringLiteral("ReadOne"));
 }
 

@@ -161,7 +161,8 @@ TEST_F(DesktopAppearanceTest, TheFirstAnswerComesFromEitherKindOfPortal)
 // desktop states nothing (or no portal answers) the palette decides.
 TEST_F(DesktopAppearanceTest, SystemFollowsTheDesktopLiveAndThePaletteWhereItSaysNothing)
 {
-    g_paletteDark = false;
+    // The palette says dark until the desktop's light has been heard.
+    g_paletteDark = true;
     auto* colors = MorviColors::instance();
     colors->setSystemDarkProbe(&fakePaletteDark);
     InMemoryUserDefaults defaults;
@@ -169,7 +170,6 @@ TEST_F(DesktopAppearanceTest, SystemFollowsTheDesktopLiveAndThePaletteWhereItSay
     LocaleManager locale(defaults, [] { return QLocale(QLocale::English); });
     {
         // No portal on the bus: the palette, dark here, decides, and a portal that starts later is heard.
-        g_paletteDark = true;
         AppAppearance appearance(theme, locale);
         appearance.followDesktop(*m_app);
         EXPECT_TRUE(colors->isDark());
