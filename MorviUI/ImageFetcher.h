@@ -6,6 +6,8 @@
 // fetcher only runs the downloads it is given and answers each with the whole body or a failure.
 // Only ImageLoader uses it.
 
+#include "MorviKit/Networking/SecureNetwork.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -33,6 +35,7 @@ public:
         qint64 diskFreshSeconds = 0;
         qint64 maxDownloadBytes = 0;
         int transferTimeoutMs = 0;
+        TlsTrust tlsTrust;
     };
 
     explicit ImageFetcher(Settings settings);

@@ -35,6 +35,12 @@ QString memoryKey(const QUrl& url, QSize box)
     return url.toString(QUrl::FullyEncoded) + u'|' + sizeTag(box);
 }
 
+TlsTrust& sharedTrust()
+{
+    static TlsTrust trust;
+    return trust;
+}
+
 QPointer<ImageLoader>& sharedSlot()
 {
     static QPointer<ImageLoader> slot;
@@ -142,6 +148,7 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent)
     settings.diskFreshSeconds = options.diskFreshSeconds;
     settings.maxDownloadBytes = options.maxDownloadBytes;
     settings.transferTimeoutMs = options.transferTimeoutMs;
+    settings.tlsTrust = options.tlsTrust;
     m_fetchThread = std::make_unique<ImageFetchThread>(std::move(settings));
     m_fetcher = m_fetchThread->fetcher();
     // Answers come back through the event loop; one that arrives after we are gone is dropped
@@ -182,7 +189,9 @@ ImageLoader* ImageLoader::shared()
 {
     QPointer<ImageLoader>& slot = sharedSlot();
     if (!slot) {
-        slot = new ImageLoader(QCoreApplication::instance());
+        Options options;
+        options.tlsTrust = sharedTrust();
+        slot = new ImageLoader(options, QCoreApplication::instance());
         // Gone while the application object is still whole, not with its children: the
         // downloads' thread must not go on working (loading the TLS backend, starting the
         // network's own thread) while the application is torn down around it.
@@ -200,6 +209,11 @@ ImageLoader* ImageLoader::shared()
 void ImageLoader::setShared(ImageLoader* loader)
 {
     sharedSlot() = loader;
+}
+
+void ImageLoader::setSharedTrust(TlsTrust trust)
+{
+    sharedTrust() = std::move(trust);
 }
 
 bool ImageLoader::isLoadable(const QUrl& url)

@@ -7,6 +7,7 @@
 // Lives on the GUI thread; the downloads themselves, and the disk cache, run on a thread of its
 // own (ImageFetcher), which hands back each finished body whole.
 
+#include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviUI/ImageDecoder.h"
 
 #include <QCache>
@@ -96,6 +97,7 @@ public:
         int transferTimeoutMs = 30'000;
         int decodeThreads = 0; // 0: up to the number of cores, at most 4
         ImageLimits limits;
+        TlsTrust tlsTrust; // the authorities image hosts are checked against
     };
 
     explicit ImageLoader(QObject* parent = nullptr);
@@ -107,6 +109,9 @@ public:
     static ImageLoader* shared();
     /// Does not take ownership; pass nullptr to go back to the lazily created one.
     static void setShared(ImageLoader* loader);
+    /// The authorities the lazily created loader trusts: the app's, given at start before any
+    /// picture is asked for.
+    static void setSharedTrust(TlsTrust trust);
 
     /// Only web addresses (UrlOpener::isWebUrl) are ever requested.
     static bool isLoadable(const QUrl& url);

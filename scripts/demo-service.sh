@@ -86,7 +86,10 @@ MORVI_API_BASE_URL="$(config_value baseUrl)"
 MORVI_API_KEY="$(config_value apiKey)"
 MORVI_SIGNING_KEY_HEX="$(config_value signingKeyHex)"
 MORVI_AD_HOST="$(config_value adHost)"
-export MORVI_API_BASE_URL MORVI_API_KEY MORVI_SIGNING_KEY_HEX MORVI_AD_HOST
+# The stand-in speaks HTTPS with an authority of its own, kept in its data: the app trusts it
+# beside the system's.
+MORVI_CA_FILE="$(config_value caFile)"
+export MORVI_API_BASE_URL MORVI_API_KEY MORVI_SIGNING_KEY_HEX MORVI_AD_HOST MORVI_CA_FILE
 export MORVI_SHARE_HOST="${MORVI_SHARE_HOST:-https://share.morvi.invalid}"
 export MORVI_KEYCHAIN_SERVICE="${MORVI_KEYCHAIN_SERVICE:-morvi.comic.demo}"
 echo "Stand-in service on $MORVI_API_BASE_URL, its data in $data; sign in as demo / demo-password."

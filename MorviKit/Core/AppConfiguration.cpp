@@ -24,6 +24,7 @@ const char* const kKeychainService = "keychain_service";
 const char* const kAdHost = "ad_host";
 const char* const kShareHost = "share_host";
 const char* const kSizeClassWidth = "size_class_width";
+const char* const kCaFile = "ca_file";
 
 struct RawSettings {
     QJsonObject file;
@@ -179,6 +180,14 @@ AppConfiguration AppConfiguration::load(const QString& filePath, const QProcessE
         if (!ok || value <= 0)
             throw ConfigurationError(QLatin1String(kSizeClassWidth), QStringLiteral("must be a positive whole number"));
         config.sizeClassWidth = value;
+    }
+
+    if (const std::optional<QString> caFile = raw.text(kCaFile); caFile && !caFile->isEmpty()) {
+        QString problem;
+        std::optional<TlsTrust> trust = TlsTrust::withAuthorityFile(*caFile, &problem);
+        if (!trust)
+            throw ConfigurationError(QLatin1String(kCaFile), problem);
+        config.tlsTrust = std::move(*trust);
     }
     return config;
 }

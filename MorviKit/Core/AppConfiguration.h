@@ -4,6 +4,8 @@
 // shared with it and the name of the secure-store entries. Read from a JSON file, then overridden
 // by environment variables. Nothing here ever puts a secret's value into a message.
 
+#include "MorviKit/Networking/SecureNetwork.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,6 +37,9 @@ struct AppConfiguration {
     QUrl adHost;
     QUrl shareHost;
     int sizeClassWidth = 700; // window width from which the split layout is used
+    // The system's certificate authorities, plus the one in `ca_file` when given (a private
+    // service's, such as the local stand-in's), for every host the app talks to.
+    TlsTrust tlsTrust;
 
     /// The file named by MORVI_CONFIG, else `morvi.json` in the app's config location.
     static QString defaultFilePath(const QProcessEnvironment& env);

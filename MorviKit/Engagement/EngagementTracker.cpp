@@ -221,6 +221,9 @@ EngagementTracker::Outcome EngagementTracker::outcomeOf(const APIError& error)
         // Sending the same batch again would only be refused again, and would hold up the rest.
         return Outcome::Rejected;
     case APIError::Kind::NetworkError:
+    // Nothing was sent. The events wait for the next flush (not a retry of their own), when the
+    // service may present a certificate the app trusts; they are never dropped for it.
+    case APIError::Kind::InsecureConnection:
     case APIError::Kind::Unauthorized:
     case APIError::Kind::TooManyRequests:
     case APIError::Kind::ServerError:

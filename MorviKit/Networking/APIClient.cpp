@@ -2,6 +2,7 @@
 
 #include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Networking/RequestSigner.h"
+#include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviKit/Networking/Transport.h"
 
 #include <QJsonDocument>
@@ -196,6 +197,9 @@ QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
     // Read to the end below without another wait.
     reply->deleteLater();
 
+    // A refused certificate says which way it was wrong; the request never left.
+    if (const std::optional<TlsFault> fault = tlsFaultOf(*reply))
+        throw APIError::insecureConnection(*fault);
     if (body->exceeded())
         throw APIError::networkError(body->exceededText());
     // An exchange that did not complete is a network failure whatever status came first: a body

@@ -17,6 +17,7 @@ bool APIError::hasText() const
     case Kind::Conflict:
     case Kind::NetworkError:
     case Kind::DecodingError:
+    case Kind::InsecureConnection:
         return true;
     default:
         return false;
@@ -35,6 +36,20 @@ QString APIError::kindName(Kind kind)
     case Kind::TooManyRequests: return QStringLiteral("tooManyRequests");
     case Kind::NotModified: return QStringLiteral("notModified");
     case Kind::ServerError: return QStringLiteral("serverError");
+    case Kind::InsecureConnection: return QStringLiteral("insecureConnection");
+    }
+    return QStringLiteral("unknown");
+}
+
+QString APIError::tlsFaultName(TlsFault fault)
+{
+    switch (fault) {
+    case TlsFault::Untrusted: return QStringLiteral("untrusted");
+    case TlsFault::SelfSigned: return QStringLiteral("selfSigned");
+    case TlsFault::Expired: return QStringLiteral("expired");
+    case TlsFault::NotYetValid: return QStringLiteral("notYetValid");
+    case TlsFault::WrongHost: return QStringLiteral("wrongHost");
+    case TlsFault::Handshake: return QStringLiteral("handshake");
     }
     return QStringLiteral("unknown");
 }

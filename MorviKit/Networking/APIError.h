@@ -9,6 +9,17 @@
 
 namespace morvi {
 
+/// Why a secure connection was refused. The request never left: a refusal happens during the
+/// handshake, before a byte of the request is sent.
+enum class TlsFault {
+    Untrusted,   ///< signed by no authority the app trusts
+    SelfSigned,  ///< the server's certificate signs itself
+    Expired,
+    NotYetValid,
+    WrongHost,   ///< a valid certificate, for another host name
+    Handshake,   ///< no secure connection could be agreed on at all
+};
+
 class APIError : public std::exception {
 public:
     enum class Kind {
@@ -21,6 +32,9 @@ public:
         TooManyRequests,
         NotModified,
         ServerError,
+        /// The service's certificate or handshake was refused; nothing was sent. Not worth an
+        /// automatic retry: the same certificate is refused the same way.
+        InsecureConnection,
     };
 
     static APIError badRequest(const QString& message) { return { Kind::BadRequest, message }; }
@@ -31,6 +45,12 @@ public:
     static APIError notFound() { return { Kind::NotFound, {} }; }
     static APIError tooManyRequests() { return { Kind::TooManyRequests, {} }; }
     static APIError notModified() { return { Kind::NotModified, {} }; }
+    static APIError insecureConnection(TlsFault fault)
+    {
+        APIError error { Kind::InsecureConnection, tlsFaultName(fault) };
+        error.m_tlsFault = fault;
+        return error;
+    }
     /// `status` is the HTTP status when one arrived; it does not take part in equality.
     static APIError serverError(int status = 0)
     {
@@ -40,11 +60,14 @@ public:
     }
 
     Kind kind() const { return m_kind; }
-    /// The message or text of the four cases that carry one; empty for the others.
+    /// The message or text of the cases that carry one (an insecure connection's is its fault's
+    /// name); empty for the others.
     QString text() const { return m_text; }
     bool hasText() const;
     /// For serverError: the HTTP status that caused it, 0 when unknown.
     int status() const { return m_status; }
+    /// For insecureConnection: what was wrong.
+    TlsFault tlsFault() const { return m_tlsFault; }
 
     /// Same case and, for the cases with a text, the same text.
     bool operator==(const APIError& other) const { return m_kind == other.m_kind && m_text == other.m_text; }
@@ -52,6 +75,7 @@ public:
     const char* what() const noexcept override { return m_what.c_str(); }
 
     static QString kindName(Kind kind);
+    static QString tlsFaultName(TlsFault fault);
 
 private:
     APIError(Kind kind, const QString& text);
@@ -59,6 +83,7 @@ private:
     Kind m_kind;
     QString m_text;
     int m_status = 0;
+    TlsFault m_tlsFault = TlsFault::Handshake;
     std::string m_what;
 };
 

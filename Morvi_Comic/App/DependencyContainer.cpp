@@ -38,7 +38,7 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
                                     : std::make_unique<KeychainService>(m_configuration.keychainService);
 
     // 2. The one network manager of the process. Each request sets its own transfer timeout.
-    m_network = std::make_unique<TrackedNetworkAccessManager>();
+    m_network = std::make_unique<TrackedNetworkAccessManager>(m_configuration.tlsTrust);
     m_network->setTransferTimeout(60000);
 
     // 3. The client, without a token provider yet.

@@ -31,6 +31,8 @@ MorviComicApp::MorviComicApp(AppConfiguration configuration, Options options, QO
 {
     m_userDefaults = options.userDefaults ? std::move(options.userDefaults) : std::make_unique<SettingsUserDefaults>();
 
+    // Pictures come from hosts checked against the same authorities as the service.
+    ImageLoader::setSharedTrust(configuration.tlsTrust);
     DependencyContainer::Overrides overrides;
     overrides.keychain = std::move(options.keychain);
     m_container = std::make_unique<DependencyContainer>(std::move(configuration), *m_userDefaults, std::move(overrides));

@@ -7,7 +7,7 @@ namespace morvi {
 QNetworkReply* TrackedNetworkAccessManager::createRequest(Operation op, const QNetworkRequest& request,
     QIODevice* outgoingData)
 {
-    QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+    QNetworkReply* reply = SecureNetworkAccessManager::createRequest(op, request, outgoingData);
     if (!reply || reply->isFinished())
         return reply;
     if (m_shutDown) {

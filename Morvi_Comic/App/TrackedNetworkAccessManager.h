@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MorviKit/Networking/SecureNetwork.h"
+
 #include <QNetworkAccessManager>
 #include <QSet>
 
@@ -7,12 +9,13 @@ class QNetworkReply;
 
 namespace morvi {
 
-// The process's network manager, knowing whether any of its requests is still on its way: the
-// app treats a quiet user in front of a screen that is still loading as busy, not as a pause.
-class TrackedNetworkAccessManager final : public QNetworkAccessManager {
+// The process's network manager, secured as every one of the app's (SecureNetwork.h) and knowing
+// whether any of its requests is still on its way: the app treats a quiet user in front of a
+// screen that is still loading as busy, not as a pause.
+class TrackedNetworkAccessManager final : public SecureNetworkAccessManager {
     Q_OBJECT
 public:
-    using QNetworkAccessManager::QNetworkAccessManager;
+    using SecureNetworkAccessManager::SecureNetworkAccessManager;
 
     int requestsInFlight() const { return int(m_open.size()); }
 

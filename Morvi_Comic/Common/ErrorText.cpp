@@ -34,6 +34,8 @@ ErrorText errorText(APIError::Kind kind)
         return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Too many attempts. Please try again later."));
     case APIError::Kind::ServerError:
         return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Something went wrong. Please try again."));
+    case APIError::Kind::InsecureConnection:
+        return errorText(TlsFault::Handshake);
     case APIError::Kind::Conflict:
     case APIError::Kind::DecodingError:
     case APIError::Kind::NotFound:
@@ -41,6 +43,33 @@ ErrorText errorText(APIError::Kind kind)
         break;
     }
     return ErrorText(QT_TRANSLATE_NOOP("Morvi", "An unexpected error occurred."));
+}
+
+ErrorText errorText(TlsFault fault)
+{
+    // What was wrong, in words a reader can pass on; never "try again", which would not help.
+    switch (fault) {
+    case TlsFault::Untrusted:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate isn't trusted."));
+    case TlsFault::SelfSigned:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate is signed only by itself and isn't trusted."));
+    case TlsFault::Expired:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate has expired."));
+    case TlsFault::NotYetValid:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate isn't valid yet."));
+    case TlsFault::WrongHost:
+        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate is for another server."));
+    case TlsFault::Handshake:
+        break;
+    }
+    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "A secure connection to the service couldn't be made."));
+}
+
+ErrorText errorText(const APIError& error)
+{
+    if (error.kind() == APIError::Kind::InsecureConnection)
+        return errorText(error.tlsFault());
+    return errorText(error.kind());
 }
 
 ErrorText errorText(KeychainError::Cause cause)
@@ -85,6 +114,7 @@ ErrorText actionErrorText(APIError::Kind kind)
     switch (kind) {
     case APIError::Kind::NetworkError:
     case APIError::Kind::TooManyRequests:
+    case APIError::Kind::InsecureConnection:
         return errorText(kind);
     case APIError::Kind::Unauthorized:
         return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Your session has ended. Please sign in again."));
@@ -107,6 +137,8 @@ ErrorText actionErrorText(const std::exception_ptr& failure)
         if (failure)
             std::rethrow_exception(failure);
     } catch (const APIError& error) {
+        if (error.kind() == APIError::Kind::InsecureConnection)
+            return errorText(error);
         return actionErrorText(error.kind());
     } catch (...) {
     }
@@ -118,6 +150,7 @@ ErrorText loadErrorText(APIError::Kind kind, const ErrorText& notFound)
     switch (kind) {
     case APIError::Kind::NetworkError:
     case APIError::Kind::TooManyRequests:
+    case APIError::Kind::InsecureConnection:
         return errorText(kind);
     case APIError::Kind::Unauthorized:
         return ErrorText(QT_TRANSLATE_NOOP("Morvi", "Your session has ended. Please sign in again."));
@@ -139,6 +172,8 @@ ErrorText loadErrorText(const std::exception_ptr& failure, const ErrorText& notF
         if (failure)
             std::rethrow_exception(failure);
     } catch (const APIError& error) {
+        if (error.kind() == APIError::Kind::InsecureConnection)
+            return errorText(error);
         return loadErrorText(error.kind(), notFound);
     } catch (...) {
     }

@@ -47,7 +47,10 @@ private:
 /// The shared text for a failed service call. Only the case counts: what the service said is
 /// never shown.
 ErrorText errorText(APIError::Kind kind);
-inline ErrorText errorText(const APIError& error) { return errorText(error.kind()); }
+/// The same, except that a refused secure connection says what was wrong with it.
+ErrorText errorText(const APIError& error);
+/// A refused secure connection: the certificate's fault, or a handshake that failed.
+ErrorText errorText(TlsFault fault);
 /// A secure-store failure: its cause and what the reader can do, never the bare status code.
 ErrorText errorText(KeychainError::Cause cause);
 /// Any failure: an APIError as above, a secure-store error by its cause, anything else a general

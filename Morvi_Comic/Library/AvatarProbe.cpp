@@ -3,6 +3,7 @@
 #include "MorviKit/Core/Sleeps.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Networking/ReplyDone.h"
+#include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 
@@ -169,7 +170,12 @@ QCoro::Task<void> AvatarProbe::run(QString avatarUrl)
             if (!isAcceptedAvatarUrl(url))
                 continue;
             auto checking = m_check(url);
-            auto ok = co_await guarded(ticket, std::move(checking));
+            std::optional<bool> ok;
+            try {
+                ok = co_await guarded(ticket, std::move(checking));
+            } catch (const APIError&) {
+                break; // a refused certificate is refused the same way at every later try
+            }
             if (!ok)
                 co_return;
             if (*ok) {
@@ -221,6 +227,8 @@ QCoro::Task<bool> AvatarProbe::checkOverNetwork(QUrl url)
     if (!reply)
         co_return false;
     reply->deleteLater();
+    if (const std::optional<TlsFault> fault = tlsFaultOf(*reply))
+        throw APIError::insecureConnection(*fault);
     if (*seen)
         co_return confirms((*seen)->first, (*seen)->second);
     if (reply->error() != QNetworkReply::NoError)

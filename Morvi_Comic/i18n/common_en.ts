@@ -12,6 +12,30 @@
         <translation>Network error. Please check your connection.</translation>
     </message>
     <message>
+        <source>The service&apos;s certificate isn&apos;t trusted.</source>
+        <translation>The service&apos;s certificate isn&apos;t trusted.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate is signed only by itself and isn&apos;t trusted.</source>
+        <translation>The service&apos;s certificate is signed only by itself and isn&apos;t trusted.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate has expired.</source>
+        <translation>The service&apos;s certificate has expired.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate isn&apos;t valid yet.</source>
+        <translation>The service&apos;s certificate isn&apos;t valid yet.</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate is for another server.</source>
+        <translation>The service&apos;s certificate is for another server.</translation>
+    </message>
+    <message>
+        <source>A secure connection to the service couldn&apos;t be made.</source>
+        <translation>A secure connection to the service couldn&apos;t be made.</translation>
+    </message>
+    <message>
         <source>Too many attempts. Please try again later.</source>
         <translation>Too many attempts. Please try again later.</translation>
     </message>

@@ -12,6 +12,30 @@
         <translation>网络错误，请检查网络连接。</translation>
     </message>
     <message>
+        <source>The service&apos;s certificate isn&apos;t trusted.</source>
+        <translation>服务的证书不受信任。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate is signed only by itself and isn&apos;t trusted.</source>
+        <translation>服务的证书仅由其自身签发，不受信任。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate has expired.</source>
+        <translation>服务的证书已过期。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate isn&apos;t valid yet.</source>
+        <translation>服务的证书尚未生效。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate is for another server.</source>
+        <translation>服务的证书属于另一台服务器。</translation>
+    </message>
+    <message>
+        <source>A secure connection to the service couldn&apos;t be made.</source>
+        <translation>无法与服务建立安全连接。</translation>
+    </message>
+    <message>
         <source>Too many attempts. Please try again later.</source>
         <translation>尝试次数过多，请稍后再试。</translation>
     </message>

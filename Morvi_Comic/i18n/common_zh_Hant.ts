@@ -12,6 +12,30 @@
         <translation>網路錯誤，請檢查網路連線。</translation>
     </message>
     <message>
+        <source>The service&apos;s certificate isn&apos;t trusted.</source>
+        <translation>服務的憑證不受信任。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate is signed only by itself and isn&apos;t trusted.</source>
+        <translation>服務的憑證僅由其自身簽發，不受信任。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate has expired.</source>
+        <translation>服務的憑證已過期。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate isn&apos;t valid yet.</source>
+        <translation>服務的憑證尚未生效。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s certificate is for another server.</source>
+        <translation>服務的憑證屬於另一台伺服器。</translation>
+    </message>
+    <message>
+        <source>A secure connection to the service couldn&apos;t be made.</source>
+        <translation>無法與服務建立安全連線。</translation>
+    </message>
+    <message>
         <source>Too many attempts. Please try again later.</source>
         <translation>嘗試次數過多，請稍後再試。</translation>
     </message>

@@ -1,8 +1,12 @@
-// Measures the API client against the stand-in service on loopback:
+// Measures the API client against the stand-in service on loopback, over HTTPS as in production
+// (the stand-in's own authority trusted beside the system's):
 //  (a) 1,000 sequential comicDetail calls through the client vs the same signed requests sent
-//      with a bare QNetworkAccessManager (bytes read, nothing decoded): overhead ratio;
+//      with a bare QNetworkAccessManager (bytes read, nothing decoded; the same TLS
+//      configuration, its own connection): overhead ratio;
 //  (b) five different requests started together, each delayed 100 ms by the service: total
-//      time against one such request alone.
+//      time against one such request alone;
+//  (c) the first request on a new network manager (connection and TLS handshake) against the
+//      same request on the connection it opened: what the handshake costs.
 // Each figure is the median of several runs (5 unless given as the first argument) with the
 // lowest and highest; the ratios are taken per run, and the runs take turns at which loop of (a)
 // goes first.
@@ -11,6 +15,7 @@
 
 #include "MorviKit/Networking/APIClient.h"
 #include "MorviKit/Networking/RequestSigner.h"
+#include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviKit/Records/Comics.h"
 #include "MorviKit/Records/Episodes.h"
 #include "bench/support/StandInTiming.h"
@@ -45,6 +50,7 @@ struct Service {
     QString apiKey;
     QByteArray signingKey;
     QUrl adminUrl;
+    TlsTrust trust;
 
     bool start()
     {
@@ -64,7 +70,15 @@ struct Service {
         apiKey = config.value(QStringLiteral("apiKey")).toString();
         signingKey = QByteArray::fromHex(config.value(QStringLiteral("signingKeyHex")).toString().toLatin1());
         adminUrl = QUrl(config.value(QStringLiteral("adminUrl")).toString());
-        return baseUrl.isValid() && signingKey.size() == 64;
+        QString problem;
+        const std::optional<TlsTrust> withAuthority
+            = TlsTrust::withAuthorityFile(config.value(QStringLiteral("caFile")).toString(), &problem);
+        if (!withAuthority) {
+            std::fprintf(stderr, "the stand-in's authority: %s\n", qPrintable(problem));
+            return false;
+        }
+        trust = *withAuthority;
+        return baseUrl.isValid() && baseUrl.scheme() == QLatin1String("https") && signingKey.size() == 64;
     }
     ~Service()
     {
@@ -83,14 +97,17 @@ QCoro::Task<QJsonObject> admin(QNetworkAccessManager& nam, QUrl url, QByteArray 
 }
 
 struct Figures {
-    double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0;
+    double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0, firstMs = 0, warmMs = 0;
 };
 
 // One run (the bare loop first or second), in a client and network manager of its own (new connections each time).
 QCoro::Task<Figures> run(Service& service, bool bareFirst)
 {
     Figures figures;
-    QNetworkAccessManager nam;
+    // Admin calls on a manager of their own, so the client's first request opens its connection.
+    SecureNetworkAccessManager adminNam(service.trust);
+    SecureNetworkAccessManager nam(service.trust);
+    QNetworkAccessManager bareNam;
     bench::FixedToken tokens;
     APIClient client(service.baseUrl, service.apiKey, service.signingKey, &nam, &tokens);
 
@@ -100,33 +117,36 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
     // request bodies are made beforehand.
     QJsonObject who;
     who.insert(QStringLiteral("username"), QStringLiteral("bench"));
-    const QJsonObject issued = co_await admin(nam, tokenUrl, QByteArray("POST"), who);
+    const QJsonObject issued = co_await admin(adminNam, tokenUrl, QByteArray("POST"), who);
     tokens.token = issued.value(QStringLiteral("accessToken")).toString();
 
     // Endpoints go into named locals first: GCC 12 destroys a braced temporary that is converted
     // to a coroutine's parameter inside a co_await expression twice.
     const APIEndpoint listAll = APIEndpoint::Comics { 20 };
+    QElapsedTimer first;
+    first.start();
     const ComicsListData list = co_await client.request<ComicsListData>(listAll);
+    figures.firstMs = double(first.nsecsElapsed()) / 1e6;
+    first.restart();
+    (void)co_await client.request<ComicsListData>(listAll);
+    figures.warmMs = double(first.nsecsElapsed()) / 1e6;
     const QString comicId = list.comics.first().id;
     const APIEndpoint detail = APIEndpoint::ComicDetail { comicId };
     constexpr int kRounds = 1000;
 
-    // Warm both paths (connections, first-use costs).
-    for (int i = 0; i < 20; ++i)
-        (void)co_await client.request<ComicDetailData>(detail);
-
-    const auto bareLoop = [&]() -> QCoro::Task<qint64> {
+    const auto bareLoop = [&](int rounds) -> QCoro::Task<qint64> {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < kRounds; ++i) {
+        for (int i = 0; i < rounds; ++i) {
             QNetworkRequest request(QUrl(service.baseUrl.toString() + QStringLiteral("/comics/") + comicId));
             request.setRawHeader("Content-Type", "application/json");
             request.setRawHeader("x-api-key", service.apiKey.toUtf8());
             request.setRawHeader("x-app-level", "1");
             request.setRawHeader("x-client-platform", "ios");
             request.setRawHeader("Authorization", "Bearer " + tokens.token.toUtf8());
+            request.setSslConfiguration(service.trust.configuration());
             RequestSigner::sign(request, "GET", {}, service.signingKey, QStringLiteral("v1"));
-            ReplyPtr reply(nam.get(request));
+            ReplyPtr reply(bareNam.get(request));
             co_await reply.get();
             if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
                 std::fprintf(stderr, "bare request failed\n");
@@ -134,20 +154,23 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
         }
         co_return timer.elapsed();
     };
-    const auto clientLoop = [&]() -> QCoro::Task<qint64> {
+    const auto clientLoop = [&](int rounds) -> QCoro::Task<qint64> {
         QElapsedTimer timer;
         timer.start();
-        for (int i = 0; i < kRounds; ++i)
+        for (int i = 0; i < rounds; ++i)
             (void)co_await client.request<ComicDetailData>(detail);
         co_return timer.elapsed();
     };
+    // Warm both paths (each its own connection and handshake, first-use costs).
+    (void)co_await clientLoop(20);
+    (void)co_await bareLoop(20);
     // Whichever loop goes first meets a fresher machine: the runs take turns.
     if (bareFirst) {
-        figures.bareMs = double(co_await bareLoop());
-        figures.clientMs = double(co_await clientLoop());
+        figures.bareMs = double(co_await bareLoop(kRounds));
+        figures.clientMs = double(co_await clientLoop(kRounds));
     } else {
-        figures.clientMs = double(co_await clientLoop());
-        figures.bareMs = double(co_await bareLoop());
+        figures.clientMs = double(co_await clientLoop(kRounds));
+        figures.bareMs = double(co_await bareLoop(kRounds));
     }
 
     QUrl faultUrl = service.adminUrl;
@@ -158,7 +181,7 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
         fault.insert(QStringLiteral("status"), 0);
         fault.insert(QStringLiteral("delayMs"), 100);
         fault.insert(QStringLiteral("times"), times);
-        return admin(nam, faultUrl, QByteArray("POST"), fault);
+        return admin(adminNam, faultUrl, QByteArray("POST"), fault);
     };
 
     co_await delay(1);
@@ -200,7 +223,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("bench_api_client: %d runs; load average before %s\n", runs, bench::loadAverage().constData());
-    std::vector<double> client, bare, overhead, one, five, together;
+    std::vector<double> client, bare, overhead, one, five, together, firstRequest, warmRequest, handshake;
     try {
         for (int i = 0; i < runs; ++i) {
             const Figures f = QCoro::waitFor(run(service, i % 2 == 0));
@@ -210,16 +233,22 @@ int main(int argc, char** argv)
             one.push_back(f.oneDelayedMs);
             five.push_back(f.fiveDelayedMs);
             together.push_back(f.fiveDelayedMs / f.oneDelayedMs);
+            firstRequest.push_back(f.firstMs);
+            warmRequest.push_back(f.warmMs);
+            handshake.push_back(f.firstMs - f.warmMs);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "benchmark failed: %s\n", error.what());
         return 1;
     }
     std::printf("median (lowest - highest) of %d runs:\n", runs);
-    std::printf("sequential comicDetail x1000: client %s ms, bare QNAM %s ms, ratio %s (goal <= 1.15)\n",
+    std::printf("over HTTPS; sequential comicDetail x1000: client %s ms, bare QNAM %s ms, ratio %s (goal <= 1.10)\n",
         bench::spreadText(client, "%.0f").constData(), bench::spreadText(bare, "%.0f").constData(), bench::spreadText(overhead, "%.3f").constData());
     std::printf("five requests with 100 ms delay: together %s ms, one alone %s ms, ratio %s (goal <= 1.3)\n",
         bench::spreadText(five, "%.0f").constData(), bench::spreadText(one, "%.0f").constData(), bench::spreadText(together, "%.2f").constData());
+    std::printf("first request on a new manager %s ms, the same on its connection %s ms: handshake %s ms\n",
+        bench::spreadText(firstRequest, "%.2f").constData(), bench::spreadText(warmRequest, "%.2f").constData(),
+        bench::spreadText(handshake, "%.2f").constData());
     std::printf("bench_api_client: load average after %s\n", bench::loadAverage().constData());
     return 0;
 }

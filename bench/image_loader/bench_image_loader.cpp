@@ -71,7 +71,7 @@ public:
     bool start(const QString& program, int comics)
     {
         m_process.setProgram(program);
-        m_process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
+        m_process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"), QStringLiteral("--plain-http"),
                                  QStringLiteral("--print-config"), QStringLiteral("--comics"), QString::number(comics) });
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();

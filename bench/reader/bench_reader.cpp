@@ -112,7 +112,8 @@ public:
     // (a thousand tall pages take the stand-in longer to draw than the scroll takes to read).
     bool start(const QString& program, int longPages, const QString& pictures)
     {
-        QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"),
+        // Plain HTTP: what this measures is the window's frames, not the transport.
+        QStringList arguments { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--admin"), QStringLiteral("--plain-http"),
             QStringLiteral("--print-config"), QStringLiteral("--comics"), QStringLiteral("20"),
             QStringLiteral("--long-strip-pages"), QString::number(longPages), QStringLiteral("--demo-user"),
             QStringLiteral("bench:password123") };

@@ -14,6 +14,7 @@ value() { sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p" "$SOAK_DIR/service.json" | h
 export MORVI_CONFIG="$SOAK_DIR/none.json"
 export MORVI_API_BASE_URL="$(value baseUrl)" MORVI_API_KEY="$(value apiKey)"
 export MORVI_SIGNING_KEY_HEX="$(value signingKeyHex)" MORVI_AD_HOST="$(value adHost)"
+export MORVI_CA_FILE="$(value caFile)"
 export MORVI_SHARE_HOST=https://share.morvi.invalid MORVI_KEYCHAIN_SERVICE=morvi.soak
 [ -n "$MORVI_API_BASE_URL" ] || { echo "the stand-in did not start:" >&2; cat "$SOAK_DIR/service.log" >&2; exit 1; }
 

@@ -84,6 +84,7 @@ def main():
             "MORVI_API_KEY": config["apiKey"],
             "MORVI_SIGNING_KEY_HEX": config["signingKeyHex"],
             "MORVI_AD_HOST": config["adHost"],
+            "MORVI_CA_FILE": config["caFile"],
             "MORVI_SHARE_HOST": "https://share.morvi.invalid",
             "QT_QPA_PLATFORM": "offscreen",
         })

@@ -39,12 +39,13 @@ public:
         m_process.waitForFinished(5000);
     }
 
-    /// Starts the stand-in with 20 comics and the user "bench", and signs the token in.
+    /// Starts the stand-in with 20 comics and the user "bench", and signs the token in. Plain HTTP:
+    /// the screens' timings are what is measured, not the transport.
     bool start()
     {
         m_process.start(QStringLiteral(MORVI_BIN_DIR "/morvi-service"),
             { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-config"), QStringLiteral("--admin"),
-                QStringLiteral("--comics"), QStringLiteral("20"), QStringLiteral("--demo-user"), QStringLiteral("bench:password123") });
+                QStringLiteral("--plain-http"), QStringLiteral("--comics"), QStringLiteral("20"), QStringLiteral("--demo-user"), QStringLiteral("bench:password123") });
         if (!m_process.waitForStarted(10000))
             return false;
         QByteArray line;

@@ -39,6 +39,31 @@ TEST(ErrorText, EveryFailureHasItsText)
     EXPECT_EQ(errorText(APIError::badRequest(QStringLiteral("anything"))), errorText(APIError::Kind::BadRequest));
 }
 
+TEST(ErrorText, ARefusedSecureConnectionSaysWhatWasWrongWhereverItIsShown)
+{
+    struct Case {
+        TlsFault fault;
+        const char* text;
+    };
+    const QList<Case> cases {
+        { TlsFault::Untrusted, "The service's certificate isn't trusted." },
+        { TlsFault::SelfSigned, "The service's certificate is signed only by itself and isn't trusted." },
+        { TlsFault::Expired, "The service's certificate has expired." },
+        { TlsFault::NotYetValid, "The service's certificate isn't valid yet." },
+        { TlsFault::WrongHost, "The service's certificate is for another server." },
+        { TlsFault::Handshake, "A secure connection to the service couldn't be made." },
+    };
+    for (const Case& c : cases) {
+        const auto failure = std::make_exception_ptr(APIError::insecureConnection(c.fault));
+        // Signing in, a load that failed and a change that did not go through all say the same.
+        EXPECT_EQ(errorMessage(failure), QString::fromUtf8(c.text));
+        EXPECT_EQ(loadErrorText(failure, ErrorText("Comic not found.")).text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(actionErrorText(failure).text(), QString::fromUtf8(c.text));
+        // Nothing was sent: a write refused so is known not to have happened.
+        EXPECT_FALSE(isUnknownFate(failure));
+    }
+}
+
 TEST(ErrorText, ASecureStoreFailureSaysItsCauseAndWhatToDoNeverANumber)
 {
     // The store's status codes as QtKeychain gives them, each with the cause the reader is told.

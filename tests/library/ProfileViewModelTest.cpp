@@ -318,6 +318,20 @@ TEST(AvatarUpload, SixFailedAttemptsKeepPreviewAndAddress)
     EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
 }
 
+TEST(AvatarUpload, ARefusedCertificateEndsTheProbeAtOnce)
+{
+    // The same certificate is refused the same way at every later attempt: no retries, no waits.
+    ProfileFixture f;
+    f.checks.failWith(APIError::insecureConnection(TlsFault::Expired));
+    QSignalSpy finished(&f.probe, &AvatarProbe::finished);
+    f.uploadAndAnswer(QStringLiteral("https://img.example/new.png"));
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(f.checks.count(), 1);
+    EXPECT_TRUE(f.sleeps.isEmpty());
+    EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
+}
+
 TEST(AvatarUpload, AnAddressThatIsNotHttpsIsNeverProbedOrStored)
 {
     ProfileFixture f;

@@ -34,7 +34,7 @@ eval "$(/usr/bin/python3 - "$work/service.json" <<'PY'
 import json, shlex, sys
 config = json.load(open(sys.argv[1]))
 names = {"baseUrl": "MORVI_API_BASE_URL", "apiKey": "MORVI_API_KEY",
-         "signingKeyHex": "MORVI_SIGNING_KEY_HEX", "adHost": "MORVI_AD_HOST"}
+         "signingKeyHex": "MORVI_SIGNING_KEY_HEX", "adHost": "MORVI_AD_HOST", "caFile": "MORVI_CA_FILE"}
 for key, name in names.items():
     print(f"export {name}={shlex.quote(str(config[key]))}")
 PY

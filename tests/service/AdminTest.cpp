@@ -142,7 +142,8 @@ TEST(ServiceAdmin, StopsCleanlyOnSigtermAndKeepsAdminOffByDefault)
     // process is started by hand here.
     QProcess plain;
     plain.start(QStringLiteral(MORVI_BIN_DIR) + QStringLiteral("/morvi-service"),
-        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-config"), QStringLiteral("--comics"), QStringLiteral("3") });
+        { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-config"), QStringLiteral("--plain-http"),
+            QStringLiteral("--comics"), QStringLiteral("3") });
     ASSERT_TRUE(plain.waitForReadyRead(20000));
     const QJsonObject config = QJsonDocument::fromJson(plain.readLine()).object();
     EXPECT_TRUE(config.value(QStringLiteral("adminUrl")).isNull());
@@ -165,6 +166,7 @@ TEST(ServiceAdmin, BadCommandLinesFailWithAMessage)
         { QStringLiteral("--comics"), QStringLiteral("0") },
         { QStringLiteral("--demo-user"), QStringLiteral("nopassword") },
         { QStringLiteral("--no-such-option") },
+        { QStringLiteral("--plain-http"), QStringLiteral("--faulty-tls") },
     };
     for (const QStringList& extra : badArgs) {
         QProcess process;

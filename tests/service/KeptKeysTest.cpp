@@ -108,3 +108,41 @@ TEST(ServiceKeptKeys, TheCommandLineWinsAndATakenPortOrABadFileMakesNewOnes)
         EXPECT_EQ(kept.value(QStringLiteral("apiKey")).toString(), service.apiKey());
     }
 }
+
+TEST(ServiceKeptKeys, TheAuthorityLastsAcrossRestartsAndIsMadeAnewWhenItsFilesNoLongerFit)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QByteArray authority;
+    {
+        StandInService service(StandInService::Transport::Tls, onDataDir(dir.path()));
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        EXPECT_EQ(service.baseUrl().scheme(), QStringLiteral("https"));
+        EXPECT_EQ(service.caFile(), dir.filePath(QStringLiteral("tls/ca.pem")));
+        authority = contents(service.caFile());
+        ASSERT_TRUE(authority.startsWith("-----BEGIN CERTIFICATE-----"));
+    }
+    // The keys are this user's alone.
+    for (const char* key : { "tls/ca-key.pem", "tls/server-key.pem" })
+        EXPECT_EQ(QFile::permissions(dir.filePath(QLatin1String(key))),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser) << key;
+    {
+        StandInService again(StandInService::Transport::Tls, onDataDir(dir.path()));
+        ASSERT_TRUE(again.isRunning()) << qPrintable(again.errorString());
+        EXPECT_EQ(contents(again.caFile()), authority); // a client that trusts it goes on doing so
+    }
+    // A server key that no longer goes with its certificate: everything is made anew, and the
+    // service still answers its admin calls over the new certificate.
+    QFile serverKey(dir.filePath(QStringLiteral("tls/server-key.pem")));
+    ASSERT_TRUE(serverKey.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    serverKey.write("not a key");
+    serverKey.close();
+    StandInService renewed(StandInService::Transport::Tls, onDataDir(dir.path()));
+    ASSERT_TRUE(renewed.isRunning()) << qPrintable(renewed.errorString());
+    EXPECT_NE(contents(renewed.caFile()), authority);
+    EXPECT_EQ(renewed.requestCount(QStringLiteral("login")), 0);
+}

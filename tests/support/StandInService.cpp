@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -63,11 +65,19 @@ StandInService::StandInService(const QStringList& extraArgs)
 }
 
 StandInService::StandInService(const QStringList& extraArgs, const QHash<QString, QString>& extraEnvironment)
+    : StandInService(Transport::PlainHttp, extraArgs, extraEnvironment)
+{
+}
+
+StandInService::StandInService(Transport transport, const QStringList& extraArgs,
+    const QHash<QString, QString>& extraEnvironment)
     : m_network(std::make_unique<QNetworkAccessManager>())
 {
     m_network->setTransferTimeout(kAdminTimeoutMs);
     const QString program = QStringLiteral(MORVI_BIN_DIR) + QStringLiteral("/morvi-service");
     QStringList args { QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--print-config"), QStringLiteral("--admin") };
+    if (transport == Transport::PlainHttp)
+        args += QStringLiteral("--plain-http");
     args += extraArgs;
 
     // The service keeps the video ad it makes with ffmpeg in the user's cache directory. Tests
@@ -111,6 +121,16 @@ StandInService::StandInService(const QStringList& extraArgs, const QHash<QString
     m_adHost = QUrl(config.value(QStringLiteral("adHost")).toString());
     m_adminUrl = QUrl(config.value(QStringLiteral("adminUrl")).toString());
     m_dataDir = config.value(QStringLiteral("dataDir")).toString();
+    m_caFile = config.value(QStringLiteral("caFile")).toString();
+    const QJsonObject faulty = config.value(QStringLiteral("faultyUrls")).toObject();
+    for (auto it = faulty.begin(); it != faulty.end(); ++it)
+        m_faultyUrls.insert(it.key(), QUrl(it.value().toString()));
+    if (!m_caFile.isEmpty()) {
+        // The admin calls trust the service's own authority, and only it.
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(m_caFile));
+        m_adminTls = tls;
+    }
     if (!m_baseUrl.isValid() || m_apiKey.isEmpty() || m_signingKey.size() != 64 || !m_adminUrl.isValid()) {
         m_error = QStringLiteral("morvi-service printed unusable settings");
         stop();
@@ -179,6 +199,8 @@ std::optional<QJsonObject> StandInService::admin(const QByteArray& method, const
     if (mark >= 0)
         url.setQuery(path.mid(mark + 1));
     QNetworkRequest request(url);
+    if (m_adminTls)
+        request.setSslConfiguration(*m_adminTls);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray payload = body.isEmpty() ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);
     QNetworkReply* reply = m_network->sendCustomRequest(request, method, payload);
@@ -241,6 +263,13 @@ qint64 StandInService::requestCount(const QString& route)
 {
     const auto counts = admin("GET", QStringLiteral("/counts"));
     return counts ? counts->value(QStringLiteral("routes")).toObject().value(route).toInteger() : -1;
+}
+
+qint64 StandInService::handshakeCount(const QString& listener, bool resumed)
+{
+    const auto counts = admin("GET", QStringLiteral("/counts"));
+    const QString kind = resumed ? QStringLiteral("resumedHandshakes") : QStringLiteral("handshakes");
+    return counts ? counts->value(kind).toObject().value(listener).toInteger() : -1;
 }
 
 qint64 StandInService::rejectionCount(const QString& kind)

@@ -33,6 +33,7 @@
 #include <QList>
 #include <QPair>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -51,6 +52,11 @@ public:
     /// "--access-ttl", "1", "--comics", "20", "--demo-user", "demo:password123") and waits
     /// until it listens.
     explicit StandInService(const QStringList& extraArgs = {});
+    /// Over HTTPS, as in production (the others speak plain HTTP, for tests about something
+    /// else): the service's authority is caFile(); "--faulty-tls" adds faultyUrl()s.
+    enum class Transport { PlainHttp, Tls };
+    StandInService(Transport transport, const QStringList& extraArgs,
+        const QHash<QString, QString>& environment = {});
     /// The same, with environment variables set for the process (for example XDG_CACHE_HOME,
     /// where the service keeps the video ad it makes; by default one directory shared by all
     /// the tests' services, never the user's own).
@@ -72,6 +78,11 @@ public:
     QUrl adHost() const { return m_adHost; }
     QUrl adminUrl() const { return m_adminUrl; }
     QString dataDir() const { return m_dataDir; }
+    /// The authority (PEM) that signs the service's certificates; empty over plain HTTP.
+    QString caFile() const { return m_caFile; }
+    /// With "--faulty-tls": the API behind a certificate wrong in one way, by the fault's name
+    /// ("untrusted", "selfSigned", "expired", "notYetValid", "wrongHost", "handshake").
+    QUrl faultyUrl(const QString& fault) const { return m_faultyUrls.value(fault); }
     qint64 processId() const { return m_process.processId(); }
 
     /// A reply to serve in place of the real one. `status` 0 only delays, then serves normally.
@@ -99,6 +110,9 @@ public:
     qint64 requestCount(const QString& route);
     /// Requests refused by a guard: "apiKey", "clientHeaders", "signature" or "token".
     qint64 rejectionCount(const QString& kind);
+    /// Completed TLS handshakes on a listener ("api", "ads" or a fault's name): full ones, or
+    /// those that resumed an earlier session.
+    qint64 handshakeCount(const QString& listener, bool resumed = false);
 
     struct ReceivedRequest {
         QString route;
@@ -165,6 +179,9 @@ private:
     QUrl m_adHost;
     QUrl m_adminUrl;
     QString m_dataDir;
+    QString m_caFile;
+    QHash<QString, QUrl> m_faultyUrls;
+    std::optional<QSslConfiguration> m_adminTls;
     bool m_running = false;
 };
 

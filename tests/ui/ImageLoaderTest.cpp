@@ -2,6 +2,8 @@
 #include "MorviUI/ImageLoader.h"
 #include "support/FakeHttpServer.h"
 #include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+#include "support/StandInTls.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -513,6 +515,24 @@ TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
         EXPECT_TRUE(loadAndWait(*restarted, m_server.url(path)).failed);
         EXPECT_EQ(m_server.hits(path), 2);
     }
+}
+
+TEST_F(ImageLoaderTest, PicturesComeOverHttpsAndACertificateFaultRefusesThem)
+{
+    test::StandInService service(test::StandInService::Transport::Tls,
+        { QStringLiteral("--comics"), QStringLiteral("1"), QStringLiteral("--faulty-tls") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ImageLoader::Options options;
+    options.tlsTrust = test::standInTrust(service);
+    auto loader = makeLoader(options);
+    const QString cover = QStringLiteral("/images/covers/comic-0001.jpg");
+    EXPECT_FALSE(loadAndWait(*loader, service.baseUrl().toString() + cover).failed);
+    for (const char* fault : { "untrusted", "selfSigned", "expired", "notYetValid", "wrongHost", "handshake" }) {
+        SCOPED_TRACE(fault);
+        EXPECT_TRUE(loadAndWait(*loader, service.faultyUrl(QLatin1String(fault)).toString() + cover).failed);
+    }
+    // The faulty listeners serve the same pictures: none was asked for there.
+    EXPECT_EQ(service.requestCount(QStringLiteral("images")), 1);
 }
 
 TEST_F(ImageLoaderTest, PicturesThatNeverEndAreCutOffAtTheCap)

@@ -62,6 +62,12 @@ void AdminState::countRequest(const QString& route)
     ++m_counts[route];
 }
 
+void AdminState::countHandshake(const QString& listener, bool resumed)
+{
+    std::lock_guard lock(m_mutex);
+    ++(resumed ? m_resumedHandshakes : m_handshakes)[listener];
+}
+
 void AdminState::countRejection(const QString& kind)
 {
     std::lock_guard lock(m_mutex);
@@ -114,12 +120,15 @@ void AdminState::record(const QString& route, const httplib::Request& req, int s
 QJsonObject AdminState::countsJson()
 {
     std::lock_guard lock(m_mutex);
-    QJsonObject routes, rejections;
-    for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
-        routes.insert(it.key(), it.value());
-    for (auto it = m_rejections.cbegin(); it != m_rejections.cend(); ++it)
-        rejections.insert(it.key(), it.value());
-    return {{QStringLiteral("routes"), routes}, {QStringLiteral("rejections"), rejections}};
+    const auto object = [](const QHash<QString, qint64>& counts) {
+        QJsonObject out;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            out.insert(it.key(), it.value());
+        return out;
+    };
+    return {{QStringLiteral("routes"), object(m_counts)}, {QStringLiteral("rejections"), object(m_rejections)},
+            {QStringLiteral("handshakes"), object(m_handshakes)},
+            {QStringLiteral("resumedHandshakes"), object(m_resumedHandshakes)}};
 }
 
 QJsonArray AdminState::requestsJson(int limit, const QString& route)
@@ -151,6 +160,8 @@ void AdminState::reset()
     std::lock_guard lock(m_mutex);
     m_counts.clear();
     m_rejections.clear();
+    m_handshakes.clear();
+    m_resumedHandshakes.clear();
     m_faults.clear();
     m_requests.clear();
 }
@@ -204,6 +215,15 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
 
     router.admin("GET", "/__admin/counts", [&ctx](RequestContext&, httplib::Response& res) {
         writeObject(res, ctx.admin.countsJson());
+    });
+
+    // Sends the client on to `to`, so a test sees what it makes of a redirect (one to plain HTTP
+    // from HTTPS, say).
+    router.admin("GET", "/__admin/redirect", [](RequestContext& rc, httplib::Response& res) {
+        const QString to = rc.queryValue(QStringLiteral("to")).value_or(QString());
+        if (to.isEmpty())
+            throw HttpError::badRequest(QStringLiteral("to is required"));
+        res.set_redirect(to.toStdString(), 302);
     });
 
     router.admin("GET", "/__admin/requests", [&ctx](RequestContext& rc, httplib::Response& res) {

@@ -42,6 +42,9 @@ public:
 
     void countRequest(const QString& route);
     void countRejection(const QString& kind);
+    // A completed TLS handshake on `listener` ("api", "ads" or a faulty one), full or resumed,
+    // of a connection that carried a request to the service (admin calls aside).
+    void countHandshake(const QString& listener, bool resumed);
     // Takes the fault for `route` (or the wildcard "*"), consuming one use.
     std::optional<Fault> takeFault(const QString& route);
     void setFault(const QString& route, const Fault& fault);
@@ -71,6 +74,8 @@ private:
     std::mutex m_mutex;
     QHash<QString, qint64> m_counts;
     QHash<QString, qint64> m_rejections;
+    QHash<QString, qint64> m_handshakes;
+    QHash<QString, qint64> m_resumedHandshakes;
     QHash<QString, Fault> m_faults;
     std::deque<Recorded> m_requests;
 };

@@ -76,9 +76,11 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     const QCommandLineOption avatarDelay(QStringLiteral("avatar-delay-ms"), QStringLiteral("How long an uploaded avatar answers 404 before it is served."), QStringLiteral("MS"), QStringLiteral("1500"));
     const QCommandLineOption appUpdate(QStringLiteral("app-update"), QStringLiteral("What the update check answers: none, optional or force."), QStringLiteral("KIND"), QStringLiteral("none"));
     const QCommandLineOption longStrip(QStringLiteral("long-strip-pages"), QStringLiteral("Pages of the first strip comic's first episode (1..999); as generated when absent."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption plainHttp(QStringLiteral("plain-http"), QStringLiteral("Serve plain HTTP rather than HTTPS (for tests about something else)."));
+    const QCommandLineOption faultyTls(QStringLiteral("faulty-tls"), QStringLiteral("Also serve the API on one HTTPS listener per certificate fault (untrusted, self-signed, expired, not yet valid, wrong host, failed handshake); --print-config names them."));
     const QCommandLineOption demoUser(QStringLiteral("demo-user"), QStringLiteral("Seed an account; may be repeated."), QStringLiteral("NAME:PASSWORD"));
     parser.addOptions({port, adPort, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser,
-                       avatarDelay, appUpdate, longStrip});
+                       avatarDelay, appUpdate, longStrip, plainHttp, faultyTls});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -174,6 +176,12 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
 
     config.admin = parser.isSet(admin);
     config.printConfig = parser.isSet(printConfig);
+    config.plainHttp = parser.isSet(plainHttp);
+    config.faultyTls = parser.isSet(faultyTls);
+    if (config.plainHttp && config.faultyTls) {
+        *error = QStringLiteral("--faulty-tls needs HTTPS: leave out --plain-http");
+        return std::nullopt;
+    }
 
     for (const QString& entry : parser.values(demoUser)) {
         const qsizetype colon = entry.indexOf(QLatin1Char(':'));

@@ -33,6 +33,8 @@ struct ServiceConfig
     bool adPortGiven = false;
     bool admin = false;
     bool printConfig = false;
+    bool plainHttp = false;           // both listeners speak plain HTTP rather than HTTPS
+    bool faultyTls = false;           // one more listener per certificate fault (Tls.h)
     QList<DemoAccount> demoAccounts;
     qint64 avatarDelayMs = 1500;      // an uploaded avatar is served only this long after the upload
     QString appUpdate = QStringLiteral("none"); // none | optional | force

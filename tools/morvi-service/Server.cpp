@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <climits>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -28,6 +29,8 @@
 #include <set>
 
 #include <httplib.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 
 struct Router::Route
 {
@@ -51,6 +54,11 @@ std::mutex g_stopMutex;
 std::condition_variable g_stopCond;
 bool g_stopping = false;
 quint64 g_releases = 0;
+
+// The handshake of the connection this worker serves, counted with its first request to the
+// service: a connection that only carried admin calls (a test looking at the counters) is not the
+// client's.
+thread_local std::function<void()> t_uncountedHandshake;
 
 void sleepUnlessStopping(std::chrono::milliseconds delay)
 {
@@ -233,7 +241,10 @@ public:
 
     using httplib::Stream::write;
 
-    bool hasBuffered() const { return m_begin < m_end; }
+    // From here on the bytes go through `ssl`, whose handshake is done.
+    void encryptWith(SSL* ssl) { m_ssl = ssl; }
+
+    bool hasBuffered() const { return m_begin < m_end || (m_ssl && SSL_pending(m_ssl) > 0); }
     // Whether bytes (or the peer's close) arrive within `timeout`.
     bool waitReadable(std::chrono::milliseconds timeout) const { return hasBuffered() || waitFor(POLLIN, timeout); }
 
@@ -242,8 +253,8 @@ public:
 
     ssize_t read(char* ptr, size_t size) override
     {
-        if (!hasBuffered()) {
-            if (!waitFor(POLLIN, m_readTimeout))
+        if (m_begin >= m_end) {
+            if (!hasBuffered() && !waitFor(POLLIN, m_readTimeout))
                 return -1;
             if (size >= sizeof m_buffer)
                 return receive(ptr, size);
@@ -263,6 +274,10 @@ public:
     {
         if (!is_writable())
             return -1;
+        if (m_ssl) {
+            const int n = SSL_write(m_ssl, ptr, int(std::min<size_t>(size, INT_MAX)));
+            return n > 0 ? n : -1;
+        }
         for (;;) {
             const ssize_t n = ::send(m_fd, ptr, size, MSG_NOSIGNAL);
             if (n >= 0 || errno != EINTR)
@@ -287,6 +302,13 @@ private:
 
     ssize_t receive(char* ptr, size_t size) const
     {
+        if (m_ssl) {
+            const int n = SSL_read(m_ssl, ptr, int(std::min<size_t>(size, INT_MAX)));
+            if (n > 0)
+                return n;
+            // The client's close_notify is an orderly end, as a plain close is.
+            return SSL_get_error(m_ssl, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+        }
         for (;;) {
             const ssize_t n = ::recv(m_fd, ptr, size, 0);
             if (n >= 0 || errno != EINTR)
@@ -318,6 +340,7 @@ private:
     const int m_fd;
     const std::chrono::milliseconds m_readTimeout;
     const std::chrono::milliseconds m_writeTimeout;
+    SSL* m_ssl = nullptr;
     char m_buffer[4096];
     size_t m_begin = 0;
     size_t m_end = 0;
@@ -344,6 +367,11 @@ class ListeningServer : public httplib::Server
 {
 public:
     void widenBacklog(int backlog) { ::listen(svr_sock_, backlog); }
+    void encrypt(tls::Context context, std::function<void(bool resumed)> onHandshake)
+    {
+        m_tls = std::move(context);
+        m_onHandshake = std::move(onHandshake);
+    }
     std::atomic<bool>& shortOfWorkers() { return m_shortOfWorkers; }
 
     // Once the listener has stopped: every connection still served is shut down, so a worker
@@ -369,8 +397,16 @@ private:
             const std::lock_guard lock(m_openMutex);
             m_open.insert(sock);
         }
+        std::unique_ptr<SSL, decltype(&SSL_free)> ssl(nullptr, SSL_free);
         bool served = false;
-        for (size_t left = keep_alive_max_count_; left > 0 && awaitRequest(stream); --left) {
+        bool ready = true;
+        if (m_tls) {
+            ssl.reset(SSL_new(m_tls.get()));
+            ready = ssl && handshake(sock, ssl.get());
+            if (ready)
+                stream.encryptWith(ssl.get());
+        }
+        for (size_t left = keep_alive_max_count_; ready && left > 0 && awaitRequest(stream); --left) {
             bool closed = false;
             served = process_request(stream, left == 1, closed, {});
             if (!served || closed)
@@ -380,9 +416,32 @@ private:
             const std::lock_guard lock(m_openMutex);
             m_open.erase(sock);
         }
+        if (ssl && ready)
+            SSL_shutdown(ssl.get()); // close_notify, so the client sees an orderly end
+        t_uncountedHandshake = nullptr;
+        // What went wrong with this client stays with it: SSL_get_error reads the worker's queue.
+        ERR_clear_error();
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
         return served;
+    }
+
+    // The server's half of the TLS handshake, held to the read and write time-outs (the socket
+    // blocks), so a client that stalls in it holds its worker no longer than one that stalls
+    // halfway through a request. Only a completed handshake is counted, with the connection's
+    // first request to the service.
+    bool handshake(socket_t sock, SSL* ssl)
+    {
+        const auto limit = [](time_t sec, time_t usec) { return timeval{sec, suseconds_t(usec)}; };
+        const timeval readLimit = limit(read_timeout_sec_, read_timeout_usec_);
+        const timeval writeLimit = limit(write_timeout_sec_, write_timeout_usec_);
+        ::setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &readLimit, sizeof readLimit);
+        ::setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &writeLimit, sizeof writeLimit);
+        if (SSL_set_fd(ssl, int(sock)) != 1 || SSL_accept(ssl) != 1)
+            return false;
+        if (m_onHandshake)
+            t_uncountedHandshake = [note = m_onHandshake, resumed = SSL_session_reused(ssl) == 1] { note(resumed); };
+        return true;
     }
 
     // Whether a request (or the client's close) has come; false when the connection should go.
@@ -401,6 +460,8 @@ private:
     }
 
     std::atomic<bool> m_shortOfWorkers = false;
+    tls::Context m_tls;
+    std::function<void(bool)> m_onHandshake;
     std::mutex m_openMutex;
     std::set<socket_t> m_open;
 };
@@ -508,6 +569,8 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
     }
 
     m_ctx.admin.countRequest(route.name);
+    if (t_uncountedHandshake)
+        std::exchange(t_uncountedHandshake, nullptr)();
     const std::optional<Fault> fault = m_ctx.admin.takeFault(route.name);
     if (fault && fault->delayMs > 0)
         sleepUnlessStopping(std::chrono::milliseconds(fault->delayMs));
@@ -620,6 +683,11 @@ HttpService::HttpService(ServiceContext& ctx, Router& router)
 HttpService::~HttpService()
 {
     stop();
+}
+
+void HttpService::encrypt(tls::Context context, std::function<void(bool resumed)> onHandshake)
+{
+    static_cast<ListeningServer&>(*m_server).encrypt(std::move(context), std::move(onHandshake));
 }
 
 quint16 HttpService::bind(quint16 port)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Http.h"
+#include "Tls.h"
 
 #include <QString>
 
@@ -64,13 +65,16 @@ private:
     std::vector<std::shared_ptr<Route>> m_routes;
 };
 
-// The HTTP listener on 127.0.0.1, served from its own thread.
+// The HTTP or HTTPS listener on 127.0.0.1, served from its own thread.
 class HttpService
 {
 public:
     HttpService(ServiceContext& ctx, Router& router);
     ~HttpService();
 
+    // Serves TLS with `context` rather than plain HTTP (before start()); `onHandshake` hears of
+    // every completed handshake, from the worker that did it.
+    void encrypt(tls::Context context, std::function<void(bool resumed)> onHandshake);
     // Binds the port (0: any free one); returns the bound port or 0.
     quint16 bind(quint16 port);
     void start();

@@ -16,6 +16,7 @@
 #include "Settings.h"
 #include "Signature.h"
 #include "Store.h"
+#include "Tls.h"
 #include "Uploads.h"
 
 #include <QDir>
@@ -155,12 +156,30 @@ int main(int argc, char** argv)
     Router adRouter(ctx);
     registerAdRoutes(adRouter, ctx);
 
+    // The authority and certificates stay with the data: a client told to trust the authority
+    // once goes on trusting the service run after run.
+    std::optional<tls::Authority> authority;
+    if (!config.plainHttp) {
+        authority = tls::Authority::prepare(dataDir + QStringLiteral("/tls"), &error);
+        if (!authority)
+            return fail(error);
+    }
+    const QString scheme = authority ? QStringLiteral("https") : QStringLiteral("http");
+    const auto encrypt = [&](HttpService& service, const QString& listener, tls::Context context) {
+        AdminState* admin = &ctx.admin;
+        service.encrypt(std::move(context), [admin, listener](bool resumed) { admin->countHandshake(listener, resumed); });
+    };
+
     HttpService http(ctx, router);
+    if (authority)
+        encrypt(http, QStringLiteral("api"), authority->serverContext());
     const quint16 port = http.bind(config.port);
     if (port == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
-    ctx.publicBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(port);
+    ctx.publicBaseUrl = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port);
     HttpService adHttp(ctx, adRouter);
+    if (authority)
+        encrypt(adHttp, QStringLiteral("ads"), authority->serverContext());
     quint16 adPort = adHttp.bind(config.adPort);
     if (adPort == 0 && config.adPort != 0 && !config.adPortGiven) {
         // The kept port is taken: clients must be told the new one.
@@ -169,7 +188,26 @@ int main(int argc, char** argv)
     }
     if (adPort == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1 for the ad service").arg(config.adPort));
-    ctx.adBaseUrl = QStringLiteral("http://127.0.0.1:%1").arg(adPort);
+    ctx.adBaseUrl = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(adPort);
+
+    // The API once more behind each certificate fault. A client refusing them sends nothing, so
+    // the route counters, shared with the real listener, stay where they were.
+    std::vector<std::unique_ptr<HttpService>> faulty;
+    QJsonObject faultyUrls;
+    if (config.faultyTls) {
+        for (const tls::FaultyIdentity& identity : tls::faults()) {
+            tls::Context context = authority->faultyContext(identity.fault, &error);
+            if (!context)
+                return fail(error);
+            const QString name = QLatin1String(identity.name);
+            auto& service = faulty.emplace_back(std::make_unique<HttpService>(ctx, router));
+            encrypt(*service, name, std::move(context));
+            const quint16 faultyPort = service->bind(0);
+            if (faultyPort == 0)
+                return fail(QStringLiteral("cannot listen on 127.0.0.1 for the %1 certificate").arg(name));
+            faultyUrls.insert(name, QStringLiteral("https://127.0.0.1:%1").arg(faultyPort));
+        }
+    }
     if (lasting) {
         QString keepError;
         if (!keepKeys(dataDir, config, adPort, &keepError))
@@ -190,16 +228,22 @@ int main(int argc, char** argv)
 
     http.start();
     adHttp.start();
+    for (const auto& service : faulty)
+        service->start();
 
     if (config.printConfig) {
-        const QJsonObject settings{
+        QJsonObject settings{
             {QStringLiteral("baseUrl"), ctx.publicBaseUrl},
             {QStringLiteral("apiKey"), config.apiKey},
             {QStringLiteral("signingKeyHex"), QString::fromLatin1(config.signingKey.toHex())},
             {QStringLiteral("adHost"), ctx.adBaseUrl},
             {QStringLiteral("adminUrl"), config.admin ? QJsonValue(ctx.publicBaseUrl + QStringLiteral("/__admin")) : QJsonValue()},
             {QStringLiteral("dataDir"), dataDir},
+            // The authority a client adds to the system's to trust both listeners.
+            {QStringLiteral("caFile"), authority ? QJsonValue(authority->caFile()) : QJsonValue()},
         };
+        if (config.faultyTls)
+            settings.insert(QStringLiteral("faultyUrls"), faultyUrls);
         std::fprintf(stdout, "%s\n", QJsonDocument(settings).toJson(QJsonDocument::Compact).constData());
         std::fflush(stdout);
     }
@@ -211,8 +255,13 @@ int main(int argc, char** argv)
     // without its teardown and says so, as a failure.
     adHttp.beginStop();
     http.beginStop();
+    bool othersStopped = true;
+    for (const auto& service : faulty)
+        service->beginStop();
+    for (const auto& service : faulty)
+        othersStopped = service->stop(std::chrono::seconds(10)) && othersStopped;
     const bool adStopped = adHttp.stop(std::chrono::seconds(10));
-    if (!http.stop(std::chrono::seconds(10)) || !adStopped) {
+    if (!http.stop(std::chrono::seconds(10)) || !adStopped || !othersStopped) {
         std::fprintf(stderr, "morvi-service: a request was still being handled 10 s after the stop; "
             "ending without the teardown\n");
         store->freezeForExit();

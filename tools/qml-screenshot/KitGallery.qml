@@ -11,7 +11,7 @@ Rectangle {
     implicitHeight: 844
 
     // Where the cover, card and avatar samples load their pictures from: the image host of a
-    // running stand-in service (morvi-qml-screenshot --property imageHost=http://127.0.0.1:8787).
+    // running stand-in service (MORVI_CA_FILE=<its caFile> morvi-qml-screenshot --property imageHost=https://127.0.0.1:8787).
     // Empty shows the placeholders.
     property string imageHost: ""
     function sampleImage(path) { return imageHost.length > 0 ? imageHost + "/images/" + path : "" }

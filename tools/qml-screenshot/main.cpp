@@ -16,6 +16,7 @@
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/InMemoryKeychainService.h"
+#include "MorviUI/ImageLoader.h"
 #include "MorviUI/MorviColors.h"
 #include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
@@ -343,7 +344,7 @@ int main(int argc, char** argv)
         QStringLiteral("With --app: system, en, zh-Hans or zh-Hant."), QStringLiteral("language"));
     const QCommandLineOption profileOption(QStringLiteral("profile"), QStringLiteral("With --app: open the profile sheet."));
     const QCommandLineOption propertyOption(QStringLiteral("property"),
-        QStringLiteral("Set a property of the rendered item first (repeatable), e.g. imageHost=http://127.0.0.1:8787."),
+        QStringLiteral("Set a property of the rendered item first (repeatable), e.g. imageHost=https://127.0.0.1:8787 (with MORVI_CA_FILE naming the stand-in's authority)."),
         QStringLiteral("name=value"));
     const QCommandLineOption pushOption(QStringLiteral("push"),
         QStringLiteral("With --app: push a screen registered with the screen factory (e.g. comicDetail) on the shown tab."),
@@ -399,6 +400,16 @@ int main(int argc, char** argv)
         if (!options.laterClicks.isEmpty() && options.type.isEmpty())
             return fail(QStringLiteral("--then-click follows --type; without typing, use --click"));
         return renderApp(app, options, size, waitMs, parser.value(outOption), parser.isSet(strictOption));
+    }
+
+    // Pictures from a stand-in over HTTPS (--property imageHost=https://...) are checked against
+    // its authority, named as the app names it.
+    if (const QString caFile = qEnvironmentVariable("MORVI_CA_FILE"); !caFile.isEmpty()) {
+        QString problem;
+        std::optional<morvi::TlsTrust> trust = morvi::TlsTrust::withAuthorityFile(caFile, &problem);
+        if (!trust)
+            return fail(QStringLiteral("MORVI_CA_FILE %1").arg(problem));
+        morvi::ImageLoader::setSharedTrust(*trust);
     }
 
     QQmlEngine engine;

@@ -52,6 +52,7 @@ headless=(env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY -u GNOME
   QT_QPA_PLATFORM=offscreen MORVI_CONFIG="$work/none.json"
   MORVI_API_BASE_URL="$(config_value baseUrl)" MORVI_API_KEY="$(config_value apiKey)"
   MORVI_SIGNING_KEY_HEX="$(config_value signingKeyHex)" MORVI_AD_HOST="$(config_value adHost)"
+  MORVI_CA_FILE="$(config_value caFile)"
   MORVI_SHARE_HOST=https://share.morvi.invalid MORVI_KEYCHAIN_SERVICE=morvi.comic.keyring-test)
 keyring="$work/data/Morvi/morvi-comic/keyring"
 left_running() { pgrep -f -- "$work/runtime/morvi-keyring" >/dev/null; }

@@ -79,7 +79,11 @@ INSTANTIATE_TEST_SUITE_P(Settings, Configuration,
         ConfigCase { "KeyTruncatedSequence", "MORVI_SIGNING_KEY_HEX",
             "303132333435363738396162636465663031323334353637383961626364656630313233343536373839616263646566303132333435363738396162636465e2", "signing_key_hex" },
         ConfigCase { "KeychainServiceMissing", "MORVI_KEYCHAIN_SERVICE", nullptr, "keychain_service" },
-        ConfigCase { "SizeClassWidthBad", "MORVI_SIZE_CLASS_WIDTH", "wide", "size_class_width" }),
+        ConfigCase { "SizeClassWidthBad", "MORVI_SIZE_CLASS_WIDTH", "wide", "size_class_width" },
+        ConfigCase { "CaFileEmptyMeansSystemOnly", "MORVI_CA_FILE", "", nullptr },
+        ConfigCase { "CaFileMissing", "MORVI_CA_FILE", "/nonexistent/morvi-ca.pem", "ca_file" },
+        ConfigCase { "CaFileUnreadable", "MORVI_CA_FILE", "/", "ca_file" },
+        ConfigCase { "CaFileNotACertificate", "MORVI_CA_FILE", "/etc/passwd", "ca_file" }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The key may also be given as two 64-byte tables whose XOR is the key. Table A is 0x55 bytes; B is

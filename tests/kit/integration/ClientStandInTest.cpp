@@ -1,5 +1,5 @@
-// The API client against the real stand-in: every signed operation must pass the service's own
-// signature check over exactly what went on the wire.
+// The API client against the real stand-in over HTTPS, as in production: every signed operation
+// must pass the service's own signature check over exactly what went on the wire.
 
 #include "MorviKit/Networking/APIClient.h"
 #include "MorviKit/Records/Auth.h"
@@ -8,8 +8,8 @@
 #include "MorviKit/Records/Episodes.h"
 #include "support/Await.h"
 #include "support/StandInService.h"
+#include "support/StandInTls.h"
 
-#include <QNetworkAccessManager>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -37,8 +37,9 @@ protected:
         return test::await(client->request<LoginData>(APIEndpoint::Login { QStringLiteral("reader"), QStringLiteral("password123") }));
     }
 
-    test::StandInService service { { QStringLiteral("--comics"), QStringLiteral("12"), QStringLiteral("--demo-user"), QStringLiteral("reader:password123") } };
-    QNetworkAccessManager nam;
+    test::StandInService service { test::StandInService::Transport::Tls,
+        { QStringLiteral("--comics"), QStringLiteral("12"), QStringLiteral("--demo-user"), QStringLiteral("reader:password123") } };
+    SecureNetworkAccessManager nam { test::standInTrust(service) };
     StaticTokens tokens;
     std::unique_ptr<APIClient> client;
 };
@@ -66,6 +67,9 @@ TEST_F(ClientAgainstStandIn, SignedOperationsPassTheSignatureCheck)
         pageToken = page.nextPageToken;
     } while (pageToken && pages < 400);
     EXPECT_GT(pages, 2);
+    // One secure connection carried the whole session: one full handshake, none resumed.
+    EXPECT_EQ(service.handshakeCount(QStringLiteral("api")), 1);
+    EXPECT_EQ(service.handshakeCount(QStringLiteral("api"), true), 0);
 
     // Query values full of delimiters and non-ASCII text: the service may not know the episode,
     // but it must not refuse the signature.

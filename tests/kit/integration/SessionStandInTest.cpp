@@ -1,5 +1,6 @@
-// The session manager with the real client against the stand-in service: real token expiry,
-// rotation that refuses a reused refresh token, and a service that can be stopped and restarted.
+// The session manager with the real client against the stand-in service over HTTPS: real token
+// expiry, rotation that refuses a reused refresh token, and a service that can be stopped and
+// restarted.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Networking/APIClient.h"
@@ -8,10 +9,10 @@
 #include "MorviKit/Session/InMemoryKeychainService.h"
 #include "support/Await.h"
 #include "support/StandInService.h"
+#include "support/StandInTls.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -36,13 +37,14 @@ QStringList serviceArgs(const QStringList& more = {})
 /// and settings that outlive it.
 struct AppStart {
     AppStart(const StandInService& service, KeychainServiceProtocol& keychain, UserDefaults& defaults)
-        : client(service.baseUrl(), service.apiKey(), service.signingKey(), &nam)
+        : nam(test::standInTrust(service))
+        , client(service.baseUrl(), service.apiKey(), service.signingKey(), &nam)
         , manager(keychain, client, defaults)
     {
         client.setTokenProvider(&manager);
     }
 
-    QNetworkAccessManager nam;
+    SecureNetworkAccessManager nam;
     APIClient client;
     AuthManager manager;
 };
@@ -90,7 +92,7 @@ protected:
 
     std::optional<QByteArray> stored(const QString& key) const { return keychain.item(key); }
 
-    StandInService service { serviceArgs({ QStringLiteral("--demo-user"), kUser + QLatin1Char(':') + kPassword }) };
+    StandInService service { StandInService::Transport::Tls, serviceArgs({ QStringLiteral("--demo-user"), kUser + QLatin1Char(':') + kPassword }) };
     InMemoryKeychainService keychain;
     InMemoryUserDefaults defaults;
 };
@@ -256,7 +258,7 @@ TEST(SessionRestartTest, OfflineStartKeepsTheTokensForTheNextStart)
     InMemoryUserDefaults defaults;
     QHash<QString, QByteArray> signedIn;
     {
-        StandInService service(serviceArgs({ QStringLiteral("--data-dir"), dataDir.path(), QStringLiteral("--demo-user"),
+        StandInService service(StandInService::Transport::Tls, serviceArgs({ QStringLiteral("--data-dir"), dataDir.path(), QStringLiteral("--demo-user"),
             kUser + QLatin1Char(':') + kPassword }));
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
         {
@@ -272,7 +274,7 @@ TEST(SessionRestartTest, OfflineStartKeepsTheTokensForTheNextStart)
         EXPECT_EQ(keychain.items(), signedIn);
     }
 
-    StandInService again(serviceArgs({ QStringLiteral("--data-dir"), dataDir.path() }));
+    StandInService again(StandInService::Transport::Tls, serviceArgs({ QStringLiteral("--data-dir"), dataDir.path() }));
     ASSERT_TRUE(again.isRunning()) << qPrintable(again.errorString());
     AppStart app(again, keychain, defaults);
     await(app.manager.bootstrap());
