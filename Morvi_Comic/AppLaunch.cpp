@@ -10,6 +10,7 @@
 #include <QQmlEngineExtensionPlugin>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
@@ -18,8 +19,42 @@ Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
 namespace morvi {
 
+namespace {
+
+void nameTheApp()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
+    QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
+}
+
+/// The settings, or nothing after saying which one is wrong.
+std::optional<AppConfiguration> loadConfiguration()
+{
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString file = AppConfiguration::defaultFilePath(env);
+    try {
+        return AppConfiguration::load(file, env);
+    } catch (const ConfigurationError& error) {
+        // Where to mend it: the file's key or the variable that overrides it.
+        std::fprintf(stderr, "morvi-comic: %s (set '%s' in %s, or %s)\n", qPrintable(error.message()),
+            qPrintable(error.setting()), qPrintable(file),
+            qPrintable(AppConfiguration::environmentName(error.setting())));
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started)
 {
+    // The run script asks this before it starts what the app runs beside (the stand-in, a keyring,
+    // a display), so that a bad setting is named before anything else has started or spoken. No
+    // platform is needed for it: there may be no display yet.
+    if (argc > 1 && std::strcmp(argv[1], "--check-settings") == 0) {
+        nameTheApp();
+        return loadConfiguration() ? 0 : 2;
+    }
+
     // Without a display the run script picks Qt's VNC platform; it only draws in software.
     const bool onVnc = vnc::requested(argc, argv);
     if (onVnc && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
@@ -49,17 +84,10 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     // Beside the rest of start-up, once the platform's plugins are in (both load libraries, and
     // libraries load one at a time). It lets go of the store once the window has closed.
     const SecretStoreWarmUp secretStore;
-    QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
-    QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
-
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    std::optional<AppConfiguration> configuration;
-    try {
-        configuration = AppConfiguration::load(AppConfiguration::defaultFilePath(env), env);
-    } catch (const ConfigurationError& error) {
-        std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(error.message()));
+    nameTheApp();
+    std::optional<AppConfiguration> configuration = loadConfiguration();
+    if (!configuration)
         return 2;
-    }
 
     MorviComicApp shell(std::move(*configuration));
     if (!shell.load()) {

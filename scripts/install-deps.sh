@@ -23,6 +23,7 @@ PACKAGES=(
   xvfb at-spi2-core python3-pyatspi
   libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-inter
   ffmpeg curl python3
+  tigervnc-standalone-server tigervnc-tools xauth python3-cryptography
 )
 
 missing=()
