@@ -11,6 +11,7 @@
 #include <QQmlEngineExtensionPlugin>
 
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 Q_IMPORT_QML_PLUGIN(MorviComicPlugin)
@@ -19,9 +20,48 @@ Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
 namespace morvi {
 
+namespace {
+
+void nameTheApp()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
+    QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
+}
+
+QString settingsFile()
+{
+    return AppConfiguration::defaultFilePath(QProcessEnvironment::systemEnvironment());
+}
+
+/// The settings, or nothing after saying which one is wrong (and, when asked, what it said).
+std::optional<AppConfiguration> loadConfiguration(const QString& file, QString* problem = nullptr)
+{
+    try {
+        return AppConfiguration::load(file, QProcessEnvironment::systemEnvironment());
+    } catch (const ConfigurationError& error) {
+        // Where to mend it: the file's key or the variable that overrides it.
+        std::fprintf(stderr, "morvi-comic: %s (set '%s' in %s, or %s)\n", qPrintable(error.message()),
+            qPrintable(error.setting()), qPrintable(file),
+            qPrintable(AppConfiguration::environmentName(error.setting())));
+        if (problem)
+            *problem = error.message();
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& started,
     const std::function<void(QQuickWindow&)>& configurationNeeded)
 {
+    // The run script asks this before it starts what the app runs beside (the stand-in, a keyring,
+    // a display), so that a bad setting is named before anything else has started or spoken. No
+    // platform is needed for it: there may be no display yet.
+    if (argc > 1 && std::strcmp(argv[1], "--check-settings") == 0) {
+        nameTheApp();
+        return loadConfiguration(settingsFile()) ? 0 : 2;
+    }
+
     // Without a display the run script picks Qt's VNC platform; it only draws in software.
     const bool onVnc = vnc::requested(argc, argv);
     if (onVnc && qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
@@ -51,18 +91,15 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     // Beside the rest of start-up, once the platform's plugins are in (both load libraries, and
     // libraries load one at a time). It lets go of the store once the window has closed.
     const SecretStoreWarmUp secretStore;
-    QCoreApplication::setOrganizationName(QStringLiteral("Morvi"));
-    QCoreApplication::setApplicationName(QStringLiteral("morvi-comic"));
+    nameTheApp();
     QGuiApplication::setDesktopFileName(QLatin1String(desktopFileName));
 
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    std::optional<AppConfiguration> configuration;
-    const QString settingsFile = AppConfiguration::defaultFilePath(env);
-    try {
-        configuration = AppConfiguration::load(settingsFile, env);
-    } catch (const ConfigurationError& error) {
-        std::fprintf(stderr, "morvi-comic: %s\n", qPrintable(error.message()));
-        ConfigurationNeeded notice(error.message(), settingsFile);
+    const QString file = settingsFile();
+    QString problem;
+    std::optional<AppConfiguration> configuration = loadConfiguration(file, &problem);
+    if (!configuration) {
+        // Started from the menu, nobody sees a terminal: the window says how to point it at a service.
+        ConfigurationNeeded notice(problem, file);
         if (!notice.load())
             return 2;
         if (configurationNeeded)

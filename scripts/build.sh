@@ -8,16 +8,49 @@ build="${MORVI_BUILD_DIR:-$root/build}"
 
 # One compiler cache for every clone on this machine: paths are made relative so a fresh clone in
 # another folder still hits it.
-export CCACHE_DIR="${CCACHE_DIR:-/var/cache/morvi-ccache}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
-mkdir -p "$CCACHE_DIR" 2>/dev/null || { export CCACHE_DIR="$HOME/.cache/morvi-ccache"; mkdir -p "$CCACHE_DIR"; }
+# The machine's shared cache is used only by a user who can write files in it (a folder another
+# user made may exist and still refuse every write, and then every compilation would fail). A user
+# who can only read it takes its hits and compiles the rest without storing them: a cache all users
+# write to would let one user's build hand its results to another's. Without one, the user's own.
+if [ -z "${CCACHE_DIR:-}" ]; then
+  shared=/var/cache/morvi-ccache
+  own="${XDG_CACHE_HOME:-$HOME/.cache}/morvi-ccache"
+  mkdir -p "$shared" 2>/dev/null || true
+  probe="$shared/.write-test.$$"
+  if ( : >"$probe" ) 2>/dev/null; then
+    rm -f "$probe"
+    export CCACHE_DIR="$shared"
+  elif [ -r "$shared" ] && [ -x "$shared" ] && [ -n "$(ls -A "$shared" 2>/dev/null)" ]; then
+    mkdir -p "$own/tmp"
+    export CCACHE_DIR="$shared" CCACHE_READONLY=true CCACHE_NOSTATS=true CCACHE_TEMPDIR="$own/tmp"
+    echo "The compiler cache in $shared is another user's: this build takes what it holds and stores nothing there."
+  else
+    mkdir -p "$own"
+    export CCACHE_DIR="$own"
+  fi
+fi
 
 jobs="${MORVI_JOBS:-$(nproc)}"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" \
+mkdir -p "$build"
+first=0
+[ -f "$build/build.ninja" ] || first=1
+[ "$first" = 0 ] || echo "Configuring the build in $build (about a minute the first time)..."
+# What the configure step says goes to a log, shown when it fails.
+if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DMORVI_ASSERTS="${MORVI_ASSERTS:-ON}" "$@" >/dev/null
+  -DMORVI_ASSERTS="${MORVI_ASSERTS:-ON}" "$@" >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  echo "Configuring the build in $build failed (whole log: $build/configure.log)." >&2
+  exit 1
+fi
+if [ "$first" = 1 ]; then
+  echo "Building with $jobs jobs; [done/total] shows how far it got. A first build without hits in the"
+  echo "compiler cache takes long: about half an hour to an hour on 8 cores, more on a busy machine."
+  echo "Later builds only redo what changed."
+fi
 # MORVI_BUILD_TARGET builds one target instead of everything.
 cmake --build "$build" --parallel "$jobs" ${MORVI_BUILD_TARGET:+--target "$MORVI_BUILD_TARGET"}

@@ -8,14 +8,15 @@
 # when its default collection is there and unlocked, or, with a display, when the service replies
 # at all (the desktop then asks for the keyring's password itself). Without one (no session bus,
 # no Secret Service on it, or only a locked keyring nobody can be asked to unlock) the command runs
-# on a private session bus (dbus-run-session) with a GNOME Keyring started for it, its "login"
-# keyring unlocked with an empty password and kept in
+# on a private session bus with a GNOME Keyring started for it, its "login" keyring unlocked with
+# an empty password and kept in
 #
 #   ${XDG_DATA_HOME:-~/.local/share}/Morvi/morvi-comic/keyring   (MORVI_KEYRING_DIR: another)
 #
 # so the next run finds the sign-in again. That keyring has no password: its files are readable by
 # this user only, and that is all that protects them. The keyring and the bus stop when the command
-# ends. The command's exit code is this script's.
+# ends, after it (on Ctrl+C too: the command's own orderly end still has them); what they log stays
+# out of the terminal unless they fail. The command's exit code is this script's.
 set -euo pipefail
 
 # One value from dbus-send's literal reply, e.g. an object path or "boolean false".
@@ -66,37 +67,60 @@ secret_store_answers() {
   [ "$collection" != "/" ] && collection_unlocked "$collection"
 }
 
-if [ "${1:-}" != "--inside-private-bus" ]; then
-  [ $# -gt 0 ] || { echo "keyring-session.sh: no command to run" >&2; exit 2; }
-  if secret_store_answers; then
-    exec "$@"
-  fi
-  exec dbus-run-session -- bash "${BASH_SOURCE[0]}" --inside-private-bus "$@"
+[ $# -gt 0 ] || { echo "keyring-session.sh: no command to run" >&2; exit 2; }
+if secret_store_answers; then
+  exec "$@"
 fi
-shift
 
-# On the private bus dbus-run-session made: the keyring, then the command.
+# A private bus, the keyring on it, then the command.
 keyring="${MORVI_KEYRING_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/Morvi/morvi-comic/keyring}"
 mkdir -p "$keyring"
 chmod 700 "$keyring"
 # The daemon's sockets go in a folder of their own, never the one a desktop's keyring uses.
-control="$(mktemp -d "${XDG_RUNTIME_DIR:-/tmp}/morvi-keyring.XXXXXX")"
+control="$(mktemp -d "${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}/morvi-keyring.XXXXXX")"
+bus_pid=""
 keyring_pid=""
-cleanup() {
-  if [ -n "$keyring_pid" ] && kill -0 "$keyring_pid" 2>/dev/null; then
-    kill "$keyring_pid" 2>/dev/null || true
-    wait "$keyring_pid" 2>/dev/null || true
+stop() {
+  if [ -n "$1" ] && kill -0 "$1" 2>/dev/null; then
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
   fi
+}
+cleanup() {
+  local status=$?
+  stop "$keyring_pid"
+  stop "$bus_pid"
   rm -rf "$control"
+  exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The bus and the keyring run in sessions of their own, out of reach of the Ctrl+C meant for the
+# command, and are stopped once it has ended. The bus's log stays in the control folder: as root
+# in a container, for one, the daemon says on every start that it may not raise its file limit.
+setsid dbus-daemon --session --nofork --address="unix:path=$control/bus" --print-address=3 \
+  3>"$control/bus-address" >"$control/bus.log" 2>&1 &
+bus_pid=$!
+for _ in $(seq 100); do
+  [ -s "$control/bus-address" ] && break
+  kill -0 "$bus_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$control/bus-address" ]; then
+  echo "No secret store answered, and a session bus for the demo's own keyring did not start:" >&2
+  tail -n 20 "$control/bus.log" >&2 || true
+  exit 1
+fi
+DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$control/bus-address")"
+export DBUS_SESSION_BUS_ADDRESS
+unset GNOME_KEYRING_CONTROL
+
 # GNOME Keyring keeps its keyrings in $XDG_DATA_HOME/keyrings: that variable is the daemon's only.
 # --unlock reads the login keyring's password from stdin, creating the keyring the first time; in
 # the foreground the daemon claims the Secret Service on the bus itself.
-printf '\n' | XDG_DATA_HOME="$keyring" gnome-keyring-daemon --foreground --unlock --components=secrets \
+printf '\n' | XDG_DATA_HOME="$keyring" setsid gnome-keyring-daemon --foreground --unlock --components=secrets \
   --control-directory="$control" >"$control/keyring.log" 2>&1 &
 keyring_pid=$!
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the app with release flags into build-release/ (MORVI_BUILD_DIR
-# names another folder), and runs it from there.
+# names another folder), and runs it from there. --no-build runs what that folder holds as it is.
 #
 # Unless a service is configured (MORVI_API_BASE_URL, a file named by MORVI_CONFIG, or the app's
 # own morvi.json), it first starts the local stand-in service on 127.0.0.1:8787 (port:
@@ -12,11 +12,13 @@
 #   bash scripts/run.sh                       # the app against the stand-in
 #   bash scripts/run.sh --fresh               # the same, the stand-in's data deleted first
 #   bash scripts/run.sh --screenshots DIR     # PNGs of both layouts, light and dark, then stop
+#   bash scripts/run.sh --no-build            # the app already built, without installing or building
 #
-# Without a display (no DISPLAY or WAYLAND_DISPLAY, no QT_QPA_PLATFORM) the app runs on Qt's VNC
-# platform, listening on 127.0.0.1 only (port: MORVI_VNC_PORT, default 5900; screen size:
-# MORVI_VNC_SIZE, default 1280x800); a VNC viewer on this machine, or one reaching it through
-# an SSH tunnel, shows and drives the window.
+# Without a display (no DISPLAY or WAYLAND_DISPLAY, no QT_QPA_PLATFORM) the app runs on an X desktop
+# of its own served by TigerVNC's Xvnc on 127.0.0.1 only, with a password made for the run and
+# printed once (port: MORVI_VNC_PORT, default 5900; size: MORVI_VNC_SIZE, default 1280x800); a VNC
+# viewer on this machine, or one reaching it through an SSH tunnel, shows and drives the window
+# (scripts/vnc-display.sh).
 #
 # Sessions are kept in the desktop's secret store (Secret Service, e.g. GNOME Keyring). Where none
 # answers (no desktop session: a server, a container, an SSH login) the app runs on a private
@@ -25,30 +27,83 @@
 # (scripts/keyring-session.sh). The app never stores tokens anywhere else.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/scripts/install-deps.sh"
-build="${MORVI_BUILD_DIR:-$root/build-release}"
-MORVI_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMORVI_ASSERTS=OFF -DMORVI_BUILD_TESTS=OFF
-bin="$build/bin"
 
 screenshots=""
 fresh=0
+build_it=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --screenshots) screenshots="${2:?--screenshots wants a directory}"; shift 2 ;;
     --fresh) fresh=1; shift ;;
+    --no-build) build_it=0; shift ;;
     *) break ;;
   esac
 done
 
+build="${MORVI_BUILD_DIR:-$root/build-release}"
+bin="$build/bin"
 own_config="${XDG_CONFIG_HOME:-$HOME/.config}/Morvi/morvi-comic/morvi.json"
+demo_wanted=0
+if [ -z "${MORVI_API_BASE_URL:-}" ] && [ -z "${MORVI_CONFIG:-}" ] && [ ! -f "$own_config" ]; then
+  demo_wanted=1
+fi
+headless=0
+if [ -z "$screenshots" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  headless=1
+fi
+
+# What this script's own settings get wrong is said before anything is installed, built or started.
+if [ "$demo_wanted" = 1 ] && ! [[ "${MORVI_DEMO_PORT:-8787}" =~ ^[0-9]{1,5}$ ]]; then
+  echo "MORVI_DEMO_PORT must be a port number, not '${MORVI_DEMO_PORT}'." >&2
+  exit 1
+fi
+if [ "$headless" = 1 ] && [ "$build_it" = 0 ]; then
+  bash "$root/scripts/vnc-display.sh" --check || exit 1
+fi
+if [ "$build_it" = 0 ] && [ ! -x "$bin/morvi-comic" ]; then
+  echo "--no-build: no app in $bin. Build it first (bash scripts/run.sh), or set MORVI_BUILD_DIR to the build folder that holds bin/morvi-comic." >&2
+  exit 1
+fi
+
+if [ "$build_it" = 1 ]; then
+  bash "$root/scripts/install-deps.sh"
+  # The packages may have only now been installed.
+  if [ "$headless" = 1 ]; then bash "$root/scripts/vnc-display.sh" --check || exit 1; fi
+  echo "Building the app with release flags into $build (later runs build only what changed)."
+  MORVI_BUILD_DIR="$build" bash "$root/scripts/build.sh" -DMORVI_ASSERTS=OFF -DMORVI_BUILD_TESTS=OFF
+fi
+
+# The app's own settings, where a service is configured: checked before the keyring and the display.
+if [ "$demo_wanted" = 0 ] && [ -z "$screenshots" ]; then
+  "$bin/morvi-comic" --check-settings || exit 1
+fi
+if [ "$demo_wanted" = 0 ] && [ "$fresh" = "1" ]; then
+  echo "--fresh is for the stand-in service; a configured service is used as it is." >&2
+fi
+
+# Without a runtime folder Qt and the keyring would make their own in /tmp and leave it there: the
+# run has one of its own, removed when it ends.
+run_dir=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  run_dir="$(mktemp -d "${TMPDIR:-/tmp}/morvi-run.XXXXXX")"
+  chmod 700 "$run_dir"
+  export XDG_RUNTIME_DIR="$run_dir"
+fi
+finish() {
+  local status=$?
+  [ -z "$run_dir" ] || rm -rf "$run_dir"
+  exit "$status"
+}
+trap finish EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
 # The stand-in goes in front of the app unless a service is configured.
 demo=()
-if [ -z "${MORVI_API_BASE_URL:-}" ] && [ -z "${MORVI_CONFIG:-}" ] && [ ! -f "$own_config" ]; then
+if [ "$demo_wanted" = 1 ]; then
   demo=(bash "$root/scripts/demo-service.sh" "$bin")
   if [ "$fresh" = "1" ]; then demo+=(--fresh); fi
   demo+=(--)
-elif [ "$fresh" = "1" ]; then
-  echo "--fresh is for the stand-in service; a configured service is used as it is." >&2
 fi
 
 if [ -n "$screenshots" ]; then
@@ -64,12 +119,12 @@ if [ -n "$screenshots" ]; then
   exit 0
 fi
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-  vnc_port="${MORVI_VNC_PORT:-5900}"
-  export QT_QPA_PLATFORM="vnc:size=${MORVI_VNC_SIZE:-1280x800}:port=$vnc_port"
-  echo "No display found: the app runs on Qt's VNC platform at 127.0.0.1:$vnc_port (this machine only)."
-  echo "Open it with a VNC viewer, e.g. 'vncviewer 127.0.0.1::$vnc_port'; from another machine first"
-  echo "'ssh -L $vnc_port:127.0.0.1:$vnc_port <this machine>'. Ctrl+C here stops the app."
+display=()
+if [ "$headless" = 1 ]; then
+  display=(bash "$root/scripts/vnc-display.sh")
 fi
 
-bash "$root/scripts/keyring-session.sh" "${demo[@]}" "$bin/morvi-comic" "$@"
+echo "Starting the app..."
+status=0
+"${demo[@]}" bash "$root/scripts/keyring-session.sh" "${display[@]}" "$bin/morvi-comic" "$@" || status=$?
+exit "$status"
