@@ -6,7 +6,7 @@ namespace morvi {
 
 bool NextPageTrigger::shouldAsk(const State& state)
 {
-    return state.count > 0 && state.hasMore && !state.isLoading && state.endInView
+    return state.count > 0 && state.hasMore && !state.isLoading && !state.failed && state.endInView
         && state.askedAtCount != state.count;
 }
 
@@ -84,6 +84,18 @@ void NextPageTrigger::setLoading(bool loading)
     schedule();
 }
 
+void NextPageTrigger::setFailed(bool failed)
+{
+    if (m_failed == failed)
+        return;
+    m_failed = failed;
+    // The user was looking at the end (the spinner) when the page failed: the error and Retry
+    // that replace the spinner are brought into view rather than left below the fold.
+    m_revealEnd = failed && m_endWasInView;
+    Q_EMIT failedChanged();
+    schedule();
+}
+
 void NextPageTrigger::setReach(qreal reach)
 {
     if (qFuzzyCompare(m_reach, reach))
@@ -147,6 +159,17 @@ bool NextPageTrigger::viewEndInView() const
     return endInView(viewStart, viewLength, contentStart, contentLength, m_reach);
 }
 
+void NextPageTrigger::showEnd()
+{
+    const bool horizontal = m_orientation == Qt::Horizontal;
+    const qreal viewLength = horizontal ? m_view->width() : m_view->height();
+    const qreal contentStart = m_view->property(horizontal ? "originX" : "originY").toReal();
+    const qreal contentLength = m_view->property(horizontal ? "contentWidth" : "contentHeight").toReal();
+    if (contentLength <= viewLength)
+        return;
+    m_view->setProperty(horizontal ? "contentX" : "contentY", contentStart + contentLength - viewLength);
+}
+
 void NextPageTrigger::evaluate()
 {
     if (!m_view || !m_enabled)
@@ -154,7 +177,15 @@ void NextPageTrigger::evaluate()
     // A list view lays out model changes once per frame; the end is read after this change's.
     if (m_view->metaObject()->indexOfMethod("forceLayout()") >= 0)
         QMetaObject::invokeMethod(m_view, "forceLayout");
+    if (m_revealEnd && m_view->isVisible()) {
+        m_revealEnd = false;
+        showEnd();
+    }
     const bool inView = m_view->isVisible() && viewEndInView();
+    // While a page is on its way its spinner lengthens the list: the end the user looked at
+    // when it was asked for counts until they move away themselves.
+    if (!m_isLoading)
+        m_endWasInView = inView;
     if (!inView) {
         // The end left the view: coming into view again asks again. Not while a page is on its
         // way: that page answers this scroll, and if it fails the error footer stays until the
@@ -163,7 +194,7 @@ void NextPageTrigger::evaluate()
             m_askedAtCount.reset();
         return;
     }
-    const State state { m_count, m_hasMore, m_isLoading, inView, m_askedAtCount };
+    const State state { m_count, m_hasMore, m_isLoading, inView, m_askedAtCount, m_failed };
     if (!shouldAsk(state))
         return;
     m_askedAtCount = m_count;

@@ -6,9 +6,12 @@
 // time one of these changes (a page landing, its token stored, the window growing), not only as
 // rows are made, so a list whose rows do not fill the view keeps paging while a token remains.
 //
-// It asks at most once for the same number of rows: a page that failed (or added no row) is
-// asked for again only when the end comes into view anew, at the user's next scroll gesture, or
-// when the list is shown again (a return to the screen, `rearm()`), never on every scroll step.
+// It asks at most once for the same number of rows: a page that added no row is asked for again
+// only when the end comes into view anew, at the user's next scroll gesture, or when the list is
+// shown again (a return to the screen, `rearm()`), never on every scroll step. A page that failed
+// (`failed`) is asked for again only by the footer's Retry: no scroll re-sends it unseen. When it
+// fails while the user looks at the list's end, the end (the footer with its error and Retry) is
+// brought into view, since the error is taller than the spinner it replaces.
 // A reset of the view's model (another sort, a new query, a reload) is a new list: the count it
 // asked at is forgotten, so a first page as long as the last one still leads to the next.
 //
@@ -17,6 +20,7 @@
 //         count: model.count
 //         hasMore: model.hasMore
 //         isLoading: model.isLoading || model.isLoadingMore
+//         failed: model.hasFailedPage
 //         onNextPageWanted: model.loadMore()
 //     }
 
@@ -42,6 +46,8 @@ class NextPageTrigger : public QObject {
     Q_PROPERTY(bool hasMore READ hasMore WRITE setHasMore NOTIFY hasMoreChanged)
     /// A first or next page is on its way.
     Q_PROPERTY(bool isLoading READ isLoading WRITE setLoading NOTIFY isLoadingChanged)
+    /// The owner's next page failed: nothing is asked until it is asked for again (Retry).
+    Q_PROPERTY(bool failed READ failed WRITE setFailed NOTIFY failedChanged)
     /// How far (px) past the view's far edge the end may still lie, e.g. a spinner after the rows.
     Q_PROPERTY(qreal reach READ reach WRITE setReach NOTIFY reachChanged)
     Q_PROPERTY(bool enabled READ enabled WRITE setEnabled NOTIFY enabledChanged)
@@ -55,9 +61,11 @@ public:
         bool endInView = false;
         /// The number of rows when it last asked, since it was last re-armed.
         std::optional<int> askedAtCount;
+        /// The owner's next page failed (only its Retry asks again).
+        bool failed = false;
     };
-    /// The rule: rows to follow, a further page, nothing loading, the end in view, and not
-    /// already asked for this number of rows.
+    /// The rule: rows to follow, a further page, nothing loading, no failed page, the end in
+    /// view, and not already asked for this number of rows.
     static bool shouldAsk(const State& state);
     /// Whether the content's end lies within `reach` of the view's far edge (one axis).
     static bool endInView(qreal viewStart, qreal viewLength, qreal contentStart, qreal contentLength, qreal reach);
@@ -74,6 +82,8 @@ public:
     void setHasMore(bool hasMore);
     bool isLoading() const { return m_isLoading; }
     void setLoading(bool loading);
+    bool failed() const { return m_failed; }
+    void setFailed(bool failed);
     qreal reach() const { return m_reach; }
     void setReach(qreal reach);
     bool enabled() const { return m_enabled; }
@@ -88,6 +98,7 @@ Q_SIGNALS:
     void countChanged();
     void hasMoreChanged();
     void isLoadingChanged();
+    void failedChanged();
     void reachChanged();
     void enabledChanged();
     /// Ask the owner for the next page now.
@@ -96,7 +107,11 @@ Q_SIGNALS:
 private Q_SLOTS:
     void viewMoved() { schedule(); }
     /// A drag or flick began: one more try for the rows there are.
-    void gestureStarted() { rearm(); }
+    void gestureStarted()
+    {
+        m_endWasInView = false;
+        rearm();
+    }
     /// Shown again (or hidden): a list shown anew may ask again.
     void visibilityChanged();
     /// The view was given another model: its resets are followed instead.
@@ -108,6 +123,8 @@ private:
     void schedule();
     void evaluate();
     bool viewEndInView() const;
+    /// Scrolls the view to the end of its content.
+    void showEnd();
 
     QPointer<QQuickItem> m_view;
     QList<QMetaObject::Connection> m_viewConnections;
@@ -116,6 +133,11 @@ private:
     int m_count = 0;
     bool m_hasMore = false;
     bool m_isLoading = false;
+    bool m_failed = false;
+    /// Whether the end was in view when last looked at.
+    bool m_endWasInView = false;
+    /// The end is to be brought into view once the list has laid out its failed footer.
+    bool m_revealEnd = false;
     qreal m_reach = 0;
     bool m_enabled = true;
     bool m_scheduled = false;

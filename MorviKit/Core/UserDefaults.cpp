@@ -1,12 +1,12 @@
 #include "MorviKit/Core/UserDefaults.h"
 
-#include <QEvent>
 #include <QSettings>
 #include <QThread>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 namespace morvi {
 
@@ -68,47 +68,27 @@ std::optional<double> UserDefaults::number(const QString& key) const
     return ok ? std::optional<double>(out) : std::nullopt;
 }
 
-namespace {
-
-/// Holds the values for the thread that reads and changes them, and never writes the file on that
-/// thread by itself: QSettings would, on the event loop's next turn after every change.
-class DeferringSettings final : public QSettings {
-public:
-    using QSettings::QSettings;
-
-protected:
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::UpdateRequest)
-            return true;
-        return QSettings::event(event);
-    }
-};
-
-} // namespace
-
-/// Writes the file on its own thread, a moment after a change: the file is locked while it is
-/// written, so a burst of changes (a position and its read mark) is done before the write starts.
-/// Settings of one process on one file share their values, so a second QSettings there writes
-/// what the first was told.
+/// Writes the file on its own thread, a moment after a change: a burst of changes (a position and
+/// its read mark) is written together. The caller's thread hands each change over under a lock
+/// held only to add it to, or take it from, the changes waiting; the file and QSettings (and the
+/// process-wide lock QSettings holds while it writes) are the writer's alone.
 class SettingsUserDefaults::Writer {
 public:
     static constexpr std::chrono::milliseconds delay { 250 };
+    using Changes = QHash<QString, std::optional<QVariant>>;
 
-    Writer(const QString& fileName, QSettings::Format format)
+    Writer(std::function<std::unique_ptr<QSettings>()> open, WriteHook beforeWrite)
+        : m_beforeWrite(std::move(beforeWrite))
     {
         m_thread.setObjectName(QStringLiteral("settings writer"));
         m_thread.start(QThread::LowPriority);
         m_context.moveToThread(&m_thread);
-        QMetaObject::invokeMethod(&m_context, [this, fileName, format] {
-            m_settings = std::make_unique<QSettings>(fileName, format);
+        QMetaObject::invokeMethod(&m_context, [this, open = std::move(open)] {
+            m_settings = open();
             m_timer = std::make_unique<QTimer>();
             m_timer->setSingleShot(true);
             m_timer->setInterval(delay);
-            QObject::connect(m_timer.get(), &QTimer::timeout, &m_context, [this] {
-                m_queued.store(false);
-                m_settings->sync();
-            });
+            QObject::connect(m_timer.get(), &QTimer::timeout, &m_context, [this] { write(); });
         }, Qt::BlockingQueuedConnection);
     }
 
@@ -117,50 +97,87 @@ public:
         // Whatever was changed last is written before the thread goes, so nothing is lost at quit.
         QMetaObject::invokeMethod(&m_context, [this] {
             m_timer.reset();
-            m_settings->sync();
+            write();
             m_settings.reset();
         }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
 
-    void schedule()
+    /// Every value the file holds (escaped keys), read on the writer's thread.
+    QHash<QString, QVariant> readAll()
     {
+        QHash<QString, QVariant> values;
+        QMetaObject::invokeMethod(&m_context, [this, &values] {
+            const QStringList keys = m_settings->allKeys();
+            for (const QString& key : keys)
+                values.insert(key, m_settings->value(key));
+        }, Qt::BlockingQueuedConnection);
+        return values;
+    }
+
+    void change(const QString& escaped, std::optional<QVariant> value)
+    {
+        bool first = false;
+        {
+            const std::lock_guard lock(m_changesMutex);
+            first = m_changes.isEmpty();
+            m_changes.insert(escaped, std::move(value));
+        }
         // One write at a time waits; a change made before it starts goes with it.
-        if (m_queued.exchange(true))
-            return;
-        QMetaObject::invokeMethod(&m_context, [this] { m_timer->start(); }, Qt::QueuedConnection);
+        if (first)
+            QMetaObject::invokeMethod(&m_context, [this] { m_timer->start(); }, Qt::QueuedConnection);
     }
 
 private:
+    void write()
+    {
+        Changes changes;
+        {
+            const std::lock_guard lock(m_changesMutex);
+            changes.swap(m_changes);
+        }
+        if (changes.isEmpty())
+            return;
+        if (m_beforeWrite)
+            m_beforeWrite();
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+            if (it.value())
+                m_settings->setValue(it.key(), *it.value());
+            else
+                m_settings->remove(it.key());
+        }
+        m_settings->sync();
+    }
+
+    const WriteHook m_beforeWrite;
     QThread m_thread;
     QObject m_context;
+    std::mutex m_changesMutex;
+    Changes m_changes;
     // Made, used and freed on m_thread.
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<QTimer> m_timer;
-    std::atomic<bool> m_queued { false };
 };
 
 SettingsUserDefaults::SettingsUserDefaults()
-    : m_settings(std::make_unique<DeferringSettings>())
-    , m_writer(std::make_unique<Writer>(m_settings->fileName(), m_settings->format()))
+    : m_writer(std::make_unique<Writer>([] { return std::make_unique<QSettings>(); }, WriteHook()))
 {
+    m_values = m_writer->readAll();
 }
 
-SettingsUserDefaults::SettingsUserDefaults(const QString& iniFilePath)
-    : m_settings(std::make_unique<DeferringSettings>(iniFilePath, QSettings::IniFormat))
-    , m_writer(std::make_unique<Writer>(m_settings->fileName(), m_settings->format()))
+SettingsUserDefaults::SettingsUserDefaults(const QString& iniFilePath, WriteHook beforeWrite)
+    : m_writer(std::make_unique<Writer>(
+        [iniFilePath] { return std::make_unique<QSettings>(iniFilePath, QSettings::IniFormat); }, std::move(beforeWrite)))
 {
+    m_values = m_writer->readAll();
 }
 
-SettingsUserDefaults::~SettingsUserDefaults()
-{
-    m_writer.reset();
-}
+SettingsUserDefaults::~SettingsUserDefaults() = default;
 
-void SettingsUserDefaults::scheduleWrite()
+void SettingsUserDefaults::change(const QString& escaped, std::optional<QVariant> value)
 {
-    m_writer->schedule();
+    m_writer->change(escaped, std::move(value));
 }
 
 QString SettingsUserDefaults::escapeKey(const QString& key)
@@ -203,31 +220,32 @@ QString SettingsUserDefaults::unescapeKey(const QString& escaped)
 QStringList SettingsUserDefaults::keys() const
 {
     QStringList out;
-    const QStringList stored = m_settings->allKeys();
-    out.reserve(stored.size());
-    for (const QString& key : stored)
-        out.append(unescapeKey(key));
+    out.reserve(m_values.size());
+    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
+        out.append(unescapeKey(it.key()));
     return out;
 }
 
 std::optional<QVariant> SettingsUserDefaults::value(const QString& key) const
 {
-    const QString escaped = escapeKey(key);
-    if (!m_settings->contains(escaped))
+    const auto it = m_values.constFind(escapeKey(key));
+    if (it == m_values.constEnd())
         return std::nullopt;
-    return m_settings->value(escaped);
+    return *it;
 }
 
 void SettingsUserDefaults::setValue(const QString& key, const QVariant& value)
 {
-    m_settings->setValue(escapeKey(key), value);
-    scheduleWrite();
+    const QString escaped = escapeKey(key);
+    m_values.insert(escaped, value);
+    change(escaped, value);
 }
 
 void SettingsUserDefaults::remove(const QString& key)
 {
-    m_settings->remove(escapeKey(key));
-    scheduleWrite();
+    const QString escaped = escapeKey(key);
+    m_values.remove(escaped);
+    change(escaped, std::nullopt);
 }
 
 std::optional<QVariant> InMemoryUserDefaults::value(const QString& key) const

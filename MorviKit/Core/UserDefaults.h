@@ -8,10 +8,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
-
-class QSettings;
 
 namespace morvi {
 
@@ -34,13 +33,20 @@ public:
 
 /// Persists through QSettings. Keys are escaped so that "/" and "\" inside an id never turn into
 /// settings groups (where remove() would also delete sub-keys belonging to someone else).
-/// A change is seen at once by every reader in the process; the file is written on a thread of its
-/// own a moment later (the whole file, flushed to disk, takes milliseconds, and a reader saves its
-/// place every few pages while scrolling), and what is left as this goes.
+/// The values are read from the file once, when it is made, and held here for the thread that
+/// reads and changes them: a change is seen at once, and never touches the file or QSettings on
+/// that thread (QSettings holds a lock of the whole process while it writes and flushes a file,
+/// which takes milliseconds, and a reader saves its place every few pages while scrolling). The
+/// writer, on a thread of its own, takes the changes a moment later and writes the file; what is
+/// changed last is written before the store goes. Only one store per file in a process.
 class SettingsUserDefaults final : public UserDefaults {
 public:
+    /// Called on the writer's thread before each write of the file, with the changes taken; for
+    /// tests that hold a write to see what the caller's thread does meanwhile.
+    using WriteHook = std::function<void()>;
+
     SettingsUserDefaults(); // the application's default QSettings
-    explicit SettingsUserDefaults(const QString& iniFilePath);
+    explicit SettingsUserDefaults(const QString& iniFilePath, WriteHook beforeWrite = {});
     ~SettingsUserDefaults() override;
 
     std::optional<QVariant> value(const QString& key) const override;
@@ -53,9 +59,11 @@ public:
 
 private:
     class Writer;
-    void scheduleWrite();
+    /// Hands the change of one escaped key (nullopt: removed) to the writer.
+    void change(const QString& escaped, std::optional<QVariant> value);
 
-    std::unique_ptr<QSettings> m_settings;
+    // Escaped key → value, as the caller's thread sees them.
+    QHash<QString, QVariant> m_values;
     std::unique_ptr<Writer> m_writer;
 };
 

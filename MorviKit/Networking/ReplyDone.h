@@ -6,6 +6,7 @@
 
 #include <QNetworkReply>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <coroutine>
@@ -21,7 +22,11 @@ namespace morvi {
 /// then still on its way out, so nothing may be sent on it from that resumption.
 /// It holds a plain pointer: GCC 12 destroys a braced temporary inside a co_await expression
 /// twice.
+/// While a coroutine waits on a reply, the reply's property `awaitedProperty` is true: whoever
+/// tears the manager down can tell that a continuation is still to run.
 struct ReplyDone {
+    static constexpr const char* awaitedProperty = "morviAwaited";
+
     QNetworkReply* reply;
 
     bool await_ready() const noexcept { return !reply || reply->isFinished(); }
@@ -29,10 +34,15 @@ struct ReplyDone {
     void await_suspend(std::coroutine_handle<> waiting)
     {
         auto resumed = std::make_shared<bool>(false);
-        const auto resume = [waiting, resumed] {
+        reply->setProperty(awaitedProperty, true);
+        const auto resume = [waiting, resumed, awaited = QPointer<QNetworkReply>(reply)] {
             if (std::exchange(*resumed, true))
                 return;
-            QTimer::singleShot(0, [waiting] { waiting.resume(); });
+            QTimer::singleShot(0, [waiting, awaited] {
+                if (awaited)
+                    awaited->setProperty(awaitedProperty, false);
+                waiting.resume();
+            });
         };
         QObject::connect(reply, &QNetworkReply::finished, resume);
         QObject::connect(reply, &QObject::destroyed, [waiting, resumed] {

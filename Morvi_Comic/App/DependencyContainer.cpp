@@ -131,11 +131,19 @@ void DependencyContainer::shutDown()
     // 2. Nothing new goes out, and what is on its way is cancelled. A cancelled reply wakes its
     // awaiting coroutine through the event loop; those wake-ups are delivered now, while every
     // service, the tracker and the stores are alive, rather than from the manager's destructor
-    // after they are gone. A continuation that tries to send again is refused at once, so a few
-    // rounds settle everything.
+    // after they are gone. Each round delivers the wake-ups posted so far; it goes on until no
+    // coroutine waits on a reply any more. A continuation that tries to send again is refused at
+    // once (its reply is finished before anyone waits), so this ends in a round or two; the bound
+    // only keeps a reply that never finishes from holding the exit.
     m_network->shutDown();
-    for (int round = 0; round < 16 && QCoreApplication::instance(); ++round)
+    int round = 0;
+    while (QCoreApplication::instance() && m_network->repliesAwaited() > 0 && round < kShutDownRoundsAtMost) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        ++round;
+    }
+    m_continuationsLeftAtShutDown = m_network->repliesAwaited();
+    if (m_continuationsLeftAtShutDown > 0)
+        qWarning("Quitting with %d request continuations that did not run", m_continuationsLeftAtShutDown);
 }
 
 DependencyContainer::~DependencyContainer()

@@ -9,9 +9,9 @@
 // the one session and retried, and the new token is used by every other service.
 //
 // Tearing down goes in one stated order (shutDown()): first nothing more is sent and the sender
-// of positions stops, then every request still on the network is cancelled and its continuation
-// runs to its end while everything it may use is still alive, and only then do the members go,
-// in reverse order of construction.
+// of positions stops, then every request still on the network is cancelled and the continuations
+// waiting on them run, until none waits on a request any more, while everything they may use is
+// still alive; only then do the members go, in reverse order of construction.
 
 #include "MorviKit/Core/AppConfiguration.h"
 
@@ -70,11 +70,17 @@ public:
         QObject* parent = nullptr);
     ~DependencyContainer() override;
 
-    /// Cancels every request on its way and lets each continuation finish while the services,
-    /// the tracker and the stores are still there; from then on nothing is sent. The destructor
-    /// does it too; the app calls it once its screens are gone, before anything else goes.
+    /// Cancels every request on its way and lets each continuation run while the services, the
+    /// tracker and the stores are still there, until no coroutine waits on a request any more
+    /// (at most `kShutDownRoundsAtMost` rounds of the event queue; what is left then is warned
+    /// of and counted); from then on nothing is sent. The destructor does it too; the app calls
+    /// it once its screens are gone, before anything else goes.
     void shutDown();
     bool isShutDown() const { return m_shutDown; }
+    static constexpr int kShutDownRoundsAtMost = 1000;
+    /// After shutDown(): how many coroutines still waited on a request when it gave up (0 when
+    /// every continuation ran).
+    int continuationsLeftAtShutDown() const { return m_continuationsLeftAtShutDown; }
 
     const AppConfiguration& configuration() const { return m_configuration; }
     UserDefaults& userDefaults() const { return m_defaults; }
@@ -139,6 +145,7 @@ private:
     // Positions kept before they were kept per account wait for the first sign-in to be placed.
     bool m_unownedProgressUnplaced = false;
     bool m_shutDown = false;
+    int m_continuationsLeftAtShutDown = 0;
 
     void followSignedInAccount();
 };

@@ -1,5 +1,7 @@
 #include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
 
+#include "MorviKit/Networking/ReplyDone.h"
+
 #include <QNetworkReply>
 
 namespace morvi {
@@ -8,7 +10,11 @@ QNetworkReply* TrackedNetworkAccessManager::createRequest(Operation op, const QN
     QIODevice* outgoingData)
 {
     QNetworkReply* reply = SecureNetworkAccessManager::createRequest(op, request, outgoingData);
-    if (!reply || reply->isFinished())
+    if (!reply)
+        return reply;
+    m_alive.insert(reply);
+    connect(reply, &QObject::destroyed, &m_noting, [this, reply] { m_alive.remove(reply); });
+    if (reply->isFinished())
         return reply;
     if (m_shutDown) {
         // Finished before anyone waits for it: the caller reads a cancelled request at once.
@@ -21,6 +27,16 @@ QNetworkReply* TrackedNetworkAccessManager::createRequest(Operation op, const QN
     connect(reply, &QNetworkReply::finished, &m_noting, done);
     connect(reply, &QObject::destroyed, &m_noting, done);
     return reply;
+}
+
+int TrackedNetworkAccessManager::repliesAwaited() const
+{
+    int awaited = 0;
+    for (const QNetworkReply* reply : m_alive) {
+        if (reply->property(ReplyDone::awaitedProperty).toBool())
+            ++awaited;
+    }
+    return awaited;
 }
 
 void TrackedNetworkAccessManager::shutDown()

@@ -18,6 +18,9 @@ public:
     using SecureNetworkAccessManager::SecureNetworkAccessManager;
 
     int requestsInFlight() const { return int(m_open.size()); }
+    /// Replies of this manager that a coroutine still waits on (ReplyDone): their continuations
+    /// have yet to run.
+    int repliesAwaited() const;
 
     /// For the app's end: every request still on its way is cancelled (it finishes with
     /// OperationCanceledError), and every request made from now on is cancelled as it is made,
@@ -29,6 +32,8 @@ protected:
 
 private:
     QSet<QNetworkReply*> m_open;
+    // Every reply made and not yet destroyed, finished or not.
+    QSet<QNetworkReply*> m_alive;
     bool m_shutDown = false;
     // What the replies report to. The base class deletes every reply still alive (ended or not)
     // after this part of the object is gone; going first, this cuts their ties to the set.

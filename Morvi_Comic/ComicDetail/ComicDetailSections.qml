@@ -182,31 +182,19 @@ Column {
                 onActiveFocusChanged: if (activeFocus) episodeStrip.positionViewAtIndex(index, ListView.Contain) // qmllint disable unqualified
             }
             // Shown while another page exists: a spinner, coming into view asks for it; after a
-            // failed page, why, with Retry.
-            footer: Item {
-                readonly property bool failed: root.viewModel.episodesPageError.length > 0 && !root.viewModel.isLoadingMoreEpisodes // qmllint disable unqualified
-                // One width for the spinner and the failure: the strip's end does not move when a
-                // page fails, so no scroll step is taken for a new end coming into view.
-                width: root.viewModel.hasMoreEpisodes ? 160 : 0 // qmllint disable unqualified
+            // failed page, why, with Retry. One width for both: the strip's end does not move when
+            // a page fails, so no scroll step is taken for a new end coming into view.
+            footer: PagedListFooter {
+                objectName: "episodePageFooter"
+                orientation: Qt.Horizontal
                 height: 170
-                visible: root.viewModel.hasMoreEpisodes // qmllint disable unqualified
-                MorviSpinner {
-                    objectName: "episodePagingTrigger"
-                    anchors.centerIn: parent
-                    visible: !parent.failed
-                    running: parent.visible && visible
-                }
-                PagedListFooter {
-                    objectName: "episodePageFooter"
-                    anchors.fill: parent
-                    orientation: Qt.Horizontal
-                    failed: parent.failed
-                    message: root.viewModel.episodesPageError // qmllint disable unqualified
-                    onRetry: root.viewModel.startLoadMoreEpisodes() // qmllint disable unqualified
-                }
+                loading: root.viewModel.hasMoreEpisodes // qmllint disable unqualified
+                failed: root.viewModel.episodesPageError.length > 0 && !root.viewModel.isLoadingMoreEpisodes // qmllint disable unqualified
+                message: root.viewModel.episodesPageError // qmllint disable unqualified
+                onRetry: root.viewModel.startLoadMoreEpisodes() // qmllint disable unqualified
             }
-            // The spinner coming into view asks for the next page: once per page, so after a failure
-            // once more per swipe or return to the page, not on every step of a scroll.
+            // The spinner coming into view asks for the next page, once per page; a failed page
+            // only by its Retry.
             NextPageTrigger {
                 view: episodeStrip
                 orientation: Qt.Horizontal
@@ -214,6 +202,7 @@ Column {
                 count: episodeStrip.count
                 hasMore: root.viewModel.hasMoreEpisodes
                 isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMoreEpisodes
+                failed: root.viewModel.episodesPageError.length > 0
                 onNextPageWanted: root.viewModel.startLoadMoreEpisodes()
             }
         }

@@ -400,13 +400,9 @@ QCoro::Task<void> ComicDetailViewModel::load()
 void ComicDetailViewModel::applyFirstEpisodes(EpisodesListData page)
 {
     setSection(m_episodesSection, {}, false);
-    // A next page asked for before this load belongs to the list being replaced.
-    m_paging.invalidate();
-    setLoadingMoreEpisodes(false);
-    if (!m_episodesPageError.isNull()) {
-        m_episodesPageError = {};
-        Q_EMIT sectionsChanged();
-    }
+    // A next page asked for before this load belongs to the list being replaced, and so does a
+    // failed one.
+    m_episodePages.reset();
     if (m_episodes != page.episodes) {
         m_episodes = std::move(page.episodes);
         const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
@@ -419,7 +415,7 @@ void ComicDetailViewModel::applyFirstEpisodes(EpisodesListData page)
     } else {
         refreshReadingState();
     }
-    setEpisodesNextToken(std::move(page.nextPageToken));
+    m_episodePages.setNextToken(std::move(page.nextPageToken));
 }
 
 void ComicDetailViewModel::setSection(Section& section, ErrorText error, bool retrying)
@@ -497,40 +493,33 @@ QCoro::Task<void> ComicDetailViewModel::reloadComments()
 
 QCoro::Task<void> ComicDetailViewModel::loadMoreEpisodes()
 {
-    if (!m_episodesNextToken || m_isLoadingMoreEpisodes)
-        co_return;
-    setLoadingMoreEpisodes(true);
-    if (!m_episodesPageError.isNull()) {
-        m_episodesPageError = {};
-        Q_EMIT sectionsChanged();
-    }
-    auto ticket = m_paging.current();
-    // Read again: the full episode list may have changed the order meanwhile.
-    auto task = fetchEpisodes(m_dependencies.episodeService, m_comicId, m_episodesNextToken, episodeSortOrder());
-    auto page = co_await morvi::guarded(ticket, std::move(task));
-    if (!page)
-        co_return;
-    if (page->value) {
-        // Appended as received: no de-duplication, no re-sorting.
-        const qsizetype from = m_episodes.size();
-        const qsizetype count = page->value->episodes.size();
-        if (count > 0) {
+    // Read again at each page: the full episode list may have changed the order meanwhile.
+    auto fetch = [service = m_dependencies.episodeService, id = m_comicId, order = episodeSortOrder()](
+                     std::optional<QString> token) {
+        return service->listEpisodes(id, episodePageSize, std::move(token), order);
+    };
+    // A failure keeps the token: the cursor keeps the failed page, which the footer shows with
+    // Retry.
+    auto paging = m_episodePages.nextPage<EpisodesListData>(
+        std::move(fetch), {},
+        [this](EpisodesListData& page) {
+            // Appended as received: no de-duplication, no re-sorting.
+            const qsizetype from = m_episodes.size();
+            const qsizetype count = page.episodes.size();
+            if (count == 0)
+                return false;
             const QSet<QString> read = m_progressStore.readEpisodeIDs(m_comicId);
             QList<QVariantMap> rows;
-            for (const Episode& episode : std::as_const(page->value->episodes))
+            for (const Episode& episode : std::as_const(page.episodes))
                 rows.append(episodeRow(episode, read));
-            m_episodes.append(page->value->episodes);
+            m_episodes.append(page.episodes);
             m_episodeModel->append(std::move(rows));
             Q_EMIT episodesAppended(from, count);
             Q_EMIT episodesChanged();
-        }
-        setEpisodesNextToken(std::move(page->value->nextPageToken));
-    } else {
-        // The token stays: the footer says so with Retry, and the next appearance asks again.
-        m_episodesPageError = loadErrorText(page->failure);
-        Q_EMIT sectionsChanged();
-    }
-    setLoadingMoreEpisodes(false);
+            return true;
+        },
+        {});
+    co_await std::move(paging);
 }
 
 // ---- reactions and bookmarks ----
@@ -833,22 +822,6 @@ void ComicDetailViewModel::setError(std::optional<QString> error)
         return;
     m_error = std::move(error);
     Q_EMIT errorChanged();
-}
-
-void ComicDetailViewModel::setEpisodesNextToken(std::optional<QString> token)
-{
-    if (m_episodesNextToken == token)
-        return;
-    m_episodesNextToken = std::move(token);
-    Q_EMIT episodesNextTokenChanged();
-}
-
-void ComicDetailViewModel::setLoadingMoreEpisodes(bool loading)
-{
-    if (m_isLoadingMoreEpisodes == loading)
-        return;
-    m_isLoadingMoreEpisodes = loading;
-    Q_EMIT isLoadingMoreEpisodesChanged();
 }
 
 void ComicDetailViewModel::setSimilarComics(QList<Comic> comics)

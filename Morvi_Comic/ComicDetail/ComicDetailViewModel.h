@@ -11,6 +11,7 @@
 
 #include "MorviUI/AdPresentation.h"
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -150,8 +151,8 @@ public:
     const QList<Episode>& episodes() const { return m_episodes; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString>& error() const { return m_error; }
-    const std::optional<QString>& episodesNextToken() const { return m_episodesNextToken; }
-    bool isLoadingMoreEpisodes() const { return m_isLoadingMoreEpisodes; }
+    const std::optional<QString>& episodesNextToken() const { return m_episodePages.nextToken(); }
+    bool isLoadingMoreEpisodes() const { return m_episodePages.isLoadingMore(); }
     const QList<Comic>& similarComics() const { return m_similarComics; }
     const QList<BookmarkFolder>& bookmarkFolders() const { return m_bookmarkFolders; }
     const QList<Comment>& latestComments() const { return m_latestComments; }
@@ -186,7 +187,7 @@ public:
     qint64 continueEpisodeOrder() const;
     RecordListModel* episodeModel() const { return m_episodeModel; }
     QString firstEpisodeId() const { return m_episodes.isEmpty() ? QString() : m_episodes.constFirst().id; }
-    bool hasMoreEpisodes() const { return m_episodesNextToken.has_value(); }
+    bool hasMoreEpisodes() const { return m_episodePages.hasMore(); }
     RecordListModel* similarModel() const { return m_similarModel; }
     RecordListModel* commentModel() const { return m_commentModel; }
     bool hasSponsoredAd() const { return m_sponsoredAd.has_value(); }
@@ -196,7 +197,7 @@ public:
     bool isLoadingBookmarkFolders() const { return m_isLoadingBookmarkFolders; }
     QString bookmarkFoldersError() const { return m_bookmarkFoldersError; }
     QString actionError() const { return m_actionError.text(); }
-    QString episodesPageError() const { return m_episodesPageError.text(); }
+    QString episodesPageError() const { return m_episodePages.failedPage().text(); }
     QString episodesError() const { return m_episodesSection.error.text(); }
     QString similarError() const { return m_similarSection.error.text(); }
     QString commentsError() const { return m_commentsSection.error.text(); }
@@ -321,8 +322,6 @@ private:
     void setUserState(std::optional<UserState> state);
     void setLoading(bool loading);
     void setError(std::optional<QString> error);
-    void setEpisodesNextToken(std::optional<QString> token);
-    void setLoadingMoreEpisodes(bool loading);
     void setSimilarComics(QList<Comic> comics);
     void setBookmarkFolders(QList<BookmarkFolder> folders);
     void setBookmarkFoldersState(bool loading, QString error);
@@ -351,8 +350,6 @@ private:
     bool m_isLoading = true;
     std::optional<QString> m_error;
     bool m_errorIsNotFound = false;
-    std::optional<QString> m_episodesNextToken;
-    bool m_isLoadingMoreEpisodes = false;
     QList<Comic> m_similarComics;
     QList<BookmarkFolder> m_bookmarkFolders;
     bool m_isLoadingBookmarkFolders = true;
@@ -368,7 +365,9 @@ private:
     Section m_episodesSection;
     Section m_similarSection;
     Section m_commentsSection;
-    ErrorText m_episodesPageError;
+    // The strip's next pages: its token, the page on its way, the failed page the footer shows.
+    PageCursor m_episodePages { false, { {}, [this] { Q_EMIT isLoadingMoreEpisodesChanged(); },
+        [this] { Q_EMIT episodesNextTokenChanged(); }, [this] { Q_EMIT sectionsChanged(); } } };
 
     const QString m_comicId;
     const ComicDetailDependencies m_dependencies;
@@ -381,7 +380,6 @@ private:
     QVariantMap episodeRow(const Episode& episode, const QSet<QString>& read) const;
 
     morvi::Generation m_loads;   // a reload replaces the running load
-    morvi::Generation m_paging;  // a load that replaces the episodes drops the page being fetched
     morvi::Generation m_folders; // only the newest folder fetch is applied
     morvi::Generation m_lifetime; // actions: dropped only when the page goes
 };

@@ -124,6 +124,7 @@ FocusScope {
         count: root.rows.count
         hasMore: root.rows.hasMore
         isLoading: root.rows.isLoading || root.rows.isLoadingMore
+        failed: root.rows.hasFailedPage
         onNextPageWanted: root.rows.loadMore()
     }
 

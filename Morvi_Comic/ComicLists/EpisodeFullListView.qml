@@ -224,6 +224,7 @@ FocusScope {
         count: episodes.count
         hasMore: episodes.hasMore
         isLoading: episodes.isLoading || episodes.isLoadingMore
+        failed: episodes.hasFailedPage
         onNextPageWanted: episodes.loadMore()
     }
 

@@ -170,6 +170,7 @@ FocusScope {
         count: knight.count
         hasMore: knight.hasMore
         isLoading: knight.isLoading || knight.isLoadingMore
+        failed: knight.hasFailedPage
         onNextPageWanted: knight.loadMore()
     }
 

@@ -96,6 +96,7 @@ FocusScope {
         count: root.viewModel.count
         hasMore: root.viewModel.hasNextPage
         isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+        failed: root.viewModel.failedPageError.length > 0
         onNextPageWanted: root.viewModel.requestNextPage()
     }
 

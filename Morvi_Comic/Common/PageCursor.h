@@ -13,10 +13,11 @@
 //   hands out new tokens, since no row can come into view to ask for the next one; at most
 //   `maxHiddenPagesInARow` such pages in a row, so a service that never shows anything cannot
 //   keep the list fetching.
-// - A failure keeps the rows and the token: the next trigger asks for the same page. A next page
+// - A failure keeps the rows and the token: asking again asks for the same page. A next page
 //   that failed is kept as the failed page (`failedPage()`, why it failed, in the app's words)
 //   until a page is asked for again, so the list's footer says so with Retry instead of spinning
-//   or falling silent; a first page that failed is the list's own error (its error view, or the
+//   or falling silent, and the list's NextPageTrigger (told `failed`) asks nothing meanwhile: only
+//   Retry sends it again; a first page that failed is the list's own error (its error view, or the
 //   shared notice over rows already shown).
 // - `reset()` forgets the pages (the list is about to be emptied and loaded again).
 //

@@ -118,6 +118,7 @@ Item {
             count: root.viewModel.count
             hasMore: root.viewModel.hasNextPage
             isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+            failed: root.viewModel.failedPageError.length > 0
             // The last row, sponsored rows counted.
             onNextPageWanted: root.viewModel.rowShown(root.viewModel.rowCount() - 1)
         }

@@ -63,6 +63,7 @@ Item {
             count: root.viewModel.count
             hasMore: root.viewModel.hasNextPage
             isLoading: root.viewModel.isLoading || root.viewModel.isLoadingMore
+            failed: root.viewModel.failedPageError.length > 0
             onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
         }
         objectName: "libraryList"

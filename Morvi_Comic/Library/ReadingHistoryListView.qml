@@ -68,6 +68,7 @@ Item {
             count: root.viewModel.count
             hasMore: root.viewModel.hasNextPage
             isLoading: root.viewModel.isLoadingInitialPage || root.viewModel.isLoadingMore
+            failed: root.viewModel.didFailLoadMore
             onNextPageWanted: root.viewModel.rowShown(root.viewModel.count - 1)
         }
         objectName: "historyList"

@@ -168,6 +168,7 @@ FocusScope {
         count: comics.count
         hasMore: comics.hasMore
         isLoading: comics.isLoading || comics.isLoadingMore
+        failed: comics.hasFailedPage
         onNextPageWanted: comics.loadMore()
     }
 

@@ -17,6 +17,10 @@ Column {
     property bool showsSort: true
     /// Tells the sheet's chips from the inline panel's (both may exist at once).
     property string namePrefix: ""
+    /// Why the facets could not be fetched ("" when they were): said with Retry instead of the
+    /// note that there are none.
+    property string error: ""
+    signal retry()
     /// The ground of the sort and "Completed" cards: a sheet gives its own (see MorviSheet).
     property color cardColor: MorviColors.secondaryBackground
     // The brand purple is too dark to read on the dark background; the accent stands in there.
@@ -73,8 +77,16 @@ Column {
         }
     }
 
+    ErrorStateView {
+        objectName: root.namePrefix + "facetsError"
+        visible: root.error.length > 0
+        width: root.width
+        message: root.error
+        onRetryAction: root.retry()
+    }
+
     ContentUnavailableView {
-        visible: !root.editor.hasAnyFacet
+        visible: !root.editor.hasAnyFacet && root.error.length === 0
         width: root.width
         titleText: qsTr("Filters unavailable")
         symbolName: "line.3.horizontal.decrease.circle"

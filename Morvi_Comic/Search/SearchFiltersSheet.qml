@@ -13,7 +13,11 @@ MorviSheet {
 
     SearchFilterEditor { id: draft }
 
-    onAboutToShow: draft.copyFrom(root.viewModel.pendingEditor)
+    onAboutToShow: {
+        draft.copyFrom(root.viewModel.pendingEditor)
+        // Facets that failed are asked for again each time the sheet opens.
+        root.viewModel.filtersWanted()
+    }
 
     // A change of the pending filters made elsewhere while the sheet is open replaces the draft;
     // facets that arrive (the pending set takes them first) only add their chips, the edits made
@@ -81,6 +85,8 @@ MorviSheet {
                 width: parent.width - 32
                 editor: draft
                 namePrefix: "sheet_"
+                error: root.viewModel.facetsError
+                onRetry: root.viewModel.filtersWanted()
                 cardColor: root.cardColor
             }
         }

@@ -72,6 +72,8 @@ Item {
                 editor: root.viewModel.pendingEditor
                 showsSort: false
                 namePrefix: "panel_"
+                error: root.viewModel.facetsError
+                onRetry: root.viewModel.filtersWanted()
             }
         }
         Row {
@@ -217,13 +219,14 @@ Item {
                 view: resultList
                 count: root.viewModel.resultCount
                 hasMore: root.viewModel.hasNextPage
-                isLoading: root.state === SearchViewModel.Searching
+                isLoading: root.state === SearchViewModel.Searching || root.viewModel.isLoadingMore
+                failed: root.viewModel.hasFailedPage
                 onNextPageWanted: root.viewModel.requestNextPage()
             }
             footer: PagedListFooter {
                 width: resultList.width // qmllint disable unqualified
-                loading: root.state === SearchViewModel.Searching // qmllint disable unqualified
-                failed: root.viewModel.failedPageError.length > 0 && root.state !== SearchViewModel.Searching // qmllint disable unqualified
+                loading: root.viewModel.isLoadingMore // qmllint disable unqualified
+                failed: root.viewModel.hasFailedPage // qmllint disable unqualified
                 message: root.viewModel.failedPageError // qmllint disable unqualified
                 onRetry: root.viewModel.requestNextPage() // qmllint disable unqualified
             }

@@ -72,6 +72,15 @@ void SearchResultsModel::append(const QList<Comic>& comics)
 
 namespace {
 
+// Every failure is already folded into the state; nothing may escape into the event loop.
+QCoro::Task<void> detach(QCoro::Task<void> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
+}
+
 bool anyFilterList(const SearchFilters& filters)
 {
     return !filters.categories.isEmpty() || !filters.tags.isEmpty() || !filters.translationTeams.isEmpty()
@@ -169,11 +178,7 @@ void SearchViewModel::updateDraftQuery(const QString& text)
     if (!hasActiveSearchOrFilters()) {
         // Nothing searched or filtered: an older first page still on its way must not bring rows
         // back under an empty field.
-        m_search.invalidate();
-        setResultsState(ResultsState::Idle);
-        replaceResults({});
-        setTotalCount(0);
-        setNextPageToken(std::nullopt);
+        clearResults();
     }
 }
 
@@ -246,88 +251,83 @@ QCoro::Task<void> SearchViewModel::searchThenFacets()
     // Facets asked for an earlier query or filter set are of no use any more, and a search
     // overtaken by a newer one (or a reset) asks for none.
     const Ticket facetsWanted = m_facets.next();
+    setFacetsError({});
     auto search = performSearch();
     if (!co_await guarded(facetsWanted, std::move(search)))
         co_return;
+    if (m_replyFacets) {
+        // The counts came with the results: they are the ones for this search.
+        setAvailableFacets(*std::exchange(m_replyFacets, std::nullopt));
+        co_return;
+    }
     co_await fetchFacets();
+}
+
+void SearchViewModel::clearResults()
+{
+    m_pages.stop();
+    m_replyFacets.reset();
+    setResultsState(ResultsState::Idle);
+    replaceResults({});
+    setTotalCount(0);
 }
 
 QCoro::Task<void> SearchViewModel::performSearch()
 {
     if (!hasSomethingToSearch()) {
-        m_search.invalidate();
-        setResultsState(ResultsState::Idle);
-        replaceResults({});
-        setTotalCount(0);
-        setNextPageToken(std::nullopt);
+        clearResults();
         setHasSubmittedSearch(false);
         co_return;
     }
-    const Ticket ticket = m_search.next();
-    setFailedPage({});
-    replaceResults({});
-    setNextPageToken(std::nullopt);
+    m_pages.reset();
+    m_replyFacets.reset();
     setHasSubmittedSearch(true);
-    setResultsState(ResultsState::Searching);
-    const QString query = m_submittedQuery;
-    const SearchFilters filters = m_appliedFilters;
-    auto call = m_service->search(query, filters, std::nullopt);
-    try {
-        const auto page = co_await guarded(ticket, std::move(call));
-        if (!page)
-            co_return;
-        replaceResults(page->comics);
-        setNextPageToken(page->nextPageToken);
-        setTotalCount(page->totalCount);
-        setResultsState(page->comics.isEmpty() ? ResultsState::Empty : ResultsState::Results);
-    } catch (...) {
-        replaceResults({});
-        setTotalCount(0);
-        setNextPageToken(std::nullopt);
-        setResultsState(ResultsState::Error);
-    }
+    auto fetch = [service = m_service, query = m_submittedQuery, filters = m_appliedFilters](
+                     std::optional<QString> token) { return service->search(query, filters, std::move(token)); };
+    auto loading = m_pages.firstPage<SearchResultsData>(
+        std::move(fetch),
+        [this] {
+            replaceResults({});
+            setResultsState(ResultsState::Searching);
+        },
+        [this](SearchResultsData& page) {
+            replaceResults(std::move(page.comics));
+            setTotalCount(page.totalCount);
+            m_replyFacets = std::move(page.facets);
+            setResultsState(results().isEmpty() ? ResultsState::Empty : ResultsState::Results);
+        },
+        [this](const std::exception_ptr&) {
+            replaceResults({});
+            setTotalCount(0);
+            setResultsState(ResultsState::Error);
+        });
+    co_await std::move(loading);
 }
 
 QCoro::Task<void> SearchViewModel::loadMore()
 {
-    if (!m_nextPageToken || m_resultsState == ResultsState::Searching)
+    if (m_pages.isLoading() || !m_pages.canLoadMore() || !hasActiveSearchOrFilters())
         co_return;
-    if (m_submittedQuery.isEmpty() && !hasActiveSearchOrFilters())
-        co_return;
-    const Ticket ticket = m_search.current();
-    setResultsState(ResultsState::Searching);
-    const QString query = m_submittedQuery;
-    const SearchFilters filters = m_appliedFilters;
-    const std::optional<QString> token = m_nextPageToken;
-    setFailedPage({});
-    auto call = m_service->search(query, filters, token);
-    try {
-        const auto page = co_await guarded(ticket, std::move(call));
-        if (!page)
-            co_return;
-        appendResults(page->comics);
-        setNextPageToken(page->nextPageToken);
-        setTotalCount(page->totalCount);
-        setResultsState(results().isEmpty() ? ResultsState::Empty : ResultsState::Results);
-    } catch (...) {
-        // The token stays: the footer says why, and Retry or the end in view asks again.
-        setFailedPage(loadErrorText(std::current_exception()));
-        setResultsState(results().isEmpty() ? ResultsState::Error : ResultsState::Results);
-    }
-}
-
-void SearchViewModel::setFailedPage(ErrorText error)
-{
-    if (m_failedPage == error)
-        return;
-    m_failedPage = std::move(error);
-    Q_EMIT failedPageChanged();
+    auto fetch = [service = m_service, query = m_submittedQuery, filters = m_appliedFilters](
+                     std::optional<QString> token) { return service->search(query, filters, std::move(token)); };
+    // A failure keeps rows, token and total: the cursor keeps the failed page for the footer.
+    auto paging = m_pages.nextPage<SearchResultsData>(
+        std::move(fetch), {},
+        [this](SearchResultsData& page) {
+            const bool added = !page.comics.isEmpty();
+            appendResults(page.comics);
+            setTotalCount(page.totalCount);
+            return added;
+        },
+        {});
+    co_await std::move(paging);
 }
 
 QCoro::Task<void> SearchViewModel::fetchFacets()
 {
     const Ticket ticket = m_facets.next();
     setFetchingFacets(true);
+    setFacetsError({});
     const std::optional<QString> query = m_submittedQuery.isEmpty() ? std::nullopt : std::optional(m_submittedQuery);
     auto call = m_service->getFilters(query);
     try {
@@ -336,17 +336,35 @@ QCoro::Task<void> SearchViewModel::fetchFacets()
             co_return;
         setAvailableFacets(reply->facets);
     } catch (...) {
+        // The panel offers what needs no facets, and says why the rest is missing, with Retry.
         setAvailableFacets(emptyFacets());
+        setFacetsError(loadErrorText(std::current_exception()));
     }
     setFetchingFacets(false);
+}
+
+void SearchViewModel::filtersWanted()
+{
+    if (m_facetsError.isNull() || m_isFetchingFacets)
+        return;
+    detach(fetchFacets());
+}
+
+void SearchViewModel::setFacetsError(ErrorText error)
+{
+    if (m_facetsError == error)
+        return;
+    m_facetsError = std::move(error);
+    Q_EMIT facetsErrorChanged();
 }
 
 void SearchViewModel::reset()
 {
     cancelDebounce();
-    m_search.invalidate();
-    setFailedPage({});
+    m_pages.stop();
+    m_replyFacets.reset();
     m_facets.invalidate();
+    setFacetsError({});
     m_suggestionsRequest.invalidate();
     setDraftQuery({});
     setSubmittedQuery({});
@@ -359,22 +377,11 @@ void SearchViewModel::reset()
     setFetchingSuggestions(false);
     setFetchingFacets(false);
     setResultsState(ResultsState::Idle);
-    setNextPageToken(std::nullopt);
     setTotalCount(0);
 }
 
 // --- fire and forget ----------------------------------------------------------------------------
 
-namespace {
-// Every failure is already folded into the state; nothing may escape into the event loop.
-QCoro::Task<void> detach(QCoro::Task<void> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-} // namespace
 
 void SearchViewModel::submit()
 {
@@ -470,14 +477,6 @@ void SearchViewModel::setTotalCount(qint64 count)
         return;
     m_totalCount = count;
     Q_EMIT totalCountChanged();
-}
-
-void SearchViewModel::setNextPageToken(std::optional<QString> token)
-{
-    if (m_nextPageToken == token)
-        return;
-    m_nextPageToken = std::move(token);
-    Q_EMIT nextPageTokenChanged();
 }
 
 void SearchViewModel::setResultsState(ResultsState state)

@@ -12,6 +12,7 @@
 #include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/SearchServiceProtocol.h"
 #include "Morvi_Comic/Common/ErrorText.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 #include "Morvi_Comic/Search/SearchFilterEditor.h"
 
 #include <QAbstractListModel>
@@ -73,12 +74,18 @@ class SearchViewModel : public QObject {
     Q_PROPERTY(bool hasNextPage READ hasNextPage NOTIFY nextPageTokenChanged FINAL)
     Q_PROPERTY(ResultsState resultsState READ resultsState NOTIFY resultsStateChanged FINAL)
     Q_PROPERTY(QString resultsErrorMessage READ resultsErrorMessage NOTIFY resultsStateChanged FINAL)
-    /// Why the last next page of results failed ("" when none did): the results' footer shows it
-    /// with Retry. Its token is kept, so Retry or the end coming into view asks again.
+    /// A next page of results is on its way (the results' footer turns).
+    Q_PROPERTY(bool isLoadingMore READ isLoadingMore NOTIFY isLoadingMoreChanged FINAL)
+    /// A next page of results failed: the results' footer says why (`failedPageError`) with
+    /// Retry. Its token is kept; only Retry asks for it again.
+    Q_PROPERTY(bool hasFailedPage READ hasFailedPage NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(QString failedPageError READ failedPageError NOTIFY failedPageChanged FINAL)
     Q_PROPERTY(bool hasSubmittedSearch READ hasSubmittedSearch NOTIFY hasSubmittedSearchChanged FINAL)
     Q_PROPERTY(bool isFetchingSuggestions READ isFetchingSuggestions NOTIFY isFetchingSuggestionsChanged FINAL)
     Q_PROPERTY(bool isFetchingFacets READ isFetchingFacets NOTIFY isFetchingFacetsChanged FINAL)
+    /// Why the facets of the search on screen could not be fetched ("" when they were, or none
+    /// were asked for): the filter panel and sheet say so with Retry.
+    Q_PROPERTY(QString facetsError READ facetsError NOTIFY facetsErrorChanged FINAL)
     Q_PROPERTY(bool hasActiveSearchOrFilters READ hasActiveSearchOrFilters NOTIFY activeSearchOrFiltersChanged FINAL)
     /// The applied or the pending filters differ from the default set (the filter button is drawn
     /// filled).
@@ -137,10 +144,13 @@ public:
     const QList<Comic>& results() const { return m_results->comics(); }
     int resultCount() const { return int(m_results->comics().size()); }
     qint64 totalCount() const { return m_totalCount; }
-    const std::optional<QString>& nextPageToken() const { return m_nextPageToken; }
-    bool hasNextPage() const { return m_nextPageToken.has_value(); }
+    const std::optional<QString>& nextPageToken() const { return m_pages.nextToken(); }
+    bool hasNextPage() const { return m_pages.hasMore(); }
+    bool isLoadingMore() const { return m_pages.isLoadingMore(); }
     ResultsState resultsState() const { return m_resultsState; }
-    QString failedPageError() const { return m_failedPage.text(); }
+    bool hasFailedPage() const { return m_pages.hasFailedPage(); }
+    QString failedPageError() const { return m_pages.failedPage().text(); }
+    QString facetsError() const { return m_facetsError.text(); }
     /// The translated message of the error state; empty in every other state.
     QString resultsErrorMessage() const;
     bool hasSubmittedSearch() const { return m_hasSubmittedSearch; }
@@ -178,6 +188,9 @@ public:
     Q_INVOKABLE void apply();
     /// The filters sheet's "Apply": its draft becomes the pending set, then it is applied.
     Q_INVOKABLE void applyDraft(morvi::SearchFilterEditor* draft);
+    /// The filters were shown (the sheet opened) or their Retry pressed: facets that failed for
+    /// the search on screen are asked for again.
+    Q_INVOKABLE void filtersWanted();
 
 Q_SIGNALS:
     void draftQueryChanged();
@@ -187,7 +200,9 @@ Q_SIGNALS:
     void totalCountChanged();
     void nextPageTokenChanged();
     void resultsStateChanged();
+    void isLoadingMoreChanged();
     void failedPageChanged();
+    void facetsErrorChanged();
     void hasSubmittedSearchChanged();
     void isFetchingSuggestionsChanged();
     void isFetchingFacetsChanged();
@@ -213,9 +228,10 @@ private:
     void replaceResults(QList<Comic> comics);
     void appendResults(const QList<Comic>& comics);
     void setTotalCount(qint64 count);
-    void setNextPageToken(std::optional<QString> token);
     void setResultsState(ResultsState state);
-    void setFailedPage(ErrorText error);
+    void setFacetsError(ErrorText error);
+    /// Forgets the results and every page on its way: nothing is searched.
+    void clearResults();
     void setHasSubmittedSearch(bool value);
     void setFetchingSuggestions(bool value);
     void setFetchingFacets(bool value);
@@ -234,18 +250,22 @@ private:
     SearchFacets m_availableFacets;
     SearchFilters m_appliedFilters;
     SearchFilters m_pendingFilters;
-    std::optional<QString> m_nextPageToken;
     qint64 m_totalCount = 0;
     bool m_hasSubmittedSearch = false;
     bool m_isFetchingSuggestions = false;
     bool m_isFetchingFacets = false;
     ResultsState m_resultsState = ResultsState::Idle;
-    ErrorText m_failedPage;
+    ErrorText m_facetsError;
+    /// The facets that came with the first page of the search on screen, if the service sent
+    /// any: then they are not asked for apart.
+    std::optional<SearchFacets> m_replyFacets;
 
     // One generation per kind of request: a newer one (or a reset) makes older replies stale.
     Generation m_debounce;    // the pending debounce and the autocomplete it sent
     Generation m_suggestionsRequest; // whose reply clears isFetchingSuggestions
-    Generation m_search;      // first pages; a next page holds the current ticket
+    // The result pages: the token, the failed next page, which replies are still wanted.
+    PageCursor m_pages { false, { {}, [this] { Q_EMIT isLoadingMoreChanged(); }, [this] { Q_EMIT nextPageTokenChanged(); },
+        [this] { Q_EMIT failedPageChanged(); } } };
     Generation m_facets;
     Generation m_lifetime;
     Generation m_adRequest;

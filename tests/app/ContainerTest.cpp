@@ -186,6 +186,9 @@ TEST_F(ContainerTest, TearingDownOnAHungServiceEndsEveryRequestWhileItsServicesA
     ASSERT_EQ(container->requestsInFlight(), 3);
 
     const QString account = container->authManager().currentUserId();
+    container->shutDown();
+    EXPECT_EQ(container->continuationsLeftAtShutDown(), 0) << "the teardown ended with continuations still to run";
+    EXPECT_TRUE(seen.resumed) << "the teardown ended before the continuation ran";
     container.reset();
     EXPECT_TRUE(seen.resumed);
     EXPECT_TRUE(seen.failed);

@@ -174,7 +174,7 @@ TEST(PagedListStandIn, AListTallerThanItsFirstPageReachesItsLastPageByItself)
     EXPECT_LT(list->property("contentHeight").toReal() * 20 / 30, list->height()) << "the first page alone leaves room below";
 }
 
-TEST(EpisodeStripStandIn, AfterAFailedPageOneRequestPerGesture)
+TEST(EpisodeStripStandIn, AFailedPageIsAskedForAgainOnlyByItsRetry)
 {
     PushedScreens app(QStringLiteral("30"));
     ASSERT_TRUE(app.start({ 390, 844 })) << qPrintable(app.service.errorString());
@@ -228,20 +228,30 @@ TEST(EpisodeStripStandIn, AfterAFailedPageOneRequestPerGesture)
     }
     EXPECT_EQ(asked(), 1);
 
-    // The next swipe (back a little from the end) asks once more, once.
+    // Nor does a swipe: a failed page is asked for again by its Retry only.
     app.drag(left, left + QPointF(60, 0));
     ASSERT_TRUE(settled());
+    app.drag(right, left);
+    ASSERT_TRUE(settled());
     app.qml.settle();
-    EXPECT_EQ(asked(), 2);
+    EXPECT_EQ(asked(), 1);
 
-    // Once the service answers, the strip grows by the next page.
+    // Once the service answers, Retry grows the strip by the next page.
     ASSERT_TRUE(app.service.clearFaults());
-    const auto grown = [&] { return strip->property("count").toInt() == 2 * ComicDetailViewModel::episodePageSize; };
-    for (int swipe = 0; swipe < 4 && !grown(); ++swipe) {
-        app.drag(right, left);
-        ASSERT_TRUE(settled());
-    }
-    EXPECT_TRUE(grown());
+    QQuickItem* retry = nullptr;
+    ASSERT_TRUE(app.qml.waitFor([&] {
+        QList<QQuickItem*> queue { strip };
+        while (!queue.isEmpty() && !retry) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName() == QStringLiteral("pageRetryButton") && item->isVisible())
+                retry = item;
+            queue.append(item->childItems());
+        }
+        return retry != nullptr;
+    }, kWait)) << "no Retry at the strip's end";
+    app.qml.click(retry);
+    EXPECT_TRUE(app.qml.waitFor([&] { return strip->property("count").toInt() == 2 * ComicDetailViewModel::episodePageSize; }, kWait));
+    EXPECT_EQ(asked(), 2);
 }
 
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(ComicDetailScreenTest, EachStateShowsItsOwnView)
     EXPECT_EQ(qml.find("shortCodeText")->property("text").toString(), "MC0000042");
     for (const char* section : { "knightSection", "sponsoredSection", "episodesSection", "similarSection",
              "authorsSection", "teamsSection", "tagsSection", "languagesSection", "commentsSection",
-             "episodePagingTrigger" })
+             "episodePageFooter" })
         EXPECT_TRUE(shown(qml.find(QString::fromLatin1(section)))) << section;
     EXPECT_EQ(qml.find("commentsHeader")->property("countText").toString(), "(5)");
     EXPECT_FALSE(shown(qml.find("noComments")));
@@ -175,7 +175,7 @@ TEST_F(ComicDetailScreenTest, AnEmptyComicHidesItsOptionalSectionsInBothLayouts)
         qml.settle();
         ASSERT_TRUE(shown(qml.find("comicDetailContent")));
         for (const char* section : { "shortCodeSection", "sponsoredSection", "similarSection", "authorsSection",
-                 "teamsSection", "tagsSection", "languagesSection", "episodePagingTrigger", "showMoreChip",
+                 "teamsSection", "tagsSection", "languagesSection", "episodePageFooter", "showMoreChip",
                  "categoryLine", "dateText" })
             EXPECT_FALSE(shown(qml.find(QString::fromLatin1(section)))) << section;
         EXPECT_TRUE(shown(qml.find("episodesSection")));

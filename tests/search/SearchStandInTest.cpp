@@ -1,6 +1,6 @@
 // Search and category browsing against the local stand-in over loopback: the query reaches the
-// service exactly as typed (trimmed), facets follow, a category's comics page to the end, and the
-// filters sheet keeps its edits when the facets arrive while it is open.
+// service exactly as typed (trimmed), facets come with the results, a category's comics page to
+// the end, and the filters sheet keeps its edits when the facets arrive while it is open.
 
 #include "Morvi_Comic/Search/CategoryBrowsing.h"
 #include "Morvi_Comic/Search/SearchViewModel.h"
@@ -58,7 +58,7 @@ protected:
 
 } // namespace
 
-TEST_F(SearchAgainstStandIn, TheQueryArrivesIntactAndFacetsFollow)
+TEST_F(SearchAgainstStandIn, TheQueryArrivesIntactAndTheFacetsComeWithTheResults)
 {
     SearchViewModel model(std::make_shared<SearchService>(client));
     const QString typed = QStringLiteral("  a+b & c=d #1 ");
@@ -71,7 +71,10 @@ TEST_F(SearchAgainstStandIn, TheQueryArrivesIntactAndFacetsFollow)
     const QUrlQuery query(QUrl::fromEncoded(searches.last().target).query(QUrl::FullyEncoded));
     EXPECT_EQ(query.queryItemValue(QStringLiteral("query"), QUrl::FullyDecoded), QStringLiteral("a+b & c=d #1"))
         << searches.last().target.toStdString();
-    EXPECT_FALSE(service.lastRequests(5, QStringLiteral("searchFilters")).isEmpty());
+    // The results bring their facet counts: the panel offers them, and nothing more is asked.
+    EXPECT_TRUE(model.availableFacets().categories.has_value());
+    EXPECT_TRUE(model.facetsError().isEmpty());
+    EXPECT_TRUE(service.lastRequests(5, QStringLiteral("searchFilters")).isEmpty());
 }
 
 TEST_F(SearchAgainstStandIn, ACategoryPagesToTheEnd)
@@ -99,8 +102,12 @@ TEST_F(SearchAgainstStandIn, ACategoryPagesToTheEnd)
 
 TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
 {
-    // The facets take a while; the reader opens the sheet and edits before they come. Long enough
-    // for the sheet to slide in on a slow build (a sanitizer's, under load took more than a second).
+    // The search fails, so its facets are asked for apart, and they take a while; the reader opens
+    // the sheet and edits before they come. Long enough for the sheet to slide in on a slow build
+    // (a sanitizer's, under load took more than a second).
+    test::StandInService::Fault failing;
+    failing.status = 500;
+    ASSERT_TRUE(service.injectFault(QStringLiteral("search"), failing));
     test::StandInService::Fault slow;
     slow.delayMs = 4000;
     ASSERT_TRUE(service.injectFault(QStringLiteral("searchFilters"), slow));
@@ -143,7 +150,7 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
 
     qml.typeText(qml.find(QStringLiteral("searchField")), QStringLiteral("a"));
     qml.keyClick(Qt::Key_Return);
-    ASSERT_TRUE(qml.waitFor([&] { return model.resultsState() == SearchViewModel::ResultsState::Results; }));
+    ASSERT_TRUE(qml.waitFor([&] { return model.resultsState() == SearchViewModel::ResultsState::Error; }));
     ASSERT_TRUE(model.isFetchingFacets());
     qml.click(qml.find(QStringLiteral("filterButton")));
     // The sheet slides in: wait until its switch is inside the window.

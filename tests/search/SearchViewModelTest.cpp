@@ -232,6 +232,40 @@ TEST_F(SearchViewModelTest, FailedFirstPageShowsTheErrorAndKeepsTheSearchSubmitt
     EXPECT_TRUE(model.availableFacets().categories->isEmpty());
 }
 
+// The facet counts that come with the results are the panel's, with nothing more asked; a reply
+// without them asks apart, and when that fails the panel says why (with Retry) and asks again
+// only when the filters are wanted again (the sheet opened, Retry), never by itself.
+TEST_F(SearchViewModelTest, FacetsComeWithTheResultsOrAreAskedForAndAFailureWaitsToBeWanted)
+{
+    SearchResultsData withFacets = page({ QStringLiteral("1") }, std::nullopt, 1);
+    withFacets.facets = SearchFacets {};
+    withFacets.facets->tags = QList<FacetItem> { FacetItem { QStringLiteral("drama"), 2 } };
+    service->searchCalls.answer(withFacets);
+    model.updateDraftQuery(QStringLiteral("q"));
+    morvi::test::await(model.submitSearch());
+    EXPECT_EQ(service->getFiltersCalls.count(), 0);
+    ASSERT_TRUE(model.availableFacets().tags.has_value());
+    EXPECT_EQ(model.availableFacets().tags->value(0).key, QStringLiteral("drama"));
+
+    service->searchCalls.answer(page({ QStringLiteral("2") }, std::nullopt, 1));
+    service->getFiltersCalls.failWith(APIError::serverError());
+    model.updateDraftQuery(QStringLiteral("r"));
+    morvi::test::await(model.submitSearch());
+    ASSERT_EQ(service->getFiltersCalls.count(), 1);
+    EXPECT_FALSE(model.facetsError().isEmpty()) << "the panel does not say the facets failed";
+    EXPECT_TRUE(model.availableFacets().tags.has_value() && model.availableFacets().tags->isEmpty());
+
+    service->getFiltersCalls.gate();
+    model.filtersWanted();
+    model.filtersWanted(); // once while it is on its way
+    ASSERT_EQ(service->getFiltersCalls.pendingCount(), 1);
+    EXPECT_TRUE(model.facetsError().isEmpty());
+    service->getFiltersCalls.release(facetsWithTag(QStringLiteral("again")));
+    EXPECT_EQ(model.availableFacets().tags->value(0).key, QStringLiteral("again"));
+    model.filtersWanted(); // nothing failed: nothing asked
+    EXPECT_EQ(service->getFiltersCalls.count(), 2);
+}
+
 // Replies to an older query, filter set or a reset must not overwrite what is on screen.
 TEST_F(SearchViewModelTest, RepliesToAnOlderSearchAreDropped)
 {

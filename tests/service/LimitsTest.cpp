@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -66,6 +67,24 @@ public:
             sent += n;
         }
         return true;
+    }
+
+    // Sends what the socket takes now of `bytes` from `from` on: the count, 0 when it takes
+    // nothing yet, -1 once the service has closed the connection.
+    qint64 sendSome(const QByteArray& bytes, qsizetype from)
+    {
+        const ssize_t n = ::send(m_fd, bytes.constData() + from, size_t(bytes.size() - from), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        return n;
+    }
+
+    // Whether a reply (or the service's close) has come; waits until it has or the socket takes
+    // more bytes.
+    bool awaitReplyOrRoom() const
+    {
+        pollfd p { m_fd, POLLIN | POLLOUT, 0 };
+        return ::poll(&p, 1, 10000) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR));
     }
 
     // The status of the reply, or 0 when none came within `timeoutMs`.
@@ -154,7 +173,8 @@ TEST(ServiceLimits, ChunkedBodiesAreHeldToTheSizeLimit)
         EXPECT_EQ(connection.readStatus(10000), 200);
     }
 
-    // A chunked flood far past the limit is refused without being held in memory.
+    // A chunked flood far past the limit is refused as soon as the limit is passed: the rest is
+    // never read (nor held in memory), and the connection closes.
     const qint64 peakBefore = peakResidentKiB(service.processId());
     ASSERT_GT(peakBefore, 0);
     {
@@ -163,10 +183,17 @@ TEST(ServiceLimits, ChunkedBodiesAreHeldToTheSizeLimit)
         ASSERT_TRUE(connection.send("POST /auth/register HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
                                     "Transfer-Encoding: chunked\r\n\r\n"));
         const QByteArray piece = chunk(QByteArray(1024 * 1024, 'x'));
-        for (int i = 0; i < 256; ++i)
-            ASSERT_TRUE(connection.send(piece)) << "the service stopped reading after " << i << " MiB";
-        ASSERT_TRUE(connection.send("0\r\n\r\n"));
+        const qint64 flood = 256 * qint64(piece.size());
+        qint64 sent = 0;
+        while (sent < flood && !connection.awaitReplyOrRoom()) {
+            const qint64 n = connection.sendSome(piece, qsizetype(sent % piece.size()));
+            if (n < 0)
+                break;
+            sent += n;
+        }
         EXPECT_EQ(connection.readStatus(10000), 413);
+        // 16 MiB read, and what the two sockets' buffers on loopback hold besides.
+        EXPECT_LT(sent, qint64(48) * 1024 * 1024) << "the service read on past the limit: " << sent / (1024 * 1024) << " MiB";
     }
     const qint64 grownMiB = (peakResidentKiB(service.processId()) - peakBefore) / 1024;
     EXPECT_LT(grownMiB, 64) << "a 256 MiB body was held in memory";

@@ -26,7 +26,7 @@ TEST_P(NextPageRuleTest, AsksOnceForEachNumberOfRowsWhileTheEndIsInView)
 INSTANTIATE_TEST_SUITE_P(
     States, NextPageRuleTest,
     ::testing::Values(
-        // name                         count more  loading inView asked at
+        // name                         count more  loading inView asked at (failed)
         AskCase { "EndInView", { 20, true, false, true, std::nullopt }, true },
         AskCase { "APageLandedStillInView", { 40, true, false, true, 20 }, true },
         AskCase { "SameRowsAfterAFailure", { 20, true, false, true, 20 }, false },
@@ -34,7 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase { "NoFurtherPage", { 20, false, false, true, std::nullopt }, false },
         AskCase { "Loading", { 20, true, true, true, std::nullopt }, false },
         AskCase { "NoRowsYet", { 0, true, false, true, std::nullopt }, false },
-        AskCase { "FewerRowsAfterAReload", { 10, true, false, true, 20 }, true }),
+        AskCase { "FewerRowsAfterAReload", { 10, true, false, true, 20 }, true },
+        // A failed page waits for its Retry, whatever the scrolling.
+        AskCase { "AFailedPageEvenRearmed", { 20, true, false, true, std::nullopt, true }, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NextPageEnd, InViewWhenTheContentEndsWithinReachOfTheFarEdge)

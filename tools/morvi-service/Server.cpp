@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <list>
@@ -45,6 +46,19 @@ struct Router::Route
 };
 
 namespace {
+
+// Set (on the worker serving the connection) when a request's body was refused part-way and left
+// unread: the connection is out of step with the client and closes after the reply.
+thread_local bool t_bodyLeftUnread = false;
+
+// The reply to a request is the connection's last: its body, or the rest of it, stays unread.
+void leaveBodyUnread(const httplib::Request& req)
+{
+    t_bodyLeftUnread = true;
+    // httplib says "Connection: close" in the reply when the request asked for it; the request is
+    // the listener's own mutable object, passed as const.
+    const_cast<httplib::Request&>(req).set_header("Connection", "close");
+}
 
 // A fault's delay ends early once the service stops, so that a delayed request never holds up
 // the exit, or when a test lets the replies held so far go (it holds one for as long as it takes
@@ -408,8 +422,9 @@ private:
         }
         for (size_t left = keep_alive_max_count_; ready && left > 0 && awaitRequest(stream); --left) {
             bool closed = false;
+            t_bodyLeftUnread = false;
             served = process_request(stream, left == 1, closed, {});
-            if (!served || closed)
+            if (!served || closed || t_bodyLeftUnread)
                 break;
         }
         {
@@ -472,26 +487,41 @@ constexpr size_t kMaxWorkers = 512;
 
 // Reads a request body through httplib's content reader, which is the only way to hold a
 // chunked body to the limit too: httplib checks its own limit against Content-Length alone.
-// Past the limit the rest is read and dropped, as httplib does for a declared length that is too
-// large, so the connection stays in step. httplib passes the request as const, but it is the
-// listener's own mutable object.
+// Reading stops as soon as the limit is passed; the rest is never read, and the connection closes
+// after the refusal (a declared length past the limit is refused before any of it is read, see
+// the pre-routing handler). httplib passes the request as const, but it is the listener's own
+// mutable object.
 enum class BodyRead { Ok, TooLarge, Broken };
 BodyRead readBody(const httplib::Request& req, const httplib::ContentReader& reader)
 {
     std::string& body = const_cast<httplib::Request&>(req).body;
     bool tooLarge = false;
     const bool complete = reader([&](const char* data, size_t length) {
-        if (!tooLarge && body.size() + length > kMaxBodyBytes) {
+        if (body.size() + length > kMaxBodyBytes) {
             tooLarge = true;
             std::string().swap(body);
+            return false;
         }
-        if (!tooLarge)
-            body.append(data, length);
+        body.append(data, length);
         return true;
     });
-    if (tooLarge)
+    if (tooLarge) {
+        leaveBodyUnread(req);
         return BodyRead::TooLarge;
+    }
     return complete ? BodyRead::Ok : BodyRead::Broken;
+}
+
+// A declared body length past the limit (httplib would read such a body to its end to drop it).
+bool declaresTooLargeBody(const httplib::Request& req)
+{
+    if (!req.has_header("Content-Length"))
+        return false;
+    const std::string declared = req.get_header_value("Content-Length");
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long length = std::strtoull(declared.c_str(), &end, 10);
+    return end != declared.c_str() && *end == '\0' && (errno == ERANGE || length > kMaxBodyBytes);
 }
 
 } // namespace
@@ -673,7 +703,12 @@ HttpService::HttpService(ServiceContext& ctx, Router& router)
     // Runs after the headers and before the body is read. httplib passes the request as const,
     // but it is the listener's own mutable object, and this is the only point at which a
     // body-less POST can be kept from waiting for bytes that never come.
-    m_server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+    m_server->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (declaresTooLargeBody(req)) {
+            leaveBodyUnread(req);
+            writeJson(res, 413, errorEnvelope(413, QStringLiteral("Request body too large"), QStringLiteral("PAYLOAD_TOO_LARGE")));
+            return httplib::Server::HandlerResponse::Handled;
+        }
         wire::prepareForBody(const_cast<httplib::Request&>(req));
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -1,0 +1,137 @@
+// Where Qt 6.4's accessibility bridge cannot carry something, the kit reaches past it by names
+// that are Qt's own, not its API: the bridge's connection to the accessibility bus ("a11y") and
+// the object paths it gives ("/org/a11y/atspi/accessible/<unique id>"), to send a state change the
+// bridge leaves out; and Qt Quick's class names ("QQuickComboBox", "QQuickAccessibleAttached"),
+// to take a combo box's accessible over. A Qt update that renamed any of them would leave that
+// code doing nothing, without a word, and a blind user would hear a list as closed. These run on a
+// real X display with the bridge on and an accessibility bus of their own (run.sh), and fail
+// there instead.
+
+#include "MorviUI/AtSpiStateSignal.h"
+#include "MorviUI/ComboBoxAccessible.h"
+#include "support/QmlTestHarness.h"
+
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QGuiApplication>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <gtest/gtest.h>
+
+Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
+
+using morvi::ComboBoxAccessible;
+using morvi::test::QmlTestHarness;
+
+namespace {
+
+const int kWait = 15000;
+
+const char* const kBox = R"(
+    import QtQuick
+    import MorviUI
+    Item {
+        MorviComboBox {
+            objectName: "box"
+            model: ["Light", "Dark"]
+            Accessible.name: "Theme"
+        }
+    })";
+
+/// Records the state changes sent on the accessibility bus.
+class StateChanges : public QObject {
+    Q_OBJECT
+public:
+    struct Change {
+        QString sender;
+        QString path;
+        QString state;
+        int on = -1;
+    };
+    QList<Change> seen;
+
+public Q_SLOTS:
+    void stateChanged(const QDBusMessage& message)
+    {
+        const QVariantList args = message.arguments();
+        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt() });
+    }
+};
+
+} // namespace
+
+TEST(QtInternalNames, QtQuicksComboBoxIsRecognisedAndItsAccessibleNameFound)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through run.sh";
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QString::fromLatin1(kBox)));
+    QQuickItem* box = qml.find(QStringLiteral("box"));
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(QAccessible::isActive()) << "the bridge is off";
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(accessible);
+    EXPECT_TRUE(dynamic_cast<ComboBoxAccessible*>(accessible)) << "Qt Quick's combo box is not recognised by its class";
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Theme")) << "its Accessible attachment is not found";
+    EXPECT_TRUE(accessible->state().expandable);
+}
+
+TEST(QtInternalNames, AStateChangeGoesOutOnTheBridgesConnectionUnderTheBridgesPathForTheObject)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through run.sh";
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QString::fromLatin1(kBox)));
+    QQuickItem* box = qml.find(QStringLiteral("box"));
+    ASSERT_TRUE(box);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+    ASSERT_TRUE(accessible);
+
+    // The bridge's own connection, by the name the kit looks it up by.
+    ASSERT_TRUE(qml.waitFor([] { return QDBusConnection(QStringLiteral("a11y")).isConnected(); }, kWait))
+        << "no connection named a11y: the bridge names its connection otherwise";
+    const QDBusConnection bridge(QStringLiteral("a11y"));
+
+    // A client of our own on the same bus, as a screen reader is.
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
+    ASSERT_TRUE(address.isValid()) << qPrintable(address.error().message());
+    QDBusConnection client = QDBusConnection::connectToBus(address.value(), QStringLiteral("client"));
+    ASSERT_TRUE(client.isConnected());
+
+    // The bridge answers for the object under the path the kit makes for it.
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(accessible));
+    QDBusMessage ask = QDBusMessage::createMethodCall(bridge.baseService(), path,
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    ask.setArguments({ QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name") });
+    QDBusPendingCall asked = client.asyncCall(ask);
+    ASSERT_TRUE(qml.waitFor([&] { return asked.isFinished(); }, kWait));
+    ASSERT_FALSE(asked.isError()) << qPrintable(asked.error().message()) << ": the bridge's paths are made otherwise";
+    EXPECT_EQ(asked.reply().arguments().value(0).value<QDBusVariant>().variant().toString(), QStringLiteral("Theme"));
+
+    // The kit's signal reaches the client, from the bridge's connection, about that object.
+    StateChanges changes;
+    ASSERT_TRUE(client.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+        QStringLiteral("StateChanged"), &changes, SLOT(stateChanged(QDBusMessage))));
+    morvi::sendAtSpiStateChange(accessible, QStringLiteral("expanded"), true);
+    ASSERT_TRUE(qml.waitFor([&] {
+        for (const StateChanges::Change& change : std::as_const(changes.seen)) {
+            if (change.state == QStringLiteral("expanded"))
+                return true;
+        }
+        return false;
+    }, kWait)) << "the kit's state change did not arrive";
+    for (const StateChanges::Change& change : std::as_const(changes.seen)) {
+        if (change.state != QStringLiteral("expanded"))
+            continue;
+        EXPECT_EQ(change.sender, bridge.baseService());
+        EXPECT_EQ(change.path, path);
+        EXPECT_EQ(change.on, 1);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
+}
+
+#include "QtInternalNamesTest.moc"
