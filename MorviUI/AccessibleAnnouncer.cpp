@@ -1,5 +1,6 @@
 #include "MorviUI/AccessibleAnnouncer.h"
 #include "MorviUI/AtSpiStateSignal.h"
+#include "MorviUI/ChoiceAccessible.h"
 #include "MorviUI/ComboBoxAccessible.h"
 #include "MorviUI/PasswordFieldAccessible.h"
 
@@ -130,6 +131,12 @@ void AccessibleAnnouncer::describePasswordField(QQuickItem* field)
 void AccessibleAnnouncer::describeDropDown(QQuickItem* box)
 {
     ComboBoxAccessible::takeOver(box);
+}
+
+void AccessibleAnnouncer::describeChoice(QQuickItem* control, ChoiceKind kind, const QString& stateProperty)
+{
+    ChoiceAccessible::takeOver(control,
+        kind == Toggle ? ChoiceAccessible::Kind::Toggle : ChoiceAccessible::Kind::Option, stateProperty.toUtf8());
 }
 
 void AccessibleAnnouncer::dropDownToggled(QQuickItem* box)

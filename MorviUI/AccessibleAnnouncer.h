@@ -24,6 +24,12 @@ class AccessibleAnnouncer : public QObject {
 public:
     explicit AccessibleAnnouncer(QObject* parent = nullptr);
 
+    enum ChoiceKind {
+        Option, // a tab, a destination or an option of a segmented row: checked while chosen
+        Toggle, // a toggle (a like): checked while on
+    };
+    Q_ENUM(ChoiceKind)
+
     /// The item (shown, and in the accessibility tree) is where the reader's attention is now.
     /// Does nothing while no screen reader listens.
     Q_INVOKABLE void focusMoved(QQuickItem* item);
@@ -38,6 +44,10 @@ public:
     /// A drop-down list says its choice as its value and whether its list is open. Call as the
     /// box is completed, and dropDownToggled() as its list opens or closes.
     Q_INVOKABLE void describeDropDown(QQuickItem* box);
+    /// A button that stands for a choice is told to a reader as its kind, with its state (and each
+    /// change of it) from the control's boolean property `stateProperty`. Call as it is completed.
+    Q_INVOKABLE void describeChoice(QQuickItem* control, morvi::AccessibleAnnouncer::ChoiceKind kind,
+        const QString& stateProperty);
     Q_INVOKABLE void dropDownToggled(QQuickItem* box);
 
     Q_INVOKABLE void nameDialog(QObject* popup, const QString& name);

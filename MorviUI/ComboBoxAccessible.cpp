@@ -35,18 +35,6 @@ ComboBoxAccessible::ComboBoxAccessible(QQuickItem* box)
 {
 }
 
-QObject* ComboBoxAccessible::attached() const
-{
-    QQuickItem* item = box();
-    if (!item)
-        return nullptr;
-    for (QObject* child : item->children()) {
-        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
-            return child;
-    }
-    return nullptr;
-}
-
 bool ComboBoxAccessible::expanded() const
 {
     QQuickItem* item = box();
@@ -68,11 +56,11 @@ QString ComboBoxAccessible::text(QAccessible::Text type) const
         return {};
     switch (type) {
     case QAccessible::Name: {
-        const QObject* accessible = attached();
+        const QObject* accessible = attachedAccessible();
         return accessible ? accessible->property("name").toString() : QString();
     }
     case QAccessible::Description: {
-        const QObject* accessible = attached();
+        const QObject* accessible = attachedAccessible();
         const QString description = accessible ? accessible->property("description").toString() : QString();
         return description.isEmpty() ? item->property("displayText").toString() : description;
     }
@@ -116,7 +104,7 @@ void ComboBoxAccessible::doAction(const QString& actionName)
     if (actionName != pressAction() && actionName != showMenuAction())
         return;
     // What the owner wrote for a press (the box opens or closes its list).
-    if (QObject* accessible = attached())
+    if (QObject* accessible = attachedAccessible())
         QMetaObject::invokeMethod(accessible, "pressAction");
 }
 

@@ -32,7 +32,6 @@ public:
 
 private:
     QQuickItem* box() const { return item(); }
-    QObject* attached() const;
     bool expanded() const;
 };
 

@@ -15,6 +15,18 @@ QQuickItem* ItemAccessible::item() const
     return static_cast<QQuickItem*>(object());
 }
 
+QObject* ItemAccessible::attachedAccessible() const
+{
+    QQuickItem* own = item();
+    if (!own)
+        return nullptr;
+    for (QObject* child : own->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QQuickAccessibleAttached") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
 QAccessibleInterface* ItemAccessible::parent() const
 {
     QQuickItem* own = item();

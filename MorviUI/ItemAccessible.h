@@ -8,6 +8,8 @@
 #include <QAccessibleObject>
 #include <QQuickItem>
 
+#include <utility>
+
 namespace morvi {
 
 class ItemAccessible : public QAccessibleObject {
@@ -25,18 +27,20 @@ public:
 protected:
     /// The item, or null once it is gone.
     QQuickItem* item() const;
+    /// What the item's QML wrote under `Accessible` (its name, its actions), or null.
+    QObject* attachedAccessible() const;
 
     /// Registers a `Kind` for the item in the place of the interface Qt Quick gave it, unless the
     /// item has one already.
-    template <typename Kind>
-    static void install(QQuickItem* item)
+    template <typename Kind, typename... Arguments>
+    static void install(QQuickItem* item, Arguments&&... arguments)
     {
         QAccessibleInterface* current = QAccessible::queryAccessibleInterface(item);
         if (current && dynamic_cast<Kind*>(current))
             return;
         if (current)
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(current));
-        QAccessible::registerAccessibleInterface(new Kind(item));
+        QAccessible::registerAccessibleInterface(new Kind(item, std::forward<Arguments>(arguments)...));
     }
 };
 

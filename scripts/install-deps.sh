@@ -20,7 +20,7 @@ PACKAGES=(
   libqt6sql6-sqlite
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools
-  xvfb at-spi2-core python3-pyatspi
+  xvfb at-spi2-core python3-pyatspi orca speech-dispatcher
   libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-inter
   ffmpeg curl python3
   desktop-file-utils appstream lintian dpkg-dev file gzip

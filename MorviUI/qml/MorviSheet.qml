@@ -19,6 +19,12 @@ Drawer {
     /// The space the sheet takes beyond its content's height (its edges and floating foot).
     readonly property real chromeHeight: topPadding + bottomPadding
 
+    /// The sheet's name, in the reader's language: a screen reader meets every sheet as a dialog,
+    /// which Qt leaves unnamed, and hears this as it opens.
+    property string accessibleName: ""
+    onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(sheet, sheet.accessibleName)
+    Component.onCompleted: if (sheet.accessibleName.length > 0) AccessibleAnnouncer.nameDialog(sheet, sheet.accessibleName)
+
     edge: Qt.BottomEdge
     width: parent ? Math.min(parent.width, sheet.maximumWidth) : 0
     x: parent ? Math.round((parent.width - width) / 2) : 0

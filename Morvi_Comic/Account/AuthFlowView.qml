@@ -18,6 +18,8 @@ Rectangle {
     required property AccountServices services
 
     readonly property alias depth: stack.depth
+    /// Set once the sign-in screen is shown after the reader signed out: a screen reader hears it.
+    property bool signedOut: false
     // Registration, pushed by its file, is known here only at run time.
     readonly property bool canGoBack: stack.depth > 1 && !stack.busy
                                       && !(stack.currentItem?.blocksBack ?? false)
@@ -93,6 +95,7 @@ Rectangle {
         id: loginPage
         LoginView {
             objectName: "loginView"
+            signedOut: root.signedOut // qmllint disable unqualified
             viewModel: LoginViewModel {
                 services: root.services // qmllint disable unqualified
             }

@@ -9,6 +9,8 @@ import MorviComic.Account
 Rectangle {
     id: root
     required property LoginViewModel viewModel
+    /// The reader has just signed out: said to a screen reader as the notice shows.
+    property bool signedOut: false
     signal navigateToRegister()
     signal navigateToForgotPassword()
 
@@ -17,6 +19,15 @@ Rectangle {
     function submit() {
         root.forceActiveFocus()
         root.viewModel.submit()
+    }
+
+    // For a screen reader only: it speaks a notification as it shows, so the one coming back to
+    // the sign-in screen after a log-out hears why it is there.
+    Item {
+        objectName: "signedOutNotice"
+        visible: root.signedOut
+        Accessible.role: Accessible.Notification
+        Accessible.name: qsTr("Signed out")
     }
 
     AccountForm {

@@ -8,6 +8,7 @@ import MorviComic
 // scroll between the header and the buttons, which always stay in view.
 MorviSheet {
     id: sheet
+    accessibleName: qsTr("Update Available")
     property string versionText: ""
     property bool hasReleaseNotes: false
     property string releaseNotesTitle: ""

@@ -98,10 +98,6 @@ MorviSheet {
         function onShowProfileChanged() { sheet.sync() }
     }
     // The sheet's name for a screen reader, in the language chosen in it.
-    readonly property string accessibleName: qsTr("Profile")
-    onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(sheet, sheet.accessibleName)
-    Component.onCompleted: {
-        AccessibleAnnouncer.nameDialog(sheet, sheet.accessibleName)
-        sync()
-    }
+    accessibleName: qsTr("Profile")
+    Component.onCompleted: sync()
 }

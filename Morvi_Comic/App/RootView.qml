@@ -68,6 +68,7 @@ Item {
         if (shown && shown.dismissSheets)
             shown.dismissSheets()
         // qmllint enable
+        const signedOut = root.shownContent === RootViewModel.Main && root.viewModel.content === RootViewModel.AccountFlow
         root.shownContent = root.viewModel.content
         if (root.shownContent === RootViewModel.Main) {
             root.showMain()
@@ -80,8 +81,11 @@ Item {
         case RootViewModel.AccountFlow:
             content.setSource("qrc:/qt/qml/MorviComic/Account/AuthFlowView.qml",
                               { objectName: "accountFlow", services: root.viewModel.accountServices })
-            // At start and after signing out, a reader hears where the sign-in screen begins.
+            // At start and after signing out, a reader hears where the sign-in screen begins;
+            // after signing out, then that they did.
             Qt.callLater(root.focusContent)
+            if (signedOut)
+                Qt.callLater(root.tellSignedOut)
             break
         case RootViewModel.UpdateRequired:
             content.setSource("qrc:/qt/qml/MorviComic/RequiredUpdateContent.qml",
@@ -120,6 +124,13 @@ Item {
         // focus, and the interface's navigation stack would catch it first.
         root.focusContent()
         content.sourceComponent = null
+    }
+
+    function tellSignedOut() {
+        // qmllint disable
+        if (root.shownContent === RootViewModel.AccountFlow && content.item)
+            content.item.signedOut = true
+        // qmllint enable
     }
 
     // The screen now shown takes the focus where it begins; loaded by its file, its type is known

@@ -19,15 +19,10 @@ T.AbstractButton {
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
-    Accessible.role: Accessible.ListItem
+    Accessible.role: Accessible.RadioButton
     Accessible.name: title
-    Accessible.selectable: true
-    Accessible.selected: selected
-    // A reader on the tab bar hears which one is now shown.
-    onSelectedChanged: AccessibleAnnouncer.selectionChanged(control)
-    // Qt's button gives itself a role, checkable and checked flags of its own as accessibility
-    // starts (on completion when a screen reader runs), over the ones given here: given again.
-    Component.onCompleted: Accessible.role = Accessible.ListItem
+    // A reader hears it as one of the destinations, selected while shown, and hears it change.
+    Component.onCompleted: AccessibleAnnouncer.describeChoice(control, AccessibleAnnouncer.Option, "selected")
     // A screen reader's press does what a click does (Qt's own press action does nothing).
     Accessible.onPressAction: if (enabled) clicked()
 

@@ -321,6 +321,9 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
                     color: MorviColors.label
+                    // The comic's facts are Tab stops, read in the order they are shown: a reader
+                    // tabbing from the title otherwise went straight to the actions below them.
+                    activeFocusOnTab: true
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
@@ -340,6 +343,7 @@ Item {
                 color: MorviColors.secondaryLabel
                 // The comic's facts are read in the order they are shown, after the title: a
                 // screen reader that skipped them went from the title straight to far below.
+                activeFocusOnTab: visible
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
@@ -362,6 +366,7 @@ Item {
                         textFormat: Text.PlainText
                         font: MorviTypography.caption
                         color: MorviColors.secondaryLabel
+                        activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -380,6 +385,7 @@ Item {
                         textFormat: Text.PlainText
                         font: MorviTypography.caption
                         color: MorviColors.secondaryLabel
+                        activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                     }
@@ -399,6 +405,7 @@ Item {
                             textFormat: Text.PlainText
                             font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
                             color: MorviColors.secondaryLabel
+                            activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
@@ -449,7 +456,7 @@ Item {
                                 activeColor: "#FF2D55"
                                 symbol: active ? "heart.fill" : "heart"
                                 countText: root.compact(root.comic.totalLikes)
-                                accessibleName: (active ? qsTr("Unlike") : qsTr("Like")) + ", " + countText
+                                accessibleName: qsTr("Like") + ", " + countText
                                 onClicked: root.viewModel.startToggleLike()
                                 leftRadius: 22
                             }
@@ -466,7 +473,7 @@ Item {
                                 activeColor: "#FF9500"
                                 emoji: "🤔"
                                 countText: root.compact(root.comic.totalTolimo)
-                                accessibleName: (active ? qsTr("Remove Tolimo") : qsTr("Tolimo")) + ", " + countText
+                                accessibleName: qsTr("Tolimo") + ", " + countText
                                 onClicked: root.viewModel.startToggleTolimo()
                                 rightRadius: 22
                             }
@@ -656,6 +663,7 @@ Item {
     MorviSheet {
         id: bookmarkDrawer
         objectName: "bookmarkDrawer"
+        accessibleName: root.viewModel.isBookmarked ? qsTr("Move to Folder") : qsTr("Bookmark")
         parent: Overlay.overlay
         // On a phone the sheet rises half the window from its foot. Floating on a wide window it
         // is a card as tall as the folders and buttons it holds (within the window), standing in
@@ -744,10 +752,10 @@ Item {
         implicitHeight: 50
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
-        Accessible.checkable: true
-        Accessible.checked: reaction.active
         Accessible.name: reaction.accessibleName
         Accessible.onPressAction: reaction.clicked()
+        // A reader hears it checked while given, and hears it change.
+        Component.onCompleted: AccessibleAnnouncer.describeChoice(reaction, AccessibleAnnouncer.Toggle, "active")
         Keys.onReturnPressed: reaction.clicked()
         Keys.onEnterPressed: reaction.clicked()
         background: Rectangle {

@@ -29,6 +29,8 @@ Column {
             font: MorviTypography.subheadline
             color: MorviColors.secondaryLabel
             // Read whole, however many lines are shown.
+            // Read after the comic's other facts by Tab, as it is shown.
+            activeFocusOnTab: visible
             Accessible.role: Accessible.StaticText
             Accessible.name: root.text
         }

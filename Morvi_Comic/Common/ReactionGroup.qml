@@ -95,10 +95,11 @@ Item {
         implicitHeight: button.small ? implicitContentHeight + topPadding + bottomPadding : 28
 
         Accessible.role: button.interactive ? Accessible.Button : Accessible.StaticText
-        Accessible.checkable: button.interactive
-        Accessible.checked: button.isOn
         Accessible.description: countText.text
         Accessible.onPressAction: button.clicked()
+        // A reader hears a reaction it can give as checked while given, and hears it change;
+        // one it can only read stays a text.
+        Component.onCompleted: if (button.interactive) AccessibleAnnouncer.describeChoice(button, AccessibleAnnouncer.Toggle, "isOn")
         Keys.onReturnPressed: button.clicked()
         Keys.onEnterPressed: button.clicked()
 

@@ -76,7 +76,9 @@ Item {
         color: MorviColors.systemGray6
         border.width: 1
         border.color: MorviColors.separator
-        Accessible.role: Accessible.PageTabList
+        // The options' group, named: a reader entering it hears what the options choose between.
+        Accessible.role: Accessible.Grouping
+        Accessible.name: qsTr("Rankings")
         Row {
             anchors.fill: parent
             anchors.margins: 3
@@ -91,18 +93,11 @@ Item {
                     height: picker.height - 6 // qmllint disable unqualified
                     focusPolicy: Qt.StrongFocus
                     checkable: false
-                    Accessible.role: Accessible.PageTab
+                    Accessible.role: Accessible.RadioButton
                     Accessible.name: qsTr(modelData.title)
-                    Accessible.checkable: true
-                    Accessible.checked: selected
                     Accessible.onPressAction: segment.clicked()
-                    // Qt's button gives itself a role, checkable and checked flags of its own as accessibility
-                    // starts (on completion when a screen reader runs), over the ones given here: given again.
-                    Component.onCompleted: {
-                        Accessible.role = Accessible.PageTab
-                        Accessible.checkable = true
-                        Accessible.checked = Qt.binding(() => segment.selected)
-                    }
+                    // A reader hears it as an option, checked while chosen, and hears the choice change.
+                    Component.onCompleted: AccessibleAnnouncer.describeChoice(segment, AccessibleAnnouncer.Option, "selected")
                     Keys.onReturnPressed: segment.clicked()
                     Keys.onSpacePressed: segment.clicked()
                     onClicked: root.viewModel.chooseTab(modelData.raw) // qmllint disable unqualified

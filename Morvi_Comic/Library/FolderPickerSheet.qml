@@ -13,6 +13,7 @@ import MorviComic.Library
 MorviSheet {
     id: sheet
     objectName: "folderPickerSheet"
+    accessibleName: qsTr("Move to Folder")
     required property LibraryScreens screens
     signal selected(string folderId)
     signal cancelled()

@@ -18,7 +18,12 @@ Item {
     signal localeChosen(int index)
 
     readonly property bool canEdit: !viewModel.isEditing
-    function startEditing() { viewModel.startEditing() }
+    // The keys go into the form that opens, to its first control: the Edit button that started it
+    // is gone while editing, and the reader hears where the form begins.
+    function startEditing() {
+        viewModel.startEditing()
+        avatarButton.forceActiveFocus(Qt.TabFocusReason)
+    }
     /// The ground the form is laid on, for a sheet to take up to its rounded foot.
     readonly property color groundColor: MorviColors.dark ? MorviColors.background : MorviColors.systemGray6
     /// The height the whole form needs, so a sheet on a tall window can end where it does.
@@ -73,6 +78,10 @@ Item {
                         spacing: 4
                         Text {
                             Layout.fillWidth: true
+                            // The account is read by Tab, as the rest of the profile.
+                            activeFocusOnTab: visible
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             text: root.viewModel.displayName
                             textFormat: Text.PlainText
                             font: MorviTypography.headline
@@ -81,6 +90,10 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
+                            // The account is read by Tab, as the rest of the profile.
+                            activeFocusOnTab: visible
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             text: "@" + root.viewModel.username
                             textFormat: Text.PlainText
                             font: MorviTypography.caption
@@ -173,6 +186,10 @@ Item {
                         Layout.fillWidth: true
                         Text {
                             Layout.fillWidth: true
+                            // The account is read by Tab, as the rest of the profile.
+                            activeFocusOnTab: visible
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             text: root.viewModel.displayName
                             textFormat: Text.PlainText
                             font: MorviTypography.headline
@@ -181,6 +198,10 @@ Item {
                         }
                         Text {
                             Layout.fillWidth: true
+                            // The account is read by Tab, as the rest of the profile.
+                            activeFocusOnTab: visible
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
                             text: "@" + root.viewModel.username
                             textFormat: Text.PlainText
                             font: MorviTypography.caption
@@ -361,6 +382,9 @@ Item {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 text: root.viewModel.versionText
+                activeFocusOnTab: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
                 textFormat: Text.PlainText
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel

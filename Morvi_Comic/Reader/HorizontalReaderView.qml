@@ -140,7 +140,8 @@ Item {
 
     activeFocusOnTab: true
     Accessible.role: Accessible.PageTabList
-    Accessible.name: qsTr("Pages")
+    // With the episode's title: after a change of episode a reader hears which one the pages are.
+    Accessible.name: root.viewModel.episodeTitle.length > 0 ? qsTr("%1, pages").arg(root.viewModel.episodeTitle) : qsTr("Pages")
     // What a tap on a page does (show or hide the bars), for the keyboard and screen readers too.
     Accessible.onPressAction: root.tapped()
     Keys.onReturnPressed: root.tapped()

@@ -44,18 +44,10 @@ Rectangle {
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: option.text
-                Accessible.checkable: true
-                Accessible.checked: option.isSelected
-                // Qt's button gives itself a role, checkable and checked flags of its own as accessibility
-                // starts (on completion when a screen reader runs), over the ones given here: given again.
-                Component.onCompleted: {
-                    Accessible.role = Accessible.RadioButton
-                    Accessible.checkable = true
-                    Accessible.checked = Qt.binding(() => option.isSelected)
-                }
-                // A screen reader offers Toggle first for a radio button; both choose.
+                // A reader hears it as an option, checked while chosen, and hears the choice change.
+                Component.onCompleted: AccessibleAnnouncer.describeChoice(option, AccessibleAnnouncer.Option, "isSelected")
+                // A screen reader's press or toggle (it offers Toggle first for an option) chooses.
                 Accessible.onPressAction: root.chosen(option.modelData.value) // qmllint disable unqualified
-                Accessible.onToggleAction: root.chosen(option.modelData.value) // qmllint disable unqualified
                 Keys.onReturnPressed: root.chosen(option.modelData.value) // qmllint disable unqualified
                 Keys.onEnterPressed: root.chosen(option.modelData.value) // qmllint disable unqualified
                 onClicked: root.chosen(option.modelData.value) // qmllint disable unqualified

@@ -18,11 +18,9 @@ MorviSheet {
     modal: true
     focus: true
     onClosed: root.viewModel.showSettings = false
-    readonly property string accessibleName: qsTr("Reader Settings")
-    onAccessibleNameChanged: AccessibleAnnouncer.nameDialog(root, root.accessibleName)
+    accessibleName: qsTr("Reader Settings")
     // Made when first wanted: it opens at once.
     Component.onCompleted: {
-        AccessibleAnnouncer.nameDialog(root, root.accessibleName)
         if (root.viewModel.showSettings)
             root.open()
     }

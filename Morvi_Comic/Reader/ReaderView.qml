@@ -79,6 +79,26 @@ FocusScope {
             root.back()
     }
 
+    // Tab (or Shift+Tab) from the pages goes to the bars, showing them first when they are
+    // hidden, and the keys land on the top one's first button: a reader who cannot see the page
+    // hears where the reader's controls are, never the hidden ones or a link on the page. A
+    // shortcut, as the pages would otherwise take Tab for themselves.
+    property bool _focusBarWhenShown: false
+    function focusBar() {
+        if (topBar.visible) {
+            backButton.forceActiveFocus(Qt.TabFocusReason)
+            return
+        }
+        root._focusBarWhenShown = true
+        if (!root.viewModel.showControls)
+            root.toggleControls()
+    }
+    Shortcut {
+        sequences: ["Tab", "Backtab"]
+        enabled: root.visible && root._reading && surface.activeFocus && !root.viewModel.showSettings
+        onActivated: root.focusBar()
+    }
+
     Connections {
         target: root.viewModel
         function onReadyToDismiss() { root.closeRequested() }
@@ -181,8 +201,18 @@ FocusScope {
         Behavior on y { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         Behavior on opacity { NumberAnimation { duration: 250; easing.type: Easing.InOutQuad } }
         HoverHandler { id: topHover }
+        // Named, so a reader arriving in it from the pages hears that it is in the reader's controls.
+        Accessible.role: Accessible.ToolBar
+        Accessible.name: qsTr("Reader controls")
+        onVisibleChanged: {
+            if (topBar.visible && root._focusBarWhenShown) {
+                root._focusBarWhenShown = false
+                backButton.forceActiveFocus(Qt.TabFocusReason)
+            }
+        }
 
         ReaderBarButton {
+            id: backButton
             objectName: "readerBackButton"
             anchors.left: parent.left
             symbol: "chevron.left"

@@ -7,6 +7,7 @@ import MorviComic.Search
 // the draft, "Apply" hands it to the search and closes; closing any other way discards it.
 MorviSheet {
     id: root
+    accessibleName: qsTr("Filters")
     required property SearchViewModel viewModel
     height: parent ? parent.height * 0.85 : 600
     modal: true

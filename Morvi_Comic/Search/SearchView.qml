@@ -129,7 +129,11 @@ FocusScope {
             Accessible.role: Accessible.EditableText
             // Named by a label of its own: the placeholder is gone as soon as there is a query.
             Accessible.name: qsTr("Search")
-            Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
+            // Its query is its value; the placeholder is said only while there is none. Qt's field
+            // writes its placeholder over the description once it has one: bound again after.
+            readonly property string spokenHint: field.text.length > 0
+                ? qsTr("At most %1 characters.").arg(field.maximumLength) : field.placeholderText
+            Accessible.description: field.spokenHint
             // Only the user's edits reach the view model: text set from code (a chosen suggestion,
             // a reset) must not start suggestions again.
             onTextEdited: root.viewModel.updateDraftQuery(text)
@@ -137,7 +141,10 @@ FocusScope {
             Keys.onEscapePressed: root.cancelSearch()
             // The search outlives the page (a switch of sections or layouts builds it anew): the
             // field shows the query the shown results belong to.
-            Component.onCompleted: field.text = root.viewModel.draftQuery
+            Component.onCompleted: {
+                field.text = root.viewModel.draftQuery
+                Accessible.description = Qt.binding(() => field.spokenHint)
+            }
             Connections {
                 target: root.viewModel
                 function onDraftQueryChanged() {

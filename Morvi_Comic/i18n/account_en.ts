@@ -167,5 +167,9 @@
         <source>You can now log in with your new password.</source>
         <translation>You can now log in with your new password.</translation>
     </message>
+    <message>
+        <source>Signed out</source>
+        <translation>Signed out</translation>
+    </message>
 </context>
 </TS>

@@ -167,5 +167,9 @@
         <source>You can now log in with your new password.</source>
         <translation>现在可以使用新密码登录了。</translation>
     </message>
+    <message>
+        <source>Signed out</source>
+        <translation>已退出登录</translation>
+    </message>
 </context>
 </TS>

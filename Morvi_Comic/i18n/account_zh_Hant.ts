@@ -167,5 +167,9 @@
         <source>You can now log in with your new password.</source>
         <translation>現在可以使用新密碼登入了。</translation>
     </message>
+    <message>
+        <source>Signed out</source>
+        <translation>已登出</translation>
+    </message>
 </context>
 </TS>

@@ -95,5 +95,13 @@
         <source>Visit Advertiser</source>
         <translation>Visit Advertiser</translation>
     </message>
+    <message>
+        <source>Reader controls</source>
+        <translation>Reader controls</translation>
+    </message>
+    <message>
+        <source>%1, pages</source>
+        <translation>%1, pages</translation>
+    </message>
 </context>
 </TS>

@@ -95,5 +95,13 @@
         <source>Visit Advertiser</source>
         <translation>访问广告主</translation>
     </message>
+    <message>
+        <source>Reader controls</source>
+        <translation>阅读器控件</translation>
+    </message>
+    <message>
+        <source>%1, pages</source>
+        <translation>%1，页面</translation>
+    </message>
 </context>
 </TS>

@@ -95,5 +95,13 @@
         <source>Visit Advertiser</source>
         <translation>造訪廣告主</translation>
     </message>
+    <message>
+        <source>Reader controls</source>
+        <translation>閱讀器控制項</translation>
+    </message>
+    <message>
+        <source>%1, pages</source>
+        <translation>%1，頁面</translation>
+    </message>
 </context>
 </TS>

@@ -332,7 +332,8 @@ def journey():
     standard, hd = choice("Standard"), choice("HD")
     expect_selected("selected.quality", "Standard", standard, [hd])
     bus.press(horizontal)
-    yield "Horizontal is chosen", lambda: bus.find(lambda n: n.getRoleName() == "page tab list" and n.name in said("Pages"))
+    yield "Horizontal is chosen", lambda: bus.find(lambda n: n.getRoleName() == "page tab list" and (
+        n.name in said("Pages") or matches(n.name, "%1, pages")))
     # The choices are asked again as a reader meets them now: the sheet may have made them anew
     # for the new mode, and the state change travels over the bus after the pager shows.
     yield from maybe("Horizontal says it is chosen", lambda: selected(choice("Horizontal") or horizontal), wait=3.0)

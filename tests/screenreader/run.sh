@@ -50,6 +50,35 @@ printf '[General]\napp_locale=%s\n' "$language" >"$XDG_CONFIG_HOME/Morvi/morvi-c
 sanitized_gl_env "$app"
 [ -z "${ASAN_OPTIONS:-}" ] || export MORVI_SCREENREADER_PATIENT=1
 
+# With MORVI_SCREENREADER_ORCA=1 the desktop's screen reader runs beside the app: Orca, speaking
+# through speech-dispatcher's dummy voice (it says nothing aloud), with its settings in the
+# temporary home so nothing is asked on its first start. What it speaks is in its debug log, which
+# the client reads (MORVI_ORCA_LOG).
+if [ "${MORVI_SCREENREADER_ORCA:-}" = 1 ]; then
+  mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$XDG_DATA_HOME/orca"
+  printf 'AddModule "dummy" "sd_dummy" ""\nDefaultModule dummy\n' \
+    >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+  export SPEECHD_ADDRESS="unix_socket:$work/speechd.sock"
+  speech-dispatcher -s -t 0 -C "$XDG_CONFIG_HOME/speech-dispatcher" -c unix_socket -S "$work/speechd.sock" \
+    -P "$work/speechd.pid" -L "$work" >"$work/speechd.log" 2>&1 &
+  pids+=($!)
+  # Only what it speaks and why, not every event (which slows it down), and each line as it is
+  # written, so the client reads an utterance the moment it is made.
+  cat >"$XDG_DATA_HOME/orca/orca-customizations.py" <<'PY'
+import orca.debug
+orca.debug.debugLevel = orca.debug.LEVEL_INFO
+import orca.settings
+orca.settings.enableKeyEcho = False
+if orca.debug.debugFile:
+    orca.debug.debugFile.reconfigure(line_buffering=True)
+PY
+  export MORVI_ORCA_LOG="$work/orca-debug.log"
+  GSETTINGS_BACKEND=memory orca --user-prefs="$XDG_DATA_HOME/orca" --debug-file="$MORVI_ORCA_LOG" \
+    >"$work/orca.log" 2>&1 &
+  orca_pid=$!
+  pids+=($orca_pid)
+fi
+
 # The app as a reader starts it, with the accessibility bridge on as when a screen reader runs.
 env -u QT_QUICK_BACKEND "${gl_env[@]}" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 LANG=C.UTF-8 \
   "$app" >"$work/app.log" 2>&1 &
@@ -57,6 +86,7 @@ app_pid=$!
 pids+=($app_pid)
 
 status=0
+[ -z "${MORVI_SCREENREADER_KEEP:-}" ] || trap 'cp "$work"/*.log "$MORVI_SCREENREADER_KEEP"/ 2>/dev/null; _stop_all' EXIT
 MORVI_SCREENREADER_SIZE="$size" /usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
 
 # The app and the stand-in are stopped as a session stops them, and each must end normally, its
@@ -66,6 +96,8 @@ MORVI_SCREENREADER_SIZE="$size" /usr/bin/python3 "$client" "$app_pid" "$language
 faulty() { grep -q -E "ERROR: (Address|Leak)Sanitizer|runtime error:" "$1"; }
 app_end=0
 stop_process "$app_pid" || app_end=$?
+# Orca is done once the app is gone; it is not under test, and it may take its time to go.
+[ -z "${orca_pid:-}" ] || stop_grace=5 stop_process "$orca_pid" >/dev/null 2>&1 || true
 service_end=0
 stop_process "$service_pid" || service_end=$?
 if [ "$app_end" -ne 0 ]; then
@@ -87,5 +119,6 @@ fi
 if [ "$status" -ne 0 ]; then
   echo "--- the app's output"; tail -n 60 "$work/app.log"
   echo "--- the stand-in's output"; tail -n 60 "$work/service.log"
+  [ -z "${orca_pid:-}" ] || { echo "--- Orca's output"; tail -n 20 "$work/orca.log"; }
 fi
 exit "$status"

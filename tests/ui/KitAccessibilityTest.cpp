@@ -452,3 +452,80 @@ TEST(KitSwitch, ReportsACheckBoxWithItsStateThroughEveryFlip)
     qml.keyClick(Qt::Key_Space);
     EXPECT_TRUE(element->state().checked);
 }
+
+namespace {
+
+struct ChoiceCase {
+    const char* name;
+    const char* kind; // AccessibleAnnouncer's kind, as the QML names it
+    QAccessible::Role role;
+    bool selected; // also selected while on
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+class KitChoiceAccessibility : public ::testing::TestWithParam<ChoiceCase> { };
+
+} // namespace
+
+// A button standing for a choice is told to a reader as its kind (a tab, an option, a toggle) with
+// its state following the owner's property, and a reader's press or toggle does what a click does.
+TEST_P(KitChoiceAccessibility, TellsItsKindAndFollowsItsState)
+{
+    const ChoiceCase c = GetParam();
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(
+                             "import QtQuick\nimport QtQuick.Templates as T\nimport MorviUI\n"
+                             "Item { property int clicks: 0\n"
+                             " T.AbstractButton { id: control; objectName: \"control\"; width: 80; height: 40\n"
+                             "  property bool on: false\n"
+                             "  Accessible.name: \"Horizontal\"; Accessible.onPressAction: control.clicked()\n"
+                             "  onClicked: { parent.clicks += 1; on = !on }\n"
+                             "  Component.onCompleted: AccessibleAnnouncer.describeChoice(control, AccessibleAnnouncer.%1, \"on\") } }")
+                             .arg(QLatin1String(c.kind)),
+        { 390, 200 }));
+    // A screen reader that starts after the control was made, as the desktop's usually does.
+    morvi::test::enableAccessibility();
+    QQuickItem* control = qml.find(QStringLiteral("control"));
+    ASSERT_TRUE(control);
+    QAccessibleInterface* element = morvi::test::accessibleOf(control);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->role(), c.role);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Horizontal"));
+    auto isOn = [&] { return element->state().checked; };
+    EXPECT_TRUE(element->state().checkable);
+    EXPECT_FALSE(isOn());
+
+    ASSERT_TRUE(morvi::test::accessiblePress(control));
+    EXPECT_EQ(qml.rootObject()->property("clicks").toInt(), 1) << "one press, one click";
+    EXPECT_TRUE(isOn());
+    EXPECT_EQ(element->state().selected, c.selected);
+    QAccessibleActionInterface* actions = element->actionInterface();
+    ASSERT_TRUE(actions);
+    if (actions->actionNames().contains(QAccessibleActionInterface::toggleAction())) {
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        EXPECT_EQ(qml.rootObject()->property("clicks").toInt(), 2) << "a toggle is a press";
+        EXPECT_FALSE(isOn());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KitChoiceAccessibility,
+    ::testing::Values(ChoiceCase { "Option", "Option", QAccessible::RadioButton, true },
+        ChoiceCase { "Toggle", "Toggle", QAccessible::CheckBox, false }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Why the kit has its own interface for these: Qt Quick 6.4 reports a plain button whatever role
+// the QML asks for. When Qt keeps the asked role, this fails, and the kit's interface can go.
+TEST(KitChoiceQtRole, QtKeepsTheButtonRoleOfAButtonAskedToBeATab)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import QtQuick\nimport QtQuick.Templates as T\n"
+                                        "Item { T.AbstractButton { id: control; objectName: \"control\"; width: 80; height: 40\n"
+                                        "  Accessible.role: Accessible.PageTab; Accessible.name: \"Home\"\n"
+                                        "  Component.onCompleted: Accessible.role = Accessible.PageTab } }"),
+        { 390, 200 }));
+    morvi::test::enableAccessibility();
+    QAccessibleInterface* element = morvi::test::accessibleOf(qml.find(QStringLiteral("control")));
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->role(), QAccessible::Button);
+}

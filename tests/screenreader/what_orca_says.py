@@ -1,0 +1,346 @@
+#!/usr/bin/python3
+# What the desktop's screen reader says on a short keyboard walk: Orca runs beside the app (run.sh
+# starts it, speaking through speech-dispatcher's silent dummy voice) and every utterance is read
+# from its debug log. The walk signs in, then checks what a blind reader is told:
+#   - the destination shown is spoken as selected;
+#   - Space on a segmented choice is answered with its new state;
+#   - a like given is spoken as checked (Qt 6.4 has no toggle button for a screen reader);
+#   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
+#     comment is spoken before them;
+#   - a page turned is spoken by its label;
+#   - the reader's hidden bar is reached from the pages by Tab, and spoken;
+#   - a dialog is spoken by its name as it opens, and where the reader is again as it closes.
+# A failed check is reported and the walk goes on; a step whose precondition never comes (a screen
+# that does not open) ends it.
+import ctypes
+import os
+import re
+import sys
+import time
+
+import pyatspi
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ears as bus  # noqa: E402
+
+APP_PID = int(sys.argv[1])
+LANGUAGE = sys.argv[2] if len(sys.argv) > 2 else "en"
+RUN_LIMIT = float(os.environ.get("MORVI_TEST_TIMEOUT") or 180)
+VISIT_LIMIT = max(int(RUN_LIMIT) - 10, 30)
+STEP_TIMEOUT = 30.0 * max(1.0, RUN_LIMIT / 180)
+ORCA_LOG = os.environ["MORVI_ORCA_LOG"]
+TRACE = os.environ.get("MORVI_SCREENREADER_TRACE") == "1"
+
+ears = bus.Ears(APP_PID, LANGUAGE)
+said = ears.said
+failures = []
+
+
+class Orca:
+    """What Orca spoke, in order, as its debug log has it."""
+
+    # "SPEECH OUTPUT: '<text>'", then the voice it was said in, if any.
+    SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=\S+)?\s*(?:\{.*\})?\s*$")
+
+    def __init__(self, path):
+        self.path, self.offset, self.lines = path, 0, []
+
+    def heard(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as log:
+                log.seek(self.offset)
+                chunk = log.read()
+        except FileNotFoundError:
+            return self.lines
+        # Only whole lines: Orca may be writing the last one.
+        whole = chunk[:chunk.rfind("\n") + 1]
+        self.offset += len(whole.encode("utf-8"))
+        for line in whole.splitlines():
+            match = self.SPOKEN.search(line)
+            # A key's name, echoed as it is pressed, ends in a space: not what the app said.
+            if match and match.group(1).strip() and not match.group(1).endswith(" "):
+                self.lines.append(match.group(1))
+        return self.lines
+
+    def mark(self):
+        return len(self.heard())
+
+    def since(self, mark):
+        return self.heard()[mark:]
+
+
+orca = Orca(ORCA_LOG)
+
+
+def fail(check, message):
+    failures.append(f"[{check}] {message}")
+
+
+def trace(message):
+    if TRACE:
+        print("..", message, flush=True)
+
+
+def words(english):
+    """The ways the reader's language says an English text (a pattern's %1, %2, %n stand for
+    anything)."""
+    return [re.escape(p).replace("%1", ".+?").replace("%2", ".*?").replace("%n", r"\d+") for p in said(english)]
+
+
+def spoken(pattern_list, line):
+    return any(re.search(p, line, re.I) for p in pattern_list)
+
+
+def hears(mark, *checks, quiet=0.6, wait=6.0):
+    """Waits until Orca has said something since `mark` for which every check (a list of patterns
+    or a predicate) holds, and has been quiet for a moment after; hands back all it said since."""
+    started = time.monotonic()
+    state = {"count": -1, "at": started}
+
+    def holds(line):
+        return all(check(line) if callable(check) else spoken(check, line) for check in checks)
+
+    def check():
+        lines = orca.since(mark)
+        now = time.monotonic()
+        if len(lines) != state["count"]:
+            state["count"], state["at"] = len(lines), now
+        # Orca says an object's name and its state as separate utterances: read together.
+        if lines and holds(" ".join(lines)) and now - state["at"] > quiet * bus.PATIENCE:
+            return ("heard", lines)
+        if now - started > wait * bus.PATIENCE:
+            return ("not heard", lines)
+        return None
+    verdict, lines = yield "Orca speaks", check
+    trace(f"heard {lines}")
+    return verdict == "heard", lines
+
+
+def expect(check, what, mark, *patterns, wait=6.0):
+    ok, lines = yield from hears(mark, *patterns, wait=wait)
+    if not ok:
+        fail(check, f"{what}: Orca said {lines}")
+    return lines
+
+
+class _Attributes(ctypes.Structure):
+    """The start of Xlib's XWindowAttributes, up to the window's map state."""
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("klass", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("padding", ctypes.c_char * 64)]
+
+
+def activate_window():
+    """Gives the app's window the keyboard focus, as a window manager does with a new window: the
+    display has none, and Orca speaks only for the active window. The app's is the one window
+    shown on the display."""
+    x = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XDefaultRootWindow.restype = ctypes.c_ulong
+    x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+    x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                             ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)),
+                             ctypes.POINTER(ctypes.c_uint)]
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(_Attributes)]
+    x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+    display = x.XOpenDisplay(None)
+    if not display:
+        return False
+    try:
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children, count = ctypes.POINTER(ctypes.c_ulong)(), ctypes.c_uint()
+        x.XQueryTree(display, x.XDefaultRootWindow(display), ctypes.byref(root), ctypes.byref(parent),
+                     ctypes.byref(children), ctypes.byref(count))
+        shown = []
+        for i in range(count.value):
+            attributes = _Attributes()
+            if x.XGetWindowAttributes(display, children[i], ctypes.byref(attributes)) and attributes.map_state == 2:
+                shown.append((attributes.width * attributes.height, children[i]))
+        if not shown:
+            return False
+        # RevertToParent, CurrentTime.
+        x.XSetInputFocus(display, max(shown)[1], 2, 0)
+        x.XSync(display, 0)
+        return True
+    finally:
+        x.XCloseDisplay(display)
+
+
+def window_active():
+    app = bus.application()
+    frame = app.getChildAtIndex(0) if app is not None and app.childCount else None
+    return frame is not None and bus.has_state(frame, pyatspi.STATE_ACTIVE)
+
+
+def comment_texts():
+    """The texts of the comments on the page: the labels after its Comments heading."""
+    after, texts = False, []
+    for node in bus.walk():
+        name = node.name or ""
+        if node.getRoleName() == "heading" and name in said("Comments"):
+            after = True
+        elif after and node.getRoleName() == "label" and len(name) > 12:
+            texts.append(name)
+    return texts
+
+
+CHOICE_ROLES = ("push button", "page tab", "list item", "radio button", "toggle button")
+
+
+def choice(english):
+    names = said(english)
+    return bus.find(lambda n: n.getRoleName() in CHOICE_ROLES and n.name in names)
+
+
+def destination(english):
+    """A sidebar entry or tab: they sit on the window itself."""
+    names = said(english)
+    return bus.find(lambda n: n.getRoleName() in CHOICE_ROLES and n.name in names
+                    and n.parent is not None and n.parent.getRoleName() == "frame")
+
+
+def focus_on(node):
+    node.queryComponent().grabFocus()
+    return bus.has_state(node, pyatspi.STATE_FOCUSED)
+
+
+# Orca's words for a chosen option and a checked box, never their "not ..." forms.
+SELECTED = [r"(?<!not )\bselected\b"]
+CHECKED = [r"(?<!not )\b(checked|selected)\b"]
+
+
+def walk():
+    # Orca says it is on as it starts (one Orca a user: another running on the machine stops it).
+    yield "Orca to start", lambda: orca.mark() > 0
+    yield "the app's window", lambda: bus.application() is not None and bus.application().childCount > 0
+    activate_window()
+    yield "the app's window is active", window_active
+    # Sign in, as the journey does.
+    username = yield "the sign-in screen", lambda: bus.find(
+        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+    yield "the username field takes the focus", lambda: focus_on(username)
+    bus.typed("demo")
+    bus.key(bus.KEY_TAB)
+    yield "the password field", lambda: bus.find(
+        lambda n: n.getRoleName() == "password text" and bus.has_state(n, pyatspi.STATE_FOCUSED))
+    bus.typed("demo-password")
+    bus.key(bus.KEY_RETURN)
+    yield "signed in: Home", lambda: bus.find(lambda n: n.getRoleName() == "heading" and n.name in said("Home"))
+
+    # The destination shown says it is selected; another does not.
+    home = yield "the Home entry", lambda: destination("Home")
+    mark = orca.mark()
+    yield "the Home entry takes the focus", lambda: focus_on(home)
+    yield from expect("selected.destination", "the Home entry, focused", mark,
+                      [re.escape(n) for n in said("Home")], SELECTED)
+
+    # A segmented choice changed by Space says it is now the one chosen.
+    rankings = yield "the Rankings entry", lambda: bus.pressable(destination("Rankings"))
+    bus.press(rankings)
+    bookmarked = yield "the Rankings segments", lambda: choice("Most Bookmarked")
+    yield "Most Bookmarked takes the focus", lambda: focus_on(bookmarked)
+    yield from hears(orca.mark(), words("Most Bookmarked"))
+    mark = orca.mark()
+    bus.key(bus.KEY_SPACE)
+    yield from expect("checked.segmentBySpace", "Space on Most Bookmarked", mark, CHECKED)
+
+    # A comic from Home: what Orca says as the reader Tabs from where the page put them to the
+    # Read button holds the comic's facts, in the order they are shown, and none of its comments.
+    bus.press(bus.pressable(destination("Home")))
+    card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and spoken(words("%1 by %2"), n.name or "")))
+    yield "the card takes the focus", lambda: focus_on(card)
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    read_words = [re.escape(n) for n in said("Read")] + words("Continue EP. %1")
+    yield "the comic's page", lambda: bus.find(
+        lambda n: n.getRoleName() == "push button" and spoken(read_words, n.name or ""))
+    yield from hears(mark, quiet=1.0)
+    for _ in range(12):
+        if any(spoken(read_words, line) and "button" in line for line in orca.since(mark)):
+            break
+        bus.key(bus.KEY_TAB)
+        yield from hears(orca.mark(), quiet=0.3, wait=1.5)
+    facts = orca.since(mark)
+    trace(f"the comic's page: {facts}")
+    comments = comment_texts()
+    read_at = next((i for i, line in enumerate(facts) if spoken(read_words, line) and "button" in line), len(facts))
+    found = {name: next((i for i, line in enumerate(facts[:read_at]) if spoken(patterns, line)), None)
+             for name, patterns in (("episodes", words("%n episode(s)")),
+                                    ("status", words("Completed") + words("Ongoing")),
+                                    ("date", [r"\d{4}|\d+[/.-]\d+"]),
+                                    ("genres", [r" · "]))}
+    if None in found.values():
+        fail("facts.inOrder", f"by Tab to Read Orca did not say the genres, date, episodes and status: {found} {facts}")
+    elif not found["genres"] < found["date"] < found["episodes"] < found["status"]:
+        fail("facts.inOrder", f"the comic's facts were not said in the order they are shown: {found} {facts}")
+    said_comments = [c for c in comments if any(c[:30] in line for line in facts[:read_at])]
+    if said_comments:
+        fail("facts.beforeComments", f"comments were said before the comic's actions: {said_comments} in {facts}")
+
+    # A like given is spoken as such: checked, or not checked when it was given already.
+    like = yield "the Like button", lambda: bus.find(
+        lambda n: n.getRoleName() in ("push button", "check box") and spoken(words("Like"), n.name or ""))
+    yield "Like takes the focus", lambda: focus_on(like)
+    yield from hears(orca.mark(), words("Like"))
+    mark = orca.mark()
+    bus.key(bus.KEY_SPACE)
+    yield from expect("checked.like", "Space on Like", mark, [r"\bchecked\b"])
+
+    # The reader: a page turn, then the bar by Tab.
+    read = yield "the Read button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and (n.name in said("Read") or spoken(words("Continue EP. %1"), n.name))))
+    yield "Read takes the focus", lambda: focus_on(read)
+    bus.key(bus.KEY_RETURN)
+    yield "the reader's pages", lambda: bus.find(lambda n: spoken(words("Page %1 of %2"), n.name or ""))
+    yield from hears(orca.mark(), words("Page %1 of %2"), quiet=1.0)
+    mark = orca.mark()
+
+    def turned(line):
+        page = re.search(r"(\d+)", line) if spoken(words("Page %1 of %2"), line) else None
+        return page is not None and int(page.group(1)) > 1
+    for _ in range(4):
+        bus.key(bus.KEY_PAGE_DOWN)
+        ok, _ = yield from hears(mark, turned, wait=2.0)
+        if ok:
+            break
+    if not any(turned(line) for line in orca.since(mark)):
+        fail("announce.pageTurn", f"a page turn was not said by its label: {orca.since(mark)}")
+
+    mark = orca.mark()
+    bus.key(bus.KEY_TAB)
+    yield from expect("bar.byTab", "Tab from the pages", mark, words("Back"))
+    if not any(spoken(words("Reader controls"), line) for line in orca.since(mark)):
+        fail("bar.byTab", f"Tab from the pages did not say it is in the reader's controls: {orca.since(mark)}")
+
+    # A dialog: its name as it opens; as it closes, where the reader is again (never silence).
+    settings = yield "the Settings button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Settings")))
+    yield "Settings takes the focus", lambda: focus_on(settings)
+    yield from hears(orca.mark(), words("Settings"))
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("dialog.opened", "the reader settings opening", mark, words("Reader Settings"), [r"dialog", "对话框", "對話方塊"])
+    mark = orca.mark()
+    bus.key(bus.KEY_ESCAPE)
+    yield from expect("dialog.closed", "the reader settings closing", mark,
+                      lambda text: spoken(words("Settings") + words("%1, pages"), text)
+                      and not spoken(words("Reader Settings"), text))
+
+
+def report():
+    return f"; Orca said last: {orca.heard()[-15:]}"
+
+
+started = time.monotonic()
+bus.run(APP_PID, walk(), failures, STEP_TIMEOUT, VISIT_LIMIT, report)
+trace(f"the walk took {time.monotonic() - started:.1f} s")
+for failure in failures:
+    print("FAIL:", failure)
+if failures:
+    print("--- what Orca said")
+    print("\n".join(orca.heard()[-80:]))
+sys.exit(1 if failures else 0)
