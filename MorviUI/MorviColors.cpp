@@ -82,12 +82,18 @@ QColor MorviColors::resolve(Role role, bool dark)
         return dark ? rgb(44, 44, 46) : rgb(255, 255, 255);
     case Role::Label:
         return dark ? rgb(255, 255, 255) : rgb(0, 0, 0);
+    // The platform's light secondary grey is 3.4:1 on white and 3.3:1 on the grouped grey, too
+    // faint for the synopsis, dates and counts it draws: the same bluish grey, deepened to 4.8:1 on
+    // the grouped grey. The dark one keeps 5.2:1 even on the raised cards.
     case Role::SecondaryLabel:
-        return dark ? rgb(235, 235, 245, 0.6) : rgb(60, 60, 67, 0.6);
+        return dark ? rgb(235, 235, 245, 0.6) : rgb(106, 106, 112);
     case Role::TertiaryLabel:
         return dark ? rgb(235, 235, 245, 0.3) : rgb(60, 60, 67, 0.3);
+    // The error colour draws words (a destructive button, a menu entry, an error line): the
+    // platform's light red is 3.5:1 on white and its dark red 4.1:1 on a menu, so the light one is
+    // deepened and the dark one lightened, each to 4.5:1 on every ground it lies on.
     case Role::Error:
-        return dark ? rgb(255, 69, 58) : rgb(255, 59, 48);
+        return dark ? rgb(255, 105, 97) : rgb(215, 0, 21);
     // The light green is deepened: the platform's is 2.2:1 on white, too faint for an icon.
     case Role::Success:
         return dark ? rgb(48, 209, 88) : rgb(36, 138, 61);
@@ -106,11 +112,12 @@ QColor MorviColors::resolve(Role role, bool dark)
     case Role::DisabledFill:
         return dark ? rgb(118, 118, 128, 0.24) : rgb(118, 118, 128, 0.12);
     // The brand purple is 2:1 on black, so dark mode takes a lighter purple that still carries
-    // white text; the brand green is just under 3:1 on white, so light mode takes a deeper one.
+    // white text; the brand green is just under 3:1 on white, so light mode takes a deeper one, deep
+    // enough for a tinted button's words on its own wash (4.8:1 on the grouped grey).
     case Role::Primary:
         return dark ? rgb(130, 100, 240) : primary();
     case Role::Accent:
-        return dark ? accent() : rgb(98, 122, 28);
+        return dark ? accent() : rgb(80, 100, 22);
     case Role::OnAccent:
         return dark ? rgb(0, 0, 0) : rgb(255, 255, 255);
     // The platform draws a field's edge and placeholder in its faint separator and placeholder

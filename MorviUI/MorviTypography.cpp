@@ -34,11 +34,10 @@ QString& currentLanguage()
 QString cjkFaceOf(const QString& language)
 {
     static const QStringList installed = QFontDatabase::families();
-    QString face;
-    if (language == QLatin1String("zh_Hans"))
-        face = QStringLiteral("Noto Sans CJK SC");
-    else if (language == QLatin1String("zh_Hant"))
-        face = QStringLiteral("Noto Sans CJK TC");
+    // Text of the service and of other readers is Chinese far more often than Japanese, and
+    // nothing marks its language: Simplified forms unless the reader chose Traditional Chinese.
+    const QString face = language == QLatin1String("zh_Hant") ? QStringLiteral("Noto Sans CJK TC")
+                                                              : QStringLiteral("Noto Sans CJK SC");
     return installed.contains(face) ? face : QString();
 }
 

@@ -12,9 +12,10 @@ namespace morvi {
 // The text styles at the platform's default sizes. The six named fonts are the kit's own; the
 // remaining text styles are there for screens that ask for a style the kit does not name.
 //
-// Chinese characters are drawn in the CJK face of the interface's language: the Simplified face
-// for Simplified Chinese, the Traditional one for Traditional Chinese. Left to the system's
-// fallback, Han characters take the family's Japanese forms whatever the language. Every font the
+// Chinese characters are drawn with Chinese forms in every interface language: the Traditional
+// face for a Traditional Chinese interface, the Simplified one for any other (a Chinese title or
+// comment read in the English interface included). Left to the system's fallback, Han characters
+// take the family's Japanese forms. Every font the
 // kit hands out carries that choice, so it is made here once, not per screen.
 class MorviTypography : public QObject
 {
@@ -49,7 +50,7 @@ public:
     static void setLanguage(const QString& catalogueLanguage);
     static QString language();
     // The face Han characters take in the current language; empty when the system's fallback
-    // decides (any language but Chinese, or the face is not installed).
+    // decides (the face is not installed).
     static QString cjkFamily();
 
     // A text style at its default size and weight (headline is semibold, the rest regular).

@@ -2,7 +2,8 @@ import QtQuick
 import MorviUI
 import QtQuick.Templates as T
 
-// The platform's bordered button: a light wash of the tint behind tinted text.
+// The platform's bordered button: a light wash of the tint behind tinted text, a little deeper
+// under the pointer and deeper still while pressed.
 T.AbstractButton {
     id: control
     property color tint: MorviColors.accent
@@ -14,6 +15,7 @@ T.AbstractButton {
     font: MorviTypography.callout
 
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
     // Enter and Return press a focused button as Space does.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -37,7 +39,7 @@ T.AbstractButton {
         radius: 8
         border.width: control.visualFocus ? 2 : 0
         border.color: control.tint
-        color: control.enabled ? Qt.rgba(control.tint.r, control.tint.g, control.tint.b, control.down ? 0.24 : 0.15)
+        color: control.enabled ? Qt.rgba(control.tint.r, control.tint.g, control.tint.b, control.down ? 0.24 : control.hovered ? 0.2 : 0.15)
                                : MorviColors.disabledFill
     }
 }

@@ -3,7 +3,10 @@ import QtQuick.Controls
 import MorviUI
 
 // The kit's dialog, for every alert, confirmation and small form: a rounded card centred over a
-// dimmed window, its title a heading, an optional message, the caller's button box at its foot.
+// dimmed window, its title a heading, an optional message, its buttons at its foot as the desktop
+// lays them out: Cancel first, the action last at the trailing edge and emphasised (in the error
+// colour when it destroys something). Return and Enter take the action while it can be taken (a
+// focused button takes them itself), Escape cancels.
 // Everything in it (the button box, a text field) takes the theme's colours from its palette, so
 // it reads in the dark theme as in the light one. In the dark theme the card is raised (the
 // grouped background with a hairline edge), since black on black shows no edge at all.
@@ -15,6 +18,17 @@ Dialog {
     property real maximumWidth: 320
     /// The message's object name, for finding it.
     property string messageName: "dialogMessage"
+    /// The action button's text; no buttons at all while it is empty.
+    property string actionText: ""
+    /// The action removes or ends something: drawn in the error colour.
+    property bool destructive: false
+    /// Whether the action can be taken now (its button and Return follow).
+    property bool canAccept: true
+    /// False for an alert that is only acknowledged: the action alone, no Cancel.
+    property bool cancellable: true
+    /// The buttons' object names, for finding them.
+    property string actionName: "dialogAction"
+    property string cancelName: "dialogCancel"
 
     parent: Overlay.overlay
     anchors.centerIn: parent
@@ -110,5 +124,40 @@ Dialog {
             Accessible.role: Accessible.AlertMessage
             Accessible.name: dialog.title.length > 0 ? dialog.title + ". " + dialog.message : dialog.message
         }
+    }
+
+    // Laid out by hand rather than by a button box: the box orders its buttons by the platform's
+    // convention, which on Qt's default put Cancel after the action.
+    footer: Item { // qmllint disable deferred-property-id
+        visible: dialog.actionText.length > 0
+        implicitWidth: buttonRow.implicitWidth + 24
+        implicitHeight: visible ? buttonRow.implicitHeight + 16 : 0
+        Row {
+            id: buttonRow
+            objectName: "dialogButtons"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            y: 4
+            spacing: 8
+            MorviTextButton {
+                objectName: dialog.cancelName
+                visible: dialog.cancellable
+                text: qsTr("Cancel")
+                emphasised: false
+                onClicked: dialog.reject()
+            }
+            MorviTextButton {
+                objectName: dialog.actionName
+                text: dialog.actionText
+                enabled: dialog.canAccept
+                tint: dialog.destructive ? MorviColors.error : MorviColors.accent
+                onClicked: dialog.accept()
+            }
+        }
+    }
+    Shortcut {
+        sequences: ["Return", "Enter"]
+        enabled: dialog.opened && dialog.actionText.length > 0 && dialog.canAccept
+        onActivated: dialog.accept()
     }
 }

@@ -16,6 +16,7 @@ T.AbstractButton {
     font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
 
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
     // Enter and Return press a focused button as Space does.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -56,6 +57,7 @@ T.AbstractButton {
     background: MorviGlassButtonBackground {
         tint: control.tint
         pressed: control.down
+        hovered: control.hovered
         active: control.enabled
         focused: control.visualFocus
     }

@@ -1,7 +1,7 @@
 import QtQuick
 import MorviUI
 
-// The surface of every pop-up list of the kit, menus and drop-down lists alike: rounded, raised
+// The surface of every pop-up of the kit, menus, drop-down lists and notes alike: rounded, raised
 // on a soft shadow, on the theme's raised background (dark in dark mode) with a hairline edge.
 // Its rows lie on MorviPopupRowBackground.
 Item {

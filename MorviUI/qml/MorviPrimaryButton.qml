@@ -25,6 +25,7 @@ Item {
         anchors.fill: parent
         enabled: !root.isLoading
         focusPolicy: Qt.StrongFocus
+        hoverEnabled: true
         onClicked: root.clicked()
         // Enter and Return press a focused button as Space does.
         Keys.onReturnPressed: button.clicked()
@@ -37,6 +38,7 @@ Item {
         background: MorviGlassButtonBackground {
             tint: MorviColors.primary
             pressed: button.down
+            hovered: button.hovered
             active: root.enabled
             focused: button.visualFocus
         }

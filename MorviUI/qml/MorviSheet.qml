@@ -49,12 +49,17 @@ Drawer {
     /// above it stays in view, at the height the screen sets. The dim under a centred card is the
     /// sheet's own lift: a press there does nothing, as one beside it.
     property real centredContentHeight: 0
-    /// The height of a sheet that gives `centredContentHeight` where it is not centred (a phone).
+    /// The height of a sheet that gives `centredContentHeight` where it is not centred (a phone):
+    /// the most it rises, for a sheet whose content needs less takes only what it needs (one
+    /// folder does not take half a phone's screen).
     property real restingHeight: parent ? parent.height * 0.5 : 0
     readonly property bool centred: sheet.floats && sheet.centredContentHeight > 0
     // The card, within the window less a margin at either end, and the lift beneath it that
     // holds the card in the window's middle.
-    height: sheet.centred ? sheet._centredCard + sheet._footGap : sheet.restingHeight
+    height: sheet.centred ? sheet._centredCard + sheet._footGap
+          : sheet.centredContentHeight > 0 && !sheet.floats
+            ? Math.min(sheet.restingHeight, sheet.centredContentHeight + sheet.topPadding + sheet.bottomPadding)
+          : sheet.restingHeight
     readonly property real _centredCard: !parent ? 0
         : Math.min(parent.height - 2 * 24, sheet.centredContentHeight + sheet.topPadding + sheet._radius)
     readonly property real _footGap: !sheet.floats ? 0

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import MorviUI
 
-// A text button in the accent colour (the account screens' links).
+// A text button in the accent colour (the account screens' links): lighter, with the pointing
+// hand, under the pointer, as a link is on the desktop.
 T.AbstractButton {
     id: control
     property color textColor: MorviColors.accent
@@ -12,6 +13,10 @@ T.AbstractButton {
     padding: 4
     font: MorviTypography.subheadline
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
 
     Accessible.role: Accessible.Button
     Accessible.name: text
@@ -25,7 +30,7 @@ T.AbstractButton {
         textFormat: Text.PlainText
         font: control.font
         color: control.textColor
-        opacity: control.down ? 0.5 : 1
+        opacity: control.down ? 0.5 : control.hovered ? 0.75 : 1
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }

@@ -102,7 +102,9 @@ Rectangle {
                     UsernameNotice {
                         id: usernameNotice
                         objectName: "usernameNotice"
-                        y: infoButton.height + 6
+                        // Over the heading above the form rather than over the fields under it:
+                        // on a phone a note dropped below covered the form and its button.
+                        y: -infoButton.y - height - 6
                         x: infoButton.width - width
                         onClosed: root.showUsernameInfo = false
                     }

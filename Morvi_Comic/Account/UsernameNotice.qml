@@ -13,13 +13,9 @@ Popup {
     margins: 8
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutsideParent
 
-    background: Rectangle {
-        radius: 12
+    // The kit's raised surface, on its shadow: the note reads as a card above the screen.
+    background: MorviPopupSurface {
         objectName: "usernameNoticeBackground"
-        // Raised over the form, not the fields' own grey: the note reads as a card above them.
-        color: MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background
-        border.color: MorviColors.fieldStroke
-        border.width: 1
     }
 
     contentItem: ColumnLayout {

@@ -8,10 +8,8 @@ Rectangle {
     id: root
 
     property comicListMetadataBadgeItem item
-    // The brand colour is too dark to read on the dark background (about 2:1), so dark mode lifts it.
-    readonly property color tint: root.item.isCategory
-        ? (MorviColors.dark ? Qt.lighter(MorviColors.primary, 1.9) : MorviColors.primary)
-        : MorviColors.accent
+    // The kit's inks for words: the brand purple (lifted in dark mode) and the accent.
+    readonly property color tint: root.item.isCategory ? MorviColors.primaryText : MorviColors.accent
 
     implicitWidth: label.implicitWidth + 12
     implicitHeight: label.implicitHeight + 4

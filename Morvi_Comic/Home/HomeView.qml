@@ -243,17 +243,9 @@ Item {
                 title: qsTr("Unable to Delete History")
                 message: root.viewModel.deleteErrorMessage // qmllint disable unqualified
                 messageName: "deleteHistoryAlertMessage"
-                // Our own button rather than the standard one: its text is in the app's language, and a
-                // screen reader's press works.
-                footer: MorviDialogButtons {
-                    MorviTextButton {
-                        objectName: "deleteHistoryAlertOk"
-                        text: qsTr("OK")
-                        // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-                        // offers at run time but qmllint does not follow.
-                        DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-                    }
-                }
+                actionText: qsTr("OK")
+                cancellable: false
+                actionName: "deleteHistoryAlertOk"
                 onClosed: root.viewModel.dismissDeleteError() // qmllint disable unqualified
             }
         }

@@ -74,8 +74,10 @@ Item {
         height: 40
         radius: height / 2
         color: MorviColors.systemGray6
+        // The edges of the track and of the chosen segment keep 3:1 against what they lie on (the
+        // separator's hairline and a white segment on the grey track did not).
         border.width: 1
-        border.color: MorviColors.separator
+        border.color: MorviColors.fieldStroke
         // The options' group, named: a reader entering it hears what the options choose between.
         Accessible.role: Accessible.Grouping
         Accessible.name: qsTr("Rankings")
@@ -113,8 +115,8 @@ Item {
                     background: Rectangle {
                         radius: height / 2
                         color: segment.selected ? MorviColors.background : "transparent"
-                        border.width: segment.visualFocus ? 2 : (segment.selected ? 1 : 0)
-                        border.color: segment.visualFocus ? MorviColors.accent : MorviColors.separator
+                        border.width: segment.visualFocus ? 2 : (segment.selected ? 1.5 : 0)
+                        border.color: segment.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
                     }
                 }
             }

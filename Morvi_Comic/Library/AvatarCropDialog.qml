@@ -43,24 +43,9 @@ MorviDialog {
 
     maximumWidth: 480
     title: qsTr("Move and Scale")
-    // Our own buttons rather than the standard ones: their texts are in the app's language, and
-    // a screen reader's press works.
-    footer: MorviDialogButtons {
-        MorviTextButton {
-            objectName: "cropCancel"
-            text: qsTr("Cancel")
-            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-            // offers at run time but qmllint does not follow.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-        }
-        MorviTextButton {
-            objectName: "cropChoose"
-            text: qsTr("Choose")
-            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-            // offers at run time but qmllint does not follow.
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-        }
-    }
+    actionText: qsTr("Choose")
+    actionName: "cropChoose"
+    cancelName: "cropCancel"
     // The preview failed before the dialog had finished opening.
     onOpened: {
         if (picture.status === Image.Error) {

@@ -43,8 +43,8 @@ AbstractButton {
                 anchors.centerIn: parent
                 name: row.symbol
                 size: 16
-                // The brand colour is too dark on the dark background to keep 3:1.
-                color: MorviColors.dark ? Qt.lighter(MorviColors.primary, 1.9) : MorviColors.primary
+                // The brand purple as the kit draws it small (lifted in dark mode).
+                color: MorviColors.primaryText
             }
         }
         Text {

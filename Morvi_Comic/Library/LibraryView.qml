@@ -206,7 +206,7 @@ Item {
         objectName: "deleteFolderDialog"
         property string folderId: ""
         title: qsTr("Delete folder?")
-        message: qsTr("Bookmarks will be moved to default folder")
+        message: qsTr("Bookmarks will be moved to the default folder.")
         actionText: qsTr("Delete")
         destructive: true
         onConfirmed: root.viewModel.submitDelete(folderId)

@@ -7,9 +7,11 @@ import MorviUI
 MorviDialog {
     id: dialog
     property alias text: field.text
-    property string actionText: qsTr("Create")
-    property bool canAccept: true
     signal submitted(string name)
+
+    actionText: qsTr("Create")
+    actionName: "nameSubmit"
+    cancelName: "nameCancel"
 
     focus: true
     onOpened: field.forceActiveFocus()
@@ -42,23 +44,6 @@ MorviDialog {
         Accessible.name: qsTr("Folder name")
         Accessible.description: qsTr("At most %1 characters.").arg(field.maximumLength)
         onAccepted: if (dialog.canAccept) dialog.accept()
-    }
-    footer: MorviDialogButtons {
-        MorviTextButton {
-            objectName: "nameCancel"
-            text: qsTr("Cancel")
-            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-            // offers at run time but qmllint does not follow.
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-        }
-        MorviTextButton {
-            objectName: "nameSubmit"
-            text: dialog.actionText
-            enabled: dialog.canAccept
-            // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-            // offers at run time but qmllint does not follow.
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-        }
     }
     onAccepted: submitted(field.text)
 }

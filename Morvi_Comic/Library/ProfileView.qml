@@ -407,29 +407,13 @@ Item {
                     logoutDialog.close()
             }
         }
-        footer: MorviDialogButtons {
-            MorviTextButton {
-                objectName: "logoutCancel"
-                text: qsTr("Cancel")
-                // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-                // offers at run time but qmllint does not follow.
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            }
-            MorviTextButton {
-                objectName: "logoutConfirm"
-                text: qsTr("Log Out")
-                tint: MorviColors.error
-                // Qt 6.4's qmltypes keep ButtonRole on QPlatformDialogHelper, which DialogButtonBox
-                // offers at run time but qmllint does not follow.
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
-                // The confirmation closes before the signed-in screens go: an open dialog
-                // would be torn down with them.
-                onClicked: {
-                    logoutDialog.close()
-                    root.viewModel.confirmLogout()
-                }
-            }
-        }
+        actionText: qsTr("Log Out")
+        destructive: true
+        actionName: "logoutConfirm"
+        cancelName: "logoutCancel"
+        // The confirmation closes (as it is accepted) before the signed-in screens go: an open
+        // dialog would be torn down with them.
+        onAccepted: root.viewModel.confirmLogout()
     }
 
     FileDialog {

@@ -9,7 +9,7 @@ import MorviComic.Common
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// What a filter set offers to edit: the sort card (not in the wide panel), the "Completed" switch
+// What a filter set offers to edit: the sort card, the "Completed" switch
 // and one section of toggle chips per facet group with buckets, or a note that there are none.
 Column {
     id: root
@@ -23,8 +23,8 @@ Column {
     signal retry()
     /// The ground of the sort and "Completed" cards: a sheet gives its own (see MorviSheet).
     property color cardColor: MorviColors.secondaryBackground
-    // The brand purple is too dark to read on the dark background; the accent stands in there.
-    readonly property color selectedInk: MorviColors.dark ? MorviColors.accent : MorviColors.primary
+    // The brand purple as the kit draws words in it (lifted in dark mode).
+    readonly property color selectedInk: MorviColors.primaryText
     function faded(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     // The chip to give the focus back to once the groups are made anew.
     property string _refocus: ""
@@ -145,9 +145,10 @@ Column {
                             radius: height / 2
                             color: chip.modelData.selected ? root.faded(root.selectedInk, 0.12) : MorviColors.background
                             border.width: chip.visualFocus ? 2 : 1
+                            // Edges the eye finds (3:1 on the ground), the chosen ones in their ink.
                             border.color: chip.visualFocus ? MorviColors.accent
-                                : chip.modelData.selected ? root.faded(root.selectedInk, 0.4)
-                                : root.faded(MorviColors.secondaryLabel, 0.3)
+                                : chip.modelData.selected ? root.selectedInk
+                                : MorviColors.fieldStroke
                         }
                         // Built beside and handed over: an id inside the deferred contentItem would make it immediate
                         // anyway.

@@ -10,7 +10,8 @@ import MorviComic.Common
 
 // The results of a submitted search: the count, one body per results state, the cards with a
 // sponsored row after every 20th, the next page asked for when the last card comes into view. A
-// wide window puts the pending filters beside them, with their own "Clear" and "Apply".
+// wide window puts the pending filters beside them, the sort order first (the filter button that
+// carries it on a narrow window is not there), with their own "Clear" and "Apply".
 Item {
     id: root
     required property SearchViewModel viewModel
@@ -45,17 +46,25 @@ Item {
         height: parent.height
         spacing: 16
         // The first stop in the panel: a keyboard or screen reader goes past every facet to the
-        // results in one press, rather than through dozens of Tab stops.
-        MorviBorderedButton {
-            id: skip
-            objectName: "skipToResults"
-            text: qsTr("Skip to Results")
-            enabled: root.hasRows
-            onClicked: root.focusFirstResult()
+        // results in one press, rather than through dozens of Tab stops. It shows only while it
+        // has the keyboard; the rest of the time its slot is closed (the button stays shown, so a
+        // screen reader finds it and Tab lands on it).
+        Item {
+            id: skipSlot
+            width: skip.width
+            height: skip.activeFocus ? skip.height : 0
+            clip: true
+            MorviBorderedButton {
+                id: skip
+                objectName: "skipToResults"
+                text: qsTr("Skip to Results")
+                enabled: root.hasRows
+                onClicked: root.focusFirstResult()
+            }
         }
         Flickable {
             width: parent.width
-            height: parent.height - buttons.height - skip.height - 32
+            height: parent.height - buttons.height - skipSlot.height - 32
             contentHeight: facets.implicitHeight + 16
             clip: true
             // A chip for every bucket is made, and together they draw as one batch of about
@@ -70,7 +79,6 @@ Item {
                 y: 8
                 width: parent.width
                 editor: root.viewModel.pendingEditor
-                showsSort: false
                 namePrefix: "panel_"
                 error: root.viewModel.facetsError
                 onRetry: root.viewModel.filtersWanted()
@@ -108,6 +116,9 @@ Item {
             id: countHeader
             objectName: "resultCount"
             y: 8
+            // Only over results: with none, "No Results" below says it, and a bare "Results" over
+            // it said nothing.
+            visible: root.hasRows
             text: root.viewModel.resultCountText
             font: MorviTypography.caption
             color: MorviColors.secondaryLabel
@@ -129,13 +140,17 @@ Item {
                 else if (resultsColumn._awaited && root.state !== SearchViewModel.Searching) {
                     resultsColumn._awaited = false
                     if (root.visible)
-                        AccessibleAnnouncer.contentArrived(countHeader)
+                        AccessibleAnnouncer.contentArrived(root.hasRows ? countHeader
+                                                           : root.state === SearchViewModel.Error ? searchError : noResults)
                 }
             }
         }
 
         EmptyStateView {
+            id: noResults
             objectName: "noResults"
+            Accessible.role: Accessible.Heading
+            Accessible.name: titleText
             visible: root.state === SearchViewModel.Idle || root.state === SearchViewModel.Empty
             anchors.top: countHeader.bottom
             anchors.topMargin: 60
@@ -152,6 +167,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
         }
         ErrorStateView {
+            id: searchError
             objectName: "searchError"
             visible: root.state === SearchViewModel.Error
             anchors.top: countHeader.bottom

@@ -28,6 +28,7 @@ Column {
                 width: parent.width
                 implicitHeight: Math.max(44, label.implicitHeight + 24)
                 focusPolicy: Qt.StrongFocus
+                hoverEnabled: true
                 Accessible.role: Accessible.Button
                 Accessible.name: entry.modelData
                 Accessible.onPressAction: button.clicked()
@@ -35,7 +36,7 @@ Column {
                 Keys.onEnterPressed: button.clicked()
                 onClicked: root.selected(entry.modelData) // qmllint disable unqualified
                 background: Rectangle {
-                    color: button.pressed ? MorviColors.systemGray5 : "transparent"
+                    color: button.pressed ? MorviColors.systemGray5 : button.hovered ? MorviColors.disabledFill : "transparent"
                     border.width: button.visualFocus ? 2 : 0
                     border.color: MorviColors.accent
                 }

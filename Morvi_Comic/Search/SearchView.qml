@@ -210,10 +210,10 @@ FocusScope {
                 }
                 SearchSuggestionList {
                     visible: !root.viewModel.isFetchingSuggestions && root.viewModel.suggestions.length > 0
-                    // Its rows inset their text by the page margin: that text starts at the
-                    // readable column's edge, under the field.
+                    // Its rows inset their text by the page margin: that text starts and ends
+                    // where the field does, not under Cancel beside it.
                     x: MorviLayout.readableInset(parent.width, root.columnBeside) - MorviLayout.pageMargin
-                    width: MorviLayout.readableColumnWidth(parent.width, root.columnBeside) + 2 * MorviLayout.pageMargin
+                    width: field.width + 2 * MorviLayout.pageMargin
                     suggestions: root.viewModel.suggestions
                     onSelected: suggestion => root.viewModel.chooseSuggestion(suggestion)
                 }

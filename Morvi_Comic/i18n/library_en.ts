@@ -188,8 +188,8 @@
         <translation>Delete folder?</translation>
     </message>
     <message>
-        <source>Bookmarks will be moved to default folder</source>
-        <translation>Bookmarks will be moved to default folder</translation>
+        <source>Bookmarks will be moved to the default folder.</source>
+        <translation>Bookmarks will be moved to the default folder.</translation>
     </message>
     <message>
         <source>Folder options</source>

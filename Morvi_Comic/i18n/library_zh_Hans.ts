@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Failed to load bookmarks.</source>
-        <translation>加载书签失败。</translation>
+        <translation>加载收藏失败。</translation>
     </message>
     <message>
         <source>Choose</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>All Bookmarks</source>
-        <translation>全部书签</translation>
+        <translation>全部收藏</translation>
     </message>
     <message>
         <source>Rename</source>
@@ -188,8 +188,8 @@
         <translation>删除收藏夹？</translation>
     </message>
     <message>
-        <source>Bookmarks will be moved to default folder</source>
-        <translation>书签将移至默认收藏夹</translation>
+        <source>Bookmarks will be moved to the default folder.</source>
+        <translation>收藏将移至默认收藏夹。</translation>
     </message>
     <message>
         <source>Folder options</source>
@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>No bookmarks yet</source>
-        <translation>还没有书签</translation>
+        <translation>还没有收藏</translation>
     </message>
     <message>
         <source>Start browsing</source>
@@ -209,7 +209,7 @@
     </message>
     <message>
         <source>Bookmark options</source>
-        <translation>书签选项</translation>
+        <translation>收藏选项</translation>
     </message>
 </context>
 </TS>

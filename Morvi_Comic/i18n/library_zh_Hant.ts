@@ -93,7 +93,7 @@
     </message>
     <message>
         <source>Failed to load bookmarks.</source>
-        <translation>載入書籤失敗。</translation>
+        <translation>載入收藏失敗。</translation>
     </message>
     <message>
         <source>Choose</source>
@@ -165,7 +165,7 @@
     </message>
     <message>
         <source>All Bookmarks</source>
-        <translation>全部書籤</translation>
+        <translation>全部收藏</translation>
     </message>
     <message>
         <source>Rename</source>
@@ -188,8 +188,8 @@
         <translation>刪除收藏夾？</translation>
     </message>
     <message>
-        <source>Bookmarks will be moved to default folder</source>
-        <translation>書籤將移至預設收藏夾</translation>
+        <source>Bookmarks will be moved to the default folder.</source>
+        <translation>收藏將移至預設收藏夾。</translation>
     </message>
     <message>
         <source>Folder options</source>
@@ -201,7 +201,7 @@
     </message>
     <message>
         <source>No bookmarks yet</source>
-        <translation>還沒有書籤</translation>
+        <translation>還沒有收藏</translation>
     </message>
     <message>
         <source>Start browsing</source>
@@ -209,7 +209,7 @@
     </message>
     <message>
         <source>Bookmark options</source>
-        <translation>書籤選項</translation>
+        <translation>收藏選項</translation>
     </message>
 </context>
 </TS>

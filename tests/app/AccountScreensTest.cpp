@@ -413,12 +413,27 @@ TEST_F(RegisterScreenTest, TheValidationLineShowsOnlyTheFirstMessage)
     EXPECT_EQ(textOf(in("errorBannerText")), t("Please fix the errors above."));
 }
 
+// The note opens and closes from its button, and on a phone it stands clear of the form it explains:
+// the fields and "Create Account" stay in view while it is open.
 TEST_F(RegisterScreenTest, TheInfoButtonTogglesTheUsernameNotice)
 {
     auto* notice = findIn(current(), QStringLiteral("usernameInfoButton"));
     ASSERT_TRUE(notice);
     tap("usernameInfoButton");
     EXPECT_TRUE(current()->property("showUsernameInfo").toBool());
+    QObject* popup = current()->findChild<QObject*>(QStringLiteral("usernameNotice"));
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(qml.waitFor([&] { return popup->property("opened").toBool(); }));
+    qml.settle();
+    auto* card = popup->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(card);
+    const QRectF note = QmlTestHarness::sceneRect(card);
+    EXPECT_TRUE(QRectF(0, 0, 390, 844).contains(note)) << "the note runs out of the window";
+    for (const char* name : { "usernameField", "displayNameField", "passwordField", "confirmPasswordField", "createAccountButton" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(in(name));
+        EXPECT_FALSE(note.intersects(QmlTestHarness::sceneRect(in(name)))) << "the note covers the form";
+    }
     tap("usernameInfoButton");
     EXPECT_FALSE(current()->property("showUsernameInfo").toBool());
 }

@@ -234,8 +234,9 @@ TEST_F(AppearanceTest, SwitchingTheLanguageRetranslatesTheInterfaceWithoutAResta
 }
 
 // Han characters are shared by Chinese and Japanese but drawn differently (言, 画): each Chinese
-// interface draws them in its own script's face, in the kit's named styles and in the styles a
-// screen asks for alike, while Latin text keeps the kit's face.
+// interface draws them in its own script's face, and any other interface (a Chinese title read in
+// English) in the Simplified one, never the Japanese forms, in the kit's named styles and in the
+// styles a screen asks for alike, while Latin text keeps the kit's face.
 TEST_F(AppearanceTest, ChineseIsDrawnInTheFaceOfItsOwnScript)
 {
     InMemoryUserDefaults defaults;
@@ -249,8 +250,8 @@ TEST_F(AppearanceTest, ChineseIsDrawnInTheFaceOfItsOwnScript)
     const struct {
         AppLocale choice;
         const char* hanFace;
-    } cases[] = { { AppLocale::ZhHans, "Noto Sans CJK SC" }, { AppLocale::ZhHant, "Noto Sans CJK TC" },
-        { AppLocale::ZhHans, "Noto Sans CJK SC" } };
+    } cases[] = { { AppLocale::En, "Noto Sans CJK SC" }, { AppLocale::ZhHans, "Noto Sans CJK SC" },
+        { AppLocale::ZhHant, "Noto Sans CJK TC" }, { AppLocale::En, "Noto Sans CJK SC" }, { AppLocale::ZhHans, "Noto Sans CJK SC" } };
     for (const auto& c : cases) {
         SCOPED_TRACE(LocaleManager::rawValue(c.choice).toStdString());
         locale.setLocale(c.choice);

@@ -1010,6 +1010,49 @@ TEST_P(WideWindows, TheFilterPanelStandsBesideTheResultsOnlyWhereTheyKeepAUsable
     }
 }
 
+// Search sorts at every width: where the filters stand beside the results (the default 1180 px
+// window included) there is no filter button to carry the sort order, so the panel carries it; an
+// order chosen there and applied is the order the service is asked for.
+TEST_P(WideWindows, SearchSortsFromThePanelBesideTheResults)
+{
+    selectDestination("search");
+    if (HasFatalFailure())
+        return;
+    typeInSearch(linkedComic.title, true);
+    if (HasFatalFailure())
+        return;
+    const struct {
+        QSize size;
+        int order;
+        const char* sent;
+    } widths[] = { { { 1180, 820 }, 2, "sort=most_read" }, { { 1920, 1080 }, 1, "sort=latest" } };
+    for (const auto& w : widths) {
+        SCOPED_TRACE(w.size.width());
+        resize(w.size);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(qml.waitFor([&] { return idle() && onTop("resultList") && onTop("resultList")->property("count").toInt() > 0; }, kWait));
+        qml.settle();
+        QQuickItem* picker = shownIn(onTop("panel_sortCard"), QStringLiteral("sortPicker"));
+        ASSERT_TRUE(isOnScreen(picker)) << "no sort order beside the results";
+        qml.click(picker);
+        const QByteArray entry = "sortPickerEntry_" + QByteArray::number(w.order);
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(inWindow(entry.constData())); }, kWait)) << "the sort list did not open";
+        qml.settle();
+        qml.click(inWindow(entry.constData()));
+        ASSERT_TRUE(qml.waitFor([&] { return !inWindow(entry.constData()); }, kWait));
+        service.resetCounters();
+        tap("panelApply");
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(qml.waitFor([&] {
+            const auto sent = service.lastRequests(5, QStringLiteral("search"));
+            return !sent.isEmpty() && sent.last().target.contains(w.sent) && idle() && onTop("resultList")
+                && onTop("resultList")->property("count").toInt() > 0;
+        }, kWait)) << "the search was not asked for in the order chosen";
+    }
+}
+
 // On a wide window the profile sheet stands as the kit's dialogs do: a card as tall as its form,
 // in the middle of the window rather than resting at its foot under a screen of dim; still modal,
 // Escape closes it and the keyboard comes back to the button that opened it.

@@ -310,7 +310,8 @@ TEST_F(ComicDetailScreenTest, TheBookmarkSheetLeavesThePageBehindWhereItWas)
 
 // On a wide window the bookmark sheet is a card in the window's middle as tall as what it shows:
 // the spinner and the error with Retry fit in it whole, and once the folders come every one shows
-// with no band of empty card under them. On a phone it still rises half the window from its foot.
+// with no band of empty card under them. On a phone it rises from its foot as far as its folders
+// and buttons need, never past half the window: two folders do not take half the screen.
 TEST_F(ComicDetailScreenTest, TheBookmarkCardFitsWhatItShows)
 {
     const auto cardRect = [&] {
@@ -359,7 +360,7 @@ TEST_F(ComicDetailScreenTest, TheBookmarkCardFitsWhatItShows)
     qml.keyClick(Qt::Key_Escape);
     ASSERT_TRUE(qml.waitFor([&] { return !drawer->property("visible").toBool(); }));
 
-    // A phone: half the window, at its foot.
+    // A phone: at its foot, as tall as its two folders and buttons.
     s.bookmarks->listFoldersCalls.answer(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
     answerFull();
     loadPage({ 390, 844 });
@@ -367,10 +368,15 @@ TEST_F(ComicDetailScreenTest, TheBookmarkCardFitsWhatItShows)
     qml.click(qml.find("bookmarkButton"));
     drawer = qml.rootObject()->findChild<QObject*>("bookmarkDrawer");
     ASSERT_TRUE(drawer);
-    ASSERT_TRUE(qml.waitFor([&] { return drawer->property("position").toReal() == 1.0; }));
+    ASSERT_TRUE(qml.waitFor([&] { return drawer->property("position").toReal() == 1.0 && shown(qml.find("folderList"))
+        && qml.find("folderList")->property("count").toInt() == 2; }));
     qml.settle();
-    EXPECT_NEAR(cardRect().height(), 422, 1);
     EXPECT_NEAR(cardRect().bottom(), 844, 1);
+    EXPECT_LE(cardRect().height(), 422 + 1) << "taller than half the window";
+    list = qml.find("folderList");
+    EXPECT_NEAR(list->height(), list->property("contentHeight").toReal(), 1) << "the folders scroll or leave a band under them";
+    EXPECT_LE(cardRect().bottom() - QmlTestHarness::sceneRect(qml.find("confirmButton")).bottom(), 16 + 2)
+        << "a band of empty card under the buttons";
 }
 
 // Over the cover the bar's buttons float on their own glass; once the cover has scrolled away the

@@ -490,6 +490,115 @@ Item {
     EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); }));
 }
 
+// Everything the kit makes clickable answers the pointer on a desktop: its ground changes while the
+// pointer rests on it, and changes again while it is pressed.
+TEST_F(LightAppearance, KitButtonsShowWhereThePointerIsAndWhenTheyArePressed)
+{
+    const struct {
+        const char* name;
+        const char* control;
+    } cases[] = {
+        { "bordered button", "MorviBorderedButton { text: \"Retry\" }" },
+        { "text button", "MorviTextButton { text: \"Cancel\" }" },
+        { "glass button", "MorviGlassButton { text: \"Read\" }" },
+        { "primary button", "MorviPrimaryButton { title: \"Sign In\"; width: 200 }" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(withImports(QStringLiteral("Rectangle { color: MorviColors.background\n"
+                                                        "  Item { objectName: \"holder\"; x: 20; y: 20; width: target.width; height: target.height\n"
+                                                        "    %1 } }")
+                                             .arg(QString::fromLatin1(c.control).replace(QLatin1String("{ "), QLatin1String("{ id: target; ")))),
+                             { 300, 120 }));
+        qml.settle();
+        QQuickItem* holder = qml.find(QStringLiteral("holder"));
+        ASSERT_TRUE(holder);
+        // A point of the button's ground, clear of its words.
+        const QPoint at = QmlTestHarness::sceneRect(holder).topLeft().toPoint() + QPoint(6, int(holder->height() / 2));
+        const auto ground = [&] { return qml.grab().pixelColor(at).rgb(); };
+        QTest::mouseMove(qml.window(), QPoint(290, 110));
+        qml.settle();
+        const QRgb resting = ground();
+        QTest::mouseMove(qml.window(), at);
+        EXPECT_TRUE(qml.waitFor([&] { return ground() != resting; })) << "no change under the pointer";
+        const QRgb hovered = ground();
+        QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(qml.waitFor([&] { return ground() != hovered; })) << "no change while pressed";
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
+        qml.settle();
+    }
+}
+
+// The kit's dialog lays its buttons out as the desktop does, whoever uses it: Cancel first, the
+// action last at the card's trailing edge, set in weight, in the error colour when it destroys;
+// Return and Enter take the action, unless the keyboard is on Cancel or the action cannot be
+// taken; Escape closes it without the action.
+TEST_F(LightAppearance, TheKitDialogPutsTheActionLastAndReturnTakesIt)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(withImports(QStringLiteral(
+        "import QtQuick.Controls\n"
+        "Rectangle { id: page; color: MorviColors.background\n"
+        "  property int accepts: 0\n"
+        "  property alias canAccept: dialog.canAccept\n"
+        "  property alias dialogVisible: dialog.visible\n"
+        "  function show() { dialog.open() }\n"
+        "  MorviDialog { id: dialog; title: \"Delete folder?\"; actionText: \"Delete\"; destructive: true\n"
+        "    onAccepted: page.accepts += 1 } }")),
+        { 390, 844 }));
+    QObject* root = qml.rootObject();
+    const auto open = [&] {
+        QMetaObject::invokeMethod(root, "show");
+        return qml.waitFor([&] { return shownInWindow(qml.window(), QStringLiteral("dialogAction")) != nullptr; });
+    };
+    ASSERT_TRUE(open());
+    qml.settle();
+    QQuickItem* cancel = shownInWindow(qml.window(), QStringLiteral("dialogCancel"));
+    QQuickItem* action = shownInWindow(qml.window(), QStringLiteral("dialogAction"));
+    ASSERT_TRUE(cancel && action);
+    const QRectF card = QmlTestHarness::sceneRect(shownInWindow(qml.window(), QStringLiteral("dialogBackground")));
+    EXPECT_LT(QmlTestHarness::sceneRect(cancel).right(), QmlTestHarness::sceneRect(action).left()) << "Cancel after the action";
+    EXPECT_LE(card.right() - QmlTestHarness::sceneRect(action).right(), 16) << "the action is not at the trailing edge";
+    EXPECT_GT(action->property("font").value<QFont>().weight(), cancel->property("font").value<QFont>().weight())
+        << "the action is not set in weight over Cancel";
+    EXPECT_EQ(action->property("tint").value<QColor>(), MorviColors::instance()->error());
+
+    const struct {
+        const char* what;
+        Qt::Key key;
+        bool onCancel;
+        bool canAccept;
+        int accepts;
+        bool closes;
+    } cases[] = {
+        { "Return", Qt::Key_Return, false, true, 1, true },
+        { "Enter", Qt::Key_Enter, false, true, 1, true },
+        { "Escape", Qt::Key_Escape, false, true, 0, true },
+        { "Return while the action cannot be taken", Qt::Key_Return, false, false, 0, false },
+        // Last: the keyboard stays on Cancel when the dialog opens again.
+        { "Return on Cancel", Qt::Key_Return, true, true, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        root->setProperty("accepts", 0);
+        root->setProperty("canAccept", c.canAccept);
+        if (!root->property("dialogVisible").toBool())
+            ASSERT_TRUE(open());
+        ASSERT_TRUE(qml.waitFor([&] { return qml.window()->activeFocusItem() != nullptr; }));
+        qml.settle();
+        if (c.onCancel)
+            shownInWindow(qml.window(), QStringLiteral("dialogCancel"))->forceActiveFocus(Qt::TabFocusReason);
+        qml.keyClick(c.key);
+        qml.settle();
+        if (c.closes)
+            EXPECT_TRUE(qml.waitFor([&] { return !root->property("dialogVisible").toBool(); })) << "still open";
+        else
+            EXPECT_TRUE(root->property("dialogVisible").toBool()) << "closed";
+        EXPECT_EQ(root->property("accepts").toInt(), c.accepts);
+    }
+}
+
 TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)
 {
     for (const bool dark : { false, true }) {
@@ -501,8 +610,7 @@ TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)
                 "import QtQuick.Controls\n"
                 "Rectangle { color: MorviColors.background\n"
                 "  MorviDialog { title: \"Log Out\"; message: \"Are you sure you want to log out?\"\n"
-                "    footer: MorviDialogButtons { MorviTextButton { objectName: \"cancel\"; text: \"Cancel\"\n"
-                "      DialogButtonBox.buttonRole: DialogButtonBox.RejectRole } }\n"
+                "    actionText: \"Log Out\"; destructive: true; cancelName: \"cancel\"\n"
                 "    Component.onCompleted: Qt.callLater(open) } }")),
                 { 390, 844 }));
             qml.settle();
@@ -514,8 +622,11 @@ TEST(MorviDialogTest, EveryTextReadsOnTheCardInBothThemes)
             QQuickItem* cancelText = cancel->property("contentItem").value<QQuickItem*>();
             ASSERT_TRUE(cancelText);
             EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { title, message }), 4.5);
-            // The button's label is a control in the accent colour: 3:1, as for every control.
-            EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { cancelText }), 3.0);
+            QQuickItem* action = shownInWindow(qml.window(), QStringLiteral("dialogAction"));
+            ASSERT_TRUE(action);
+            // The buttons' words, in the accent and in the error colour: 4.5:1, as for all words.
+            EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { cancelText }), 4.5);
+            EXPECT_GE(morvi::test::worstTextContrast(qml.window(), { action->property("contentItem").value<QQuickItem*>() }), 4.5);
             // The foot keeps the card's rounded corners: nothing square is drawn over them.
             const QImage frame = qml.grab();
             const QRectF card = QmlTestHarness::sceneRect(shownInWindow(qml.window(), QStringLiteral("dialogBackground")));

@@ -234,11 +234,65 @@ TEST(ThemeContrast, TabAndSidebarTitlesKeepFourAndAHalfToOneInBothThemes)
                                               << " on " << p.background.name << ")";
         }
     }
-    // What the tabs were drawn in fell short.
+    // What the tabs were drawn in fell short: the platform's secondary grey.
     const QColor bar = MorviColors::resolve(Role::SecondaryBackground, false);
-    EXPECT_LT(ratio(over(MorviColors::resolve(Role::SecondaryLabel, false), bar), bar), 4.5);
+    EXPECT_LT(ratio(over(QColor::fromRgbF(60 / 255.f, 60 / 255.f, 67 / 255.f, 0.6f), bar), bar), 4.5);
     const QColor darkBar = MorviColors::resolve(Role::SecondaryBackground, true);
     EXPECT_LT(ratio(MorviColors::resolve(Role::Primary, true), darkBar), 4.5);
+}
+
+// Every pair of kit colours the screens draw words or a control's edge and state in, against the
+// ground it lies on, in both themes: words 4.5:1, edges and the mark of a chosen state 3:1. A wash is
+// the ink laid thinly over the ground (a tinted button, a chip); `page` is what a translucent ground
+// lies on.
+TEST(ThemeContrast, WordsEdgesAndStatesKeepTheirRatioOnTheirGroundsInBothThemes)
+{
+    using namespace contrast;
+    const auto wash = [](Role r, double opacity) { return Ink{r, QMetaEnum::fromType<Role>().valueToKey(int(r)), opacity}; };
+    const struct {
+        Pair pair;
+        double least;
+    } rules[] = {
+        // Words.
+        {{"secondary text (synopsis, authors, dates, counts) on a page", ink(Role::SecondaryLabel), ink(Role::Background)}, 4.5},
+        {{"secondary text on a grouped screen or a card", ink(Role::SecondaryLabel), ink(Role::SecondaryBackground)}, 4.5},
+        {{"secondary text on a raised card or a menu", ink(Role::SecondaryLabel), ink(Role::TertiaryBackground)}, 4.5},
+        {{"links and text buttons on a page", ink(Role::Accent), ink(Role::Background)}, 4.5},
+        {{"text buttons on a grouped screen or a dialog", ink(Role::Accent), ink(Role::SecondaryBackground)}, 4.5},
+        {{"a tinted button's words on its wash", ink(Role::Accent), wash(Role::Accent, 0.15)}, 4.5},
+        {{"a tinted button on a grouped screen", ink(Role::Accent), wash(Role::Accent, 0.15), Role::SecondaryBackground}, 4.5},
+        {{"a tag chip's words", ink(Role::Accent), wash(Role::Accent, 0.10)}, 4.5},
+        {{"a category chip's words", ink(Role::PrimaryText), wash(Role::PrimaryText, 0.10)}, 4.5},
+        {{"a chosen filter chip's words", ink(Role::PrimaryText), wash(Role::PrimaryText, 0.12)}, 4.5},
+        {{"a destructive button on a page or a light dialog", ink(Role::Error), ink(Role::Background)}, 4.5},
+        {{"a destructive button in a dark dialog", ink(Role::Error), ink(Role::SecondaryBackground)}, 4.5},
+        {{"a destructive menu entry", ink(Role::Error), ink(Role::TertiaryBackground)}, 4.5},
+        {{"a segment's title on the track", ink(Role::Label), ink(Role::SystemGray6)}, 4.5},
+        // Edges and states.
+        {{"the segmented control's edge on the page", ink(Role::FieldStroke), ink(Role::Background)}, 3.0},
+        {{"the chosen segment's edge on the track", ink(Role::FieldStroke), ink(Role::SystemGray6)}, 3.0},
+        {{"a filter chip's edge on the panel", ink(Role::FieldStroke), ink(Role::Background)}, 3.0},
+        {{"a chosen filter chip's edge", ink(Role::PrimaryText), wash(Role::PrimaryText, 0.12)}, 3.0},
+    };
+    for (const bool dark : {false, true}) {
+        for (const auto& rule : rules) {
+            const Pair& p = rule.pair;
+            const QColor page = MorviColors::resolve(p.page, dark);
+            const QColor back = over(p.background.in(dark), page);
+            const QColor fore = over(p.foreground.in(dark), back);
+            EXPECT_GE(ratio(fore, back), rule.least) << (dark ? "dark: " : "light: ") << p.where << " ("
+                                                     << p.foreground.name << " on " << p.background.name << ")";
+        }
+    }
+    // What the light theme drew them in fell short: the platform's secondary grey on white, its red
+    // on white, and the paler green on its own wash.
+    const QColor white(Qt::white);
+    EXPECT_LT(ratio(over(QColor::fromRgbF(60 / 255.f, 60 / 255.f, 67 / 255.f, 0.6f), white), white), 4.5);
+    EXPECT_LT(ratio(QColor::fromRgb(255, 59, 48), white), 4.5);
+    const QColor paleGreen = QColor::fromRgb(98, 122, 28);
+    QColor paleWash = paleGreen;
+    paleWash.setAlphaF(0.15f);
+    EXPECT_LT(ratio(paleGreen, over(paleWash, white)), 4.5);
 }
 
 // A field's edge is what shows where it is, and its placeholder is often its only label: the edge
