@@ -136,7 +136,11 @@ QAccessible::State ChoiceAccessible::state() const
 
 QStringList ChoiceAccessible::actionNames() const
 {
-    return { toggleAction(), pressAction(), setFocusAction() };
+    // A screen reader offers Toggle first for an option: the owner's Accessible.onToggleAction
+    // chooses it. A toggle is flipped by its press, as by a click.
+    if (m_kind == Kind::Option)
+        return { toggleAction(), pressAction(), setFocusAction() };
+    return { pressAction(), setFocusAction() };
 }
 
 void ChoiceAccessible::doAction(const QString& actionName)
@@ -150,9 +154,11 @@ void ChoiceAccessible::doAction(const QString& actionName)
     QObject* accessible = attachedAccessible();
     if (!accessible)
         return;
-    // What the owner wrote for a press: a toggle of a choice is the same choosing.
-    if (actionName == pressAction() || actionName == toggleAction())
+    // What the owner wrote for a press, or for an option's toggle.
+    if (actionName == pressAction())
         QMetaObject::invokeMethod(accessible, "pressAction");
+    else if (actionName == toggleAction() && m_kind == Kind::Option)
+        QMetaObject::invokeMethod(accessible, "toggleAction");
 }
 
 } // namespace morvi

@@ -8,7 +8,8 @@
 // desktop's screen reader says which page tab has the focus, but never which one is selected,
 // while it says "selected" for the chosen one of a group of options. Here the button keeps the role its kind
 // says, its state is read from the owner's own property, and every change of that property is
-// told to a listening reader; its press and its toggle are the owner's Accessible.onPressAction.
+// told to a listening reader; its press is the owner's Accessible.onPressAction and an option's toggle its
+// Accessible.onToggleAction.
 //
 // A control takes it over by calling AccessibleAnnouncer.describeChoice(control, kind, property)
 // as it is completed.

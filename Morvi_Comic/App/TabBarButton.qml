@@ -22,6 +22,7 @@ T.AbstractButton {
     Component.onCompleted: AccessibleAnnouncer.describeChoice(control, AccessibleAnnouncer.Option, "selected")
     // A screen reader's press does what a click does (Qt's own press action does nothing).
     Accessible.onPressAction: if (enabled) clicked()
+    Accessible.onToggleAction: if (enabled) clicked()
 
     contentItem: Item {
         Column {

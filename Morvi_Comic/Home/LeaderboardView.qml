@@ -98,6 +98,7 @@ Item {
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: qsTr(modelData.title)
                     Accessible.onPressAction: segment.clicked()
+                    Accessible.onToggleAction: segment.clicked()
                     // A reader hears it as an option, checked while chosen, and hears the choice change.
                     Component.onCompleted: AccessibleAnnouncer.describeChoice(segment, AccessibleAnnouncer.Option, "selected")
                     Keys.onReturnPressed: segment.clicked()

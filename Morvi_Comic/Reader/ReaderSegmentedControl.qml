@@ -48,6 +48,7 @@ Rectangle {
                 Component.onCompleted: AccessibleAnnouncer.describeChoice(option, AccessibleAnnouncer.Option, "isSelected")
                 // A screen reader's press or toggle (it offers Toggle first for an option) chooses.
                 Accessible.onPressAction: root.chosen(option.modelData.value) // qmllint disable unqualified
+                Accessible.onToggleAction: root.chosen(option.modelData.value) // qmllint disable unqualified
                 Keys.onReturnPressed: root.chosen(option.modelData.value) // qmllint disable unqualified
                 Keys.onEnterPressed: root.chosen(option.modelData.value) // qmllint disable unqualified
                 onClicked: root.chosen(option.modelData.value) // qmllint disable unqualified

@@ -79,10 +79,10 @@ FocusScope {
             root.back()
     }
 
-    // Tab (or Shift+Tab) from the pages goes to the bars, showing them first when they are
-    // hidden, and the keys land on the top one's first button: a reader who cannot see the page
-    // hears where the reader's controls are, never the hidden ones or a link on the page. A
-    // shortcut, as the pages would otherwise take Tab for themselves.
+    // F6, the desktop's key for the next part of a window, goes from the pages to the bars,
+    // showing them first when they are hidden, and the keys land on the top one's first button: a
+    // reader who cannot see the page hears where the reader's controls are. Tab stays with what
+    // the pages hold (the next episode at their foot).
     property bool _focusBarWhenShown: false
     function focusBar() {
         if (topBar.visible) {
@@ -94,7 +94,7 @@ FocusScope {
             root.toggleControls()
     }
     Shortcut {
-        sequences: ["Tab", "Backtab"]
+        sequence: "F6"
         enabled: root.visible && root._reading && surface.activeFocus && !root.viewModel.showSettings
         onActivated: root.focusBar()
     }

@@ -8,7 +8,7 @@
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
 #     comment is spoken before them;
 #   - a page turned is spoken by its label;
-#   - the reader's hidden bar is reached from the pages by Tab, and spoken;
+#   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes.
 # A failed check is reported and the walk goes on; a step whose precondition never comes (a screen
 # that does not open) ends it.
@@ -91,7 +91,7 @@ def spoken(pattern_list, line):
     return any(re.search(p, line, re.I) for p in pattern_list)
 
 
-def hears(mark, *checks, quiet=0.6, wait=6.0):
+def hears(mark, *checks, quiet=0.8, wait=12.0):
     """Waits until Orca has said something since `mark` for which every check (a list of patterns
     or a predicate) holds, and has been quiet for a moment after; hands back all it said since."""
     started = time.monotonic()
@@ -116,7 +116,7 @@ def hears(mark, *checks, quiet=0.6, wait=6.0):
     return verdict == "heard", lines
 
 
-def expect(check, what, mark, *patterns, wait=6.0):
+def expect(check, what, mark, *patterns, wait=12.0):
     ok, lines = yield from hears(mark, *patterns, wait=wait)
     if not ok:
         fail(check, f"{what}: Orca said {lines}")
@@ -212,6 +212,9 @@ SELECTED = [r"(?<!not )\bselected\b"]
 CHECKED = [r"(?<!not )\b(checked|selected)\b"]
 
 
+KEY_F6 = 0xFFC3
+
+
 def walk():
     # Orca says it is on as it starts (one Orca a user: another running on the machine stops it).
     yield "Orca to start", lambda: orca.mark() > 0
@@ -253,6 +256,8 @@ def walk():
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and spoken(words("%1 by %2"), n.name or "")))
     yield "the card takes the focus", lambda: focus_on(card)
+    # What Orca still has to say of Home is said before the comic's page is listened to.
+    yield from hears(orca.mark(), quiet=1.0, wait=2.0)
     mark = orca.mark()
     bus.key(bus.KEY_RETURN)
     read_words = [re.escape(n) for n in said("Read")] + words("Continue EP. %1")
@@ -262,8 +267,10 @@ def walk():
     for _ in range(12):
         if any(spoken(read_words, line) and "button" in line for line in orca.since(mark)):
             break
+        # Each stop is heard before the next Tab: Orca drops a focus it has not spoken yet when
+        # the next one comes.
         bus.key(bus.KEY_TAB)
-        yield from hears(orca.mark(), quiet=0.3, wait=1.5)
+        yield from hears(orca.mark(), quiet=0.6, wait=4.0)
     facts = orca.since(mark)
     trace(f"the comic's page: {facts}")
     comments = comment_texts()
@@ -290,7 +297,7 @@ def walk():
     bus.key(bus.KEY_SPACE)
     yield from expect("checked.like", "Space on Like", mark, [r"\bchecked\b"])
 
-    # The reader: a page turn, then the bar by Tab.
+    # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and (n.name in said("Read") or spoken(words("Continue EP. %1"), n.name))))
     yield "Read takes the focus", lambda: focus_on(read)
@@ -311,10 +318,10 @@ def walk():
         fail("announce.pageTurn", f"a page turn was not said by its label: {orca.since(mark)}")
 
     mark = orca.mark()
-    bus.key(bus.KEY_TAB)
-    yield from expect("bar.byTab", "Tab from the pages", mark, words("Back"))
+    bus.key(KEY_F6)
+    yield from expect("bar.byKeys", "F6 from the pages", mark, words("Back"))
     if not any(spoken(words("Reader controls"), line) for line in orca.since(mark)):
-        fail("bar.byTab", f"Tab from the pages did not say it is in the reader's controls: {orca.since(mark)}")
+        fail("bar.byKeys", f"F6 from the pages did not say it is in the reader's controls: {orca.since(mark)}")
 
     # A dialog: its name as it opens; as it closes, where the reader is again (never silence).
     settings = yield "the Settings button", lambda: bus.pressable(bus.find(

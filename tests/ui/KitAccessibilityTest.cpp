@@ -469,7 +469,8 @@ class KitChoiceAccessibility : public ::testing::TestWithParam<ChoiceCase> { };
 } // namespace
 
 // A button standing for a choice is told to a reader as its kind (a tab, an option, a toggle) with
-// its state following the owner's property, and a reader's press or toggle does what a click does.
+// its state following the owner's property, and a reader's press (or an option's toggle) does what a
+// click does.
 TEST_P(KitChoiceAccessibility, TellsItsKindAndFollowsItsState)
 {
     const ChoiceCase c = GetParam();
@@ -480,6 +481,7 @@ TEST_P(KitChoiceAccessibility, TellsItsKindAndFollowsItsState)
                              " T.AbstractButton { id: control; objectName: \"control\"; width: 80; height: 40\n"
                              "  property bool on: false\n"
                              "  Accessible.name: \"Horizontal\"; Accessible.onPressAction: control.clicked()\n"
+                             "  Accessible.onToggleAction: control.clicked()\n"
                              "  onClicked: { parent.clicks += 1; on = !on }\n"
                              "  Component.onCompleted: AccessibleAnnouncer.describeChoice(control, AccessibleAnnouncer.%1, \"on\") } }")
                              .arg(QLatin1String(c.kind)),
@@ -500,13 +502,12 @@ TEST_P(KitChoiceAccessibility, TellsItsKindAndFollowsItsState)
     EXPECT_EQ(qml.rootObject()->property("clicks").toInt(), 1) << "one press, one click";
     EXPECT_TRUE(isOn());
     EXPECT_EQ(element->state().selected, c.selected);
+    // An option offers Toggle too (a screen reader tries it first), and it does what a click does.
     QAccessibleActionInterface* actions = element->actionInterface();
     ASSERT_TRUE(actions);
-    if (actions->actionNames().contains(QAccessibleActionInterface::toggleAction())) {
-        actions->doAction(QAccessibleActionInterface::toggleAction());
-        EXPECT_EQ(qml.rootObject()->property("clicks").toInt(), 2) << "a toggle is a press";
-        EXPECT_FALSE(isOn());
-    }
+    actions->doAction(c.selected ? QAccessibleActionInterface::toggleAction() : QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(qml.rootObject()->property("clicks").toInt(), 2);
+    EXPECT_FALSE(isOn()) << "and the state follows back";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KitChoiceAccessibility,
