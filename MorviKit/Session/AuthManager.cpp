@@ -132,10 +132,20 @@ void AuthManager::setState(AuthState state)
     const bool stateChanges = !(state == m_state);
     const bool userChanges = !sameUser(state.user(), m_state.user());
     m_state = std::move(state);
+    if (m_state.kind() != AuthState::Kind::Unauthenticated)
+        setSessionKept(false);
     if (stateChanges)
         Q_EMIT stateChanged();
     if (userChanges)
         Q_EMIT currentUserChanged();
+}
+
+void AuthManager::setSessionKept(bool kept)
+{
+    if (kept == m_sessionKept)
+        return;
+    m_sessionKept = kept;
+    Q_EMIT sessionKeptChanged();
 }
 
 void AuthManager::becomeAuthenticated(const User& user)
@@ -181,6 +191,8 @@ void AuthManager::signOutForNow()
     if (m_session)
         newEpoch();
     clearAvatarPreviewData();
+    // Before the state: whoever follows it sees at once that the session is only waiting.
+    setSessionKept(true);
     setState(AuthState::unauthenticated());
 }
 
@@ -405,6 +417,7 @@ QCoro::Task<void> AuthManager::endForGood()
 {
     const Ticket ticket = newEpoch();
     m_lastUserId.clear();
+    setSessionKept(false);
     Q_EMIT sessionOwnerChanged();
     auto clear = clearSession();
     if (!co_await guarded(ticket, std::move(clear)))
@@ -425,10 +438,13 @@ QCoro::Task<void> AuthManager::bootstrap()
             co_return;
         token = *stored;
     } catch (...) {
-        // Unreadable is not signed out: stay out for now and delete nothing.
-        token = std::nullopt;
+        // Unreadable is not signed out: stay out for now and delete nothing. A session already
+        // waiting for the service goes on waiting.
+        setState(AuthState::unauthenticated());
+        co_return;
     }
     if (!token) {
+        setSessionKept(false);
         setState(AuthState::unauthenticated());
         co_return;
     }
@@ -552,6 +568,7 @@ QCoro::Task<void> AuthManager::logout()
     // still running drops its result.
     const Ticket mine = newEpoch();
     m_lastUserId.clear();
+    setSessionKept(false);
     Q_EMIT sessionOwnerChanged();
 
     std::optional<QString> refreshToken;

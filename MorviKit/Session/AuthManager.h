@@ -47,6 +47,7 @@ class AuthManager final : public QObject, public TokenProvider {
     Q_PROPERTY(QString currentUserAvatarUrl READ currentUserAvatarUrl NOTIFY currentUserChanged)
     Q_PROPERTY(bool hasAvatarPreview READ hasAvatarPreview NOTIFY avatarPreviewDataChanged)
     Q_PROPERTY(QByteArray avatarPreviewData READ avatarPreviewBytes NOTIFY avatarPreviewDataChanged)
+    Q_PROPERTY(bool sessionKept READ sessionKept NOTIFY sessionKeptChanged)
 
 public:
     static inline const QString persistKey = QStringLiteral("persist_session");
@@ -130,6 +131,10 @@ public:
     /// The session signed in now was restored from the secure store at start, not signed in
     /// afresh.
     bool isRestoredSession() const { return m_restoredSession; }
+    /// Signed out for now only: a stored session could not be confirmed because the service or
+    /// the network failed, and its tokens are kept; bootstrap() again may well restore it. False
+    /// once anyone is signed in and once a session ends for good.
+    bool sessionKept() const { return m_sessionKept; }
     qsizetype parkedRefreshCount() const { return m_flight ? m_flight->waiters.size() : 0; }
 
 Q_SIGNALS:
@@ -142,6 +147,7 @@ Q_SIGNALS:
     /// signed-in user signed in: what was kept for the earlier user must go. Not emitted when the
     /// session is only signed out for now with its tokens kept (an outage).
     void sessionOwnerChanged();
+    void sessionKeptChanged();
 
 private:
     enum class RefreshOutcome {
@@ -181,6 +187,7 @@ private:
     void releaseStore();
 
     void setState(AuthState state);
+    void setSessionKept(bool kept);
 
     KeychainServiceProtocol& m_keychain;
     APIClientProtocol& m_api;
@@ -195,6 +202,7 @@ private:
     // tell whether someone else came.
     QString m_lastUserId;
     bool m_restoredSession = false;
+    bool m_sessionKept = false;
 
     std::shared_ptr<RefreshFlight> m_flight;
     // Why the last refresh could not be had for now (the service failing, the network down), for

@@ -54,6 +54,12 @@ void ProgressUploader::close()
         lane->done.resumeAll(false);
 }
 
+void ProgressUploader::sendUnsent(const ReadingProgressStore& store)
+{
+    for (const ReadingProgressStore::Progress& progress : store.unsent())
+        (void)send(store, progress);
+}
+
 bool ProgressUploader::samePosition(const ReadingProgressStore::Progress& a, const ReadingProgressStore::Progress& b)
 {
     return a.comicId == b.comicId && a.episodeId == b.episodeId && a.episodeOrder == b.episodeOrder

@@ -6,8 +6,8 @@
 // One send per comic and account is on the network at a time. The same position asked again
 // while it is on its way (a reader closed and reopened while the service is slow) is not sent
 // again; a newer one goes right after it. A position goes out only while its own account is the
-// one signed in; otherwise, and when a send fails, it stays pending on the device and the next
-// opening of the comic sends it. Closing the uploader (the app tearing down) ends every send's
+// one signed in; otherwise, and when a send fails, it stays pending on the device, and the next
+// sign-in of its account (or start in it) or opening of the comic sends it. Closing the uploader (the app tearing down) ends every send's
 // continuation before anything it would touch is freed.
 
 #include "MorviKit/Core/Guard.h"
@@ -39,6 +39,9 @@ public:
     /// Sends `progress`, which `store` holds for its account. Ends once the service has it, the
     /// send failed, or it was not sent (see above). Never throws.
     QCoro::Task<> send(ReadingProgressStore store, ReadingProgressStore::Progress progress);
+
+    /// Sends every position `store` holds that the service has not acknowledged (see send()).
+    void sendUnsent(const ReadingProgressStore& store);
 
     /// Nothing more is sent, and no send on its way touches a store after this.
     void close();

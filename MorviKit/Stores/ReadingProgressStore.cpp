@@ -192,6 +192,22 @@ std::optional<ReadingProgressStore::Progress> ReadingProgressStore::get(const QS
     return decode(*bytes); // an unreadable value stays where it is
 }
 
+QList<ReadingProgressStore::Progress> ReadingProgressStore::unsent() const
+{
+    QList<Progress> found;
+    if (m_account.isEmpty())
+        return found;
+    for (const QString& key : m_defaults.keys()) {
+        if (!key.startsWith(m_keyPrefix))
+            continue;
+        const std::optional<QByteArray> bytes = m_defaults.data(key);
+        const std::optional<Progress> progress = bytes ? decode(*bytes) : std::nullopt;
+        if (progress && progress->pendingUpload)
+            found.append(*progress);
+    }
+    return found;
+}
+
 void ReadingProgressStore::remove(const QString& comicId)
 {
     if (m_account.isEmpty())

@@ -59,6 +59,8 @@ public:
     /// has replaced it meanwhile.
     void markUploaded(const Progress& sent);
     std::optional<Progress> get(const QString& comicId) const;
+    /// Every position of this account the service has not acknowledged, in no particular order.
+    QList<Progress> unsent() const;
     void remove(const QString& comicId);
 
     void markEpisodeRead(const QString& comicId, const QString& episodeId);

@@ -117,8 +117,13 @@ void DependencyContainer::followSignedInAccount()
         else
             ReadingProgressStore::dropUnowned(m_defaults);
     }
-    if (m_readingProgressStore->account() != account)
+    if (m_readingProgressStore->account() != account) {
         m_readingProgressStore->setAccount(account);
+        // What this reader read while the service did not hear of it goes now, whatever screen
+        // is open, rather than only when the same comic is opened in the reader again.
+        if (!account.isEmpty() && m_progressUploader)
+            m_progressUploader->sendUnsent(*m_readingProgressStore);
+    }
 }
 
 void DependencyContainer::shutDown()

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QNetworkInformation>
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -99,6 +100,15 @@ bool MorviComicApp::load()
     if (!shown) {
         m_error = QStringLiteral("the main window could not be created");
         return false;
+    }
+    // A session waiting for the service is asked again as soon as the network comes back. Where
+    // the desktop tells nothing of the network, the gate's own pauses are all there is.
+    if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+        connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, m_rootViewModel.get(),
+            [root = m_rootViewModel.get()](QNetworkInformation::Reachability reachability) {
+                if (reachability == QNetworkInformation::Reachability::Online)
+                    root->networkChanged();
+            });
     }
     m_scenePhase->watchWindow(shown);
     m_placement->watch(shown);

@@ -34,8 +34,10 @@ class IdleMemoryRelease;
 class MorviComicApp final : public QObject {
     Q_OBJECT
 public:
-    /// How long quitting waits for queued reading events to go out.
-    static constexpr std::chrono::milliseconds quitGrace { 3000 };
+    /// How long quitting waits for queued reading events and positions to go out: a service that
+    /// answers does so well within it, and a hung one never keeps the app from ending within a
+    /// second of its window closing (what is not sent stays on the device and goes next time).
+    static constexpr std::chrono::milliseconds quitGrace { 600 };
 
     /// What tools and tests replace; by default the desktop's secret store and the app's settings.
     struct Options {

@@ -7,8 +7,8 @@ import MorviComic
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// The root gate: loading, the account flow, the main interface or the required-update screen, as
-// the view model decides.
+// The root gate: loading, the account flow, the main interface, the required-update screen or
+// "can't reach the service", as the view model decides.
 Item {
     id: root
     required property RootViewModel viewModel
@@ -86,6 +86,11 @@ Item {
             Qt.callLater(root.focusContent)
             if (signedOut)
                 Qt.callLater(root.tellSignedOut)
+            break
+        case RootViewModel.Unreachable:
+            content.setSource("qrc:/qt/qml/MorviComic/ServiceUnreachableView.qml",
+                              { objectName: "serviceUnreachable", viewModel: root.viewModel })
+            Qt.callLater(root.focusContent)
             break
         case RootViewModel.UpdateRequired:
             content.setSource("qrc:/qt/qml/MorviComic/RequiredUpdateContent.qml",

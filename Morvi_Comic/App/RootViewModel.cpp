@@ -40,6 +40,7 @@ RootViewModel::RootViewModel(DependencyContainer& container, ThemeManager& theme
     , m_accountServices(new AccountServices(container.authManager(), container.apiClient(), &appContext, this))
 {
     connect(&m_container.authManager(), &AuthManager::stateChanged, this, &RootViewModel::updateContent);
+    connect(&m_container.authManager(), &AuthManager::sessionKeptChanged, this, &RootViewModel::updateContent);
     connect(&m_appContext, &AppContext::accountFlowHeldChanged, this, &RootViewModel::updateContent);
     connect(&m_update, &AppUpdateViewModel::stateChanged, this, &RootViewModel::onUpdateStateChanged);
     connect(&m_update, &AppUpdateViewModel::optionalDismissedChanged, this, &RootViewModel::refreshSheet);
@@ -49,6 +50,7 @@ RootViewModel::RootViewModel(DependencyContainer& container, ThemeManager& theme
 RootViewModel::~RootViewModel()
 {
     m_generation.invalidate();
+    m_retries.invalidate();
     m_appContext.clearEnvironment();
     if (m_router)
         m_router->disconnect(this);
@@ -63,9 +65,11 @@ void RootViewModel::updateContent()
         next = Content::Loading;
         break;
     case AuthState::Kind::Unauthenticated:
-        next = Content::AccountFlow;
+        next = m_container.authManager().sessionKept() && !m_anotherAccount ? Content::Unreachable
+                                                                             : Content::AccountFlow;
         break;
     case AuthState::Kind::Authenticated:
+        m_anotherAccount = false;
         if (m_appContext.accountFlowHeld())
             next = Content::AccountFlow;
         else if (m_update.stateKind() == AppUpdateState::Kind::ForceUpdate)
@@ -96,6 +100,10 @@ void RootViewModel::updateContent()
         m_appContext.clearEnvironment();
     }
     m_content = next;
+    if (next == Content::Unreachable)
+        detached(keepTrying(m_retries.next(), false));
+    else
+        m_retries.invalidate();
     Q_EMIT contentChanged();
     if (wasAhead) {
         Q_EMIT mainAheadChanged();
@@ -164,6 +172,70 @@ QCoro::Task<> RootViewModel::restore()
             co_return;
     }
     m_restoring = false;
+}
+
+void RootViewModel::retryService()
+{
+    if (m_content != Content::Unreachable || m_checkingService)
+        return;
+    detached(keepTrying(m_retries.next(), true));
+}
+
+void RootViewModel::networkChanged()
+{
+    retryService();
+}
+
+void RootViewModel::signInWithAnotherAccount()
+{
+    if (m_content != Content::Unreachable)
+        return;
+    m_anotherAccount = true;
+    updateContent();
+}
+
+namespace {
+
+/// The pause before the next check of a kept session: doubling from two seconds, then steady.
+std::chrono::milliseconds serviceRetryDelay(int failedChecks)
+{
+    const std::chrono::milliseconds delay(qint64(2000) << std::min(failedChecks, 8));
+    return std::min(delay, RootViewModel::maxServiceRetryDelay);
+}
+
+} // namespace
+
+QCoro::Task<> RootViewModel::keepTrying(Ticket ticket, bool now)
+{
+    for (int failed = 0;; ++failed) {
+        if (!now || failed > 0) {
+            auto pause = m_retrySleep(serviceRetryDelay(failed));
+            const auto paused = co_await guarded(ticket, std::move(pause));
+            if (!paused)
+                co_return;
+        }
+        if (m_content != Content::Unreachable)
+            co_return;
+        if (m_checkingService)
+            continue; // a check started by Retry or the network is on its way; wait for the next turn
+        setCheckingService(true);
+        // Held by the gate's lifetime rather than this loop, so the flag always comes down.
+        auto confirming = m_container.authManager().bootstrap();
+        const auto confirmed = co_await guarded(m_generation.current(), std::move(confirming));
+        if (!confirmed)
+            co_return;
+        setCheckingService(false);
+        if (!ticket.isCurrent() || m_content != Content::Unreachable)
+            co_return;
+    }
+}
+
+void RootViewModel::setCheckingService(bool checking)
+{
+    if (checking == m_checkingService)
+        return;
+    m_checkingService = checking;
+    Q_EMIT checkingServiceChanged();
 }
 
 QCoro::Task<> RootViewModel::checkSecureStore()

@@ -5,12 +5,19 @@
 // a forced update blocks it. The account flow can hold the gate while it still has something to
 // show (recovery codes) even after the session became signed in.
 //
+// A stored session the service could not confirm (it failed or could not be reached) is neither
+// signed in nor signed out: the gate says it cannot reach the service, keeps the session, asks
+// again by itself after growing pauses (at most maxServiceRetryDelay apart), at once on Retry and
+// when the network comes back, and opens the main interface as soon as the session holds. The
+// reader may sign in with another account from there instead.
+//
 // Once the main interface shows, the gate runs the once-per-process update check and offers an
 // optional update in a sheet until the reader puts it off. It also follows the scene phase:
 // becoming active refreshes the signed-in user, going to the background sends queued reading
 // events at once.
 
 #include "MorviKit/Core/Guard.h"
+#include "MorviKit/Core/Sleeps.h"
 #include "Morvi_Comic/App/AppRouter.h"
 #include "Morvi_Comic/Common/ScenePhase.h"
 
@@ -46,6 +53,8 @@ class RootViewModel final : public QObject {
     Q_PROPERTY(bool mainAhead READ mainAhead NOTIFY mainAheadChanged FINAL)
     Q_PROPERTY(bool showOptionalUpdate READ showOptionalUpdate NOTIFY showOptionalUpdateChanged FINAL)
     Q_PROPERTY(bool secureStoreUnavailable READ secureStoreUnavailable NOTIFY secureStoreUnavailableChanged FINAL)
+    /// The kept session is being confirmed with the service right now (the Unreachable screen).
+    Q_PROPERTY(bool checkingService READ checkingService NOTIFY checkingServiceChanged FINAL)
     // The update on offer or forced, as the update screens show it.
     Q_PROPERTY(QString updateVersionText READ updateVersionText NOTIFY updateChanged FINAL)
     Q_PROPERTY(bool updateHasReleaseNotes READ updateHasReleaseNotes NOTIFY updateChanged FINAL)
@@ -56,7 +65,7 @@ class RootViewModel final : public QObject {
     Q_PROPERTY(morvi::AccountServices* accountServices READ accountServices CONSTANT FINAL)
 
 public:
-    enum class Content { Loading, AccountFlow, Main, UpdateRequired };
+    enum class Content { Loading, AccountFlow, Main, UpdateRequired, Unreachable };
     Q_ENUM(Content)
 
     RootViewModel(DependencyContainer& container, ThemeManager& themeManager, LocaleManager& localeManager,
@@ -81,6 +90,19 @@ public:
     /// The desktop's secret store could not be read: nothing can keep a session, and nothing
     /// falls back to storing tokens in the clear.
     bool secureStoreUnavailable() const { return m_secureStoreUnavailable; }
+
+    /// The longest pause between two checks of a kept session while the service cannot be reached.
+    static constexpr std::chrono::milliseconds maxServiceRetryDelay { 30000 };
+    bool checkingService() const { return m_checkingService; }
+    /// "Retry" on the Unreachable screen: asks the service now (nothing while a check runs).
+    Q_INVOKABLE void retryService();
+    /// The network came back or changed: a session waiting for the service is checked at once.
+    void networkChanged();
+    /// "Sign in with another account": the account flow instead of waiting; the kept session
+    /// stays stored until someone signs in.
+    Q_INVOKABLE void signInWithAnotherAccount();
+    /// How the pauses between checks pass (tests hand in their own).
+    void setRetrySleep(SleepFunction sleep) { m_retrySleep = std::move(sleep); }
 
     // The optional-update sheet.
     bool showOptionalUpdate() const;
@@ -113,6 +135,7 @@ Q_SIGNALS:
     void updateChanged();
     void secureStoreUnavailableChanged();
     void backgroundWorkFinished();
+    void checkingServiceChanged();
 
 private:
     void updateContent();
@@ -124,6 +147,10 @@ private:
     QCoro::Task<> restore();
     QCoro::Task<> checkSecureStore();
     QCoro::Task<> flushTracker();
+    /// Checks the kept session until the gate shows something else: at once when `now`, otherwise
+    /// after a pause that grows with each failed check.
+    QCoro::Task<> keepTrying(Ticket ticket, bool now);
+    void setCheckingService(bool checking);
 
     DependencyContainer& m_container;
     ThemeManager& m_themeManager;
@@ -138,8 +165,12 @@ private:
     bool m_sheetShown = false;
     bool m_restoring = false;
     bool m_secureStoreUnavailable = false;
+    bool m_checkingService = false;
+    bool m_anotherAccount = false; // the reader left the Unreachable screen for the account flow
     int m_backgroundWork = 0;
     AccountServices* m_accountServices = nullptr; // a child
+    SleepFunction m_retrySleep = ownedSleeps();
+    Generation m_retries; // the running retry loop; moved on by Retry and by leaving the screen
     Generation m_generation;
 };
 

@@ -457,6 +457,9 @@ Item {
                                 symbol: active ? "heart.fill" : "heart"
                                 countText: root.compact(root.comic.totalLikes)
                                 accessibleName: qsTr("Like") + ", " + countText
+                                    + (root.viewModel.reactionPending ? ", " + qsTr("not confirmed yet") : "")
+                                // The reader's choice, shown while the service has not confirmed it.
+                                opacity: root.viewModel.reactionPending ? 0.6 : 1
                                 onClicked: root.viewModel.startToggleLike()
                                 leftRadius: 22
                             }
@@ -565,7 +568,10 @@ Item {
                 objectName: "bookmarkButton"
                 symbol: root.viewModel.isBookmarked ? "bookmark.fill" : "bookmark"
                 tint: root.viewModel.isBookmarked ? MorviColors.accent : MorviColors.label
-                accessibleName: root.viewModel.isBookmarked ? qsTr("Bookmarked") : qsTr("Bookmark")
+                accessibleName: (root.viewModel.isBookmarked ? qsTr("Bookmarked") : qsTr("Bookmark"))
+                    + (root.viewModel.bookmarkPending ? ", " + qsTr("not confirmed yet") : "")
+                // The reader's choice, shown while the service has not confirmed it.
+                opacity: root.viewModel.bookmarkPending ? 0.6 : 1
                 onClicked: root.showBookmarkSheet = true
             }
             BarButton {

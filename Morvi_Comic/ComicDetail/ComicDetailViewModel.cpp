@@ -372,12 +372,14 @@ QCoro::Task<void> ComicDetailViewModel::load()
         co_return;
     }
     ComicDetailData& loaded = *detail->detail;
-    // What the service holds now settles a change whose fate was unknown.
-    if (m_userState && m_comic && !m_checkingChanges)
-        settleChanges(loaded.userState, loaded.comic);
+    m_heldByService = reactionsOf(loaded.userState, loaded.comic);
     setComic(std::move(loaded.comic));
     setCreator(std::move(loaded.creator));
     setUserState(std::move(loaded.userState));
+    // What the service holds now settles a change whose fate was unknown; one it does not hold
+    // yet stays as the reader chose it.
+    m_unconfirmed.settleHeld();
+    keepPendingChoices();
     if (episodes->value)
         applyFirstEpisodes(std::move(*episodes->value));
     else
@@ -586,62 +588,70 @@ QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactio
         co_return;
     }
     // The request may have taken effect (the reply was lost or the time ran out, or the service
-    // says it is already so): the service's own state decides, never a guess.
-    m_unsettled.append(UnsettledChange { before, after, failure });
-    if (m_unsettled.size() == 1)
-        Q_EMIT changeFateChanged();
-    auto checking = checkChanges();
-    co_await morvi::guarded(ticket, std::move(checking));
+    // says it is already so): the page keeps the reader's choice, pending, until the service's
+    // own state says whether it did.
+    const quint64 id = ++m_lastPendingChange;
+    m_pendingChanges.insert(id, { before, after });
+    Q_EMIT changeFateChanged();
+    auto adding = m_unconfirmed.add({ [this, before, after] { return holds(m_heldByService, before, after); },
+        [this, id, before, after](bool) {
+            m_pendingChanges.remove(id);
+            Q_EMIT changeFateChanged();
+            // Only what this action changed is taken from the service; the rest may be another
+            // action's.
+            restoreChanged(m_heldByService, before, after);
+        },
+        failure });
+    co_await morvi::guarded(ticket, std::move(adding));
+}
+
+bool ComicDetailViewModel::holds(const Reactions& service, const Reactions& before, const Reactions& after)
+{
+    const bool changedAFlag = before.isLiked != after.isLiked || before.isTolimo != after.isTolimo
+        || before.isBookmarked != after.isBookmarked;
+    return changedAFlag && (before.isLiked == after.isLiked || service.isLiked == after.isLiked)
+        && (before.isTolimo == after.isTolimo || service.isTolimo == after.isTolimo)
+        && (before.isBookmarked == after.isBookmarked || service.isBookmarked == after.isBookmarked);
+}
+
+ComicDetailViewModel::Reactions ComicDetailViewModel::reactionsOf(const UserState& held, const Comic& comic)
+{
+    return { held.isLiked, held.isTolimo, held.isBookmarked, comic.totalLikes, comic.totalTolimo, comic.totalBookmarks };
+}
+
+bool ComicDetailViewModel::reactionPending() const
+{
+    return std::any_of(m_pendingChanges.cbegin(), m_pendingChanges.cend(), [](const auto& change) {
+        return change.first.isLiked != change.second.isLiked || change.first.isTolimo != change.second.isTolimo;
+    });
+}
+
+bool ComicDetailViewModel::bookmarkPending() const
+{
+    return std::any_of(m_pendingChanges.cbegin(), m_pendingChanges.cend(),
+        [](const auto& change) { return change.first.isBookmarked != change.second.isBookmarked; });
+}
+
+void ComicDetailViewModel::keepPendingChoices()
+{
+    for (const auto& [before, after] : std::as_const(m_pendingChanges))
+        restoreChanged(after, before, after);
+}
+
+QCoro::Task<bool> ComicDetailViewModel::readServiceState()
+{
+    auto ticket = m_lifetime.current();
+    auto fetching = fetchDetail(m_dependencies.comicService, m_comicId);
+    auto detail = co_await morvi::guarded(ticket, std::move(fetching));
+    if (!detail || !detail->detail)
+        co_return false;
+    m_heldByService = reactionsOf(detail->detail->userState, detail->detail->comic);
+    co_return true;
 }
 
 QCoro::Task<void> ComicDetailViewModel::checkChanges()
 {
-    if (m_unsettled.isEmpty() || m_checkingChanges)
-        co_return;
-    auto ticket = m_lifetime.current();
-    m_checkingChanges = true;
-    auto fetching = fetchDetail(m_dependencies.comicService, m_comicId);
-    auto detail = co_await morvi::guarded(ticket, std::move(fetching));
-    if (!detail)
-        co_return;
-    m_checkingChanges = false;
-    if (m_unsettled.isEmpty())
-        co_return; // a reload of the page settled them meanwhile
-    if (!detail->detail || !m_userState || !m_comic) {
-        // Neither the change's answer nor the service's state: the outcome is unknown, and the
-        // page says so rather than taking back what may be stored.
-        m_actionError.setOutcomeUnknown();
-        co_return;
-    }
-    settleChanges(detail->detail->userState, detail->detail->comic);
-}
-
-void ComicDetailViewModel::settleChanges(const UserState& held, const Comic& comic)
-{
-    if (m_unsettled.isEmpty())
-        return;
-    const QList<UnsettledChange> changes = std::exchange(m_unsettled, {});
-    Q_EMIT changeFateChanged();
-    const Reactions service { held.isLiked, held.isTolimo, held.isBookmarked, comic.totalLikes, comic.totalTolimo,
-        comic.totalBookmarks };
-    std::exception_ptr failed;
-    for (const UnsettledChange& change : changes) {
-        const Reactions& before = change.before;
-        const Reactions& after = change.after;
-        // Only what this action changed is taken from the service; the rest may be another action's.
-        restoreChanged(service, before, after);
-        const bool changedAFlag = before.isLiked != after.isLiked || before.isTolimo != after.isTolimo
-            || before.isBookmarked != after.isBookmarked;
-        const bool tookEffect = changedAFlag && (before.isLiked == after.isLiked || service.isLiked == after.isLiked)
-            && (before.isTolimo == after.isTolimo || service.isTolimo == after.isTolimo)
-            && (before.isBookmarked == after.isBookmarked || service.isBookmarked == after.isBookmarked);
-        if (!tookEffect)
-            failed = change.failure;
-    }
-    if (failed)
-        m_actionError.set(failed);
-    else
-        m_actionError.clear();
+    co_await m_unconfirmed.checkNow();
 }
 
 QCoro::Task<void> ComicDetailViewModel::toggleReaction(comicdetail::ComicReaction tapped)

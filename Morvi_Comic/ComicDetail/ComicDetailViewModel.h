@@ -12,6 +12,7 @@
 #include "MorviUI/AdPresentation.h"
 #include "Morvi_Comic/Common/ActionError.h"
 #include "Morvi_Comic/Common/PageCursor.h"
+#include "Morvi_Comic/Common/UnconfirmedWrites.h"
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Core/UserDefaults.h"
@@ -23,6 +24,7 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -126,11 +128,14 @@ class ComicDetailViewModel : public QObject {
     /// Why the reader's last reaction or bookmark change failed, for the kit's notice; "" when it
     /// did not. Cleared by the next action and by dismissActionError().
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
-    /// A reaction or bookmark change whose answer never came and whose fate the service could
-    /// not be asked about either: the page shows it as asked (never taken back on a guess), says
-    /// the outcome is unknown and offers to check again (checkChangesAgain). The next load of
-    /// the page settles it too.
+    /// A reaction or bookmark change whose answer never came: the page shows it as the reader
+    /// chose it, pending (never taken back on a guess), says it is not confirmed yet and asks the
+    /// service until it knows (see UnconfirmedWrites); "Check again" (checkChangesAgain) and the
+    /// next load of the page ask too.
     Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
+    /// A like or tolimo, or the bookmark, is shown as the reader chose it but not confirmed yet.
+    Q_PROPERTY(bool reactionPending READ reactionPending NOTIFY changeFateChanged FINAL)
+    Q_PROPERTY(bool bookmarkPending READ bookmarkPending NOTIFY changeFateChanged FINAL)
 
 public:
     /// The user-defaults key of the episode order the full episode list keeps.
@@ -205,9 +210,13 @@ public:
     bool isRetryingSimilar() const { return m_similarSection.retrying; }
     bool isRetryingComments() const { return m_commentsSection.retrying; }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
-    bool changeFateUnknown() const { return !m_unsettled.isEmpty(); }
+    bool changeFateUnknown() const { return m_unconfirmed.isPending(); }
+    bool reactionPending() const;
+    bool bookmarkPending() const;
     /// Asks the service again what it holds for changes whose fate is unknown, and shows it.
-    Q_INVOKABLE void checkChangesAgain() { (void)checkChanges(); }
+    Q_INVOKABLE void checkChangesAgain() { m_unconfirmed.checkAgain(); }
+    /// The changes of unknown fate and their checks (tests set how the pauses pass).
+    UnconfirmedWrites& unconfirmedWrites() { return m_unconfirmed; }
     bool hasCommentService() const { return m_dependencies.commentService != nullptr; }
 
     /// The page came on screen: loads, unless the load started with the page is still the one
@@ -256,8 +265,8 @@ public:
     /// Bookmarks the comic into the folder, or moves its bookmark there when it has one.
     QCoro::Task<void> addBookmark(QString folderId);
     QCoro::Task<void> removeBookmark();
-    /// Asks the service for the comic's state and settles every change whose fate is unknown by
-    /// it; when it cannot be asked, they stay unsettled and the notice says the outcome is unknown.
+    /// Asks the service for the comic's state once and settles every change of unknown fate it
+    /// holds; the others stay pending.
     QCoro::Task<void> checkChanges();
     /// The folders the bookmark sheet offers: the first page only. A failure keeps the folders
     /// fetched before and says why in bookmarkFoldersError.
@@ -305,17 +314,15 @@ private:
     void restoreChanged(const Reactions& values, const Reactions& before, const Reactions& after);
     QCoro::Task<void> toggleReaction(comicdetail::ComicReaction tapped);
     /// Sends `job` in the comic's lane. A refused request puts back what the action changed and
-    /// says so; one whose fate is unknown is settled by the comic's state on the service.
+    /// says so; one whose fate is unknown stays as chosen until the service's state settles it.
     QCoro::Task<void> send(ComicRequestLanes::Job job, Reactions before, Reactions after);
-    /// A change that may have taken effect, until the service's state says whether it did.
-    struct UnsettledChange {
-        Reactions before;
-        Reactions after;
-        std::exception_ptr failure;
-    };
-    /// Takes from the service's state what each unsettled change changed; says so when one did
-    /// not take effect.
-    void settleChanges(const UserState& held, const Comic& comic);
+    /// Whether the service's values hold what a change from `before` to `after` asked for.
+    static bool holds(const Reactions& service, const Reactions& before, const Reactions& after);
+    static Reactions reactionsOf(const UserState& held, const Comic& comic);
+    /// Puts the reader's choices of the changes still pending back over a state just loaded.
+    void keepPendingChoices();
+    /// Reads the comic's state on the service into m_heldByService; false when it did not answer.
+    QCoro::Task<bool> readServiceState();
 
     void setComic(std::optional<Comic> comic);
     void setCreator(std::optional<Creator> creator);
@@ -360,8 +367,9 @@ private:
     QVariantMap m_comicData;
     bool m_loadStartedBeforeShown = false;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
-    QList<UnsettledChange> m_unsettled;
-    bool m_checkingChanges = false;
+    Reactions m_heldByService; // as the last load or check read it
+    QHash<quint64, std::pair<Reactions, Reactions>> m_pendingChanges; // before and after, by change
+    quint64 m_lastPendingChange = 0;
     Section m_episodesSection;
     Section m_similarSection;
     Section m_commentsSection;
@@ -382,6 +390,9 @@ private:
     morvi::Generation m_loads;   // a reload replaces the running load
     morvi::Generation m_folders; // only the newest folder fetch is applied
     morvi::Generation m_lifetime; // actions: dropped only when the page goes
+    // Last, so it goes first: its checks and settlements touch the page.
+    UnconfirmedWrites m_unconfirmed { m_actionError, [this] { return readServiceState(); },
+        [this] { Q_EMIT changeFateChanged(); } };
 };
 
 } // namespace morvi

@@ -47,7 +47,7 @@ FocusScope {
         if (!cover)
             return
         if (cover.closed)
-            cover.closed.connect(() => { cover.destroy(); episodes.appeared() })
+            cover.closed.connect(() => episodes.appeared()) // the cover destroys itself
         if (cover.open)
             cover.open()
     }

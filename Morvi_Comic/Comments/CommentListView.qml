@@ -149,6 +149,40 @@ FocusScope {
         onRetryAction: root.viewModel.reload()
     }
 
+    // Send pressed on words whose earlier post is not confirmed yet: it may already be there.
+    MorviDialog {
+        id: resendDialog
+        objectName: "resendDialog"
+        title: qsTr("Send again?")
+        message: qsTr("Your comment may already be posted: the service has not confirmed it yet.")
+        onClosed: root.viewModel.keepWaiting()
+        Connections {
+            target: root.viewModel
+            function onAskingToResendChanged() {
+                if (root.viewModel.askingToResend)
+                    resendDialog.open()
+                else
+                    resendDialog.close()
+            }
+        }
+        footer: MorviDialogButtons {
+            MorviTextButton {
+                objectName: "resendKeepWaiting"
+                text: qsTr("Keep Waiting")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
+            }
+            MorviTextButton {
+                objectName: "resendConfirm"
+                text: qsTr("Send Again")
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
+                onClicked: {
+                    resendDialog.close()
+                    root.viewModel.sendAgainAnyway()
+                }
+            }
+        }
+    }
+
     // A post or like that failed, above the input bar.
     ActionNotice {
         anchors.bottomMargin: bottomBar.height + 12
@@ -315,10 +349,8 @@ FocusScope {
                     enabled: root.viewModel.canSend
                     focusPolicy: Qt.StrongFocus
                     readonly property bool sending: root.viewModel.isSending
-                    // The last post's fate is unknown: the button asks the service, it never posts.
-                    readonly property bool checks: root.viewModel.postFateUnknown
                     Accessible.role: Accessible.Button
-                    Accessible.name: send.sending ? qsTr("Sending") : send.checks ? qsTr("Check again") : qsTr("Send")
+                    Accessible.name: send.sending ? qsTr("Sending") : qsTr("Send")
                     Accessible.onPressAction: send.clicked()
                     Keys.onReturnPressed: send.clicked()
                     onClicked: root.viewModel.sendDraft()
@@ -327,7 +359,7 @@ FocusScope {
                             objectName: "sendArrow"
                             anchors.centerIn: parent
                             visible: !send.sending
-                            name: send.checks ? "magnifyingglass" : "arrow.up"
+                            name: "arrow.up"
                             size: 14
                             color: send.enabled ? "white" : MorviColors.secondaryLabel
                         }

@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <utility>
 
 namespace morvi {
@@ -155,7 +157,7 @@ void CommentListViewModel::setCommentText(const QString& text)
 
 bool CommentListViewModel::canSend() const
 {
-    return !m_isSending && (m_pendingPost || !m_commentText.trimmed().isEmpty());
+    return !m_isSending && !m_commentText.trimmed().isEmpty();
 }
 
 QString CommentListViewModel::replyBarText() const
@@ -365,9 +367,9 @@ QCoro::Task<PageCursor::Outcome> CommentListViewModel::loadFirstPage()
             setLoadError({});
             replaceComments(std::move(page.comments));
             settleOverrides();
-            // A list the service gave for any reason settles a post whose fate was unknown.
-            if (m_pendingPost && !m_checkingPost)
-                settlePost();
+            // A list the service gave for any reason settles a post whose fate was unknown and
+            // that it shows.
+            m_unconfirmed.settleHeld();
             settleUnconfirmedPost();
         },
         // The comments shown stay; with none the error state offers Retry (never "No comments").
@@ -391,18 +393,25 @@ QCoro::Task<void> CommentListViewModel::loadMore()
 
 QCoro::Task<void> CommentListViewModel::send()
 {
-    if (m_pendingPost) {
-        // The last post may have landed: asking again, never posting again.
-        co_await checkPost();
-        co_return;
-    }
+    co_await post(false);
+}
+
+QCoro::Task<void> CommentListViewModel::post(bool evenIfPending)
+{
     const QString content = m_commentText.trimmed();
     if (content.isEmpty() || m_isSending)
         co_return;
+    const std::optional<QString> parentId = m_replyingTo ? std::optional<QString>(m_replyingTo->id) : std::nullopt;
+    if (!evenIfPending && pendingPostOf(content, parentId)) {
+        // These words went out and the service has not said whether it took them: it may well
+        // have. The reader decides whether they go again.
+        setAskingToResend(true);
+        co_return;
+    }
+    setAskingToResend(false);
     m_actionError.clear();
     setIsSending(true);
     auto ticket = m_lifetime.current();
-    const std::optional<QString> parentId = m_replyingTo ? std::optional<QString>(m_replyingTo->id) : std::nullopt;
     if (m_unconfirmedPost && m_unconfirmedPost->content == content && m_unconfirmedPost->parentId == parentId) {
         // The same words as a post whose answer never came and that was not listed when last
         // asked: it may have landed since. The service's list is asked first, and these words go
@@ -417,12 +426,11 @@ QCoro::Task<void> CommentListViewModel::send()
             co_return;
         }
         if (*reloaded != PageCursor::Outcome::Applied) {
-            // The list could not be had: the earlier post's fate is unknown again, and the
-            // button only asks until it is known.
-            m_pendingPost = *std::exchange(m_unconfirmedPost, std::nullopt);
+            // The list could not be had: the earlier post is unconfirmed again.
+            PendingPost again = *std::exchange(m_unconfirmedPost, std::nullopt);
             setIsSending(false);
-            m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
-                "Whether your comment was posted is not known yet: the service did not answer. Check again.")));
+            auto confirming = awaitConfirmation(std::move(again));
+            co_await guarded(ticket, std::move(confirming));
             co_return;
         }
     }
@@ -458,63 +466,66 @@ QCoro::Task<void> CommentListViewModel::send()
         co_return;
     }
     // Perhaps posted with the answer lost (or the time up): the service's list decides. Until it
-    // does, the draft stays and nothing is posted again.
-    m_pendingPost = PendingPost { content, parentId, listedBefore, failure };
-    m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "No answer came. Checking whether your comment was posted…")));
-    auto checking = checkPost();
-    co_await guarded(ticket, std::move(checking));
+    // does, the draft stays and these words are not sent again without the reader's word.
+    setIsSending(false);
+    PendingPost pending { content, parentId, listedBefore, failure };
+    auto confirming = awaitConfirmation(std::move(pending));
+    co_await guarded(ticket, std::move(confirming));
+}
+
+QCoro::Task<void> CommentListViewModel::awaitConfirmation(PendingPost post)
+{
+    const quint64 id = ++m_lastPendingPost;
+    m_pendingPosts.insert(id, post);
+    Q_EMIT canSendChanged();
+    auto ticket = m_lifetime.current();
+    auto adding = m_unconfirmed.add({ [this, post] { return landed(post.content, post.parentId, post.listedBefore); },
+        [this, id, post](bool held) {
+            m_pendingPosts.remove(id);
+            Q_EMIT canSendChanged();
+            if (!held) {
+                // Not listed after all this time: the draft and the reply target stay for another
+                // try, and the same words go again only once the list still lacks them.
+                m_unconfirmedPost = post;
+                return;
+            }
+            if (m_commentText.trimmed() == post.content) {
+                setCommentText({});
+                if (post.parentId && m_replyingTo && m_replyingTo->id == *post.parentId)
+                    setReplyingTo(std::nullopt);
+            }
+            if (!pendingPostOf(m_commentText.trimmed(), m_replyingTo ? std::optional<QString>(m_replyingTo->id) : std::nullopt))
+                setAskingToResend(false);
+        },
+        post.failure });
+    co_await guarded(ticket, std::move(adding));
+}
+
+bool CommentListViewModel::pendingPostOf(const QString& content, const std::optional<QString>& parentId) const
+{
+    return std::any_of(m_pendingPosts.cbegin(), m_pendingPosts.cend(),
+        [&](const PendingPost& post) { return post.content == content && post.parentId == parentId; });
+}
+
+void CommentListViewModel::setAskingToResend(bool asking)
+{
+    if (asking == m_askingToResend)
+        return;
+    m_askingToResend = asking;
+    Q_EMIT askingToResendChanged();
+}
+
+QCoro::Task<bool> CommentListViewModel::readList()
+{
+    auto ticket = m_lifetime.current();
+    auto reload = loadFirstPage();
+    auto reloaded = co_await guarded(ticket, std::move(reload));
+    co_return reloaded && *reloaded == PageCursor::Outcome::Applied;
 }
 
 QCoro::Task<void> CommentListViewModel::checkPost()
 {
-    if (!m_pendingPost || m_checkingPost)
-        co_return;
-    auto ticket = m_lifetime.current();
-    m_checkingPost = true;
-    setIsSending(true);
-    auto reload = loadFirstPage();
-    auto reloaded = co_await guarded(ticket, std::move(reload));
-    if (!reloaded)
-        co_return;
-    m_checkingPost = false;
-    if (*reloaded == PageCursor::Outcome::Applied) {
-        setIsSending(false);
-        settlePost();
-        co_return;
-    }
-    if (!m_pendingPost) {
-        // A newer load of the list settled it meanwhile.
-        setIsSending(false);
-        co_return;
-    }
-    // The service could not be asked either: the outcome is unknown, and said so. The next
-    // press of the button asks again.
-    setIsSending(false);
-    m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
-        "Whether your comment was posted is not known yet: the service did not answer. Check again.")));
-}
-
-void CommentListViewModel::settlePost()
-{
-    if (!m_pendingPost)
-        return;
-    const PendingPost post = *std::exchange(m_pendingPost, std::nullopt);
-    Q_EMIT postFateChanged();
-    Q_EMIT canSendChanged();
-    if (!landed(post.content, post.parentId, post.listedBefore)) {
-        // Not listed: the draft and the reply target stay for another try. A hung service may
-        // still store it, so sending these words again asks first.
-        m_unconfirmedPost = post;
-        m_actionError.set(post.failure);
-        return;
-    }
-    m_unconfirmedPost.reset();
-    m_actionError.clear();
-    if (m_commentText.trimmed() == post.content) {
-        setCommentText({});
-        if (post.parentId && m_replyingTo && m_replyingTo->id == *post.parentId)
-            setReplyingTo(std::nullopt);
-    }
+    co_await m_unconfirmed.checkNow();
 }
 
 void CommentListViewModel::settleUnconfirmedPost()
@@ -568,7 +579,12 @@ void CommentListViewModel::sendDraft()
 
 void CommentListViewModel::checkPostAgain()
 {
-    [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->checkPost(); }(this);
+    m_unconfirmed.checkAgain();
+}
+
+void CommentListViewModel::sendAgainAnyway()
+{
+    [](CommentListViewModel* self) -> QCoro::Task<void> { co_await self->post(true); }(this);
 }
 
 void CommentListViewModel::like(const QString& commentId)

@@ -6,6 +6,7 @@
 // reader last did and a failed request puts the display back.
 
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/UnconfirmedWrites.h"
 #include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
@@ -44,9 +45,13 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(int commentLimit READ commentLimit CONSTANT FINAL)
     Q_PROPERTY(bool isSending READ isSending NOTIFY isSendingChanged FINAL)
     Q_PROPERTY(bool canSend READ canSend NOTIFY canSendChanged FINAL)
-    /// A post whose answer never came and whose fate the service could not be asked about
-    /// either: the send button checks again instead of posting, so no second copy goes out.
+    /// A post whose answer never came: not confirmed yet, and the service's list is asked until it
+    /// says whether it landed (see UnconfirmedWrites); the same words are not sent again without
+    /// the reader's word.
     Q_PROPERTY(bool postFateUnknown READ postFateUnknown NOTIFY postFateChanged FINAL)
+    /// Send was pressed on words whose earlier post is not confirmed yet: the screen asks whether
+    /// to send them again (sendAgainAnyway) or keep waiting (keepWaiting).
+    Q_PROPERTY(bool askingToResend READ askingToResend NOTIFY askingToResendChanged FINAL)
     Q_PROPERTY(bool isReplying READ isReplying NOTIFY replyingToChanged FINAL)
     Q_PROPERTY(QString replyBarText READ replyBarText NOTIFY replyingToChanged FINAL)
     Q_PROPERTY(QString inputPlaceholder READ inputPlaceholder NOTIFY replyingToChanged FINAL)
@@ -118,7 +123,10 @@ public:
     /// The draft without white space and line breaks at both ends is not empty and no post runs;
     /// or a post's fate is unknown, when the button asks the service again.
     bool canSend() const;
-    bool postFateUnknown() const { return m_pendingPost.has_value() && !m_checkingPost; }
+    bool postFateUnknown() const { return m_unconfirmed.isPending(); }
+    bool askingToResend() const { return m_askingToResend; }
+    /// The post checks (tests set how their pauses pass).
+    UnconfirmedWrites& unconfirmedWrites() { return m_unconfirmed; }
     bool isReplying() const { return m_replyingTo.has_value(); }
     /// "Replying to @name" while a reply target is set.
     QString replyBarText() const;
@@ -142,11 +150,11 @@ public:
     /// The next page, appended; nothing without a token or while a page loads.
     QCoro::Task<void> loadMore();
     /// Posts the trimmed draft (as a reply to the reply target, if any), then reloads. A post
-    /// whose answer was lost is settled by the fresh first page; when that cannot be had either,
-    /// the post's fate stays unknown and the next send only asks again (checkPost).
+    /// whose answer was lost stays unconfirmed until the service's list settles it; sending the
+    /// same words meanwhile only asks the reader (askingToResend).
     QCoro::Task<void> send();
-    /// Asks the service whether the post whose fate is unknown landed: shown and the draft
-    /// cleared when it did, the draft kept and the failure said when it did not.
+    /// Asks the service's list once whether a post not confirmed yet landed: shown and the draft
+    /// cleared when it did; otherwise it stays unconfirmed.
     QCoro::Task<void> checkPost();
     /// Like or unlike, decided from the comment's current state; shown at once, put back on failure.
     QCoro::Task<void> toggleLike(QString commentId);
@@ -163,6 +171,9 @@ public:
     Q_INVOKABLE void requestNextPage();
     Q_INVOKABLE void sendDraft();
     Q_INVOKABLE void checkPostAgain();
+    /// The reader's answer to askingToResend: the words go again, or nothing goes.
+    Q_INVOKABLE void sendAgainAnyway();
+    Q_INVOKABLE void keepWaiting() { setAskingToResend(false); }
     Q_INVOKABLE void like(const QString& commentId);
     Q_INVOKABLE void tolimo(const QString& commentId);
     Q_INVOKABLE void replyTo(int row);
@@ -188,8 +199,16 @@ Q_SIGNALS:
     void loadFinished();
     void actionErrorChanged();
     void postFateChanged();
+    void askingToResendChanged();
 
 private:
+    /// A post whose answer never came, until the service's list shows whether it landed.
+    struct PendingPost {
+        QString content;
+        std::optional<QString> parentId;
+        QSet<QString> listedBefore; // the reader's comments like it that were listed already
+        std::exception_ptr failure;
+    };
     std::optional<Reaction> listedReaction(const QString& commentId) const;
     QVariantMap cellValues(const Comment& comment) const;
     void setReaction(const QString& commentId, const Reaction& reaction);
@@ -205,14 +224,19 @@ private:
     QSet<QString> ownComments(const QString& content, const std::optional<QString>& parentId) const;
     /// The first page, and how its load ended.
     QCoro::Task<PageCursor::Outcome> loadFirstPage();
-    /// With the list just loaded: whether the post whose fate is unknown is on it. Settles it.
-    void settlePost();
     /// With the list just loaded: whether a post not found when its fate was settled has landed
     /// since. Shown then, and the draft of those words is done.
     void settleUnconfirmedPost();
     /// Whether the reader's comments with these words under this target include one not listed
     /// in `listedBefore`.
     bool landed(const QString& content, const std::optional<QString>& parentId, const QSet<QString>& listedBefore) const;
+    QCoro::Task<void> post(bool evenIfPending);
+    /// A post of unknown fate: pending until the service's list settles it.
+    QCoro::Task<void> awaitConfirmation(PendingPost post);
+    bool pendingPostOf(const QString& content, const std::optional<QString>& parentId) const;
+    void setAskingToResend(bool asking);
+    /// Loads the first page; true when the service gave it.
+    QCoro::Task<bool> readList();
 
     QString m_comicId;
     std::shared_ptr<CommentServiceProtocol> m_service;
@@ -228,15 +252,10 @@ private:
     std::optional<Comment> m_replyingTo;
     QString m_commentText;
     bool m_isSending = false;
-    /// A post whose answer never came, until the service's list shows whether it landed.
-    struct PendingPost {
-        QString content;
-        std::optional<QString> parentId;
-        QSet<QString> listedBefore; // the reader's comments like it that were listed already
-        std::exception_ptr failure;
-    };
-    std::optional<PendingPost> m_pendingPost;
-    bool m_checkingPost = false;
+    /// Posts not confirmed yet, by their turn.
+    QHash<quint64, PendingPost> m_pendingPosts;
+    quint64 m_lastPendingPost = 0;
+    bool m_askingToResend = false;
     /// A post whose answer never came and that the service's list did not show when it was
     /// settled: it may still land (a hung service stores it late). Sending the same words again
     /// asks the list first; the post is forgotten once it shows or the words are posted again.
@@ -254,6 +273,9 @@ private:
     QSet<QString> m_likesInFlight;
 
     Generation m_lifetime;  // posts and likes: they must only not outlive the model
+    // Last, so it goes first: its checks and settlements touch the model.
+    UnconfirmedWrites m_unconfirmed { m_actionError, [this] { return readList(); },
+        [this] { Q_EMIT postFateChanged(); } };
 };
 
 } // namespace morvi

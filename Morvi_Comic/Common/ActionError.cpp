@@ -25,10 +25,4 @@ void ActionError::set(ErrorText error)
     m_changed();
 }
 
-void ActionError::setOutcomeUnknown()
-{
-    set(ErrorText(QT_TRANSLATE_NOOP("Morvi",
-        "Whether your change was saved is not known yet: the service did not answer. Check again.")));
-}
-
 } // namespace morvi

@@ -39,9 +39,6 @@ public:
     /// Worded from the failure's case (see actionErrorText).
     void set(const std::exception_ptr& failure) { set(actionErrorText(failure)); }
     void clear() { set(ErrorText()); }
-    /// A change whose answer never came, and whose check could not reach the service either: not
-    /// called failed, since it may be stored.
-    void setOutcomeUnknown();
 
 private:
     ErrorText m_error;

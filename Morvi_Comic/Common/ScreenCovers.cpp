@@ -23,8 +23,9 @@ QObject* ScreenCovers::open(QQuickItem* anchor, const QUrl& url, const QVariantM
         qWarning("The cover %s could not be made: %s", qPrintable(url.toString()), qPrintable(component.errorString()));
         return nullptr;
     }
-    // Held by the window's content, so the collector leaves it alone while it is shown; it stays
-    // the script's to destroy once it has closed.
+    // Held by the window's content, so the collector leaves it alone while it is shown; it
+    // destroys itself once it has closed (a second destroy from its opener would meet an object
+    // already gone when the window closes at quit).
     cover->setParent(window->contentItem());
     QQmlEngine::setObjectOwnership(cover, QQmlEngine::JavaScriptOwnership);
     m_covers.removeAll(nullptr);

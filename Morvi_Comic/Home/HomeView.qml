@@ -57,7 +57,7 @@ Item {
         if (!cover)
             return
         if (cover.closed)
-            cover.closed.connect(() => { root.viewModel.reloadContinueReading(); cover.destroy() })
+            cover.closed.connect(() => root.viewModel.reloadContinueReading()) // the cover destroys itself
         if (cover.open)
             cover.open()
     }

@@ -155,6 +155,8 @@ HomeViewModel::~HomeViewModel() = default;
 void HomeViewModel::setContinueReading(SectionState<ReadingHistoryItem> state)
 {
     m_continueReading = std::move(state);
+    if (m_continueReading.isLoaded() && m_services.progressStore)
+        m_continueReading.items = withDevicePositions(std::move(m_continueReading.items));
     // Loading keeps the cards the model holds; the section hides them behind its placeholders.
     if (m_continueReading.isLoaded())
         m_continueReadingModel->setItems(m_continueReading.items);
@@ -176,6 +178,22 @@ void HomeViewModel::setSponsoredAd(std::optional<Ad> ad)
         return;
     m_sponsoredAd = std::move(ad);
     Q_EMIT sponsoredAdChanged();
+}
+
+QList<ReadingHistoryItem> HomeViewModel::withDevicePositions(QList<ReadingHistoryItem> items) const
+{
+    for (ReadingHistoryItem& item : items) {
+        const std::optional<ReadingProgressStore::Progress> device = m_services.progressStore->get(item.comicId);
+        // The reader's rule: the device's place when the service never had it or it is newer.
+        if (!device || device->awaitingContext || (!device->pendingUpload && device->timestamp <= readAtOf(item)))
+            continue;
+        item.episodeId = device->episodeId;
+        item.episodeOrder = device->episodeOrder;
+        item.episodeTitle = device->episodeTitle;
+        item.pageIndex = device->pageIndex;
+        item.totalPages = device->totalPages;
+    }
+    return items;
 }
 
 QList<ReadingHistoryItem> HomeViewModel::withoutLaterDeletions(QList<ReadingHistoryItem> items,

@@ -121,6 +121,9 @@ private:
     using HistoryResult = std::optional<QList<ReadingHistoryItem>>;
 
     void setContinueReading(SectionState<ReadingHistoryItem> state);
+    /// Each entry at the place this device keeps for its comic where that is the newer one (the
+    /// service has not heard of it yet, or it was read after): what the reader would resume.
+    QList<ReadingHistoryItem> withDevicePositions(QList<ReadingHistoryItem> items) const;
     void setRail(SectionState<Comic>& field, HomeSection* section, HomeComicListModel* model,
         SectionState<Comic> state);
     void setSponsoredAd(std::optional<Ad> ad);

@@ -287,8 +287,7 @@ QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QStrin
             co_return;
         }
         // Moved or not, the list shows where the service keeps it.
-        UnsettledChange change { comicId, toFolderId, failure };
-        auto settling = settleLater(std::move(change));
+        auto settling = settleLater(UnsettledChange { comicId, toFolderId, failure });
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -339,8 +338,7 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     if (isUnknownFate(failure)) {
         // Perhaps removed after all: the service's list shows whether it is still kept, and only
         // then is the removal reported as failed.
-        UnsettledChange change { comicId, std::nullopt, failure };
-        auto settling = settleLater(std::move(change));
+        auto settling = settleLater(UnsettledChange { comicId, std::nullopt, failure });
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -371,11 +369,20 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
 QCoro::Task<void> FolderBookmarksViewModel::settleLater(UnsettledChange change)
 {
     auto ticket = m_lifetime.current();
-    m_unsettled.append(std::move(change));
-    if (m_unsettled.size() == 1)
-        Q_EMIT changeFateChanged();
-    auto checking = checkChanges();
-    co_await guarded(ticket, std::move(checking));
+    const quint64 id = ++m_lastUnsettled;
+    m_unsettled.insert(id, change);
+    auto adding = m_unconfirmed.add({ [this, change] { return holds(change); }, [this, id](bool) { m_unsettled.remove(id); }, change.failure });
+    co_await guarded(ticket, std::move(adding));
+}
+
+bool FolderBookmarksViewModel::holds(const UnsettledChange& change) const
+{
+    const Bookmark* listed = bookmarkOf(change.comicId);
+    if (!change.toFolderId)
+        return listed == nullptr; // removed
+    if (listed)
+        return listed->folderId == *change.toFolderId;
+    return m_folderId && *m_folderId != *change.toFolderId; // it left this folder
 }
 
 const Bookmark* FolderBookmarksViewModel::bookmarkOf(const QString& comicId) const
@@ -411,47 +418,7 @@ QCoro::Task<bool> FolderBookmarksViewModel::reloadForUnsettled()
 
 QCoro::Task<void> FolderBookmarksViewModel::checkChanges()
 {
-    if (m_unsettled.isEmpty() || m_checkingChanges)
-        co_return;
-    auto ticket = m_lifetime.current();
-    m_checkingChanges = true;
-    auto reloading = reloadForUnsettled();
-    auto reloaded = co_await guarded(ticket, std::move(reloading));
-    if (!reloaded)
-        co_return;
-    m_checkingChanges = false;
-    if (!*reloaded) {
-        // Neither the change's answer nor the service's list: the outcome is unknown, and the
-        // notice says so rather than call it failed.
-        m_actionError.setOutcomeUnknown();
-        co_return;
-    }
-    settleChanges();
-}
-
-void FolderBookmarksViewModel::settleChanges()
-{
-    if (m_unsettled.isEmpty())
-        return;
-    const QList<UnsettledChange> changes = std::exchange(m_unsettled, {});
-    Q_EMIT changeFateChanged();
-    std::exception_ptr failed;
-    for (const UnsettledChange& change : changes) {
-        const Bookmark* listed = bookmarkOf(change.comicId);
-        bool tookEffect = false;
-        if (!change.toFolderId)
-            tookEffect = listed == nullptr; // removed
-        else if (listed)
-            tookEffect = listed->folderId == *change.toFolderId;
-        else
-            tookEffect = m_folderId && *m_folderId != *change.toFolderId; // it left this folder
-        if (!tookEffect)
-            failed = change.failure;
-    }
-    if (failed)
-        m_actionError.set(failed);
-    else
-        m_actionError.clear();
+    co_await m_unconfirmed.checkNow();
 }
 
 void FolderBookmarksViewModel::appear()
@@ -464,7 +431,7 @@ void FolderBookmarksViewModel::refreshNow()
     [](FolderBookmarksViewModel* self) -> QCoro::Task<void> {
         auto ticket = self->m_lifetime.current();
         // With a change of unknown fate, the list it needs settles it as well.
-        auto refreshing = self->m_unsettled.isEmpty() ? self->refresh() : self->checkChanges();
+        auto refreshing = self->m_unconfirmed.isPending() ? self->checkChanges() : self->refresh();
         auto done = co_await guarded(ticket, std::move(refreshing));
         if (!done)
             co_return;

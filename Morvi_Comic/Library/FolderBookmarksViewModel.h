@@ -17,6 +17,7 @@
 // came shows the error state.
 
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/UnconfirmedWrites.h"
 #include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
@@ -60,9 +61,9 @@ class FolderBookmarksViewModel final : public QAbstractListModel {
     Q_PROPERTY(morvi::AdPresentation ad READ ad NOTIFY adChanged FINAL)
     /// Why the reader's last move or removal failed, for the kit's notice; "" when it did not.
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
-    /// A move or removal whose answer never came and whose fate the service could not be asked
-    /// about either: the notice says the outcome is unknown and offers to check again
-    /// (checkChangesAgain); a refresh checks too.
+    /// A move or removal whose answer never came: not confirmed yet, and asked about until the
+    /// service's list shows whether it took effect; "Check again" (checkChangesAgain) and a
+    /// refresh ask too.
     Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
 
 public:
@@ -107,9 +108,11 @@ public:
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
-    bool changeFateUnknown() const { return !m_unsettled.isEmpty(); }
+    bool changeFateUnknown() const { return m_unconfirmed.isPending(); }
+    /// The changes of unknown fate and their checks (tests set how the pauses pass).
+    UnconfirmedWrites& unconfirmedWrites() { return m_unconfirmed; }
     /// Asks the service again for the list of changes whose fate is unknown, and shows it.
-    Q_INVOKABLE void checkChangesAgain() { (void)checkChanges(); }
+    Q_INVOKABLE void checkChangesAgain() { m_unconfirmed.checkAgain(); }
 
     /// The rows as listed: a bookmark's id, or "ad:" and the id of the bookmark it follows.
     QStringList rowKeys() const;
@@ -174,14 +177,14 @@ private:
         std::optional<QString> toFolderId; // a move; none for a removal
         std::exception_ptr failure;
     };
-    /// Keeps the change until the service's list settles it, and asks for it.
+    /// Keeps the change, not confirmed yet, until the service's list settles it.
     QCoro::Task<void> settleLater(UnsettledChange change);
+    /// Whether the list loaded so far shows the change made.
+    bool holds(const UnsettledChange& change) const;
     /// The first page again, then page after page until every unsettled change's bookmark is
     /// listed or the pages end. False when the list could not be had or the model went away.
     QCoro::Task<bool> reloadForUnsettled();
     const Bookmark* bookmarkOf(const QString& comicId) const;
-    /// With the service's list loaded: each unsettled change settled, and only what failed said.
-    void settleChanges();
 
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     std::optional<QString> m_folderId;
@@ -195,10 +198,13 @@ private:
         [this] { Q_EMIT bookmarksNextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     std::optional<Ad> m_ad;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
-    QList<UnsettledChange> m_unsettled;
-    bool m_checkingChanges = false;
+    QHash<quint64, UnsettledChange> m_unsettled;
+    quint64 m_lastUnsettled = 0;
 
     Generation m_lifetime;
+    // Last, so it goes first: its checks and settlements touch the list.
+    UnconfirmedWrites m_unconfirmed { m_actionError, [this] { return reloadForUnsettled(); },
+        [this] { Q_EMIT changeFateChanged(); } };
 };
 
 } // namespace morvi

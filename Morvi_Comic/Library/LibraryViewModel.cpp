@@ -106,7 +106,7 @@ QCoro::Task<PageCursor::Outcome> LibraryViewModel::loadFirstPage()
             if (m_showsContent)
                 m_actionError.set(loadErrorText(failure));
             else
-                setError(QCoreApplication::translate("Morvi", "Failed to load bookmarks."));
+                setError(QCoreApplication::translate("Morvi", "Failed to load folders."));
         });
     const PageCursor::Outcome outcome = co_await std::move(loading);
     co_return outcome;
@@ -196,8 +196,7 @@ QCoro::Task<void> LibraryViewModel::createFolder(QString name)
         co_return;
     }
     // The folder may have been made: the service's list shows it, once.
-    UnsettledChange change { UnsettledChange::Kind::Create, {}, name, nameListed, failure };
-    auto settling = settleLater(std::move(change));
+    auto settling = settleLater(UnsettledChange { UnsettledChange::Kind::Create, {}, name, nameListed, failure });
     co_await guarded(ticket, std::move(settling));
 }
 
@@ -219,8 +218,7 @@ QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
             m_actionError.set(failure);
             co_return;
         }
-        UnsettledChange change { UnsettledChange::Kind::Rename, folderId, name, false, failure };
-        auto settling = settleLater(std::move(change));
+        auto settling = settleLater(UnsettledChange { UnsettledChange::Kind::Rename, folderId, name, false, failure });
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -252,8 +250,7 @@ QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
             m_actionError.set(failure);
             co_return;
         }
-        UnsettledChange change { UnsettledChange::Kind::Delete, folderId, {}, false, failure };
-        auto settling = settleLater(std::move(change));
+        auto settling = settleLater(UnsettledChange { UnsettledChange::Kind::Delete, folderId, {}, false, failure });
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -270,11 +267,17 @@ QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
 QCoro::Task<void> LibraryViewModel::settleLater(UnsettledChange change)
 {
     auto ticket = m_lifetime.current();
-    m_unsettled.append(std::move(change));
-    if (m_unsettled.size() == 1)
-        Q_EMIT changeFateChanged();
-    auto checking = checkChanges();
-    co_await guarded(ticket, std::move(checking));
+    const quint64 id = ++m_lastUnsettled;
+    m_unsettled.insert(id, change);
+    auto adding = m_unconfirmed.add({ [this, change] { return holds(change); },
+        [this, id, change](bool held) {
+            m_unsettled.remove(id);
+            // A folder made under a name that was listed already: the service's 409 said so.
+            if (held && change.kind == UnsettledChange::Kind::Create && change.nameListed)
+                m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
+        },
+        change.failure });
+    co_await guarded(ticket, std::move(adding));
 }
 
 bool LibraryViewModel::listsSubject(const UnsettledChange& change) const
@@ -283,12 +286,24 @@ bool LibraryViewModel::listsSubject(const UnsettledChange& change) const
                                                         : folderWithId(change.folderId) != nullptr;
 }
 
-QCoro::Task<void> LibraryViewModel::checkChanges()
+bool LibraryViewModel::holds(const UnsettledChange& change) const
 {
-    if (m_unsettled.isEmpty() || m_checkingChanges)
-        co_return;
+    switch (change.kind) {
+    case UnsettledChange::Kind::Create:
+        return folderNamed(change.name) != nullptr;
+    case UnsettledChange::Kind::Rename: {
+        const BookmarkFolder* folder = folderWithId(change.folderId);
+        return folder && folder->name == change.name;
+    }
+    case UnsettledChange::Kind::Delete:
+        return folderWithId(change.folderId) == nullptr;
+    }
+    return false;
+}
+
+QCoro::Task<bool> LibraryViewModel::readFolders()
+{
     auto ticket = m_lifetime.current();
-    m_checkingChanges = true;
     // Page on until every change's folder is listed, or the folders end: a folder not listed
     // then is not there.
     auto reloading = reloadUntil([this] {
@@ -296,52 +311,12 @@ QCoro::Task<void> LibraryViewModel::checkChanges()
             [this](const UnsettledChange& change) { return listsSubject(change); });
     });
     auto reloaded = co_await guarded(ticket, std::move(reloading));
-    if (!reloaded)
-        co_return;
-    m_checkingChanges = false;
-    if (!*reloaded) {
-        // Neither the change's answer nor the service's folders: the outcome is unknown, and the
-        // notice says so rather than call it failed.
-        m_actionError.setOutcomeUnknown();
-        co_return;
-    }
-    settleChanges();
+    co_return reloaded && *reloaded;
 }
 
-void LibraryViewModel::settleChanges()
+QCoro::Task<void> LibraryViewModel::checkChanges()
 {
-    if (m_unsettled.isEmpty())
-        return;
-    const QList<UnsettledChange> changes = std::exchange(m_unsettled, {});
-    Q_EMIT changeFateChanged();
-    std::exception_ptr failed;
-    bool taken = false;
-    for (const UnsettledChange& change : changes) {
-        switch (change.kind) {
-        case UnsettledChange::Kind::Create:
-            if (!folderNamed(change.name))
-                failed = change.failure;
-            else if (change.nameListed)
-                taken = true;
-            break;
-        case UnsettledChange::Kind::Rename: {
-            const BookmarkFolder* folder = folderWithId(change.folderId);
-            if (!folder || folder->name != change.name)
-                failed = change.failure;
-            break;
-        }
-        case UnsettledChange::Kind::Delete:
-            if (folderWithId(change.folderId))
-                failed = change.failure;
-            break;
-        }
-    }
-    if (failed)
-        m_actionError.set(failed);
-    else if (taken)
-        m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
-    else
-        m_actionError.clear();
+    co_await m_unconfirmed.checkNow();
 }
 
 void LibraryViewModel::appear()
@@ -354,7 +329,7 @@ void LibraryViewModel::refresh()
     [](LibraryViewModel* self) -> QCoro::Task<void> {
         auto ticket = self->m_lifetime.current();
         // With a change of unknown fate, the folders it needs settle it as well.
-        auto reloading = self->m_unsettled.isEmpty() ? self->reload() : self->checkChanges();
+        auto reloading = self->m_unconfirmed.isPending() ? self->checkChanges() : self->reload();
         auto done = co_await guarded(ticket, std::move(reloading));
         if (!done)
             co_return;

@@ -3,9 +3,8 @@
 // The reader's bookmark folders for the library tab, 25 a page. Creating, renaming and deleting a
 // folder change the list only once the service has accepted the call; a refused call changes
 // nothing and says so in the notice. A call whose fate is unknown (the reply lost or never come,
-// or the service says the folder already exists or is already gone) is settled by the service's
-// folders; while those cannot be had either, the notice says the outcome is unknown and offers to
-// check again, and nothing is sent again. A reply to a load that a newer load (a refresh, another
+// or the service says the folder already exists or is already gone) is not confirmed yet until
+// the service's folders settle it (UnconfirmedWrites), and nothing is sent again. A reply to a load that a newer load (a refresh, another
 // appearance) replaced is dropped.
 //
 // Once folders are on screen they stay there through every later load: a refresh or an
@@ -16,6 +15,7 @@
 // string catalogue.
 
 #include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/UnconfirmedWrites.h"
 #include "Morvi_Comic/Common/PageCursor.h"
 
 #include "MorviKit/Core/Guard.h"
@@ -52,9 +52,9 @@ class LibraryViewModel final : public QAbstractListModel {
     Q_PROPERTY(bool showsContent READ showsContent NOTIFY showsContentChanged FINAL)
     /// Why the reader's last folder change failed, for the kit's notice; "" when it did not.
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
-    /// A folder change whose answer never came and whose fate the service could not be asked
-    /// about either: the folders stay as the service last gave them, the notice says the outcome
-    /// is unknown and offers to check again (checkChangesAgain); a refresh checks too.
+    /// A folder change whose answer never came: not confirmed yet, and asked about until the
+    /// service's folders show whether it took effect; "Check again" (checkChangesAgain) and a
+    /// refresh ask too.
     Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
 
 public:
@@ -81,9 +81,11 @@ public:
     const std::shared_ptr<BookmarkServiceProtocol>& bookmarkService() const { return m_bookmarkService; }
     QString actionError() const { return m_actionError.text(); }
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
-    bool changeFateUnknown() const { return !m_unsettled.isEmpty(); }
+    bool changeFateUnknown() const { return m_unconfirmed.isPending(); }
+    /// The changes of unknown fate and their checks (tests set how the pauses pass).
+    UnconfirmedWrites& unconfirmedWrites() { return m_unconfirmed; }
     /// Asks the service again for the folders of changes whose fate is unknown, and shows them.
-    Q_INVOKABLE void checkChangesAgain() { (void)checkChanges(); }
+    Q_INVOKABLE void checkChangesAgain() { m_unconfirmed.checkAgain(); }
 
     /// A folder name as the dialogs send it: spaces (every space separator) and tabs removed at
     /// both ends; line breaks are kept.
@@ -151,12 +153,14 @@ private:
         bool nameListed = false; // create: a folder of that name was listed already
         std::exception_ptr failure;
     };
-    /// Keeps the change until the service's folders settle it, and asks for them.
+    /// Keeps the change, not confirmed yet, until the service's folders settle it.
     QCoro::Task<void> settleLater(UnsettledChange change);
     /// Whether the folders loaded so far show the folder the change is about.
     bool listsSubject(const UnsettledChange& change) const;
-    /// With the service's folders loaded: each unsettled change settled, and only what failed said.
-    void settleChanges();
+    /// Whether the folders loaded so far show the change made.
+    bool holds(const UnsettledChange& change) const;
+    /// Loads the folders the changes are about; true when the service answered.
+    QCoro::Task<bool> readFolders();
 
     std::shared_ptr<BookmarkServiceProtocol> m_bookmarkService;
     QList<BookmarkFolder> m_folders;
@@ -166,10 +170,13 @@ private:
     PageCursor m_pages { true, { [this] { Q_EMIT isLoadingChanged(); }, [this] { Q_EMIT isLoadingMoreChanged(); },
         [this] { Q_EMIT foldersNextTokenChanged(); }, [this] { Q_EMIT failedPageChanged(); } } };
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
-    QList<UnsettledChange> m_unsettled;
-    bool m_checkingChanges = false;
+    QHash<quint64, UnsettledChange> m_unsettled;
+    quint64 m_lastUnsettled = 0;
 
     Generation m_lifetime;
+    // Last, so it goes first: its checks and settlements touch the folders.
+    UnconfirmedWrites m_unconfirmed { m_actionError, [this] { return readFolders(); },
+        [this] { Q_EMIT changeFateChanged(); } };
 };
 
 } // namespace morvi

@@ -171,19 +171,29 @@ QCoro::Task<void> ProfileViewModel::saveBioTask()
     setSavingBio(true);
     clearEditError();
 
+    bool answerLost = false;
     try {
         auto updating = m_userService->updateBio(sent);
         auto updated = co_await guarded(ticket, std::move(updating));
         if (!updated)
             co_return;
     } catch (const APIError& error) {
-        // A refusal says why (the service's own words, under the app's): the reader can mend the
-        // text rather than try the same again.
-        QString message = QCoreApplication::translate("Morvi", "Failed to update bio.");
-        if (error.kind() == APIError::Kind::BadRequest && !error.text().trimmed().isEmpty())
-            message += QLatin1Char('\n') + error.text().trimmed();
-        setEditErrorValue(std::move(message));
         setSavingBio(false);
+        answerLost = error.kind() == APIError::Kind::NetworkError;
+        if (!answerLost) {
+            // A refusal says why (the service's own words, under the app's): the reader can mend
+            // the text rather than try the same again.
+            QString message = QCoreApplication::translate("Morvi", "Failed to update bio.");
+            if (error.kind() == APIError::Kind::BadRequest && !error.text().trimmed().isEmpty())
+                message += QLatin1Char('\n') + error.text().trimmed();
+            setEditErrorValue(std::move(message));
+            co_return;
+        }
+    }
+    if (answerLost) {
+        // Perhaps saved, the answer lost: the service's user settles it; nothing is sent again.
+        auto confirming = awaitConfirmation(sent);
+        co_await guarded(ticket, std::move(confirming));
         co_return;
     }
 
@@ -207,6 +217,34 @@ QCoro::Task<void> ProfileViewModel::saveBioTask()
         m_authManager.updateUser(*fetched);
     setIsEditing(false);
     setSavingBio(false);
+}
+
+QCoro::Task<void> ProfileViewModel::awaitConfirmation(QString sent)
+{
+    auto ticket = m_generation.current();
+    auto adding = m_unconfirmed.add({ [this, sent] { return m_serviceUser && m_serviceUser->bio == sent; },
+        [this](bool held) {
+            if (!held)
+                return; // the draft stays for another try
+            m_authManager.updateUser(*m_serviceUser);
+            setIsEditing(false);
+        } });
+    co_await guarded(ticket, std::move(adding));
+}
+
+QCoro::Task<bool> ProfileViewModel::readUser()
+{
+    auto ticket = m_generation.current();
+    try {
+        auto fetching = m_userService->getCurrentUser();
+        auto user = co_await guarded(ticket, std::move(fetching));
+        if (!user)
+            co_return false;
+        m_serviceUser = std::move(*user);
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<void> ProfileViewModel::uploadAvatar(QByteArray imageData, QString fileName, QString mimeType,

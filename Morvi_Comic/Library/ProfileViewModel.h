@@ -6,6 +6,9 @@
 
 #include "AvatarImageProcessor.h"
 #include "MorviKit/Core/Guard.h"
+#include "MorviKit/Records/Users.h"
+#include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/UnconfirmedWrites.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -134,6 +137,10 @@ Q_SIGNALS:
 private:
     void setEditErrorValue(std::optional<QString> error);
     void setSavingBio(bool saving);
+    /// A saved bio whose answer never came: not confirmed yet until the service's user settles it.
+    QCoro::Task<void> awaitConfirmation(QString sent);
+    /// Reads the signed-in user from the service; false when it did not answer.
+    QCoro::Task<bool> readUser();
 
     AuthManager& m_authManager;
     std::shared_ptr<UserServiceProtocol> m_userService;
@@ -149,7 +156,19 @@ private:
     std::optional<QString> m_editError;
     QString m_imageQuality;
 
+    // What a bio save of unknown fate says, in the editor's own error line.
+    ActionError m_bioNotice { this, [this] {
+        setEditErrorValue(m_bioNotice.isSet() ? std::optional<QString>(m_bioNotice.text()) : std::nullopt);
+    } };
+    std::optional<User> m_serviceUser; // as the last check read it
+
     Generation m_generation; // the view model's lifetime
+    // Last, so it goes first: its checks and settlements touch the editor.
+    UnconfirmedWrites m_unconfirmed { m_bioNotice, [this] { return readUser(); }, {} };
+
+public:
+    /// The bio saves of unknown fate and their checks (tests set how the pauses pass).
+    UnconfirmedWrites& unconfirmedWrites() { return m_unconfirmed; }
 };
 
 } // namespace morvi

@@ -35,7 +35,7 @@ ReadingHistoryListView {
         if (!cover)
             return
         if (cover.closed)
-            cover.closed.connect(() => { screen.readerClosed(); cover.destroy() })
+            cover.closed.connect(() => screen.readerClosed()) // the cover destroys itself
         if (cover.open)
             cover.open()
     }

@@ -60,6 +60,7 @@ QCoro::Task<void> CategoryGridModel::load()
         co_return;
     const Ticket ticket = m_generation.next();
     setState(true, m_error);
+    m_actionError.clear();
     auto call = m_service->listCategories(pageSize, std::nullopt);
     try {
         const auto page = co_await guarded(ticket, std::move(call));
@@ -71,9 +72,11 @@ QCoro::Task<void> CategoryGridModel::load()
         m_categories = page->categories;
         Q_EMIT categoriesChanged();
     } catch (...) {
-        // The tiles shown before stay (the next appearance asks again); with none, the grid says
-        // why, with Retry.
+        // The tiles shown before stay (the next appearance asks again) and the notice says the
+        // load failed; with none, the grid says why, with Retry.
         setState(false, m_categories.isEmpty() ? loadErrorText(std::current_exception()) : ErrorText());
+        if (!m_categories.isEmpty())
+            m_actionError.set(std::current_exception());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/CategoryServiceProtocol.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
+#include "Morvi_Comic/Common/ActionError.h"
 #include "Morvi_Comic/Common/PagedListModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "Morvi_Comic/Common/SortableComicList.h"
@@ -37,6 +38,9 @@ class CategoryGridModel : public QObject {
     /// the error with Retry instead of a blank page.
     Q_PROPERTY(QString error READ errorMessage NOTIFY stateChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
+    /// Why the last load failed while tiles were shown, for the kit's notice ("" when it did not):
+    /// the tiles stay, and the reader hears that they were not refreshed.
+    Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -56,15 +60,19 @@ public:
 
     QString errorMessage() const { return m_error.text(); }
     bool isLoading() const { return m_isLoading; }
+    QString actionError() const { return m_actionError.text(); }
+    Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
 Q_SIGNALS:
     void categoriesChanged();
     void stateChanged();
+    void actionErrorChanged();
 
 private:
     void setState(bool loading, ErrorText error);
 
     ErrorText m_error;
+    ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
     bool m_isLoading = false;
     std::shared_ptr<CategoryServiceProtocol> m_service;
     QList<Category> m_categories;

@@ -142,4 +142,12 @@ Flickable {
         message: root.grid.error
         onRetryAction: root.grid.retry()
     }
+
+    // A reload that failed while tiles are shown: they stay, and the reader hears it. On the view
+    // itself, not its content, so it stays in place while the tiles scroll.
+    ActionNotice {
+        parent: root
+        text: root.grid.actionError
+        onDismissed: root.grid.dismissActionError()
+    }
 }

@@ -91,5 +91,21 @@
         <source>Quit</source>
         <translation>Quit</translation>
     </message>
+    <message>
+        <source>Can&apos;t reach the service</source>
+        <translation>Can&apos;t reach the service</translation>
+    </message>
+    <message>
+        <source>Checking your session...</source>
+        <translation>Checking your session...</translation>
+    </message>
+    <message>
+        <source>You&apos;re still signed in. Morvi Comic keeps trying and opens as soon as the service answers.</source>
+        <translation>You&apos;re still signed in. Morvi Comic keeps trying and opens as soon as the service answers.</translation>
+    </message>
+    <message>
+        <source>Sign in with another account</source>
+        <translation>Sign in with another account</translation>
+    </message>
 </context>
 </TS>

@@ -91,5 +91,21 @@
         <source>Quit</source>
         <translation>退出</translation>
     </message>
+    <message>
+        <source>Can&apos;t reach the service</source>
+        <translation>无法连接到服务</translation>
+    </message>
+    <message>
+        <source>Checking your session...</source>
+        <translation>正在确认你的登录状态…</translation>
+    </message>
+    <message>
+        <source>You&apos;re still signed in. Morvi Comic keeps trying and opens as soon as the service answers.</source>
+        <translation>你仍处于登录状态。Morvi Comic 会继续尝试，服务一有回应就会打开。</translation>
+    </message>
+    <message>
+        <source>Sign in with another account</source>
+        <translation>使用其他账号登录</translation>
+    </message>
 </context>
 </TS>

@@ -91,5 +91,21 @@
         <source>Quit</source>
         <translation>結束</translation>
     </message>
+    <message>
+        <source>Can&apos;t reach the service</source>
+        <translation>無法連線到服務</translation>
+    </message>
+    <message>
+        <source>Checking your session...</source>
+        <translation>正在確認你的登入狀態…</translation>
+    </message>
+    <message>
+        <source>You&apos;re still signed in. Morvi Comic keeps trying and opens as soon as the service answers.</source>
+        <translation>你仍處於登入狀態。Morvi Comic 會繼續嘗試，服務一有回應就會開啟。</translation>
+    </message>
+    <message>
+        <source>Sign in with another account</source>
+        <translation>使用其他帳號登入</translation>
+    </message>
 </context>
 </TS>

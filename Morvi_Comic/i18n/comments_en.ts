@@ -44,12 +44,20 @@
         <translation>Sending</translation>
     </message>
     <message>
-        <source>No answer came. Checking whether your comment was posted…</source>
-        <translation>No answer came. Checking whether your comment was posted…</translation>
+        <source>Send again?</source>
+        <translation>Send again?</translation>
     </message>
     <message>
-        <source>Whether your comment was posted is not known yet: the service did not answer. Check again.</source>
-        <translation>Whether your comment was posted is not known yet: the service did not answer. Check again.</translation>
+        <source>Your comment may already be posted: the service has not confirmed it yet.</source>
+        <translation>Your comment may already be posted: the service has not confirmed it yet.</translation>
+    </message>
+    <message>
+        <source>Keep Waiting</source>
+        <translation>Keep Waiting</translation>
+    </message>
+    <message>
+        <source>Send Again</source>
+        <translation>Send Again</translation>
     </message>
 </context>
 </TS>

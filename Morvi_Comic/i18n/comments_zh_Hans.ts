@@ -44,12 +44,20 @@
         <translation>正在发送</translation>
     </message>
     <message>
-        <source>No answer came. Checking whether your comment was posted…</source>
-        <translation>没有收到回应，正在确认你的评论是否已发布…</translation>
+        <source>Send again?</source>
+        <translation>要再次发送吗？</translation>
     </message>
     <message>
-        <source>Whether your comment was posted is not known yet: the service did not answer. Check again.</source>
-        <translation>服务没有回应，暂时无法确定你的评论是否已发布。请再次检查。</translation>
+        <source>Your comment may already be posted: the service has not confirmed it yet.</source>
+        <translation>你的评论可能已经发布：服务尚未确认。</translation>
+    </message>
+    <message>
+        <source>Keep Waiting</source>
+        <translation>继续等待</translation>
+    </message>
+    <message>
+        <source>Send Again</source>
+        <translation>再次发送</translation>
     </message>
 </context>
 </TS>

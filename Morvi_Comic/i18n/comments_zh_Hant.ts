@@ -44,12 +44,20 @@
         <translation>正在傳送</translation>
     </message>
     <message>
-        <source>No answer came. Checking whether your comment was posted…</source>
-        <translation>沒有收到回應，正在確認你的留言是否已發佈…</translation>
+        <source>Send again?</source>
+        <translation>要再次傳送嗎？</translation>
     </message>
     <message>
-        <source>Whether your comment was posted is not known yet: the service did not answer. Check again.</source>
-        <translation>服務沒有回應，暫時無法確定你的留言是否已發佈。請再次檢查。</translation>
+        <source>Your comment may already be posted: the service has not confirmed it yet.</source>
+        <translation>你的留言可能已經發佈：服務尚未確認。</translation>
+    </message>
+    <message>
+        <source>Keep Waiting</source>
+        <translation>繼續等待</translation>
+    </message>
+    <message>
+        <source>Send Again</source>
+        <translation>再次傳送</translation>
     </message>
 </context>
 </TS>

@@ -299,8 +299,16 @@
         <translation>Check again</translation>
     </message>
     <message>
-        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
-        <translation>Whether your change was saved is not known yet: the service did not answer. Check again.</translation>
+        <source>Not confirmed yet — checking</source>
+        <translation>Not confirmed yet — checking</translation>
+    </message>
+    <message>
+        <source>Your change was not saved.</source>
+        <translation>Your change was not saved.</translation>
+    </message>
+    <message>
+        <source>Not confirmed yet: the service did not answer. Check again.</source>
+        <translation>Not confirmed yet: the service did not answer. Check again.</translation>
     </message>
 </context>
 </TS>

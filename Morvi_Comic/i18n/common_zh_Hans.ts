@@ -298,8 +298,16 @@
         <translation>再次检查</translation>
     </message>
     <message>
-        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
-        <translation>服务没有回应，暂时无法确定你的更改是否已保存。请再次检查。</translation>
+        <source>Not confirmed yet — checking</source>
+        <translation>尚未确认 — 正在核对</translation>
+    </message>
+    <message>
+        <source>Your change was not saved.</source>
+        <translation>你的更改未保存。</translation>
+    </message>
+    <message>
+        <source>Not confirmed yet: the service did not answer. Check again.</source>
+        <translation>尚未确认：服务没有回应。请再核对一次。</translation>
     </message>
 </context>
 </TS>

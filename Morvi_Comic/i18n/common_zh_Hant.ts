@@ -298,8 +298,16 @@
         <translation>再次檢查</translation>
     </message>
     <message>
-        <source>Whether your change was saved is not known yet: the service did not answer. Check again.</source>
-        <translation>服務沒有回應，暫時無法確定你的變更是否已儲存。請再次檢查。</translation>
+        <source>Not confirmed yet — checking</source>
+        <translation>尚未確認 — 正在核對</translation>
+    </message>
+    <message>
+        <source>Your change was not saved.</source>
+        <translation>你的變更未儲存。</translation>
+    </message>
+    <message>
+        <source>Not confirmed yet: the service did not answer. Check again.</source>
+        <translation>尚未確認：服務沒有回應。請再核對一次。</translation>
     </message>
 </context>
 </TS>

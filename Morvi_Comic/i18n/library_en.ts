@@ -211,5 +211,9 @@
         <source>Bookmark options</source>
         <translation>Bookmark options</translation>
     </message>
+    <message>
+        <source>Failed to load folders.</source>
+        <translation>Failed to load folders.</translation>
+    </message>
 </context>
 </TS>

@@ -211,5 +211,9 @@
         <source>Bookmark options</source>
         <translation>收藏选项</translation>
     </message>
+    <message>
+        <source>Failed to load folders.</source>
+        <translation>加载文件夹失败。</translation>
+    </message>
 </context>
 </TS>

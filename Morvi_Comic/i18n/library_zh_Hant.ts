@@ -211,5 +211,9 @@
         <source>Bookmark options</source>
         <translation>收藏選項</translation>
     </message>
+    <message>
+        <source>Failed to load folders.</source>
+        <translation>載入資料夾失敗。</translation>
+    </message>
 </context>
 </TS>

@@ -273,6 +273,29 @@ TEST_F(ContainerTest, ReadingPositionsBelongToTheAccountThatReadThem)
     EXPECT_FALSE(container->readingProgressStore().get(chosen->comicId)->pendingUpload);
 }
 
+TEST_F(ContainerTest, AnUnsentPositionGoesToTheServiceWhenItsAccountSignsInWithNoScreenOpen)
+{
+    await(container->authManager().login(kUser, kPassword, true));
+    const QString account = container->authManager().currentUserId();
+    const Comic comic = await(container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt)).comics.first();
+    const Episode episode = await(container->episodeService()->listEpisodes(comic.id, 1, std::nullopt, std::nullopt)).episodes.first();
+    await(container->authManager().logout());
+
+    // Left on the device, unsent, by an earlier run of this account.
+    ReadingProgressStore left(defaults, account);
+    left.save({ comic.id, episode.id, episode.order, episode.title, 2, episode.pagesCount,
+        ReadingProgressStore::timestampFrom(QDateTime::currentDateTimeUtc()), true });
+    ASSERT_TRUE(service.resetCounters());
+
+    await(container->authManager().login(kUser, kPassword, true));
+    const QDeadlineTimer deadline(10000);
+    while (left.get(comic.id)->pendingUpload && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(left.get(comic.id)->pendingUpload);
+    EXPECT_EQ(service.requestCount(QStringLiteral("upsertReadingHistory")), 1);
+    EXPECT_EQ(await(container->readingHistoryService()->getReadingHistory(comic.id)).pageIndex, 2);
+}
+
 // Positions kept before they belonged to an account: the session restored at start is the one they
 // were read in and takes them; a fresh sign-in may be someone else, and they go.
 TEST(ContainerUnownedPositions, GoToTheRestoredSessionOrAreDroppedOnAFreshSignIn)

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace morvi;
 using namespace morvi::test;
 using Content = RootViewModel::Content;
@@ -281,6 +283,44 @@ TEST(RootGate, AnUnreadableSecureStoreIsReportedAndCanBeRetried)
     shell.root->retrySecureStore();
     ASSERT_TRUE(settleUntil([&] { return !shell.root->secureStoreUnavailable(); }));
     EXPECT_EQ(shell.root->content(), Content::AccountFlow);
+}
+
+TEST(RootGate, AKeptSessionTheServiceCannotConfirmIsAskedAgainAfterBoundedPausesAndCanBeLeftForAnotherAccount)
+{
+    HeldSleeps sleeps; // outlives the shell
+    Shell shell(true);
+    shell.root->setRetrySleep(sleeps.function());
+    shell.api->standing(kMePath, Answer::fail(APIError::serverError()));
+    shell.api->standing(kRefreshPath, Answer::fail(APIError::networkError(QStringLiteral("down"))));
+    shell.root->start();
+    ASSERT_TRUE(settleUntil([&] { return shell.root->content() == Content::Unreachable; }));
+
+    // Each pause ends in a check that fails again; the pauses grow, then stay at the bound.
+    for (int check = 0; check < 7; ++check) {
+        ASSERT_TRUE(settleUntil([&] { return sleeps.waiting() == 1; })) << check;
+        const qsizetype asked = shell.api->count(kMePath);
+        ASSERT_TRUE(sleeps.pass());
+        ASSERT_TRUE(settleUntil([&] { return shell.api->count(kMePath) == asked + 1 && !shell.root->checkingService(); }));
+        EXPECT_EQ(shell.root->content(), Content::Unreachable);
+    }
+    ASSERT_EQ(sleeps.asked.size(), 8);
+    EXPECT_TRUE(std::is_sorted(sleeps.asked.begin(), sleeps.asked.end()));
+    EXPECT_LT(sleeps.asked.first(), sleeps.asked.last());
+    EXPECT_EQ(sleeps.asked.last(), RootViewModel::maxServiceRetryDelay);
+
+    // The network coming back asks at once, without waiting out the pause.
+    const qsizetype beforeNetwork = shell.api->count(kMePath);
+    shell.root->networkChanged();
+    ASSERT_TRUE(settleUntil([&] { return shell.api->count(kMePath) == beforeNetwork + 1 && !shell.root->checkingService(); }));
+
+    shell.root->signInWithAnotherAccount();
+    EXPECT_EQ(shell.root->content(), Content::AccountFlow);
+    EXPECT_TRUE(shell.keychain->item(AuthManager::accessTokenKey).has_value()) << "nothing is deleted";
+    EXPECT_TRUE(shell.keychain->item(AuthManager::refreshTokenKey).has_value());
+    const qsizetype left = shell.api->count(kMePath);
+    while (sleeps.pass()) { }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.api->count(kMePath), left) << "the account flow is not pulled away by a check";
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Morvi_Comic/App/LocaleManager.h"
 #include "Morvi_Comic/App/RootViewModel.h"
 #include "Morvi_Comic/App/ThemeManager.h"
+#include "support/HeldSleeps.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 

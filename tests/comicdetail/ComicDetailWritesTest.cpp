@@ -11,8 +11,11 @@
 #include "MorviKit/Services/ComicService.h"
 #include "MorviKit/Services/EpisodeService.h"
 #include "support/Await.h"
+#include "support/HeldSleeps.h"
 #include "support/StandInSession.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +28,15 @@ using comicdetail::ReactionRequest;
 using comicdetail::ReactionState;
 
 namespace {
+
+/// Runs the event loop until the condition holds; false after ten seconds.
+bool waitFor(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
 
 struct RuleCase {
     const char* name;
@@ -125,28 +137,34 @@ TEST_F(ComicDetailWritesTest, ABookmarkStoredWithItsReplyLostShowsAsBookmarked)
 
 // The service hangs: the bookmark is stored only after the app stopped waiting, and the comic's
 // state the app asks for next does not come in time either. The page keeps the bookmark as asked
-// (never taken back on a guess) and says the outcome is unknown; checking again once the service
-// answers shows what it holds, and the bookmark was sent once.
+// (never taken back on a guess) and says it is not confirmed yet; checking again once the service
+// answers shows what it holds, and the bookmark was sent once. A removal the service never carried
+// out stays as asked through a reload, and only once the checks have run out is the service's
+// bookmark shown again and the change said not to be saved.
 TEST_F(ComicDetailWritesTest, ABookmarkWhoseAnswerNeverCameIsShownAsTheServiceHoldsIt)
 {
+    HeldSleeps sleeps; // outlives the page
     auto page = openPage();
+    page->unconfirmedWrites().setSleep(sleeps.function());
     ASSERT_FALSE(page->isBookmarked());
     const qint64 count = page->comic()->totalBookmarks;
     // The app stops waiting after 400 ms while a change and the check after it hang; every other
     // request gets the usual time, as a busy machine may take longer than that to answer one.
     const auto whileHung = [&](const std::function<QCoro::Task<void>()>& change) {
+        const qsizetype pauses = sleeps.asked.size();
         s.client->setTransferTimeout(std::chrono::milliseconds(400));
         await(change());
+        const bool checked = waitFor([&] { return sleeps.asked.size() > pauses; }); // the first check failed
         s.client->setTransferTimeout(std::chrono::seconds(60));
+        return checked;
     };
 
     ASSERT_TRUE(s.hang(QStringLiteral("createBookmark"), 1500));
     ASSERT_TRUE(s.hang(QStringLiteral("comicDetail"), 1000));
-    whileHung([&] { return page->addBookmark(folderId); });
+    ASSERT_TRUE(whileHung([&] { return page->addBookmark(folderId); }));
     EXPECT_TRUE(page->changeFateUnknown());
     EXPECT_TRUE(page->isBookmarked()) << "taken back while it may be stored";
-    EXPECT_EQ(page->actionError(),
-        QStringLiteral("Whether your change was saved is not known yet: the service did not answer. Check again."));
+    EXPECT_EQ(page->actionError(), QStringLiteral("Not confirmed yet — checking"));
 
     ASSERT_TRUE(s.waitUntilCarriedOut(QStringLiteral("createBookmark")));
     await(page->checkChanges());
@@ -157,22 +175,70 @@ TEST_F(ComicDetailWritesTest, ABookmarkWhoseAnswerNeverCameIsShownAsTheServiceHo
     EXPECT_TRUE(held().isBookmarked);
     EXPECT_EQ(s.service.requestCount(QStringLiteral("createBookmark")), 1);
 
-    // A removal that hung and did not land: the service's state brings the bookmark back and the
-    // failure is said; a reload of the page settles it as well as Check again does.
     StandInService::Fault refusedLate;
     refusedLate.status = 500;
     refusedLate.delayMs = 1000;
     ASSERT_TRUE(s.service.injectFault(QStringLiteral("deleteBookmark"), refusedLate));
     ASSERT_TRUE(s.hang(QStringLiteral("comicDetail"), 1000));
-    whileHung([&] { return page->removeBookmark(); });
+    ASSERT_TRUE(whileHung([&] { return page->removeBookmark(); }));
     EXPECT_TRUE(page->changeFateUnknown());
     EXPECT_FALSE(page->isBookmarked());
     ASSERT_TRUE(s.waitUntilCarriedOut(QStringLiteral("deleteBookmark")));
     await(page->load());
-    EXPECT_FALSE(page->changeFateUnknown());
+    EXPECT_TRUE(page->changeFateUnknown()) << "one look is not the end of the checks";
+    EXPECT_FALSE(page->isBookmarked()) << "taken back while it may yet be stored";
+    while (page->changeFateUnknown()) {
+        ASSERT_TRUE(waitFor([&] { return sleeps.waiting() > 0 || !page->changeFateUnknown(); }));
+        sleeps.pass();
+    }
     EXPECT_TRUE(page->isBookmarked());
-    EXPECT_EQ(page->actionError(), QStringLiteral("Network error. Please check your connection."));
+    EXPECT_EQ(page->actionError(), QStringLiteral("Your change was not saved."));
     EXPECT_TRUE(held().isBookmarked);
+}
+
+// The service holds a like past the request's time limit, and a bookmark made meanwhile waits
+// behind it in the comic's lane. The page keeps both as the reader chose them, not confirmed yet
+// (never failed, never taken back); the bookmark goes out as soon as the like's time is up; once
+// the service stores the like, the next check confirms it. Each was sent once.
+TEST_F(ComicDetailWritesTest, ALikeHeldPastTheTimeLimitAndABookmarkBehindItEndAsTheServiceHoldsThem)
+{
+    HeldSleeps sleeps; // outlives the page
+    auto page = openPage();
+    page->unconfirmedWrites().setSleep(sleeps.function());
+    ASSERT_FALSE(page->isLiked());
+    ASSERT_FALSE(page->isBookmarked());
+    const qint64 likes = page->comic()->totalLikes;
+
+    ASSERT_TRUE(s.hang(QStringLiteral("likeComic"), 120000)); // until released
+    s.client->setTransferTimeout(std::chrono::milliseconds(500));
+    auto liking = page->toggleLike();
+    auto bookmarking = page->addBookmark(folderId);
+    EXPECT_TRUE(page->isLiked());
+    EXPECT_TRUE(page->isBookmarked());
+    await(std::move(liking)); // the like's time is up
+    s.client->setTransferTimeout(std::chrono::seconds(60));
+    EXPECT_TRUE(page->isLiked()) << "taken back while it may be stored";
+    EXPECT_TRUE(page->changeFateUnknown());
+    EXPECT_EQ(page->actionError(), QStringLiteral("Not confirmed yet — checking"));
+    await(std::move(bookmarking)); // the lane let the bookmark go
+    EXPECT_TRUE(held().isBookmarked);
+
+    // The first check found no like yet: still as chosen, asked again after a pause.
+    ASSERT_TRUE(waitFor([&] { return sleeps.waiting() > 0; }));
+    EXPECT_TRUE(page->isLiked());
+    EXPECT_TRUE(page->changeFateUnknown());
+
+    ASSERT_TRUE(s.service.releaseDelayed());
+    ASSERT_TRUE(s.waitUntilCarriedOut(QStringLiteral("likeComic")));
+    ASSERT_TRUE(sleeps.pass());
+    ASSERT_TRUE(waitFor([&] { return !page->changeFateUnknown(); }));
+    EXPECT_TRUE(page->isLiked());
+    EXPECT_TRUE(page->isBookmarked());
+    EXPECT_EQ(page->comic()->totalLikes, likes + 1);
+    EXPECT_TRUE(page->actionError().isEmpty()) << qPrintable(page->actionError());
+    EXPECT_TRUE(held().isLiked);
+    EXPECT_EQ(s.service.requestCount(QStringLiteral("likeComic")), 1);
+    EXPECT_EQ(s.service.requestCount(QStringLiteral("createBookmark")), 1);
 }
 
 TEST_F(ComicDetailWritesTest, ATapOnAStalePageMeetsTheServicesConflictAndShowsTheBookmark)

@@ -4,6 +4,7 @@
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "support/AppOverStandIn.h"
 #include "support/Await.h"
+#include "support/HeldSleeps.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 #include "support/StandInSession.h"
@@ -17,6 +18,8 @@
 
 #include <QQuickItem>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -193,6 +196,24 @@ struct CommentsOverProxy {
     }
 };
 
+/// Runs the event loop until the condition holds; false after ten seconds.
+bool waitFor(const std::function<bool()>& condition)
+{
+    const QDeadlineTimer deadline(10000);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return condition();
+}
+
+/// Lets every pause pass while `pending` holds: the checks run out.
+void passAll(HeldSleeps& sleeps, const std::function<bool()>& pending)
+{
+    while (pending()) {
+        ASSERT_TRUE(waitFor([&] { return sleeps.waiting() > 0 || !pending(); }));
+        sleeps.pass();
+    }
+}
+
 qsizetype countWithContent(const CommentListViewModel& vm, const QString& content)
 {
     qsizetype count = 0;
@@ -233,14 +254,16 @@ TEST(CommentListFailures, APostWhoseReplyIsLostIsShownOnceAndNotSentAgain)
 }
 
 // The service hangs: the post is stored only after the app stopped waiting for it, and the list
-// the app asks for next does not come in time either. The outcome is said to be unknown, the
-// draft stays, and Send only asks again: once the service answers, the screen shows the comment
-// the service holds, the draft is done, and the service holds it once.
+// the app asks for next does not come in time either. The post is not confirmed yet, the draft
+// stays, and Send on the same words only asks the reader: once the service answers, the screen
+// shows the comment the service holds, the draft is done, and the service holds it once.
 TEST(CommentListFailures, APostWhoseAnswerNeverCameIsSettledByTheServiceAndNeverSentTwice)
 {
+    HeldSleeps sleeps; // outlives the screen
     CommentsOverProxy app;
     ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
     auto vm = app.screen();
+    vm->unconfirmedWrites().setSleep(sleeps.function());
     await(vm->load());
     app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
 
@@ -259,12 +282,14 @@ TEST(CommentListFailures, APostWhoseAnswerNeverCameIsSettledByTheServiceAndNever
         EXPECT_FALSE(vm->isSending()) << "no endless spinner";
         EXPECT_EQ(vm->commentText(), words);
         EXPECT_EQ(vm->isReplying(), asReply);
-        EXPECT_EQ(vm->actionError(),
-            QStringLiteral("Whether your comment was posted is not known yet: the service did not answer. Check again."));
-        EXPECT_TRUE(vm->canSend()) << "Send asks again";
+        EXPECT_EQ(vm->actionError(), QStringLiteral("Not confirmed yet — checking"));
+        EXPECT_TRUE(vm->canSend());
 
         ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment"), posted));
-        await(vm->send()); // pressed again: asks the service, posts nothing
+        await(vm->send()); // pressed again: asks the reader, posts nothing
+        EXPECT_TRUE(vm->askingToResend());
+        vm->keepWaiting();
+        await(vm->checkPost());
         EXPECT_FALSE(vm->postFateUnknown());
         EXPECT_EQ(vm->commentText(), QString());
         EXPECT_FALSE(vm->isReplying());
@@ -275,13 +300,58 @@ TEST(CommentListFailures, APostWhoseAnswerNeverCameIsSettledByTheServiceAndNever
     }
 }
 
-// The same hung post that never reached the service's store: once the service answers again, the
-// draft is kept and the failure said, and Send posts it (once).
-TEST(CommentListFailures, APostWhoseAnswerNeverCameAndThatDidNotLandKeepsTheDraft)
+// The service holds a post past the request's time limit and stores it later. Meanwhile the screen
+// says it is not confirmed yet (no network fault the reader does not have), keeps the draft, and
+// lists without it do not settle it; Send, pressed again and again, asks the reader and posts
+// nothing. The check after the service stored it shows the comment once and the draft is done.
+TEST(CommentListFailures, ACommentHeldPastTheTimeLimitThenStoredIsPostedOnceWhateverIsPressed)
 {
+    HeldSleeps sleeps; // outlives the screen
     CommentsOverProxy app;
     ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
     auto vm = app.screen();
+    vm->unconfirmedWrites().setSleep(sleeps.function());
+    await(vm->load());
+
+    const QString words = QStringLiteral("held past the limit, then stored");
+    ASSERT_TRUE(app.s.hang(QStringLiteral("createComment"), 120000)); // until released
+    app.s.client->setTransferTimeout(std::chrono::milliseconds(500));
+    vm->setCommentText(words);
+    await(vm->send());
+    app.s.client->setTransferTimeout(std::chrono::seconds(60));
+    EXPECT_TRUE(vm->postFateUnknown());
+    EXPECT_EQ(vm->actionError(), QStringLiteral("Not confirmed yet — checking"));
+    EXPECT_EQ(vm->commentText(), words);
+    ASSERT_TRUE(waitFor([&] { return sleeps.waiting() > 0; })); // the first list came without it
+    EXPECT_TRUE(vm->postFateUnknown());
+
+    for (int press = 0; press < 3; ++press) {
+        await(vm->send());
+        EXPECT_TRUE(vm->askingToResend());
+        vm->keepWaiting();
+    }
+    EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 1);
+
+    ASSERT_TRUE(app.s.service.releaseDelayed());
+    ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment")));
+    ASSERT_TRUE(sleeps.pass());
+    ASSERT_TRUE(waitFor([&] { return !vm->postFateUnknown(); }));
+    EXPECT_EQ(vm->commentText(), QString());
+    EXPECT_TRUE(vm->actionError().isEmpty()) << qPrintable(vm->actionError());
+    EXPECT_EQ(countWithContent(*vm, words), 1);
+    await(vm->send());
+    EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 1);
+}
+
+// The same hung post that never reached the service's store: once the checks have run out with the
+// service answering, the draft is kept and the post said not to be saved, and Send posts it (once).
+TEST(CommentListFailures, APostWhoseAnswerNeverCameAndThatDidNotLandKeepsTheDraft)
+{
+    HeldSleeps sleeps; // outlives the screen
+    CommentsOverProxy app;
+    ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
+    auto vm = app.screen();
+    vm->unconfirmedWrites().setSleep(sleeps.function());
     await(vm->load());
     app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
 
@@ -295,11 +365,13 @@ TEST(CommentListFailures, APostWhoseAnswerNeverCameAndThatDidNotLandKeepsTheDraf
     await(vm->send());
     EXPECT_TRUE(vm->postFateUnknown());
     ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment")));
+    app.s.client->setTransferTimeout(std::chrono::seconds(60));
 
     await(vm->checkPost());
-    EXPECT_FALSE(vm->postFateUnknown());
+    EXPECT_TRUE(vm->postFateUnknown()) << "one list without it is not the end of the checks";
+    passAll(sleeps, [&] { return vm->postFateUnknown(); });
     EXPECT_EQ(vm->commentText(), words);
-    EXPECT_EQ(vm->actionError(), QStringLiteral("Network error. Please check your connection."));
+    EXPECT_EQ(vm->actionError(), QStringLiteral("Your change was not saved."));
     EXPECT_EQ(countWithContent(*vm, words), 0);
 
     await(vm->send());
@@ -308,42 +380,46 @@ TEST(CommentListFailures, APostWhoseAnswerNeverCameAndThatDidNotLandKeepsTheDraf
     EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), 2);
 }
 
-// The service hangs on the post longer than on the look that follows it: the list comes back
-// without the comment, so the draft stays and the failure is said; the comment is stored only
-// afterwards. Send with the same words asks the service first and posts nothing: it shows the
-// comment once the list answers, and says the outcome is unknown while the list does not.
+// The service holds the post until the checks have run out without it: the draft stays and the
+// post is said not to be saved; the comment is stored only afterwards. Send with the same words
+// asks the service first and posts nothing: it shows the comment once the list answers, and when
+// the list does not come, the post is unconfirmed again until the next look shows it.
 TEST(CommentListFailures, SendingAgainAfterAPostThatLandedLateShowsItInsteadOfPostingTwice)
 {
+    HeldSleeps sleeps; // outlives the screen
     CommentsOverProxy app;
     ASSERT_TRUE(app.s.isReady()) << qPrintable(app.s.service.errorString());
     auto vm = app.screen();
+    vm->unconfirmedWrites().setSleep(sleeps.function());
     await(vm->load());
-    app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
 
     int posted = 0;
     for (const bool listAnswers : { true, false }) {
         SCOPED_TRACE(listAnswers ? "the list answers" : "the list hangs");
         const QString words = listAnswers ? QStringLiteral("stored late, shown once") : QStringLiteral("stored late, asked twice");
-        ASSERT_TRUE(app.s.hang(QStringLiteral("createComment"), 1500));
+        ASSERT_TRUE(app.s.hang(QStringLiteral("createComment"), 120000)); // until released
+        app.s.client->setTransferTimeout(std::chrono::milliseconds(500));
         vm->setCommentText(words);
         await(vm->send());
+        app.s.client->setTransferTimeout(std::chrono::seconds(60));
         ++posted;
-        ASSERT_FALSE(vm->postFateUnknown()) << "the list came, without the comment";
+        passAll(sleeps, [&] { return vm->postFateUnknown(); });
         EXPECT_EQ(vm->commentText(), words);
         EXPECT_EQ(countWithContent(*vm, words), 0);
-        EXPECT_EQ(vm->actionError(), QStringLiteral("Network error. Please check your connection."));
+        EXPECT_EQ(vm->actionError(), QStringLiteral("Your change was not saved."));
+        ASSERT_TRUE(app.s.service.releaseDelayed());
         ASSERT_TRUE(app.s.waitUntilCarriedOut(QStringLiteral("createComment"), posted));
 
         if (!listAnswers) {
+            app.s.client->setTransferTimeout(std::chrono::milliseconds(400));
             ASSERT_TRUE(app.s.hang(QStringLiteral("listComments"), 1000));
+            // The list does not come: the earlier post is unconfirmed again rather than sent
+            // again, and the next look, which the list answers, shows it.
             await(vm->send());
-            EXPECT_TRUE(vm->postFateUnknown());
-            EXPECT_EQ(vm->commentText(), words);
-            EXPECT_EQ(vm->actionError(),
-                QStringLiteral("Whether your comment was posted is not known yet: the service did not answer. Check again."));
-            EXPECT_EQ(app.s.service.requestCount(QStringLiteral("createComment")), posted);
+            app.s.client->setTransferTimeout(std::chrono::seconds(60));
+        } else {
+            await(vm->send());
         }
-        await(vm->send());
         EXPECT_FALSE(vm->postFateUnknown());
         EXPECT_EQ(vm->commentText(), QString());
         EXPECT_TRUE(vm->actionError().isEmpty()) << qPrintable(vm->actionError());

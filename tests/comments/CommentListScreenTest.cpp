@@ -493,8 +493,8 @@ TEST_F(CommentListScreenTest, AFailedPostShowsTheNoticeAsAnAlertAndEscapeDismiss
         const char* language;
         QString text;
     } languages[] = {
-        { "en", QStringLiteral("Network error. Please check your connection.") },
-        { "zh_Hans", QString::fromUtf8("网络错误，请检查网络连接。") },
+        { "en", QStringLiteral("Something went wrong. Please try again.") },
+        { "zh_Hans", QString::fromUtf8("出了点问题，请重试。") },
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);
@@ -504,16 +504,12 @@ TEST_F(CommentListScreenTest, AFailedPostShowsTheNoticeAsAnAlertAndEscapeDismiss
         const auto removeTranslator = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
         alertsRaised().clear();
 
-        // Words of their own each time: the same words again would first ask whether the last
-        // ones landed late.
         const QString words = QStringLiteral("not sent in ") + QString::fromLatin1(language.language);
         qml.typeText(field(), words);
         qml.keyClick(Qt::Key_Return);
         ASSERT_EQ(comments->createCommentCalls.pendingCount(), 1);
-        // The connection dropped: the first page is asked again, and the post is not on it.
-        comments->createCommentCalls.fail(APIError::networkError(QStringLiteral("The connection was reset")));
-        ASSERT_TRUE(qml.waitFor([&] { return comments->listCommentsCalls.pendingCount() == 1; }));
-        comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")) }));
+        // The service refused it.
+        comments->createCommentCalls.fail(APIError::serverError(500));
         qml.settle();
 
         QQuickItem* notice = find(QStringLiteral("actionNotice"));

@@ -453,6 +453,44 @@ TEST_F(HomeViewModelTest, ACardTapKeepsAPendingOrNewerPositionOfTheDevice)
     }
 }
 
+// A card shows where the reader would resume: the device's place where the service has not heard
+// of it yet or it is newer, the service's otherwise.
+TEST_F(HomeViewModelTest, ContinueReadingShowsThePlaceOfTheDeviceTheServiceHasNotHeardOf)
+{
+    ReadingHistoryItem item = entry("a", "a1");
+    item.pageIndex = 2;
+    item.lastReadAt = QStringLiteral("2026-12-14T09:00:00Z");
+    const auto at = [](const char* time) {
+        return ReadingProgressStore::timestampFrom(QDateTime::fromString(QString::fromLatin1(time), Qt::ISODate));
+    };
+    const auto device = [](qint64 page, double timestamp, bool pending) {
+        return ReadingProgressStore::Progress { QStringLiteral("a"), QStringLiteral("a2"), 13,
+            QStringLiteral("Episode a2"), page, 20, timestamp, pending };
+    };
+    struct Case {
+        const char* name;
+        std::optional<ReadingProgressStore::Progress> onDevice;
+        const char* shownEpisode;
+        qint64 shownPage;
+    };
+    const Case cases[] = {
+        { "nothing on the device", std::nullopt, "a1", 2 },
+        { "older, the service has it", device(1, at("2026-12-14T08:00:00Z"), false), "a1", 2 },
+        { "unsent, though older", device(8, at("2026-12-14T08:00:00Z"), true), "a2", 8 },
+        { "newer", device(8, at("2026-12-14T09:30:00Z"), false), "a2", 8 },
+    };
+    for (const Case& c : cases) {
+        store.remove(QStringLiteral("a"));
+        if (c.onDevice)
+            store.save(*c.onDevice);
+        historyService->listReadingHistoriesCalls.answer(historyPage({ item }));
+        await(viewModel->reloadContinueReadingTask());
+        ASSERT_EQ(viewModel->continueReading().items.size(), 1) << c.name;
+        EXPECT_EQ(viewModel->continueReading().items.first().episodeId, QString::fromLatin1(c.shownEpisode)) << c.name;
+        EXPECT_EQ(viewModel->continueReading().items.first().pageIndex, c.shownPage) << c.name;
+    }
+}
+
 TEST_F(HomeViewModelTest, AReloadWithTheSameComicsKeepsTheRailsRows)
 {
     answerAll({ entry("a", "a1") }, comics(5), comics(5), comics(5), std::nullopt);

@@ -11,6 +11,7 @@
 #include "LibraryTestSupport.h"
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
+#include "support/HeldSleeps.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
@@ -69,7 +70,7 @@ TEST(LibraryScreen, ListsFoldersVerbatimAndCreatesOnlyNonBlankNames)
 }
 
 // A folder change whose answer never came, while the folders cannot be had either: the notice
-// says the outcome is unknown and offers Check again, which asks the service and shows what it
+// says it is not confirmed yet and offers Check again, which asks the service and shows what it
 // holds.
 TEST(LibraryScreen, AnUnknownOutcomeOffersCheckAgainWhichShowsWhatTheServiceHolds)
 {
@@ -83,7 +84,9 @@ TEST(LibraryScreen, AnUnknownOutcomeOffersCheckAgainWhichShowsWhatTheServiceHold
     services.avatarProbe = &probe;
     services.bookmarkService = bookmarks;
     LibraryScreens screens(services);
+    HeldSleeps sleeps; // outlives the model
     LibraryViewModel vm(bookmarks);
+    vm.unconfirmedWrites().setSleep(sleeps.function());
     const BookmarkFolder defaultFolder { QStringLiteral("d"), QStringLiteral("x"), true, {}, {} };
     bookmarks->listFoldersCalls.answer({ { defaultFolder }, std::nullopt, 1 });
 
@@ -98,8 +101,7 @@ TEST(LibraryScreen, AnUnknownOutcomeOffersCheckAgainWhichShowsWhatTheServiceHold
     QQuickItem* notice = qml.find(QStringLiteral("actionNotice"));
     ASSERT_TRUE(notice);
     ASSERT_TRUE(qml.waitFor([&] { return notice->property("shown").toBool(); }));
-    EXPECT_EQ(notice->property("text").toString(),
-        QStringLiteral("Whether your change was saved is not known yet: the service did not answer. Check again."));
+    EXPECT_EQ(notice->property("text").toString(), QStringLiteral("Not confirmed yet — checking"));
     QQuickItem* checkAgain = qml.find(QStringLiteral("actionNoticeAction"));
     ASSERT_TRUE(checkAgain && checkAgain->isVisible());
     EXPECT_EQ(checkAgain->property("text").toString(), QStringLiteral("Check again"));

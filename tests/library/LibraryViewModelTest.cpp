@@ -328,6 +328,20 @@ TEST(FolderBookmarks, FailedRemovalPutsBackOnlyThatBookmark)
     EXPECT_EQ(*misreads, 0);
 }
 
+// A first page that never came says which list failed: the folders, or a folder's bookmarks.
+TEST(LibraryLists, AFirstPageThatNeverCameNamesWhatFailed)
+{
+    auto service = std::make_shared<FakeBookmarkService>();
+    service->listFoldersCalls.failWith(APIError::serverError());
+    service->listBookmarksCalls.failWith(APIError::serverError());
+    LibraryViewModel folders(service);
+    FolderBookmarksViewModel bookmarks(service, QStringLiteral("f1"));
+    await(folders.load());
+    await(bookmarks.load());
+    EXPECT_EQ(folders.error(), QStringLiteral("Failed to load folders."));
+    EXPECT_EQ(bookmarks.error(), QStringLiteral("Failed to load bookmarks."));
+}
+
 TEST(FolderBookmarks, FirstPageStatesAndStaleReplies)
 {
     auto service = std::make_shared<FakeBookmarkService>();

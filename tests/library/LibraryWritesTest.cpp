@@ -9,6 +9,7 @@
 #include "MorviKit/Services/BookmarkService.h"
 #include "MorviKit/Services/ComicService.h"
 #include "support/Await.h"
+#include "support/HeldSleeps.h"
 #include "support/StandInSession.h"
 
 #include <gtest/gtest.h>
@@ -55,13 +56,12 @@ protected:
 };
 
 // The service hangs: every change is carried out only after the app stopped waiting for it, and
-// the list the app asks for next does not come in time either. The notice says the outcome is
-// unknown, never that the change failed, and nothing is sent again; once the service answers,
+// the list the app asks for next does not come in time either. The notice says the change is not
+// confirmed yet, never that it failed, and nothing is sent again; once the service answers,
 // Check again shows what it holds and the notice goes.
 TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItOnceItAnswers)
 {
-    const QString unknown =
-        QStringLiteral("Whether your change was saved is not known yet: the service did not answer. Check again.");
+    const QString unknown = QStringLiteral("Not confirmed yet — checking");
     const QString fromId = folderId(QStringLiteral("From"));
     const QString toId = folderId(QStringLiteral("To"));
     const QString renamedId = folderId(QStringLiteral("Old name"));
@@ -77,8 +77,11 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
         await(std::move(create));
     }
 
+    HeldSleeps sleeps; // outlives the models
     LibraryViewModel library(bookmarks);
     FolderBookmarksViewModel from(bookmarks, fromId);
+    library.unconfirmedWrites().setSleep(sleeps.function());
+    from.unconfirmedWrites().setSleep(sleeps.function());
     await(library.load());
     await(from.load());
     ASSERT_EQ(named(library, QStringLiteral("Going")), 1);

@@ -19,6 +19,8 @@
 #include <QSignalSpy>
 #include <QUrlQuery>
 
+#include "support/HeldSleeps.h"
+
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -156,6 +158,32 @@ TEST(ProfileBio, FailuresOfTheUpdateAndOfTheRefetchAreTreatedApart)
         EXPECT_EQ(f.session.auth.currentUserBio(), QStringLiteral("new"));
         EXPECT_EQ(f.session.auth.currentUserAvatarUrl(), QStringLiteral("https://img.example/old.png"));
     }
+}
+
+// A save whose answer never came is not called failed: it is not confirmed yet, the editor stays
+// with the draft, and the service's user is asked until it holds the new bio; nothing is sent
+// again.
+TEST(ProfileBio, ASaveWhoseAnswerNeverCameIsNotConfirmedYetUntilTheServiceHoldsIt)
+{
+    HeldSleeps sleeps; // outlives the view model
+    ProfileFixture f;
+    f.vm->unconfirmedWrites().setSleep(sleeps.function());
+    f.vm->startEditing();
+    f.vm->setEditBio(QStringLiteral("new"));
+    f.users->updateBioCalls.failWith(APIError::networkError(QStringLiteral("timed out")));
+    f.users->getCurrentUserCalls.answer(makeUser(QStringLiteral("u1"), QStringLiteral("old bio")));
+    await(f.vm->saveBioTask());
+    EXPECT_EQ(f.vm->editError(), QStringLiteral("Not confirmed yet — checking"));
+    EXPECT_TRUE(f.vm->isEditing());
+    EXPECT_FALSE(f.vm->isSavingBio());
+    ASSERT_EQ(sleeps.waiting(), 1) << "the first look found the old bio: asked again after a pause";
+
+    f.users->getCurrentUserCalls.answer(makeUser(QStringLiteral("u1"), QStringLiteral("new")));
+    ASSERT_TRUE(sleeps.pass());
+    EXPECT_FALSE(f.vm->hasEditError());
+    EXPECT_FALSE(f.vm->isEditing());
+    EXPECT_EQ(f.session.auth.currentUserBio(), QStringLiteral("new"));
+    EXPECT_EQ(f.users->updateBioCalls.count(), 1);
 }
 
 TEST(ProfileBio, EditingWhileSignedOutStartsEmptyAndCancelClearsEverything)

@@ -68,6 +68,7 @@ TEST(CategoryGrid, ReloadsPageOneAndKeepsTilesWhenThatFails)
     morvi::test::await(grid.load());
     EXPECT_EQ(grid.categories().size(), 2);
     EXPECT_TRUE(grid.errorMessage().isEmpty()) << "the tiles shown stay, with no error over them";
+    EXPECT_EQ(grid.actionError(), QStringLiteral("Something went wrong. Please try again.")) << "and the notice says so";
 
     // With no tiles, a failure is the grid's error (with Retry), never a blank page.
     CategoryGridModel fresh(service);

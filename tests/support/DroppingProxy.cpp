@@ -163,6 +163,12 @@ void DroppingProxy::serve(int fd)
         ::close(fd);
         return;
     }
+    if (m_down) {
+        const linger reset { 1, 0 };
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(fd);
+        return;
+    }
     const QList<QByteArray> requestLine = request.left(request.indexOf("\r\n")).split(' ');
     const QByteArray method = requestLine.value(0);
     const QByteArray target = requestLine.value(1);

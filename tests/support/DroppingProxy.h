@@ -41,6 +41,9 @@ public:
     void dropAfterForwarding(const QByteArray& method, const QByteArray& pathPrefix, int times = 1);
     /// Forgets the drops not yet used: every answer is passed on again.
     void clearDrops();
+    /// While down, every connection is reset at once and nothing reaches the service: a service
+    /// that is away, as the client sees it.
+    void setDown(bool down) { m_down = down; }
     /// Requests answered with a reset so far.
     int dropped() const { return m_dropped; }
     /// Requests handed on to the service so far, dropped ones included.
@@ -61,6 +64,7 @@ private:
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_down { false };
     std::atomic<int> m_dropped { 0 };
     std::atomic<int> m_forwarded { 0 };
     std::mutex m_mutex;
