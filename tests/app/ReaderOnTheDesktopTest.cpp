@@ -17,6 +17,7 @@
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviUI/UrlOpener.h"
+#include "MorviUI/ImageLoader.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -167,8 +168,12 @@ protected:
         qml.click(shown(QStringLiteral("settingsDoneButton")));
         ASSERT_TRUE(qml.waitFor([&] { return !model->showSettings() && !shown(QStringLiteral("readerSettingsSheet")); }));
         const char* expected = mode == ReaderViewModel::ReaderMode::Horizontal ? "horizontalPager" : "verticalStrip";
-        ASSERT_TRUE(qml.waitFor([&] { return shown(QString::fromLatin1(expected)) != nullptr; }));
-        qml.waitFor([] { return false; }, 300);
+        // The mode's view is shown and at rest, and the bars are done fading back in.
+        ASSERT_TRUE(qml.waitFor([&] {
+            QQuickItem* view = shown(QString::fromLatin1(expected));
+            QQuickItem* bar = shown(QStringLiteral("readerBottomBar"));
+            return view && !view->property("moving").toBool() && (model->showControls() ? bar && bar->opacity() == 1 : !bar);
+        }));
         qml.settle();
     }
 
@@ -217,7 +222,9 @@ TEST_P(ReaderSettingsOnAWideWindow, TheSettingsCardLeavesNoBarUnderIt)
         sheet = model->showSettings() && view ? view->findChild<QObject*>(QStringLiteral("readerSettingsSheet")) : nullptr;
         return sheet && sheet->property("opened").toBool();
     }, kWait));
-    qml.waitFor([] { return false; }, 400); // the bars' own fade
+    // The bar gives way: its own fade ends with it hidden.
+    EXPECT_TRUE(qml.waitFor([&] { return !shown(QStringLiteral("readerBottomBar")); }, kWait))
+        << "the bar stays under the settings card";
     qml.settle();
     auto* card = sheet->property("background").value<QQuickItem*>();
     ASSERT_TRUE(card);
@@ -501,11 +508,11 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailedLoadsWhenItComesIntoViewOnceThe
     };
     // Every row has failed and no batch of pages is on its way (a batch that lands asks again
     // for every missing picture, which is not what this shows).
+    // Nothing is on its way either: no picture is being fetched or decoded.
     ASSERT_TRUE(qml.waitFor([&] {
-        return status(0) == failed && status(later) == failed && !model->isLoadingMorePages();
+        return status(0) == failed && status(later) == failed && !model->isLoadingMorePages()
+            && !ImageLoader::shared()->isLoading();
     }, 2 * kWait));
-    qml.waitFor([] { return false; }, 500);
-    ASSERT_TRUE(qml.waitFor([&] { return status(later) == failed && !model->isLoadingMorePages(); }, kWait));
     ASSERT_FALSE(inView(later));
     const QList<int> rows = stripRows().keys();
     const qint64 pages = model->pageCount();
