@@ -26,6 +26,8 @@ Dialog {
     property bool canAccept: true
     /// False for an alert that is only acknowledged: the action alone, no Cancel.
     property bool cancellable: true
+    /// The cancelling button's text, where "Cancel" would not say what it keeps.
+    property string cancelText: qsTr("Cancel")
     /// The buttons' object names, for finding them.
     property string actionName: "dialogAction"
     property string cancelName: "dialogCancel"
@@ -142,7 +144,7 @@ Dialog {
             MorviTextButton {
                 objectName: dialog.cancelName
                 visible: dialog.cancellable
-                text: qsTr("Cancel")
+                text: dialog.cancelText
                 emphasised: false
                 onClicked: dialog.reject()
             }

@@ -165,22 +165,11 @@ FocusScope {
                     resendDialog.close()
             }
         }
-        footer: MorviDialogButtons {
-            MorviTextButton {
-                objectName: "resendKeepWaiting"
-                text: qsTr("Keep Waiting")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
-            }
-            MorviTextButton {
-                objectName: "resendConfirm"
-                text: qsTr("Send Again")
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole // qmllint disable type
-                onClicked: {
-                    resendDialog.close()
-                    root.viewModel.sendAgainAnyway()
-                }
-            }
-        }
+        actionText: qsTr("Send Again")
+        cancelText: qsTr("Keep Waiting")
+        actionName: "resendConfirm"
+        cancelName: "resendKeepWaiting"
+        onAccepted: root.viewModel.sendAgainAnyway()
     }
 
     // A post or like that failed, above the input bar.

@@ -30,7 +30,7 @@ class ServiceAwayAtStart : public ::testing::TestWithParam<Away> { };
 
 TEST_P(ServiceAwayAtStart, SaysSoWithRetryKeepsTheSessionAndOpensTheMainInterfaceWhenTheServiceIsBack)
 {
-    StandInService service;
+    StandInService service { { QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") } };
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
     DroppingProxy proxy(service.baseUrl());
     ASSERT_TRUE(proxy.isListening());

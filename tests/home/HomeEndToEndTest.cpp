@@ -270,7 +270,7 @@ TEST_F(HomeEndToEndTest, ContinuingFromTheCardOrTheHistoryRowResumesTheNewerPage
 
     QQuickItem* card = shownItem(qml.window(), QStringLiteral("continueReadingCard_") + entry);
     ASSERT_TRUE(card);
-    EXPECT_EQ(card->property("pageNumber").toInt(), 3) << "the card shows the service's page";
+    EXPECT_EQ(card->property("pageNumber").toInt(), 9) << "the card shows the device's newer page, not the service's";
     qml.click(card->findChild<QQuickItem*>(QStringLiteral("continueReadingCardButton")));
     readerOpensAtPage8("home card");
 

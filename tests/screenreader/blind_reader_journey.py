@@ -119,18 +119,6 @@ def any_named(english, root=None, roles=None):
     return bus.find(lambda n: n.name in names and (roles is None or n.getRoleName() in roles), root)
 
 
-def dialog_of(node):
-    """The nearest dialog or alert that holds the node."""
-    while node is not None:
-        try:
-            if node.getRoleName() in ("dialog", "alert", "file chooser"):
-                return node
-            node = node.parent
-        except Exception:
-            return None
-    return None
-
-
 CHOICE_ROLES = ("push button", "page tab", "list item", "radio button", "toggle button", "menu item", "check box")
 
 
@@ -451,7 +439,7 @@ def expect_dialog(check, what, mark, title, text=None):
     landing = focus[-1]
     # Where the focus went, as its event said (the states a client keeps of other objects may be
     # stale: the bridge tells only the last focused object that it lost the focus).
-    holder = dialog_of(landing.source)
+    holder = bus.dialog_of(landing.source)
     if holder is None:
         fail(check, f"{what}: the focus is not inside a dialog (it is on {landing}, heard {focus})")
         return
@@ -597,7 +585,7 @@ def profile_and_log_out(wide):
     bus.press(log_out)
     confirm = yield "the confirmation again", lambda: bus.pressable(by_name("push button", "Cancel")) and bus.pressable(
         bus.find(lambda n: n.getRoleName() == "push button" and n.name in said("Log Out")
-                 and dialog_of(n) is not None and dialog_of(n).name in said("Log Out")))
+                 and bus.dialog_of(n) is not None and bus.dialog_of(n).name in said("Log Out")))
     mark = ears.mark()
     bus.press(confirm)
     yield "signed out: the sign-in screen is back", lambda: bus.find(

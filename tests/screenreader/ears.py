@@ -185,6 +185,18 @@ def walk(root=None):
             pass
 
 
+def dialog_of(node):
+    """The nearest dialog or alert that holds the node."""
+    while node is not None:
+        try:
+            if node.getRoleName() in ("dialog", "alert", "file chooser"):
+                return node
+            node = node.parent
+        except Exception:
+            return None
+    return None
+
+
 def find(predicate, root=None):
     for node in walk(root):
         try:

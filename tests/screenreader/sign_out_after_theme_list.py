@@ -61,9 +61,8 @@ def find(predicate, root=None):
     return None
 
 
-def button(name, parent_role=None):
-    return find(lambda n: n.getRoleName() == "push button" and n.name in said(name)
-                and (parent_role is None or (n.parent is not None and n.parent.getRoleName() == parent_role)))
+def button(name):
+    return find(lambda n: n.getRoleName() == "push button" and n.name in said(name))
 
 
 def script():
@@ -120,7 +119,10 @@ def script():
         pyatspi.STATE_EXPANDED) and theme.getState().contains(pyatspi.STATE_COLLAPSED)
 
     press((yield "the Log Out button", lambda: pressable(button("Log Out"))))
-    press((yield "the confirmation", lambda: pressable(button("Log Out", parent_role="page tab list"))))
+    # The confirmation's own Log Out, not the sheet's behind it: the one in the dialog named so.
+    press((yield "the confirmation", lambda: pressable(find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Log Out")
+        and bus.dialog_of(n) is not None and bus.dialog_of(n).name in said("Log Out")))))
     yield "signed out: the sign-in screen is back", lambda: find(
         lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     yield "the app lives on after signing out", bus.settled(2)

@@ -53,7 +53,7 @@ bool addExtension(X509* certificate, X509V3_CTX* context, int nid, const char* v
     return added;
 }
 
-struct CertificateSpec
+struct CertificatePlan
 {
     const char* commonName;
     long validFrom = -kDay; // seconds from now; a day back, so clocks a little apart agree
@@ -63,7 +63,7 @@ struct CertificateSpec
 };
 
 // Issued by `issuer` with `issuerKey`, or signed by itself when they are null.
-Certificate issue(const CertificateSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey)
+Certificate issue(const CertificatePlan& plan, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey)
 {
     Certificate certificate(X509_new(), X509_free);
     X509* x = certificate.get();
@@ -75,13 +75,13 @@ Certificate issue(const CertificateSpec& spec, EVP_PKEY* key, X509* issuer, EVP_
     BN_free(serial);
     if (!serialSet)
         return nullptr;
-    if (!X509_gmtime_adj(X509_getm_notBefore(x), spec.validFrom) || !X509_gmtime_adj(X509_getm_notAfter(x), spec.validUntil))
+    if (!X509_gmtime_adj(X509_getm_notBefore(x), plan.validFrom) || !X509_gmtime_adj(X509_getm_notAfter(x), plan.validUntil))
         return nullptr;
     if (X509_set_pubkey(x, key) != 1)
         return nullptr;
     X509_NAME* name = X509_get_subject_name(x);
     if (X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("morvi-service"), -1, -1, 0) != 1
-        || X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(spec.commonName), -1, -1, 0) != 1)
+        || X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(plan.commonName), -1, -1, 0) != 1)
         return nullptr;
     if (X509_set_issuer_name(x, issuer ? X509_get_subject_name(issuer) : name) != 1)
         return nullptr;
@@ -89,14 +89,14 @@ Certificate issue(const CertificateSpec& spec, EVP_PKEY* key, X509* issuer, EVP_
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer ? issuer : x, x, nullptr, nullptr, 0);
     bool ok = addExtension(x, &context, NID_subject_key_identifier, "hash");
-    if (spec.authority) {
+    if (plan.authority) {
         ok = ok && addExtension(x, &context, NID_basic_constraints, "critical,CA:TRUE,pathlen:0")
             && addExtension(x, &context, NID_key_usage, "critical,keyCertSign,cRLSign");
     } else {
         ok = ok && addExtension(x, &context, NID_basic_constraints, "critical,CA:FALSE")
             && addExtension(x, &context, NID_key_usage, "critical,digitalSignature")
             && addExtension(x, &context, NID_ext_key_usage, "serverAuth")
-            && addExtension(x, &context, NID_subject_alt_name, spec.names);
+            && addExtension(x, &context, NID_subject_alt_name, plan.names);
     }
     if (issuer)
         ok = ok && addExtension(x, &context, NID_authority_key_identifier, "keyid:always");
