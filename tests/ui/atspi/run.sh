@@ -4,9 +4,11 @@
 # no bridge at all.
 #   bash run.sh <test binary> [gtest arguments]
 set -euo pipefail
-# Inside scripts/test.sh a private session bus exists already; by hand, one is made.
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  exec dbus-run-session -- bash "$0" "$@"
+# On a session bus of its own, always: on the suite's shared bus, the accessibility bus it starts
+# would race the screen-reader runs' for the bus's name, and a look-up of that name while no
+# launcher holds it has the bus start one without a display, which every later run would then use.
+if [ "${MORVI_ATSPI_OWN_BUS:-}" != 1 ]; then
+  exec env MORVI_ATSPI_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/display.sh"
 work="$(mktemp -d /tmp/morvi-atspi-test.XXXXXX)"
