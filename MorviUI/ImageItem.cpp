@@ -147,7 +147,6 @@ void ImageItem::reload()
         if (!ImageLoader::isLoadable(url)) {
             setFromMemory(false);
             setImage({});
-            m_worthAskingAgain = false;
             setStatus(m_source.isEmpty() ? Null : Error);
             return;
         }
@@ -172,9 +171,8 @@ void ImageItem::reload()
         setImage(image);
         setStatus(Ready);
     });
-    connect(m_request, &ImageRequest::failed, this, [this](bool worthAskingAgain) {
+    connect(m_request, &ImageRequest::failed, this, [this] {
         dropRequest();
-        m_worthAskingAgain = worthAskingAgain;
         setStatus(Error);
     });
 }

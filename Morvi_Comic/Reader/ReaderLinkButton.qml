@@ -4,8 +4,7 @@ import MorviUI
 
 // A link of the reader's black ground (an ad's way to its advertiser): its text in the accent that
 // reads on dark, with a ring while it has the keyboard focus. A screen reader sees a
-// link named by its text; its press, Enter and Return do what a click does (Space pages the reader,
-// see ReaderWheelRelay).
+// link named by its text; its press, Enter, Return and Space do what a click does.
 T.AbstractButton {
     id: control
 
