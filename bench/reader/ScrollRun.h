@@ -31,6 +31,8 @@
 namespace scrollbench {
 
 constexpr int kTickMs = 16; // one input event per display frame
+// A display's frame period: a wall-clock gap longer than two of them is a frame the eye misses.
+constexpr double kFramePeriodMs = 1000.0 / 60;
 // The phases' stops: a notched wheel to kNotchStop, a touchpad's wheel to kWheelStop, the arrow
 // keys kBackPages back and down again, then a fling's pace to the end. Resident memory is read at
 // each of kMemoryMarks the scroll passes on its way down, whichever phase passes it.
@@ -186,7 +188,12 @@ inline int brightness(QRgb pixel)
 
 struct FrameStats {
     std::vector<double> cost;    // GUI-thread CPU ms from one swapped frame to the next
-    std::vector<double> latency; // wall ms from an input event to the frame that showed it
+    // Wall ms from the tick an input was due (not when the thread got round to sending it) to the
+    // frame that showed it: a thread that falls behind makes the wait longer, as the hand feels it.
+    std::vector<double> latency;
+    std::vector<double> gaps; // wall ms from one presented frame to the next, as the eye sees them
+    qint64 lateInputs = 0;    // inputs sent a tick or more after they were due
+    qint64 skippedInputs = 0; // inputs never sent: the pace fell ten ticks behind and started again
     qint64 frames = 0;
     qint64 blank = 0;      // a row in view without any picture
     qint64 fading = 0;     // a row in view with its picture fading in
@@ -246,6 +253,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     std::vector<std::pair<QRectF, qreal>> grabRows; // scene rect and picture opacity, at the read-back's sync
     qint64 framesSinceGrab = 0;
     bool skipLatency = false;
+    bool skipGap = false;
     bool seamReported = false;
     QObject::connect(window, &QQuickWindow::beforeSynchronizing, window, [&] {
         if (grabbing) {
@@ -328,6 +336,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         if (!frameLogPath.isEmpty())
             frameLog += "readback " + QByteArray::number(startedAt) + ' ' + QByteArray::number(monotonicNs()) + " 0\n";
         skipLatency = true; // the next input waited for this
+        skipGap = true;     // and the frame after it: the read-back is the bench's, not the view's
     };
     QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
         if (grabbing)
@@ -342,6 +351,9 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         if (stats && lastSwapCpu >= 0 && !frameLogPath.isEmpty())
             frameLog += QByteArray(phaseName) + ' ' + QByteArray::number(lastSwapAt) + ' ' + QByteArray::number(swapAt) + ' '
                 + QByteArray::number(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6, 'f', 3) + '\n';
+        if (stats && lastSwapCpu >= 0 && !skipGap)
+            stats->gaps.push_back(double(swapAt - lastSwapAt) / 1e6);
+        skipGap = false;
         lastSwapAt = swapAt;
         if (stats && lastSwapCpu >= 0) {
             stats->cost.push_back(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6);
@@ -451,8 +463,11 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             }
             if (view.onTick)
                 view.onTick();
+            // An input is timed from its tick; the frame that shows it answers every input before it.
             if (inputAt < 0)
-                inputAt = clock.nsecsElapsed();
+                inputAt = due * 1'000'000;
+            if (clock.elapsed() >= due + kTickMs)
+                ++into->lateInputs;
             input();
             const qreal y = flickable->property("contentY").toReal();
             if (y == lastY) {
@@ -472,8 +487,12 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             lastY = y;
             due += kTickMs;
             runUntil(clock, due);
-            if (clock.elapsed() > due + 10 * kTickMs)
-                due = clock.elapsed(); // far behind: the rate restarts rather than bursting
+            if (clock.elapsed() > due + 10 * kTickMs) {
+                // Far behind: the pace restarts rather than bursting, and the inputs it leaves out
+                // are counted; the first of them still times the next frame.
+                into->skippedInputs += (clock.elapsed() - due) / kTickMs;
+                due = clock.elapsed();
+            }
         }
     };
 
@@ -571,6 +590,18 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             name, s.frames, name, s.blank, name, s.fading, name, s.frames > 0 ? 100 * s.unshown / double(s.frames) : 0.0, name,
             s.unshown25, name, percentile(s.cost, 0.5), name, percentile(s.cost, 0.99), name, percentile(s.cost, 1.0), name,
             percentile(s.latency, 0.5), name, percentile(s.latency, 0.99));
+        // What the eye sees: frames a second over the phase's frames, the gaps between them, and
+        // the share of gaps longer than two frame periods (a frame missed).
+        double gapTotal = 0;
+        qint64 slow = 0;
+        for (const double gap : s.gaps) {
+            gapTotal += gap;
+            slow += gap > 2 * kFramePeriodMs ? 1 : 0;
+        }
+        std::printf(" %s_fps=%.2f %s_gap50=%.2f %s_gap99=%.2f %s_gapmax=%.1f %s_slow=%.3f %s_slowcount=%lld %s_late=%lld %s_skipped=%lld",
+            name, gapTotal > 0 ? 1000 * double(s.gaps.size()) / gapTotal : 0.0, name, percentile(s.gaps, 0.5), name,
+            percentile(s.gaps, 0.99), name, percentile(s.gaps, 1.0), name,
+            s.gaps.empty() ? 0.0 : 100 * double(slow) / double(s.gaps.size()), name, slow, name, s.lateInputs, name, s.skippedInputs);
         const double read = double(std::max<qint64>(1, s.pixelFrames));
         std::printf(" %s_pxframes=%lld %s_pxunshown=%.3f %s_pxcounted=%.3f %s_seams=%lld", name, s.pixelFrames, name,
             100 * s.pixelUnshown / read, name, 100 * s.counterUnshown / read, name, s.seams);

@@ -35,17 +35,28 @@
 //
 // On a quiet 8-core machine a default run takes about seven minutes, most of it the scroll at
 // 1920×1080 (pages of about 2200 px, read at the pace of the input); --pages 999 reads the longest
-// episode the service gives, for memory over a longer read.
+// episode the service gives, for memory over a longer read. Readers' machines are often small or
+// busy: run it also on two cores beside a load of its own making, every process of the run
+// confined to the same two cores,
+//
+//   taskset -c 0,1 bench_reader --background 1
 //
 //   bench_reader [--runs 3] [--opens 6] [--pages 400] [--step 60] [--only open|scroll] [--in-turn]
-//                [--size 390x844,1920x1080] [--service path/to/morvi-service]
+//                [--size 390x844,1920x1080] [--background 0] [--service path/to/morvi-service]
+//
+// Frames are judged as the eye sees them, by the wall clock: frames a second, the gaps between
+// them and the share of gaps longer than two frame periods; an input is timed from the tick it
+// was due, so a window's thread that falls behind shows as latency, and inputs sent late or left
+// out when the pace restarts are counted. Every process runs with the app's allocator settings.
 //
 // The summary gives the median and the range over the runs, and the load average beside each. The
 // goals close it, one line each, met or MISSED; a missed goal makes the exit status 1:
-//   open: the longest stall ≤ 50 ms, first open of a process and later ones;
+//   open: the longest stall ≤ 50 ms and the first frame painted with the page's picture ≤ 600 ms
+//   (100 ms a reply), first open of a process and later ones;
 //   scroll, at each size: growth from page 200 to the end ≤ 5 MB; peak ≤ 1.5 × the anchor's;
-//   and in every phase (notch, wheel, keys, fast) unshown share ≤ the anchor's by the counters
-//   and by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam.
+//   and in every phase (notch, wheel, keys, fast) frames a second ≥ 0.9 × the anchor's, gaps over
+//   two frame periods no more than the anchor's, unshown share ≤ the anchor's by the counters and
+//   by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -86,6 +97,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <malloc.h>
@@ -93,6 +106,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sched.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -547,12 +562,11 @@ QHash<QString, QString> resultValues(const QByteArray& output)
     return values;
 }
 
-// One measurement to run in a fresh process of this program. The reader's processes run with the
-// allocator as the app's main() sets it (every block from 256 KB up in a mapping of its own); the
-// anchor's with glibc's defaults, as any plain Qt program.
+// One measurement to run in a fresh process of this program. Every process runs with the allocator
+// as the app's main() sets it (every block from 256 KB up in a mapping of its own), the anchor's
+// too: the memory ratio compares two views, not two allocators.
 struct ChildRun {
     QStringList arguments;
-    bool asTheAppRuns = false;
 };
 
 // Runs the measurements side by side, each in a fresh process, and returns their RESULT values in
@@ -563,12 +577,10 @@ std::optional<std::vector<QHash<QString, QString>>> runChildren(const std::vecto
     for (const ChildRun& run : runs) {
         auto child = std::make_unique<QProcess>();
         child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        if (run.asTheAppRuns) {
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QStringLiteral("GLIBC_TUNABLES"),
-                QStringLiteral("glibc.malloc.mmap_threshold=%1").arg(qulonglong(allocatorMmapThresholdBytes)));
-            child->setProcessEnvironment(environment);
-        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GLIBC_TUNABLES"),
+            QStringLiteral("glibc.malloc.mmap_threshold=%1").arg(qulonglong(allocatorMmapThresholdBytes)));
+        child->setProcessEnvironment(environment);
         child->start(QCoreApplication::applicationFilePath(), run.arguments);
         children.push_back(std::move(child));
     }
@@ -595,12 +607,49 @@ std::optional<std::vector<QHash<QString, QString>>> runChildren(const std::vecto
     return results;
 }
 
-std::optional<QHash<QString, QString>> runChild(const QStringList& arguments, bool asTheAppRuns)
+std::optional<QHash<QString, QString>> runChild(const QStringList& arguments)
 {
-    auto results = runChildren({ ChildRun { arguments, asTheAppRuns } });
+    auto results = runChildren({ ChildRun { arguments } });
     if (!results)
         return std::nullopt;
     return results->front();
+}
+
+// A steady load of the bench's own making on the cores the bench may use (its children and their
+// stand-ins inherit them): each thread busy for half of every 20 ms, as a machine that is doing
+// something else beside the reader. The same for both views, since they run side by side.
+class BackgroundLoad {
+public:
+    explicit BackgroundLoad(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this] {
+                using namespace std::chrono;
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                    const auto until = steady_clock::now() + milliseconds(10);
+                    while (steady_clock::now() < until) {
+                    }
+                    std::this_thread::sleep_for(milliseconds(10));
+                }
+            });
+    }
+    ~BackgroundLoad()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_threads;
+};
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
 }
 
 QString spread(const std::vector<double>& values, const char* format)
@@ -642,8 +691,11 @@ int main(int argc, char** argv)
     const QCommandLineOption sizeOption(QStringLiteral("size"),
         QStringLiteral("window sizes, comma-separated; the open is measured at the first"), QStringLiteral("WxH,..."),
         QStringLiteral("390x844,1920x1080"));
+    const QCommandLineOption backgroundOption(QStringLiteral("background"),
+        QStringLiteral("threads of steady background load (each busy half the time) beside the views"), QStringLiteral("n"),
+        QStringLiteral("0"));
     parser.addOptions({ serviceOption, pagesOption, runsOption, opensOption, stepOption, onlyOption, childOption, picturesOption, inTurnOption,
-        sizeOption });
+        sizeOption, backgroundOption });
     parser.process(app);
     const int longPages = std::clamp(parser.value(pagesOption).toInt(), 30, 999);
     const int opens = std::max(2, parser.value(opensOption).toInt());
@@ -676,16 +728,18 @@ int main(int argc, char** argv)
     const QStringList common { QStringLiteral("--service"), parser.value(serviceOption), QStringLiteral("--pages"),
         QString::number(longPages), QStringLiteral("--opens"), QString::number(opens), QStringLiteral("--step"), QString::number(step),
         QStringLiteral("--pictures"), pictures };
+    const int background = std::max(0, parser.value(backgroundOption).toInt());
+    BackgroundLoad load(background);
     std::printf("bench_reader: %d runs each; %d pages; %g points an input event every %d ms; the reader and the anchor %s; "
-                "load average before %s\n",
-        runs, longPages, step, kTickMs, inTurn ? "in turn" : "side by side", loadAverage().constData());
+                "on %d cores; background load threads %d; load average before %s\n",
+        runs, longPages, step, kTickMs, inTurn ? "in turn" : "side by side", usableCores(), background, loadAverage().constData());
     std::fflush(stdout);
     // Where a long run stands, on the error stream beside the phases the children report.
     const auto progress = [&wall](const QString& what) {
         std::fprintf(stderr, "bench_reader: [%5.0f s] %s; load average %s\n", double(wall.elapsed()) / 1000, qPrintable(what),
             loadAverage().constData());
     };
-    if (!shared.isValid() || !runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("prepare") }, false)) {
+    if (!shared.isValid() || !runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("prepare") })) {
         std::fprintf(stderr, "bench_reader: the stand-in could not draw the pages\n");
         return 1;
     }
@@ -709,7 +763,7 @@ int main(int argc, char** argv)
         std::map<QString, std::vector<double>> warm;
         for (int run = 0; run < runs; ++run) {
             const auto values = runChild(common + QStringList { QStringLiteral("--child"), QStringLiteral("open"), QStringLiteral("--size"),
-                                                     sizeName(sizes.front()) }, true);
+                                                     sizeName(sizes.front()) });
             if (!values)
                 return 1;
             progress(QStringLiteral("open: run %1 of %2 done").arg(run + 1).arg(runs));
@@ -735,6 +789,14 @@ int main(int argc, char** argv)
             coldStall <= 50, QStringLiteral("≤ 50"));
         goal(QStringLiteral("open, longest stall of the window's thread, later opens, ms"), warmStall, "%.0f", warmStall <= 50,
             QStringLiteral("≤ 50"));
+        // The page a reader waits for: three replies in a row before its picture can come (the
+        // episode, its pages, the picture), 100 ms each here, and 300 ms for the rest.
+        for (const bool first : { true, false }) {
+            const double painted = percentile((first ? cold : warm)[QStringLiteral("painted")], 0.5);
+            goal(QStringLiteral("open → first frame painted with the page's picture, %1, ms")
+                     .arg(first ? QStringLiteral("first open of a process") : QStringLiteral("later opens")),
+                painted, "%.0f", painted <= 600, QStringLiteral("≤ 600 with 100 ms a reply"));
+        }
     }
     for (const QSize size : sizes) {
         if (!only.isEmpty() && only != QLatin1String("scroll"))
@@ -759,8 +821,7 @@ int main(int argc, char** argv)
             for (const std::vector<QString>& group : groups) {
                 std::vector<ChildRun> children;
                 for (const QString& which : group)
-                    children.push_back({ common + QStringList { QStringLiteral("--child"), which, QStringLiteral("--size"), at },
-                        which == QLatin1String("reader") });
+                    children.push_back({ common + QStringList { QStringLiteral("--child"), which, QStringLiteral("--size"), at } });
                 const auto results = runChildren(children);
                 if (!results)
                     return 1;
@@ -800,10 +861,17 @@ int main(int argc, char** argv)
                 qPrintable(spread(mb(f[QStringLiteral("peak")]), "%.1f")));
             for (const char* input : { "notch", "wheel", "keys", "fast" }) {
                 const auto key = [&](const char* name) { return QStringLiteral("%1_%2").arg(QLatin1String(input), QLatin1String(name)); };
-                std::printf("   %-5s frames %s; cost ms p50 %s, p99 %s, max %s; input→frame ms p50 %s, p99 %s; unshown %% of the "
+                std::printf("   %-5s frames %s, %s a second; wall ms between frames p50 %s, p99 %s, longest %s; gaps over two "
+                            "frame periods %s %% (%s); inputs late %s, left out %s\n",
+                    input, qPrintable(spread(f[key("frames")], "%.0f")), qPrintable(spread(f[key("fps")], "%.1f")),
+                    qPrintable(spread(f[key("gap50")], "%.1f")), qPrintable(spread(f[key("gap99")], "%.1f")),
+                    qPrintable(spread(f[key("gapmax")], "%.0f")), qPrintable(spread(f[key("slow")], "%.2f")),
+                    qPrintable(spread(f[key("slowcount")], "%.0f")), qPrintable(spread(f[key("late")], "%.0f")),
+                    qPrintable(spread(f[key("skipped")], "%.0f")));
+                std::printf("         cost ms p50 %s, p99 %s, max %s; input (from its tick)→frame ms p50 %s, p99 %s; unshown %% of the "
                             "screen %s, frames ≥ 25 %% unshown %s; blank frames %s, fading %s\n"
                             "         read back %s frames: unshown %% by the pixels %s, by the counters %s; frames with a seam %s\n",
-                    input, qPrintable(spread(f[key("frames")], "%.0f")), qPrintable(spread(f[key("cost50")], "%.2f")),
+                    qPrintable(spread(f[key("cost50")], "%.2f")),
                     qPrintable(spread(f[key("cost99")], "%.2f")), qPrintable(spread(f[key("costmax")], "%.1f")),
                     qPrintable(spread(f[key("lat50")], "%.1f")), qPrintable(spread(f[key("lat99")], "%.1f")),
                     qPrintable(spread(f[key("unshown")], "%.2f")), qPrintable(spread(f[key("unshown25")], "%.0f")),
@@ -843,6 +911,18 @@ int main(int argc, char** argv)
                          QLatin1String(share[0] == 'p' ? "pixels" : "counters")),
                     reader, "%.3f", reader <= anchor + 1e-9, QStringLiteral("≤ the anchor's %1").arg(anchor, 0, 'f', 3));
             }
+            // What the eye sees first: as many frames as the plain list, and no more of them missed.
+            const double fps = median(ratioOf(key("fps")));
+            goal(QStringLiteral("%1 %2 frames a second, reader / anchor").arg(at, QLatin1String(input)), fps, "%.2f", fps >= 0.9,
+                QStringLiteral("≥ 0.90"));
+            const double slowReader = median(r.at(key("slow")));
+            const double slowAnchor = median(a.at(key("slow")));
+            goal(QStringLiteral("%1 %2 % of gaps over two frame periods, reader").arg(at, QLatin1String(input)), slowReader, "%.2f",
+                slowReader <= slowAnchor + 1e-9,
+                QStringLiteral("≤ the anchor's %1; longest gap %2 ms against %3")
+                    .arg(slowAnchor, 0, 'f', 2)
+                    .arg(median(r.at(key("gapmax"))), 0, 'f', 0)
+                    .arg(median(a.at(key("gapmax"))), 0, 'f', 0));
             const double cost = median(ratioOf(key("cost99")));
             goal(QStringLiteral("%1 %2 frame cost p99, reader / anchor").arg(at, QLatin1String(input)), cost, "%.2f", cost <= 1.5,
                 QStringLiteral("≤ 1.50"));
