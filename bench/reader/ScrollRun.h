@@ -148,6 +148,9 @@ struct ViewUnderTest {
     // 0 without a picture, 1 with one fully shown, between while it fades in.
     std::function<qreal(QQuickItem* row)> pictureOpacity;
     std::function<void()> onTick; // the anchor's paging
+    // Moves the view by a touchpad's pixels itself, when its own wheel handling would not follow
+    // them one to one: both views then move at the pace of the same inputs.
+    std::function<void(qreal pixels)> scrollPixels;
     std::function<bool()> idle;   // nothing on its way for the rows in view
     // Pictures fetched from the network and decoded so far; -1 when not known.
     std::function<qint64()> fetches;
@@ -194,6 +197,10 @@ struct FrameStats {
     std::vector<double> gaps; // wall ms from one presented frame to the next, as the eye sees them
     qint64 lateInputs = 0;    // inputs sent a tick or more after they were due
     qint64 skippedInputs = 0; // inputs never sent: the pace fell ten ticks behind and started again
+    // How far the view went and how long it took: two views given the same inputs can still
+    // move at different paces, and a slower one has an easier time showing its pictures.
+    double travelled = 0;
+    qint64 scrollMs = 0;
     qint64 frames = 0;
     qint64 blank = 0;      // a row in view without any picture
     qint64 fading = 0;     // a row in view with its picture fading in
@@ -375,6 +382,10 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     const auto centre = [&] { return QPointF(flickable->width() / 2, flickable->height() / 2); };
     const auto sendWheel = [&](qreal pixels, Qt::ScrollPhase phase) {
         // A touchpad's wheel events: pixel deltas, as fine as the scroll asks for.
+        if (view.scrollPixels && phase == Qt::ScrollUpdate) {
+            deliverInLoop([&] { view.scrollPixels(pixels); });
+            return;
+        }
         const QPointF at = flickable->mapToScene(centre());
         QWheelEvent event(at, window->mapToGlobal(at.toPoint()), QPoint(0, int(-pixels)), QPoint(0, int(-pixels)), Qt::NoButton,
             Qt::NoModifier, phase, false, Qt::MouseEventSynthesizedByApplication);
@@ -444,17 +455,23 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         qint64 due = clock.elapsed();
         qint64 stuckSince = -1;
         qreal lastY = flickable->property("contentY").toReal();
+        qint64 pausedMs = 0;
+        const qint64 startedAt = clock.elapsed();
         while (true) {
             const int page = view.pageInView();
             const bool down = target > page;
-            if (page == target)
+            if (page == target) {
+                into->scrollMs += clock.elapsed() - startedAt - pausedMs;
                 return true;
+            }
             for (const int mark : kMemoryMarks) {
                 if (down && page >= mark && !rssAt.count(mark)) {
                     const qint64 start = threadCpuNs();
                     if (mark == 300)
                         peakTo300 = procStatusKb("VmHWM:");
+                    const qint64 pauseStart = clock.elapsed();
                     settleAndMeasure(mark);
+                    pausedMs += clock.elapsed() - pauseStart;
                     stats = into;
                     bookkeepingNs += threadCpuNs() - start;
                     lastSwapCpu = -1; // the pause is no frame's cost
@@ -470,6 +487,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
                 ++into->lateInputs;
             input();
             const qreal y = flickable->property("contentY").toReal();
+            into->travelled += std::abs(y - lastY);
             if (y == lastY) {
                 // At the end of what is loaded: the next batch is on its way.
                 if (stuckSince < 0)
@@ -598,6 +616,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             gapTotal += gap;
             slow += gap > 2 * kFramePeriodMs ? 1 : 0;
         }
+        std::printf(" %s_pace=%.0f", name, s.scrollMs > 0 ? 1000 * s.travelled / double(s.scrollMs) : 0.0);
         std::printf(" %s_fps=%.2f %s_gap50=%.2f %s_gap99=%.2f %s_gapmax=%.1f %s_slow=%.3f %s_slowcount=%lld %s_late=%lld %s_skipped=%lld",
             name, gapTotal > 0 ? 1000 * double(s.gaps.size()) / gapTotal : 0.0, name, percentile(s.gaps, 0.5), name,
             percentile(s.gaps, 0.99), name, percentile(s.gaps, 1.0), name,

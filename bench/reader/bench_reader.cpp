@@ -862,12 +862,12 @@ int main(int argc, char** argv)
             for (const char* input : { "notch", "wheel", "keys", "fast" }) {
                 const auto key = [&](const char* name) { return QStringLiteral("%1_%2").arg(QLatin1String(input), QLatin1String(name)); };
                 std::printf("   %-5s frames %s, %s a second; wall ms between frames p50 %s, p99 %s, longest %s; gaps over two "
-                            "frame periods %s %% (%s); inputs late %s, left out %s\n",
+                            "frame periods %s %% (%s); inputs late %s, left out %s; the view moved %s px a second\n",
                     input, qPrintable(spread(f[key("frames")], "%.0f")), qPrintable(spread(f[key("fps")], "%.1f")),
                     qPrintable(spread(f[key("gap50")], "%.1f")), qPrintable(spread(f[key("gap99")], "%.1f")),
                     qPrintable(spread(f[key("gapmax")], "%.0f")), qPrintable(spread(f[key("slow")], "%.2f")),
                     qPrintable(spread(f[key("slowcount")], "%.0f")), qPrintable(spread(f[key("late")], "%.0f")),
-                    qPrintable(spread(f[key("skipped")], "%.0f")));
+                    qPrintable(spread(f[key("skipped")], "%.0f")), qPrintable(spread(f[key("pace")], "%.0f")));
                 std::printf("         cost ms p50 %s, p99 %s, max %s; input (from its tick)→frame ms p50 %s, p99 %s; unshown %% of the "
                             "screen %s, frames ≥ 25 %% unshown %s; blank frames %s, fading %s\n"
                             "         read back %s frames: unshown %% by the pixels %s, by the counters %s; frames with a seam %s\n",
@@ -909,7 +909,11 @@ int main(int argc, char** argv)
                 const double anchor = median(a.at(key(share)));
                 goal(QStringLiteral("%1 %2 unshown % of the screen by the %3, reader").arg(at, QLatin1String(input),
                          QLatin1String(share[0] == 'p' ? "pixels" : "counters")),
-                    reader, "%.3f", reader <= anchor + 1e-9, QStringLiteral("≤ the anchor's %1").arg(anchor, 0, 'f', 3));
+                    reader, "%.3f", reader <= anchor + 1e-9,
+                    QStringLiteral("≤ the anchor's %1; moving %2 px a second against its %3")
+                        .arg(anchor, 0, 'f', 3)
+                        .arg(median(r.at(key("pace"))), 0, 'f', 0)
+                        .arg(median(a.at(key("pace"))), 0, 'f', 0));
             }
             // What the eye sees first: as many frames as the plain list, and no more of them missed.
             const double fps = median(ratioOf(key("fps")));

@@ -1,13 +1,13 @@
 // The reader benchmark's anchor: the plainest list of the same pages, in a process that links only
-// Qt (no app library, no allocator setting), so that its figures are Qt's own. bench_reader starts
-// it with the stand-in it runs and the episode's pages:
+// Qt (no app library; bench_reader gives it the app's allocator settings), so that its figures are
+// Qt's own. bench_reader starts it with the stand-in it runs and the episode's pages:
 //
 //   bench_reader_anchor --pages-file pages.json --admin http://127.0.0.1:PORT/admin --step 60 --size 390x844
 //
 // pages.json is an array of {"mediaUrl", "ratio", "pixelWidth"} in page order (pixelWidth 0 when
 // not known); a page is drawn no wider than its pixels, in the middle of the view, as the reader
-// draws it. The list is given them 25 at a
-// time when within 5 of the end, as the reader's paging does; prints one "RESULT ..." line.
+// draws it. The list is given them 25 at a time when within 5 of the end, as the reader's paging
+// does; prints one "RESULT ..." line.
 
 #include "ScrollRun.h"
 
@@ -167,6 +167,15 @@ int main(int argc, char** argv)
     };
     view.pictureOpacity = [](QQuickItem* image) -> qreal {
         return image->property("status").toInt() == 1 ? image->opacity() : 0; // Image.Ready
+    };
+    // A touchpad's pixels move the list by as many pixels, as the reader moves by them: Flickable
+    // eases them on its own (about a quarter slower at a fling's pace), and a list that moves
+    // slower has an easier time showing its pictures.
+    view.scrollPixels = [list](qreal pixels) {
+        const qreal end = list->property("originY").toReal()
+            + std::max<qreal>(list->property("contentHeight").toReal() - list->height(), 0);
+        const qreal y = list->property("contentY").toReal();
+        list->setProperty("contentY", std::clamp<qreal>(y + pixels, list->property("originY").toReal(), end));
     };
     view.onTick = [&, indexAt, list] {
         if (loaded < pages.size() && indexAt(list->property("contentY").toReal() + list->height() / 2) >= loaded - 5)
