@@ -1,0 +1,61 @@
+#include "Morvi_Comic/Reader/ReaderPictureRecovery.h"
+
+#include <algorithm>
+
+namespace morvi {
+
+ReaderPictureRecovery::ReaderPictureRecovery(QObject* parent)
+    : QObject(parent)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ReaderPictureRecovery::fire);
+}
+
+void ReaderPictureRecovery::setFirstDelay(int ms)
+{
+    if (m_firstDelay == ms)
+        return;
+    m_firstDelay = ms;
+    m_delay = ms;
+    // A wait under way keeps to the new measure.
+    if (m_timer.isActive())
+        m_timer.start(m_delay);
+    Q_EMIT delaysChanged();
+}
+
+void ReaderPictureRecovery::setLongestDelay(int ms)
+{
+    if (m_longestDelay == ms)
+        return;
+    m_longestDelay = ms;
+    m_delay = std::min(m_delay, ms);
+    Q_EMIT delaysChanged();
+}
+
+void ReaderPictureRecovery::pictureFailed()
+{
+    if (m_timer.isActive())
+        return;
+    m_timer.start(m_delay);
+    Q_EMIT waitingChanged();
+}
+
+void ReaderPictureRecovery::pictureArrived()
+{
+    m_delay = m_firstDelay;
+    const bool wasWaiting = m_timer.isActive();
+    m_timer.stop();
+    if (wasWaiting)
+        Q_EMIT waitingChanged();
+    Q_EMIT askAgain();
+}
+
+void ReaderPictureRecovery::fire()
+{
+    // Each ask that fails again waits twice as long, up to the longest.
+    m_delay = std::min(m_longestDelay, std::max(1, m_delay) * 2);
+    Q_EMIT waitingChanged();
+    Q_EMIT askAgain();
+}
+
+} // namespace morvi
