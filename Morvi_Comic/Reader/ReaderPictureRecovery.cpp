@@ -1,6 +1,7 @@
 #include "Morvi_Comic/Reader/ReaderPictureRecovery.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace morvi {
 
@@ -47,7 +48,15 @@ void ReaderPictureRecovery::pictureArrived()
     m_timer.stop();
     if (wasWaiting)
         Q_EMIT waitingChanged();
-    Q_EMIT askAgain();
+    // Once the caller is done, and once for every picture arriving meanwhile: a failed picture
+    // asked again may arrive at once from memory, inside its own ask, and that arrival must not
+    // raise the ask it is being told about (a binding loop in the pager, a nested walk of the strip).
+    if (std::exchange(m_askQueued, true))
+        return;
+    QMetaObject::invokeMethod(this, [this] {
+        m_askQueued = false;
+        Q_EMIT askAgain();
+    }, Qt::QueuedConnection);
 }
 
 void ReaderPictureRecovery::fire()

@@ -35,7 +35,8 @@ public:
 
     /// A picture failed in a way asking again may mend: the next ask is armed, unless it is already.
     Q_INVOKABLE void pictureFailed();
-    /// A picture arrived: the service answers, so the failed ones ask now and the waits start over.
+    /// A picture arrived: the service answers, so the failed ones ask as soon as the caller is
+    /// done (once for any number of arrivals meanwhile) and the waits start over.
     Q_INVOKABLE void pictureArrived();
 
 Q_SIGNALS:
@@ -50,6 +51,7 @@ private:
     int m_firstDelay = 2000;
     int m_longestDelay = 30000;
     int m_delay = 2000;
+    bool m_askQueued = false;
     QTimer m_timer;
 };
 
