@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Reader/ReaderPictureRecovery.h"
 
+#include <QNetworkInformation>
+
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +12,15 @@ ReaderPictureRecovery::ReaderPictureRecovery(QObject* parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &ReaderPictureRecovery::fire);
+    // The network coming back is a sign the service may answer again, as a picture arriving is.
+    // Only listened to: whether the desktop is asked about the network at all is the app's call,
+    // made at start, before any reader is opened.
+    if (QNetworkInformation* network = QNetworkInformation::instance()) {
+        connect(network, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability reachability) {
+            if (reachability == QNetworkInformation::Reachability::Online)
+                askSoon();
+        });
+    }
 }
 
 void ReaderPictureRecovery::setFirstDelay(int ms)
@@ -43,11 +54,16 @@ void ReaderPictureRecovery::pictureFailed()
 
 void ReaderPictureRecovery::pictureArrived()
 {
+    askSoon();
+}
+
+void ReaderPictureRecovery::askSoon()
+{
     m_delay = m_firstDelay;
-    const bool wasWaiting = m_timer.isActive();
-    m_timer.stop();
-    if (wasWaiting)
+    if (m_timer.isActive()) {
+        m_timer.stop();
         Q_EMIT waitingChanged();
+    }
     // Once the caller is done, and once for every picture arriving meanwhile: a failed picture
     // asked again may arrive at once from memory, inside its own ask, and that arrival must not
     // raise the ask it is being told about (a binding loop in the pager, a nested walk of the strip).

@@ -2,10 +2,10 @@
 
 // When the pictures of a reader that failed ask again by themselves. A picture that failed on the
 // way (the network, the host's own trouble) is asked for again as soon as the service is seen to
-// answer (another picture arrives), and otherwise after a wait that doubles from `firstDelay` up
-// to `longestDelay` while the failures go on: a service that comes back is noticed within the
-// longest wait, without a reader's Retry, and one that stays away is not asked every moment.
-// The waits start again from the first once a picture arrives.
+// answer (another picture arrives) or the desktop says the network is back, and otherwise after a
+// wait that doubles from `firstDelay` up to `longestDelay` while the failures go on: a service
+// that comes back is noticed within the longest wait, without a reader's Retry, and one that stays
+// away is not asked every moment. The waits start again from the first once a picture arrives.
 
 #include <QObject>
 #include <QTimer>
@@ -46,6 +46,8 @@ Q_SIGNALS:
     void askAgain();
 
 private:
+    /// The service may answer again: the failed pictures ask soon, and the waits start over.
+    void askSoon();
     void fire();
 
     int m_firstDelay = 2000;
