@@ -38,6 +38,14 @@ const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml"));
 
 class ReaderOnTheDesktop : public ::testing::Test {
 protected:
+    /// The stand-in with these arguments besides the comics and the reader's account.
+    explicit ReaderOnTheDesktop(QStringList serviceArguments = {})
+        : service(QStringList { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
+                      QStringLiteral("demo:demo-password") }
+              + serviceArguments)
+    {
+    }
+
     void TearDown() override
     {
         qml.load(QStringLiteral("Item {}"));
@@ -190,8 +198,7 @@ protected:
         return { -1, 0 };
     }
 
-    StandInService service { { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
-        QStringLiteral("demo:demo-password") } };
+    StandInService service;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<ScreenFactory> factory;
     ReaderViewModel* model = nullptr;
@@ -745,3 +752,55 @@ TEST_F(ReaderOnTheDesktop, EveryBarButtonActsOnItsFirstClick)
 }
 
 } // namespace
+
+// A long episode of the stand-in's, read from its first page.
+class ReaderOnALongEpisode : public ReaderOnTheDesktop {
+protected:
+    static constexpr int kPages = 200;
+    ReaderOnALongEpisode()
+        : ReaderOnTheDesktop({ QStringLiteral("--long-strip-pages"), QString::number(kPages) })
+    {
+    }
+
+    void openTheLongEpisode()
+    {
+        start({ 1180, 820 });
+        // The stand-in gives the first strip comic's first episode that many pages.
+        std::optional<Episode> chosen;
+        for (int seq = 1; seq <= 6 && !chosen; ++seq) {
+            auto asked = shell->container->episodeService()->getEpisode(QStringLiteral("ep-%1-001").arg(seq, 4, 10, QLatin1Char('0')));
+            const Episode episode = await(std::move(asked));
+            if (episode.pagesCount == kPages)
+                chosen = episode;
+        }
+        ASSERT_TRUE(chosen) << "the stand-in has no episode of " << kPages << " pages";
+        // start() opened the first comic's page; another comic's page goes on top of it.
+        auto comics = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        if (await(std::move(comics)).comics.value(0).id != chosen->comicId)
+            openComic(chosen->comicId);
+        // Its cards come newest first: the list is taken to its end, where the first episode is.
+        QQuickItem* list = shownStartingWithInWindow(window(), QStringLiteral("episodeCard_"));
+        while (list && list->metaObject()->indexOfMethod("positionViewAtEnd()") < 0)
+            list = list->parentItem();
+        ASSERT_TRUE(list) << "the episodes are not in a list";
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        openEpisode(chosen->id);
+    }
+};
+
+// End from the first page goes to the episode's own last page, not to the last of the pages
+// loaded so far, loading every batch between; the page is then on screen and is the one read.
+TEST_F(ReaderOnALongEpisode, EndFromTheFirstPageReachesTheLastPage)
+{
+    ASSERT_NO_FATAL_FAILURE(openTheLongEpisode());
+    ASSERT_LT(model->pageCount(), kPages) << "the episode should come in batches";
+    ASSERT_EQ(model->currentPageIndex(), 0);
+    surface()->forceActiveFocus();
+    qml.keyClick(Qt::Key_End);
+    const QRectF screen(0, 0, window()->width(), window()->height());
+    EXPECT_TRUE(qml.waitFor([&] {
+        const QMap<int, QQuickItem*> rows = stripRows();
+        return model->pageCount() == kPages && model->currentPageIndex() == kPages - 1 && !model->isJumping()
+            && rows.contains(kPages - 1) && screen.intersects(QmlTestHarness::sceneRect(rows.value(kPages - 1)));
+    }, 2 * kWait)) << "End reached page " << model->currentPageIndex() + 1 << " of " << model->pageCount() << " loaded";
+}
