@@ -164,10 +164,11 @@ void ImageFetcher::onReplyFinished(quint64 id, QNetworkReply* reply)
         && code >= 200 && code < 300 && !fetch.body->cutShort(*reply);
     if (!ok) {
         forget(fetch.url);
-        Q_EMIT finished(id, false, {});
+        const bool refused = code >= 400 && code < 500 && code != 408 && code != 429;
+        Q_EMIT finished(id, false, {}, !fetch.tooLarge && !fetch.body->exceeded() && !refused);
         return;
     }
-    Q_EMIT finished(id, true, fetch.body->take());
+    Q_EMIT finished(id, true, fetch.body->take(), false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,7 +55,10 @@ public:
 
 Q_SIGNALS:
     /// The whole body when `ok`; a failed download has already been forgotten on disk.
-    void finished(quint64 id, bool ok, const QByteArray& bytes);
+    /// `worthAskingAgain`: it failed on the way (the network, a timeout, the host's own trouble),
+    /// so a later ask may bring it; not for an answer the host gave on purpose (gone, refused)
+    /// or a body past the limit.
+    void finished(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain);
 
 private:
     struct Fetch {

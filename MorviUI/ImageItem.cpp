@@ -147,6 +147,7 @@ void ImageItem::reload()
         if (!ImageLoader::isLoadable(url)) {
             setFromMemory(false);
             setImage({});
+            m_worthAskingAgain = false;
             setStatus(m_source.isEmpty() ? Null : Error);
             return;
         }
@@ -171,8 +172,9 @@ void ImageItem::reload()
         setImage(image);
         setStatus(Ready);
     });
-    connect(m_request, &ImageRequest::failed, this, [this] {
+    connect(m_request, &ImageRequest::failed, this, [this](bool worthAskingAgain) {
         dropRequest();
+        m_worthAskingAgain = worthAskingAgain;
         setStatus(Error);
     });
 }

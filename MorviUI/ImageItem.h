@@ -39,6 +39,10 @@ class ImageItem : public QQuickItem {
     /// arriving later: a view made again for a picture it showed before, or one decoded ahead of
     /// being shown, has nothing to fade in. Changes before the status does.
     Q_PROPERTY(bool fromMemory READ fromMemory NOTIFY fromMemoryChanged)
+    /// After a failure: whether asking again may bring the picture (the network or the host
+    /// failed on the way), rather than it being damaged, refused or too large. Set before the
+    /// status changes.
+    Q_PROPERTY(bool worthAskingAgain READ worthAskingAgain NOTIFY statusChanged)
 
 public:
     /// FitUnlessClose: cropped like PreserveAspectCrop when the picture's shape is within
@@ -72,6 +76,11 @@ public:
     void setMemoryPool(MemoryPool pool);
     Status status() const { return m_status; }
     bool fromMemory() const { return m_fromMemory; }
+    bool worthAskingAgain() const { return m_worthAskingAgain; }
+
+    /// Asks for the picture anew, as when its source is set: from memory when it is there,
+    /// otherwise from the disk cache or the network. What a failed picture does to try again.
+    Q_INVOKABLE void reload();
 
     /// What is shown now (null while loading or after a failure).
     QImage image() const { return m_image; }
@@ -102,7 +111,6 @@ protected:
     void itemChange(ItemChange change, const ItemChangeData& value) override;
 
 private:
-    void reload();
     void dropRequest();
     int effectivePriority() const;
     void setImage(const QImage& image);
@@ -120,6 +128,7 @@ private:
     MemoryPool m_memoryPool = SharedMemory;
     Status m_status = Null;
     bool m_fromMemory = false;
+    bool m_worthAskingAgain = false;
 
     ImageRequest* m_request = nullptr;
     QImage m_image;

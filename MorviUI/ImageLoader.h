@@ -60,7 +60,9 @@ public:
 
 Q_SIGNALS:
     void ready(const QImage& image);
-    void failed();
+    /// `worthAskingAgain`: the network or the host failed on the way, and a later ask may bring
+    /// the picture; false for a picture that is damaged, refused or too large, which will not.
+    void failed(bool worthAskingAgain);
 
 private:
     friend class ImageLoader;
@@ -183,13 +185,14 @@ private:
     void pump();
     void start(const QString& key, Download& download);
     void stopFetch(quint64 id);
-    void onFetched(quint64 id, bool ok, const QByteArray& bytes);
+    void onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain);
     void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
                      const QByteArray& bytes, QList<ImageRequest*> waiters);
     QCache<QString, QImage>& memoryFor(ImageMemoryPool pool) { return pool == ImageMemoryPool::Pages ? m_pageMemory : m_memory; }
     void pumpDecodes();
     void onDecoded(const QString& key, ImageDecodeResult result);
-    void deliver(const QList<ImageRequest*>& waiters, const QImage& image);
+    /// A null image is a failure, worth asking again for or not.
+    void deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain = false);
     void forgetOnDisk(const QUrl& url);
 
     Options m_options;

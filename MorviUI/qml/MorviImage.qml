@@ -21,7 +21,14 @@ Item {
     property alias memoryPool: picture.memoryPool
     readonly property alias status: picture.status
     readonly property bool ready: picture.status === MorviImageItem.Ready
+    // After a failure: whether asking again may bring it (see MorviImageItem).
+    readonly property alias worthAskingAgain: picture.worthAskingAgain
     property Component placeholder: null
+
+    // Asks for the picture anew (see MorviImageItem.reload()).
+    function reload() {
+        picture.reload()
+    }
     property int fadeDuration: 150
 
     implicitWidth: picture.implicitWidth

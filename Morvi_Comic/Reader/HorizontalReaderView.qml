@@ -26,10 +26,18 @@ Item {
     readonly property int tabCount: tabs.count
     readonly property int _adOffset: root.viewModel.hasStartAd ? 1 : 0
     readonly property real _pixelRatio: Screen.devicePixelRatio
-    // Raised whenever the service is seen to answer: pages whose picture failed ask again.
+    // Raised whenever the service is seen to answer, or the recovery's wait ends: pages whose
+    // picture failed on the way ask again.
     property int _askRound: 0
     function askAgainForMissingPictures() {
         root._askRound += 1
+    }
+    // For tests, which shorten its waits.
+    readonly property alias pictureRecovery: recovery
+
+    ReaderPictureRecovery {
+        id: recovery
+        onAskAgain: root.askAgainForMissingPictures()
     }
 
     signal tapped()
@@ -142,7 +150,7 @@ Item {
     Keys.onRightPressed: root.step(root.rightToLeft ? -1 : 1)
     // As in a document on the desktop, in reading order whatever the direction: PageDown and
     // Space the next page, PageUp and Shift+Space the one before, Home and End the first and the
-    // last tab.
+    // last page of the episode.
     Keys.onPressed: (event) => {
         if (event.modifiers & Qt.ControlModifier) {
             switch (event.key) {
@@ -158,9 +166,9 @@ Item {
         switch (event.key) {
         case Qt.Key_PageDown: root.step(1); break
         case Qt.Key_PageUp: root.step(-1); break
-        case Qt.Key_Space: root.step(event.modifiers & Qt.ShiftModifier ? -1 : 1); break
-        case Qt.Key_Home: root.selectTab(0, false); break
-        case Qt.Key_End: root.selectTab(tabs.count - 1, false); break
+        // The episode's own first and last page, loading what is missing (see the strip).
+        case Qt.Key_Home: root._jumpByKey = true; root.viewModel.jumpToFirstPage(); break
+        case Qt.Key_End: root._jumpByKey = true; root.viewModel.jumpToLastPage(); break
         default: return
         }
         event.accepted = true
@@ -196,7 +204,12 @@ Item {
 
     Connections {
         target: root.viewModel
-        function onSliderPageRequestChanged() { root.applyPageRequest(true) }
+        function onSliderPageRequestChanged() {
+            // Home and End put their page on screen at once, as they did the first and last tab.
+            root.applyPageRequest(!root._jumpByKey)
+            if (root.viewModel.sliderPageRequest < 0)
+                root._jumpByKey = false
+        }
         function onPagesChanged() {
             root.applyPageRequest(false)
             root.askAgainForMissingPictures()
@@ -292,6 +305,8 @@ Item {
                         width: Math.min(implicitWidth, parent.width)
                         height: Math.min(implicitHeight, parent.height)
                         ad: tab.kind === "startAd" ? root.viewModel.startAd : root.viewModel.endAd // qmllint disable unqualified
+                        inView: tab.index === pager.currentIndex // qmllint disable unqualified
+                        onLinkLeftView: root.forceActiveFocus() // qmllint disable unqualified
                     }
                 }
             }
@@ -338,7 +353,8 @@ Item {
                         askRound: root._askRound // qmllint disable unqualified
                         // Turned to again: a picture still missing is asked for once more.
                         inView: zoomable.current
-                        onArrived: root.askAgainForMissingPictures() // qmllint disable unqualified
+                        onArrived: recovery.pictureArrived() // qmllint disable unqualified
+                        onFailedOnTheWay: recovery.pictureFailed() // qmllint disable unqualified
                     }
                 }
             }
@@ -346,6 +362,8 @@ Item {
     }
 
     property bool _shown: false
+    // Home or End asked for the page now requested.
+    property bool _jumpByKey: false
 
     // Every turn of the wheel over the reader (see ReaderWheelRelay for why not a MouseArea).
     ReaderWheelRelay {
@@ -353,6 +371,7 @@ Item {
         target: root
         enabled: !root.viewModel.showSettings
         onTurned: (position, angleDelta, pixelDelta, modifiers) => root.turnWheel({ x: position.x, y: position.y, angleDelta: angleDelta, pixelDelta: pixelDelta, modifiers: modifiers })
+        onPageKey: (back) => root.step(back ? -1 : 1)
     }
 
     // Back on the page being read; that page is reported once.

@@ -19,6 +19,14 @@ Item {
     // False: the card and its badge without the picture or video, for a row far from view (a
     // video player is costly to make and keeps decoding).
     property bool mediaActive: true
+    // Whether the ad is on screen: only then does its link take the keyboard's focus, and one
+    // that leaves the screen with the focus gives it back (`linkLeftView`), so no key opens an ad
+    // nobody sees.
+    property bool inView: true
+
+    signal linkLeftView()
+
+    onInViewChanged: if (!root.inView && link.activeFocus) root.linkLeftView()
 
     function open() {
         if (root.ad.opensLink)
@@ -48,10 +56,12 @@ Item {
         }
     }
 
-    // Reached by Tab like any button; taking the focus moves nothing (the reader stays where it is).
+    // Reached by Tab like any button while on screen; taking the focus moves nothing (the reader
+    // stays where it is).
     ReaderLinkButton {
         id: link
         objectName: "readerAdLink"
+        focusPolicy: root.inView ? Qt.TabFocus : Qt.NoFocus
         anchors.top: card.bottom
         anchors.topMargin: 6
         anchors.left: card.left

@@ -279,6 +279,12 @@ ReaderStripLayout::ReaderStripLayout(QObject* parent)
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     m_now = [clock] { return clock->elapsed(); };
+    // A window resized or maximised changes the width, the viewport and the ads' heights one
+    // after another, and the view clamps its offset to content that is still changing: only once
+    // the event loop turns with none of them is the geometry the reader's again.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(0);
+    connect(&m_settle, &QTimer::timeout, this, &ReaderStripLayout::settled);
 }
 
 void ReaderStripLayout::setClock(std::function<qint64()> now)
@@ -297,7 +303,7 @@ void ReaderStripLayout::setPages(ReaderPagesModel* pages)
     m_pages = pages;
     if (m_pages) {
         // Appended pages leave the rows near the view as they are; any other change remakes them.
-        connect(m_pages, &QAbstractItemModel::rowsInserted, this, &ReaderStripLayout::rebuild);
+        connect(m_pages, &QAbstractItemModel::rowsInserted, this, [this] { rebuild(false); });
         connect(m_pages, &QAbstractItemModel::modelReset, this, &ReaderStripLayout::pagesReplaced);
         connect(m_pages, &QAbstractItemModel::rowsRemoved, this, &ReaderStripLayout::pagesReplaced);
     }
@@ -307,6 +313,8 @@ void ReaderStripLayout::setPages(ReaderPagesModel* pages)
 
 void ReaderStripLayout::pagesReplaced()
 {
+    // Other pages: the place read was in the ones that went.
+    m_place.reset();
     m_lastTop.reset();
     m_recent.clear();
     m_heldAhead = 0;
@@ -354,10 +362,11 @@ void ReaderStripLayout::setLeadingHeight(qreal height)
         return;
     m_leadingHeight = height;
     Q_EMIT geometryChanged();
+    keepPlace();
     updatePlace(m_contentY, m_viewportHeight, m_zoom);
 }
 
-void ReaderStripLayout::rebuild()
+void ReaderStripLayout::rebuild(bool keepPlace)
 {
     m_tops.clear();
     m_heights.clear();
@@ -391,6 +400,49 @@ void ReaderStripLayout::rebuild()
     }
     m_nearRows.placesChanged();
     Q_EMIT geometryChanged();
+    if (keepPlace)
+        this->keepPlace();
+    updatePlace(m_contentY, m_viewportHeight, m_zoom);
+}
+
+std::optional<ReaderStripLayout::Place> ReaderStripLayout::placeAt(qreal contentY) const
+{
+    if (m_tops.empty() || m_zoom <= 0 || contentY <= 0)
+        return std::nullopt;
+    const double line = reader::referenceLine(contentY, m_viewportHeight, m_zoom) - m_leadingHeight;
+    const int row = std::clamp(rowAt(line + m_leadingHeight), 0, int(m_tops.size()) - 1);
+    const double height = m_heights[size_t(row)];
+    return Place { row, height > 0 ? (line - m_tops[size_t(row)]) / height : 0 };
+}
+
+void ReaderStripLayout::keepPlace()
+{
+    if (!m_place || m_place->row >= int(m_tops.size()))
+        return;
+    m_settling = true;
+    m_settle.start();
+    const size_t row = size_t(m_place->row);
+    const double line = m_leadingHeight + m_tops[row] + m_place->share * m_heights[row];
+    const double scale = m_zoom > 1 ? m_zoom : 1;
+    const qreal y = std::max(0.0, line * scale - m_viewportHeight * 0.5);
+    if (y != m_contentY) {
+        m_contentY = y;
+        Q_EMIT viewChanged();
+        updatePixelShift();
+        followView();
+    }
+    // Told even when the offset is the one it holds: the view may have clamped its own meanwhile.
+    Q_EMIT placeKept(y);
+}
+
+void ReaderStripLayout::settled()
+{
+    if (!m_settling)
+        return;
+    // Once more on the settled geometry, then the page in view follows the view again.
+    keepPlace();
+    m_settle.stop();
+    m_settling = false;
     updatePlace(m_contentY, m_viewportHeight, m_zoom);
 }
 
@@ -399,6 +451,10 @@ void ReaderStripLayout::setContentY(qreal y)
     if (m_contentY == y)
         return;
     m_contentY = y;
+    // The reader moved the strip; a move while the geometry settles is the view clamping to
+    // content still changing, not the reader.
+    if (!m_settling)
+        m_place = placeAt(y);
     Q_EMIT viewChanged();
     updatePixelShift();
     followView();
@@ -420,6 +476,7 @@ void ReaderStripLayout::setViewportHeight(qreal height)
         return;
     m_viewportHeight = height;
     Q_EMIT viewChanged();
+    keepPlace();
     followView();
 }
 
@@ -467,7 +524,9 @@ void ReaderStripLayout::followView()
 void ReaderStripLayout::updatePlace(qreal contentY, qreal viewportHeight, qreal zoom)
 {
     const int page = m_tops.empty() || zoom <= 0 ? -1 : pageIndexAt(contentY, viewportHeight, zoom);
-    if (page != m_pageInView) {
+    // While the geometry settles the page read stays what it was: a page seen then would be
+    // reported and its place saved from a layout that is not the reader's.
+    if (page != m_pageInView && !(m_settling && page >= 0 && m_pageInView >= 0)) {
         m_pageInView = page;
         Q_EMIT pageInViewChanged();
     }

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
@@ -272,6 +273,19 @@ public:
     Q_INVOKABLE void updateNearRows(qreal contentY, qreal viewportHeight, qreal zoom, qreal keepBehind, qreal keepAhead);
     /// updateNearRows() at the view's bound position.
     Q_INVOKABLE void followView();
+    /// Whether a change of the strip's geometry (width, pixel ratio, viewport, leading block) is
+    /// still settling: until the event loop has had a turn without one, the page in view stays
+    /// the one read before it, and where the view stands is not taken as the reader's place.
+    bool isSettling() const { return m_settling; }
+
+    /// The place being read: the row at the middle line of the viewport and how far down that row
+    /// the line lies (a share of the row's height; beyond 0..1 above the first row or below the
+    /// last). Nothing while the strip is at its very top, or before it moved at all.
+    struct Place {
+        int row = 0;
+        double share = 0;
+    };
+    std::optional<Place> place() const { return m_place; }
 
 Q_SIGNALS:
     void pagesChanged();
@@ -282,9 +296,20 @@ Q_SIGNALS:
     void pageInViewChanged();
     void edgesInViewChanged();
     void pixelShiftChanged();
+    /// The strip's geometry changed under the place being read: the view is to stand at
+    /// `contentY` (already taken as the bound position) so that the same page, at the same place
+    /// within it, is read. The view clamps it to its content.
+    void placeKept(qreal contentY);
 
 private:
-    void rebuild();
+    /// `keepPlace`: the rows moved (another width or ratio), so the view follows the place read;
+    /// appended rows move nothing.
+    void rebuild(bool keepPlace = true);
+    /// The place read at this position (see place()).
+    std::optional<Place> placeAt(qreal contentY) const;
+    /// The geometry changed: the view is put back on the place read, and settles.
+    void keepPlace();
+    void settled();
     void pagesReplaced();
     /// The page in view and the edges in view at this position.
     void updatePlace(qreal contentY, qreal viewportHeight, qreal zoom);
@@ -322,6 +347,9 @@ private:
     qreal m_heldAhead = 0;
     qint64 m_heldSince = 0;
     int m_pageInView = -1;
+    std::optional<Place> m_place;
+    bool m_settling = false;
+    QTimer m_settle;
     bool m_leadingInView = false;
     bool m_trailingInView = false;
 };

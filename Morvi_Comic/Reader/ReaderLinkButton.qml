@@ -4,7 +4,8 @@ import MorviUI
 
 // A link of the reader's black ground (an ad's way to its advertiser): its text in the accent that
 // reads on dark, with a ring while it has the keyboard focus. A screen reader sees a
-// link named by its text; its press, Enter, Return and Space do what a click does.
+// link named by its text; its press, Enter and Return do what a click does (Space pages the reader,
+// see ReaderWheelRelay).
 T.AbstractButton {
     id: control
 

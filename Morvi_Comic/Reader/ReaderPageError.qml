@@ -2,18 +2,28 @@ import QtQuick
 import MorviUI
 
 // In place of a page whose picture could not be loaded (the image host failed, or gave nothing
-// before its time ran out): says so, with Retry. On a card of the app's own background, centred
-// in the page's place, so its texts keep their contrast on the black page in either appearance.
+// before its time ran out) or came damaged: says so, with Retry. On a card of the app's own background, so its
+// texts keep their contrast on the black page in either appearance; in the middle of the part of
+// the page that is on screen (`visibleTop` to `visibleBottom`, the page's own coordinates; the
+// whole page unless told), since a page can be several windows tall.
 Item {
     id: root
+
+    property real visibleTop: 0
+    property real visibleBottom: root.height
+    // The picture came but cannot be shown: said at once, as asking again by itself will not help.
+    property bool damaged: false
 
     signal retry()
 
     Rectangle {
         objectName: "pageError"
-        anchors.centerIn: parent
+        anchors.horizontalCenter: parent.horizontalCenter
         width: Math.max(0, Math.min(root.width - 32, 360))
         height: Math.max(0, Math.min(root.height - 16, error.implicitHeight))
+        readonly property real shownTop: Math.max(0, root.visibleTop)
+        readonly property real shownBottom: Math.min(root.height, root.visibleBottom)
+        y: Math.max(8, Math.min(root.height - height - 8, (shownTop + shownBottom - height) / 2))
         radius: 16
         color: MorviColors.background
         clip: true
@@ -21,7 +31,7 @@ Item {
         ErrorStateView {
             id: error
             anchors.fill: parent
-            message: qsTr("This page could not be loaded.")
+            message: root.damaged ? qsTr("This page's picture is damaged.") : qsTr("This page could not be loaded.")
             onRetryAction: root.retry()
         }
     }

@@ -26,6 +26,16 @@ MorviSlider {
         restoreMode: Binding.RestoreNone
     }
     Accessible.name: qsTr("Page")
+    // Home and End go to the episode's ends, loading the pages still missing.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Home)
+            slider.viewModel.jumpToFirstPage()
+        else if (event.key === Qt.Key_End)
+            slider.viewModel.jumpToLastPage()
+        else
+            return
+        event.accepted = true
+    }
     onValueEdited: slider.viewModel.jumpToPage(Math.round(slider.value) - 1)
     onPressedChanged: slider.viewModel.sliderEditingChanged(slider.pressed)
 }

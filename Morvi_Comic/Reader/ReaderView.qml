@@ -148,6 +148,14 @@ FocusScope {
         running: visible
     }
 
+    // Pages asked for that are not loaded yet (End, the slider): a quiet sign that they come.
+    LoadingIndicator {
+        objectName: "readerJumpLoading"
+        anchors.centerIn: parent
+        visible: root._reading && root.viewModel.isJumping
+        running: visible
+    }
+
     // On a card of the app's own background, so its texts keep their contrast on the black page
     // in either appearance.
     Rectangle {

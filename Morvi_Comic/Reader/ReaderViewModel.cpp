@@ -426,6 +426,8 @@ QCoro::Task<> ReaderViewModel::load()
     setIsLoadingMorePages(false);
     setMorePagesError({});
     setIsResuming(false);
+    setIsJumping(false);
+    m_jumpTarget.reset();
 
     const QString episodeId = m_episodeId;
     // All four start now; they are awaited in a fixed order.
@@ -1006,21 +1008,56 @@ void ReaderViewModel::jumpToPage(qint64 index)
     if (index < 0)
         return;
     if (index < qint64(pages().size())) {
+        // A page at hand wins over one still being loaded for an earlier ask.
+        m_jumpTarget.reset();
+        setIsJumping(false);
         didViewPage(index);
         setSliderPageRequest(index);
         return;
     }
-    (void)jumpBeyondLoaded(index);
+    m_jumpTarget = index;
+    if (!m_isJumping)
+        (void)jumpBeyondLoaded();
 }
 
-QCoro::Task<> ReaderViewModel::jumpBeyondLoaded(qint64 index)
+void ReaderViewModel::setIsJumping(bool jumping)
+{
+    if (m_isJumping == jumping)
+        return;
+    m_isJumping = jumping;
+    Q_EMIT isJumpingChanged();
+}
+
+void ReaderViewModel::jumpToFirstPage()
+{
+    jumpToPage(qint64(0));
+}
+
+void ReaderViewModel::jumpToLastPage()
+{
+    // Without a token every page is in; with one, every batch up to the last is loaded first,
+    // whatever length the opener said the episode has.
+    jumpToPage(m_pagesNextToken ? std::numeric_limits<qint64>::max() : lastLoadedIndex());
+}
+
+QCoro::Task<> ReaderViewModel::jumpBeyondLoaded()
 {
     auto ticket = m_generation.current();
-    auto batches = loadBatchesUntil(index);
-    auto loaded = co_await guarded(ticket, std::move(batches));
-    if (!loaded || !*loaded)
+    setIsJumping(true);
+    // Loads towards the latest ask: another page asked for meanwhile moves the goal.
+    std::optional<qint64> goal;
+    while (m_jumpTarget && goal != m_jumpTarget) {
+        goal = m_jumpTarget;
+        auto batches = loadBatchesUntil(*goal);
+        auto loaded = co_await guarded(ticket, std::move(batches));
+        if (!loaded || !*loaded)
+            co_return;
+    }
+    setIsJumping(false);
+    if (!m_jumpTarget)
         co_return;
-    const qint64 target = std::min(index, lastLoadedIndex());
+    const qint64 target = std::min(*m_jumpTarget, lastLoadedIndex());
+    m_jumpTarget.reset();
     if (target >= 0) {
         didViewPage(target);
         setSliderPageRequest(target);

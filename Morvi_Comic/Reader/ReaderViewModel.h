@@ -82,6 +82,8 @@ class ReaderViewModel : public QObject {
     Q_PROPERTY(bool pagesComplete READ pagesComplete NOTIFY morePagesStateChanged FINAL)
     Q_PROPERTY(bool isResuming READ isResuming NOTIFY isResumingChanged FINAL)
     Q_PROPERTY(QString episodeId READ episodeId NOTIFY episodeIdChanged FINAL)
+    /// A page asked for by the slider or Home/End is not loaded yet: its batches are on their way.
+    Q_PROPERTY(bool isJumping READ isJumping NOTIFY isJumpingChanged FINAL)
     /// Another episode is being opened (the bars' episode buttons wait for it).
     Q_PROPERTY(bool isSwitchingEpisode READ isSwitchingEpisode NOTIFY isSwitchingEpisodeChanged FINAL)
 
@@ -208,6 +210,7 @@ public:
     qint64 highestPageSeen() const { return m_highestPageSeen; }
     bool hasPreparedForDismiss() const { return m_hasPreparedForDismiss; }
     bool isSwitchingEpisode() const { return m_isSwitchingEpisode; }
+    bool isJumping() const { return m_isJumping; }
     QString episodeId() const { return m_episodeId; }
     /// An auto-hide of the bars is waiting.
     bool hasPendingAutoHide() const { return m_controlsTimerPending; }
@@ -249,6 +252,9 @@ public:
     bool areControlsHeld() const { return m_controlsHeld; }
     Q_INVOKABLE void jumpToPage(int index) { jumpToPage(qint64(index)); }
     void jumpToPage(qint64 index);
+    /// The episode's first page, and its last, loading every batch still missing before it.
+    Q_INVOKABLE void jumpToFirstPage();
+    Q_INVOKABLE void jumpToLastPage();
 
     // ---- what QML starts and does not wait for ----
     Q_INVOKABLE void startLoading();
@@ -284,6 +290,7 @@ Q_SIGNALS:
     void hasPreparedForDismissChanged();
     void episodeIdChanged();
     void isSwitchingEpisodeChanged();
+    void isJumpingChanged();
     /// The screen may close: its save and flush go on without it.
     void readyToDismiss();
 
@@ -309,6 +316,7 @@ private:
     void setHasPreparedForDismiss(bool prepared);
     void setEpisodeId(const QString& id);
     void setIsSwitchingEpisode(bool switching);
+    void setIsJumping(bool jumping);
     /// Starts saving the position and ending the tracker's session; nothing waits for them here.
     QCoro::Task<> handOverDeparture();
     void writeSetting(const QString& key, const QString& value);
@@ -330,7 +338,8 @@ private:
     /// Loads batches until `index` is loaded, no token is left or a batch adds nothing. False
     /// when the episode was left meanwhile.
     QCoro::Task<bool> loadBatchesUntil(qint64 index);
-    QCoro::Task<> jumpBeyondLoaded(qint64 index);
+    /// Loads batches until the page of m_jumpTarget is in, then shows it.
+    QCoro::Task<> jumpBeyondLoaded();
     QCoro::Task<> goToEpisode(bool next);
     QCoro::Task<> autoHideControls();
     void cancelControlsAutoHide();
@@ -379,6 +388,8 @@ private:
     QString m_episodeId;
 
     bool m_isSwitchingEpisode = false;
+    bool m_isJumping = false;
+    std::optional<qint64> m_jumpTarget; // the page a jump waits for
     bool m_closed = false;
     /// The position a page turn asked to keep, taken then and written when m_progressTimer fires.
     std::optional<ReadingProgressStore::Progress> m_pendingProgress;

@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Reader/ReaderWheelRelay.h"
 
+#include <QKeyEvent>
+
 #include <QGuiApplication>
 #include <QQuickWindow>
 #include <QStyleHints>
@@ -81,8 +83,26 @@ void ReaderWheelRelay::watch(QQuickWindow* window)
         m_window->installEventFilter(this);
 }
 
+bool ReaderWheelRelay::takePageKey(QKeyEvent* key)
+{
+    if (key->key() != Qt::Key_Space || (key->modifiers() & ~Qt::ShiftModifier) != Qt::NoModifier)
+        return false;
+    QQuickItem* focused = m_window->activeFocusItem();
+    if (!focused || (focused != m_target && !m_target->isAncestorOf(focused)))
+        return false;
+    // The release too: a button that never saw the press does nothing with it, but nothing
+    // below the reader is to see half a key either.
+    if (key->type() == QEvent::KeyPress)
+        Q_EMIT pageKey(key->modifiers() & Qt::ShiftModifier);
+    key->accept();
+    return true;
+}
+
 bool ReaderWheelRelay::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched == m_window && m_enabled && m_target
+        && m_target->isVisible())
+        return takePageKey(static_cast<QKeyEvent*>(event));
     if (event->type() != QEvent::Wheel || watched != m_window || !m_enabled || !m_target || !m_target->isVisible())
         return false;
     auto* wheel = static_cast<QWheelEvent*>(event);

@@ -10,6 +10,10 @@
 // ends. A turn with Ctrl held (the zoom) still goes out as `turned`. Scrolling here rather than
 // in a handler in QML spares every wheel event a trip through the script engine, and a touchpad
 // sends one a frame.
+//
+// Space and Shift+Space page the reader whenever the keys are anywhere in it (`pageKey`), never
+// reaching the control that holds the focus: a reader who tabbed onto a link or a button in the
+// pages still reads on with Space, as Page Down does, and opens nothing by it.
 
 #include <QObject>
 #include <QPoint>
@@ -18,6 +22,7 @@
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
+class QKeyEvent;
 class QQuickWindow;
 
 namespace morvi {
@@ -53,6 +58,8 @@ Q_SIGNALS:
     /// A turn over the target at `position` (its coordinates): an angle in eighths of a degree
     /// (120 a notch), the pixels a touchpad gives (none for a notched wheel), the modifiers held.
     void turned(QPointF position, QPoint angleDelta, QPoint pixelDelta, int modifiers);
+    /// Space (`back` false) or Shift+Space while the focus is in the target.
+    void pageKey(bool back);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,6 +67,7 @@ protected:
 private:
     void watch(QQuickWindow* window);
     void scroll(QPoint angleDelta, QPoint pixelDelta);
+    bool takePageKey(QKeyEvent* key);
 
     QPointer<QQuickItem> m_target;
     QPointer<QQuickWindow> m_window;

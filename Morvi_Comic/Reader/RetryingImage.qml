@@ -6,11 +6,13 @@ import MorviComic.Reader
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would
 // tell it, breaks Loader and Repeater at run time before Qt 6.5.
 
-// A page picture that tries again when it fails: at most 3 more times, 2 s apart, with the
-// shimmer placeholder until it arrives and a 0.2 s fade when it does. Once those tries are spent,
-// or while nothing has come for `stallInterval`, the page says so in place of the picture, with
-// Retry; raising `askRound` (the service answered elsewhere) or coming into view again (`inView`)
-// asks again for a picture that failed.
+// A page picture that tries again when it fails on the way (the network, the host's own
+// trouble): at most 3 more times, 2 s apart, with the shimmer placeholder until it arrives and a
+// 0.2 s fade when it does. Once those tries are spent, or while nothing has come for
+// `stallInterval`, the page says so in place of the picture, with Retry, and `failedOnTheWay()`
+// lets the reader's recovery ask again later. A damaged picture is said at once: asking again by
+// itself would bring the same bytes. Raising `askRound` (the service answered elsewhere) or coming
+// into view again (`inView`) asks again for a picture that failed on the way.
 Item {
     id: root
 
@@ -23,38 +25,39 @@ Item {
     property bool inView: true
     readonly property int retries: _retries
     readonly property bool ready: picture.ready
-    readonly property bool failed: (picture.status === MorviImageItem.Error && root._retries >= root.maxRetries && !retry.running)
+    readonly property bool damaged: picture.status === MorviImageItem.Error && !picture.worthAskingAgain
+    readonly property bool failed: (picture.status === MorviImageItem.Error
+                                    && (root.damaged || (root._retries >= root.maxRetries && !retry.running)))
                                    || root._stalled
     property int _retries: 0
-    property bool _paused: false
     property bool _stalled: false
 
     // The picture arrived: the service answers.
     signal arrived()
+    // Its tries are spent on a failure that asking later may mend.
+    signal failedOnTheWay()
 
     // Asks for the picture anew, with its tries counted afresh.
     function askAgain() {
         retry.stop()
         root._retries = 0
         root._stalled = false
-        root._paused = true
-        root._paused = false
+        picture.reload()
     }
 
     onSourceChanged: {
         root._retries = 0
-        root._paused = false
         root._stalled = false
         retry.stop()
     }
-    onAskRoundChanged: if (root.failed) root.askAgain()
-    onInViewChanged: if (root.inView && root.failed) root.askAgain()
+    onAskRoundChanged: if (root.failed && !root.damaged) root.askAgain()
+    onInViewChanged: if (root.inView && root.failed && !root.damaged) root.askAgain()
 
     MorviImage {
         id: picture
         objectName: "retryingPicture"
         anchors.fill: parent
-        source: root._paused ? "" : root.source
+        source: root.source
         // QML's size is a QSizeF in Qt 6.4, and qmllint does not know the engine converts it to
         // this QSize property.
         sourceSize: root.sourceSize // qmllint disable type
@@ -63,8 +66,12 @@ Item {
         fadeDuration: 200
         placeholder: root.failed ? null : shimmer
         onStatusChanged: {
-            if (picture.status === MorviImageItem.Error && root._retries < root.maxRetries)
-                retry.restart()
+            if (picture.status === MorviImageItem.Error && picture.worthAskingAgain) {
+                if (root._retries < root.maxRetries)
+                    retry.restart()
+                else
+                    root.failedOnTheWay()
+            }
             if (picture.status === MorviImageItem.Ready) {
                 root._stalled = false
                 root.arrived()
@@ -82,9 +89,7 @@ Item {
         interval: root.retryInterval
         onTriggered: {
             root._retries += 1
-            // Clearing the source and setting it again asks the loader anew.
-            root._paused = true
-            root._paused = false
+            picture.reload()
         }
     }
 
@@ -100,6 +105,7 @@ Item {
         anchors.fill: parent
         active: root.failed
         sourceComponent: ReaderPageError {
+            damaged: root.damaged // qmllint disable unqualified
             onRetry: root.askAgain() // qmllint disable unqualified
         }
     }

@@ -8,6 +8,8 @@ Item {
 
     property bool hasPreviousEpisode: false
     property bool hasNextEpisode: false
+    // Whether the foot is on screen: only then do its buttons take the keyboard's focus.
+    property bool reachable: true
 
     signal previousEpisode()
     signal nextEpisode()
@@ -35,6 +37,7 @@ Item {
             visible: root.hasPreviousEpisode
             text: qsTr("Previous Episode")
             symbol: "chevron.left"
+            focusPolicy: root.reachable ? Qt.StrongFocus : Qt.NoFocus
             onClicked: root.previousEpisode()
             onActiveFocusChanged: if (previous.activeFocus) root.focusArrived(previous)
         }
@@ -46,6 +49,7 @@ Item {
             visible: root.hasNextEpisode
             text: qsTr("Next Episode")
             symbol: "chevron.right"
+            focusPolicy: root.reachable ? Qt.StrongFocus : Qt.NoFocus
             onClicked: root.nextEpisode()
             onActiveFocusChanged: if (next.activeFocus) root.focusArrived(next)
         }

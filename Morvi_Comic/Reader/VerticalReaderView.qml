@@ -41,22 +41,31 @@ Item {
     property bool _pictureShown: false
     readonly property bool _startAdInView: root._pictureShown && layout.leadingInView
     readonly property bool _endAdInView: root._pictureShown && layout.trailingInView
+    // The foot of the window the bottom bar covers when shown: a failure's card and its Retry
+    // keep clear of it.
+    readonly property real barInset: 60
     // Whenever the service is seen to answer (a picture arrives, a batch of pages or the
-    // episode's context comes), every row whose picture failed asks for it again. Here rather
-    // than in each row: a row is made for every page that scrolls by, and each binding, handler
-    // and function it carries is made with it.
+    // episode's context comes) or the recovery's wait ends, every row whose picture failed on the
+    // way asks for it again; a damaged picture waits for Retry. Here rather than in each row: a
+    // row is made for every page that scrolls by, and each binding, handler and function it
+    // carries is made with it.
     function askAgainForMissingPictures() {
         for (let i = 0; i < rows.count; ++i) {
             const row = rows.itemAt(i)
             // The row's type is local to the repeater: the linter knows it only as an Item.
-            if (row && row.failed) // qmllint disable
+            if (row && row.failed && row.image.worthAskingAgain) // qmllint disable
                 root.askRowAgain(row)
         }
     }
-    // Cleared and set again, a row's picture is asked for anew.
     function askRowAgain(row) {
-        row.asking = false // qmllint disable
-        row.asking = true // qmllint disable
+        row.image.reload() // qmllint disable
+    }
+    // For tests, which shorten its waits.
+    readonly property alias pictureRecovery: recovery
+
+    ReaderPictureRecovery {
+        id: recovery
+        onAskAgain: root.askAgainForMissingPictures()
     }
 
     signal tapped()
@@ -151,9 +160,10 @@ Item {
         case Qt.Key_Up: root.scrollBy(-0.1); break
         case Qt.Key_PageDown: root.scrollBy(0.9); break
         case Qt.Key_PageUp: root.scrollBy(-0.9); break
-        case Qt.Key_Space: root.scrollBy(event.modifiers & Qt.ShiftModifier ? -0.9 : 0.9); break
-        case Qt.Key_Home: root.scrollToPage(0); break
-        case Qt.Key_End: root.scrollToPage(root.viewModel.pageCount - 1); break
+        // The episode's own ends, not those of the pages loaded so far: the view model loads
+        // what is missing and asks for the page once it is in.
+        case Qt.Key_Home: root.viewModel.jumpToFirstPage(); break
+        case Qt.Key_End: root.viewModel.jumpToLastPage(); break
         default: return
         }
         event.accepted = true
@@ -201,6 +211,10 @@ Item {
     }
     Connections {
         target: layout
+        // The strip's geometry changed under the page being read: the view stays on it.
+        function onPlaceKept(contentY) {
+            flick.contentY = Math.max(0, Math.min(contentY, Math.max(flick.contentHeight - flick.height, 0)))
+        }
         // Made before its pages arrived: the first page is shown once the rows have heights.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         function onGeometryChanged() {
@@ -321,6 +335,8 @@ Item {
                         sourceComponent: ReaderAdBannerView {
                             ad: root.viewModel.startAd // qmllint disable unqualified
                             mediaActive: root._startAdInView // qmllint disable unqualified
+                            inView: layout.leadingInView // qmllint disable unqualified
+                            onLinkLeftView: root.forceActiveFocus() // qmllint disable unqualified
                         }
                     }
 
@@ -347,11 +363,10 @@ Item {
                                 required property size decodeSize
                                 required property bool inView
                                 required property int loadPriority
-                                // Cleared and set again, the picture is asked for anew (see askRowAgain()).
-                                property bool asking: true
+                                readonly property alias image: picture
                                 readonly property bool failed: picture.status === MorviImageItem.Error
                                 // Scrolled back into view: a picture still missing is asked for once more.
-                                onInViewChanged: if (row.inView && row.failed) root.askRowAgain(row) // qmllint disable unqualified
+                                onInViewChanged: if (row.inView && row.failed && picture.worthAskingAgain) root.askRowAgain(row) // qmllint disable unqualified
 
                                 objectName: "pageRow"
                                 y: row.rowTop
@@ -371,7 +386,7 @@ Item {
                                     readonly property bool ready: picture.status === MorviImageItem.Ready
                                     width: row.width
                                     height: row.height
-                                    source: row.asking ? row.mediaUrl : ""
+                                    source: row.mediaUrl
                                     // Decoded to the row's own pixels (see ReaderStripLayout), so the fit
                                     // changes nothing for a page of known size: no hairline between pages.
                                     fillMode: MorviImageItem.PreserveAspectFit
@@ -392,17 +407,57 @@ Item {
                                             root._pictureShown = true // qmllint disable unqualified
                                         // The service answers again: the pages that failed ask once more.
                                         if (picture.status === MorviImageItem.Ready)
-                                            root.askAgainForMissingPictures() // qmllint disable unqualified
+                                            recovery.pictureArrived() // qmllint disable unqualified
+                                        else if (picture.status === MorviImageItem.Error && picture.worthAskingAgain)
+                                            recovery.pictureFailed() // qmllint disable unqualified
                                     }
                                 }
 
-                                // Only made for a page whose picture failed.
-                                Loader {
-                                    objectName: "pageErrorLoader"
+                                // Until its picture is drawn the page keeps its own shape on the black
+                                // ground, so a jump into pages still loading never shows an empty window.
+                                Rectangle {
+                                    objectName: "pagePlaceholder"
                                     anchors.fill: parent
-                                    active: row.failed
-                                    sourceComponent: ReaderPageError {
-                                        onRetry: root.askRowAgain(row) // qmllint disable unqualified
+                                    visible: !picture.ready
+                                    color: Qt.rgba(1, 1, 1, 0.06)
+                                }
+
+                                // Only made for a page in view whose picture is on its way (a quiet sign of
+                                // progress) or for a page whose picture failed (with Retry, reached by Tab
+                                // only while in view). Either sits in the part of the page on screen: a
+                                // page can be far taller than the window.
+                                Loader {
+                                    objectName: "pageStateLoader"
+                                    anchors.fill: parent
+                                    active: row.failed || (row.inView && picture.status === MorviImageItem.Loading)
+                                    enabled: row.inView
+                                    sourceComponent: row.failed ? failedState : loadingState
+                                }
+                                Component {
+                                    id: failedState
+                                    ReaderPageError {
+                                        // qmllint disable unqualified
+                                        visibleTop: flick.contentY / flick.zoom - layout.leadingHeight - row.rowTop
+                                        visibleBottom: (flick.contentY + flick.height - root.barInset) / flick.zoom - layout.leadingHeight - row.rowTop
+                                        damaged: !picture.worthAskingAgain
+                                        onRetry: root.askRowAgain(row)
+                                        // qmllint enable unqualified
+                                    }
+                                }
+                                Component {
+                                    id: loadingState
+                                    Item {
+                                        id: loadingPage
+                                        // qmllint disable unqualified
+                                        readonly property real visibleTop: Math.max(0, flick.contentY / flick.zoom - layout.leadingHeight - row.rowTop)
+                                        readonly property real visibleBottom: Math.min(loadingPage.height, (flick.contentY + flick.height) / flick.zoom - layout.leadingHeight - row.rowTop)
+                                        // qmllint enable unqualified
+                                        LoadingIndicator {
+                                            objectName: "pageLoading"
+                                            anchors.horizontalCenter: parent.horizontalCenter
+                                            y: Math.max(0, Math.min(loadingPage.height - height, (loadingPage.visibleTop + loadingPage.visibleBottom - height) / 2))
+                                            opacity: 0.6
+                                        }
                                     }
                                 }
                             }
@@ -416,9 +471,11 @@ Item {
                         objectName: "morePagesRow"
                         width: parent.width
                         visible: !root.viewModel.pagesComplete
-                        height: visible ? morePages.implicitHeight + 32 : 0
+                        // Room below for the bottom bar, so that at the strip's end it covers no Retry.
+                        height: visible ? morePages.implicitHeight + 32 + root.barInset : 0
                         Rectangle {
-                            anchors.centerIn: parent
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 16
                             width: Math.min(parent.width - 32, 360)
                             height: morePages.implicitHeight
                             radius: 16
@@ -427,7 +484,8 @@ Item {
                         }
                         PagedListFooter {
                             id: morePages
-                            anchors.centerIn: parent
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 16
                             width: Math.min(parent.width - 32, 360)
                             // A batch still to be asked for shows as on its way: reading on asks.
                             loading: !root.viewModel.morePagesFailed
@@ -447,6 +505,8 @@ Item {
                         sourceComponent: ReaderAdBannerView {
                             ad: root.viewModel.endAd // qmllint disable unqualified
                             mediaActive: root._endAdInView // qmllint disable unqualified
+                            inView: layout.trailingInView // qmllint disable unqualified
+                            onLinkLeftView: root.forceActiveFocus() // qmllint disable unqualified
                         }
                     }
 
@@ -457,6 +517,7 @@ Item {
                         // Only after the last page: never where a batch is missing.
                         hasPreviousEpisode: root.viewModel.hasPreviousEpisode && root.viewModel.pagesComplete
                         hasNextEpisode: root.viewModel.hasNextEpisode && root.viewModel.pagesComplete
+                        reachable: layout.trailingInView
                         onPreviousEpisode: root.viewModel.requestPreviousEpisode()
                         onNextEpisode: root.viewModel.requestNextEpisode()
                         onFocusArrived: (button) => root.reveal(button)
@@ -472,6 +533,7 @@ Item {
         flickable: flick
         enabled: !root.viewModel.showSettings
         onTurned: (position, angleDelta, pixelDelta) => root.zoomByWheel(position, angleDelta, pixelDelta)
+        onPageKey: (back) => root.scrollBy(back ? -0.9 : 0.9)
     }
 
     Timer {

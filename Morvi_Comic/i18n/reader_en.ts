@@ -88,6 +88,10 @@
         <translation>This page could not be loaded.</translation>
     </message>
     <message>
+        <source>This page's picture is damaged.</source>
+        <translation>This page's picture is damaged.</translation>
+    </message>
+    <message>
         <source>Visit Advertiser</source>
         <translation>Visit Advertiser</translation>
     </message>

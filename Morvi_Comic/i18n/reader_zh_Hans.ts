@@ -88,6 +88,10 @@
         <translation>此页无法加载。</translation>
     </message>
     <message>
+        <source>This page's picture is damaged.</source>
+        <translation>此页的图片已损坏。</translation>
+    </message>
+    <message>
         <source>Visit Advertiser</source>
         <translation>访问广告主</translation>
     </message>

@@ -88,6 +88,10 @@
         <translation>此頁無法載入。</translation>
     </message>
     <message>
+        <source>This page's picture is damaged.</source>
+        <translation>此頁的圖片已損壞。</translation>
+    </message>
+    <message>
         <source>Visit Advertiser</source>
         <translation>造訪廣告主</translation>
     </message>

@@ -15,6 +15,8 @@
 #include "support/StandInService.h"
 
 #include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviUI/UrlOpener.h"
 #include "MorviUI/ImageLoader.h"
 
 #include <QGuiApplication>
@@ -36,6 +38,14 @@ const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml"));
 
 class ReaderOnTheDesktop : public ::testing::Test {
 protected:
+    /// The stand-in with these arguments besides the comics and the reader's account.
+    explicit ReaderOnTheDesktop(QStringList serviceArguments = {})
+        : service(QStringList { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
+                      QStringLiteral("demo:demo-password") }
+              + serviceArguments)
+    {
+    }
+
     void TearDown() override
     {
         qml.load(QStringLiteral("Item {}"));
@@ -62,6 +72,13 @@ protected:
         qml.click(shown(QStringLiteral("loginButton")));
         ASSERT_TRUE(qml.waitFor([&] { return shell->root->content() == Content::Main; }, kWait)) << "Log In did not sign in";
 
+        auto list = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        openComic(await(std::move(list)).comics.value(0).id);
+    }
+
+    /// The comic's page, pushed on the home destination's stack.
+    void openComic(const QString& comicId)
+    {
         QQuickItem* home = nullptr;
         // The home destination's stack: its tab's, or the split view's detail.
         ASSERT_TRUE(qml.waitFor([&] {
@@ -70,8 +87,6 @@ protected:
                 home = shown(QStringLiteral("tabStack_home"));
             return home != nullptr;
         }, kWait));
-        auto list = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
-        const QString comicId = await(std::move(list)).comics.value(0).id;
         QJSValue properties = qml.engine().newObject();
         properties.setProperty(QStringLiteral("comicId"), comicId);
         factory->push(qml.engine().toScriptValue(home), QStringLiteral("comicDetail"), properties);
@@ -80,13 +95,19 @@ protected:
 
     /// The comic page's first episode, opened by the keyboard (Tab to its card, Return), read once
     /// its first page is on screen.
-    void openEpisode()
+    void openEpisode(const QString& episodeId = {})
     {
         // The page loads again as it appears, remaking its cards.
-        const QPointer<QQuickItem> card = restingItemStartingWith(qml, QStringLiteral("episodeCard_"));
+        const QPointer<QQuickItem> card = restingItemStartingWith(qml, QStringLiteral("episodeCard_") + episodeId);
         ASSERT_TRUE(card) << "no episode card came to rest";
         card->forceActiveFocus(Qt::TabFocusReason);
         qml.keyClick(Qt::Key_Return);
+        waitForTheReader();
+    }
+
+    /// The reader opened, read once its first page is on screen.
+    void waitForTheReader()
+    {
         QQuickItem* view = nullptr;
         ASSERT_TRUE(qml.waitFor([&] { return (view = shown(QStringLiteral("readerView"))) != nullptr; }, kWait));
         model = view->property("viewModel").value<ReaderViewModel*>();
@@ -164,8 +185,20 @@ protected:
         qml.settle();
     }
 
-    StandInService service { { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
-        QStringLiteral("demo:demo-password") } };
+    /// The strip's row at the middle of the window, and how far down it the middle lies (a
+    /// share of its height).
+    std::pair<int, qreal> placeAtTheMiddle() const
+    {
+        const qreal middle = window()->height() / 2.0;
+        for (QQuickItem* row : stripRows()) {
+            const QRectF box = QmlTestHarness::sceneRect(row);
+            if (box.top() <= middle && box.bottom() > middle)
+                return { row->property("pageIndex").toInt(), (middle - box.top()) / box.height() };
+        }
+        return { -1, 0 };
+    }
+
+    StandInService service;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<ScreenFactory> factory;
     ReaderViewModel* model = nullptr;
@@ -502,4 +535,272 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailedLoadsWhenItComesIntoViewOnceThe
     EXPECT_EQ(model->pageCount(), pages);
 }
 
+// The place being read is a page and a place within it: read a third of the way down a page in
+// the middle of an episode, each change of the window (narrower, wider, maximised and restored, another
+// pixel ratio) keeps that page and that place at the middle of the window, and nothing is read or
+// saved from the layouts passed through on the way.
+TEST_F(ReaderOnTheDesktop, EveryChangeOfTheWindowKeepsThePageAndThePlaceRead)
+{
+    start({ 1180, 820 });
+    openEpisode();
+    ASSERT_GE(model->pageCount(), 12);
+    const int page = 10;
+    model->jumpToPage(page);
+    ASSERT_TRUE(qml.waitFor([&] { return model->currentPageIndex() == page && placeAtTheMiddle().first == page; }, kWait));
+    // A third of the way down it, by the keys.
+    while (placeAtTheMiddle().first == page && placeAtTheMiddle().second < 0.33)
+        qml.keyClick(Qt::Key_Down);
+    qml.settle();
+    const auto [read, share] = placeAtTheMiddle();
+    ASSERT_EQ(read, page);
+    const qint64 highest = model->highestPageSeen();
+    const QString comicId = model->readerContext() ? model->readerContext()->currentEpisode.comicId : QString();
+    ASSERT_FALSE(comicId.isEmpty());
+    auto* layout = surface()->findChild<ReaderStripLayout*>();
+    ASSERT_TRUE(layout);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+        QSize expected;
+    };
+    const Change changes[] = {
+        { "1180 → 390 (across the narrow/wide boundary)", [&] { window()->resize(390, 844); }, { 390, 844 } },
+        { "390 → 1920", [&] { window()->resize(1920, 1080); }, { 1920, 1080 } },
+        { "back to 1180", [&] { window()->resize(1180, 820); }, { 1180, 820 } },
+        { "maximised", [&] { window()->showMaximized(); }, {} },
+        { "restored", [&] { window()->showNormal(); }, { 1180, 820 } },
+        // The offscreen platform has one screen of one ratio: the strip is told of another as a
+        // move to such a screen tells it.
+        { "pixel ratio 1 → 2", [&] { layout->setDevicePixelRatio(2); }, { 1180, 820 } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        const QSize before = window()->size();
+        change.apply();
+        ASSERT_TRUE(qml.waitFor([&] {
+            return (change.expected.isValid() ? window()->size() == change.expected : window()->size() != before)
+                && surface()->width() == window()->width() && !layout->isSettling();
+        }, kWait));
+        qml.settle();
+        const auto [now, nowShare] = placeAtTheMiddle();
+        EXPECT_EQ(now, page) << "another page at the middle of the window";
+        EXPECT_NEAR(nowShare, share, 0.02) << "another place within the page";
+        EXPECT_EQ(model->currentPageIndex(), page);
+        EXPECT_EQ(model->highestPageSeen(), highest) << "a page passed while the layout settled was taken as read";
+        const auto saved = shell->container->readingProgressStore().get(comicId);
+        EXPECT_TRUE(!saved || saved->pageIndex <= page) << "saved page " << (saved ? saved->pageIndex : -1);
+    }
+}
+
+// Tab, then Space: wherever the reader is, Space pages and no advertiser's site opens, whether the
+// focus landed on an ad on screen or went past one out of sight.
+TEST_F(ReaderOnTheDesktop, TabThenSpaceNeverOpensAnAd)
+{
+    struct Recorder : UrlHandler {
+        bool openUrl(const QUrl& url) override
+        {
+            opened.append(url);
+            return true;
+        }
+        QList<QUrl> opened;
+    } recorder;
+    UrlOpener::instance()->setHandler(&recorder);
+    const auto restore = qScopeGuard([] { UrlOpener::instance()->setHandler(nullptr); });
+    start({ 1180, 820 });
+    openEpisode();
+    ASSERT_TRUE(model->hasStartAd());
+    ASSERT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("readerAdLink")) != nullptr; }));
+
+    for (const char* where : { "at the top, the ad on screen", "further down, the ad out of sight" }) {
+        SCOPED_TRACE(where);
+        surface()->forceActiveFocus(Qt::TabFocusReason);
+        for (int tabs = 1; tabs <= 3; ++tabs) {
+            const qreal y = stripY();
+            for (int i = 0; i < tabs; ++i)
+                qml.keyClick(Qt::Key_Tab);
+            QQuickItem* focused = window()->activeFocusItem();
+            if (focused && focused->objectName() == QLatin1String("readerAdLink")) {
+                EXPECT_TRUE(isOnScreen(focused)) << "an ad out of sight took the focus";
+            }
+            qml.keyClick(Qt::Key_Space);
+            EXPECT_TRUE(recorder.opened.isEmpty()) << "Space opened " << qPrintable(recorder.opened.value(0).toString());
+            if (focused && surface()->isAncestorOf(focused)) {
+                EXPECT_GT(stripY(), y) << "Space did not page from " << qPrintable(focused->objectName());
+            }
+            surface()->forceActiveFocus(Qt::TabFocusReason);
+        }
+        for (int i = 0; i < 3; ++i)
+            qml.keyClick(Qt::Key_PageDown);
+    }
+    // Return on an ad on screen still opens it.
+    qml.keyClick(Qt::Key_Home);
+    for (int i = 0; i < 20 && stripY() > 0; ++i)
+        qml.keyClick(Qt::Key_Up);
+    ASSERT_EQ(stripY(), 0);
+    QQuickItem* link = shown(QStringLiteral("readerAdLink"));
+    ASSERT_TRUE(link);
+    link->forceActiveFocus(Qt::TabFocusReason);
+    qml.keyClick(Qt::Key_Return);
+    EXPECT_EQ(recorder.opened.size(), 1);
+}
+
+// The image host fails while the pages come: once it is back, every page in view that failed
+// asks again by itself, with no key, click or scroll; meanwhile each says so with Retry in the
+// part of it that is on screen, Retry reached by Tab.
+TEST_F(ReaderOnTheDesktop, PagesThatFailedInAnOutageComeBackByThemselves)
+{
+    start({ 1180, 820 });
+    ASSERT_TRUE(service.injectFault(QStringLiteral("images"), 503, 100000));
+    openEpisode();
+    QObject* recovery = surface()->property("pictureRecovery").value<QObject*>();
+    ASSERT_TRUE(recovery);
+    // The waits a test can afford: the measure changes, not the way.
+    recovery->setProperty("firstDelay", 40);
+    recovery->setProperty("longestDelay", 200);
+    const int failed = 3; // MorviImageItem.Error
+    const int ready = 2;  // MorviImageItem.Ready
+    const auto visibleStatuses = [&] {
+        QList<int> statuses;
+        for (QQuickItem* row : stripRows()) {
+            if (!row->property("inView").toBool())
+                continue;
+            QQuickItem* picture = row->findChild<QQuickItem*>(QStringLiteral("pageImage"));
+            statuses.append(picture ? picture->property("status").toInt() : -1);
+        }
+        return statuses;
+    };
+    ASSERT_TRUE(qml.waitFor([&] {
+        const QList<int> statuses = visibleStatuses();
+        return !statuses.isEmpty() && std::all_of(statuses.cbegin(), statuses.cend(), [&](int s) { return s == failed; });
+    }, 2 * kWait));
+    // A page scrolled so that only part of it is on screen: its card is in that part.
+    qml.keyClick(Qt::Key_PageDown);
+    qml.settle();
+    const QRectF screen(0, 0, window()->width(), window()->height());
+    QList<QQuickItem*> cards;
+    for (QQuickItem* card : findAllInWindow(window(), QStringLiteral("pageError"))) {
+        QQuickItem* row = card;
+        while (row && row->objectName() != QLatin1String("pageRow"))
+            row = row->parentItem();
+        if (row && row->property("inView").toBool() && isShown(card))
+            cards.append(card);
+    }
+    ASSERT_FALSE(cards.isEmpty());
+    for (QQuickItem* card : cards)
+        EXPECT_TRUE(screen.contains(QmlTestHarness::sceneRect(card))) << "a failure card off screen at " << QmlTestHarness::sceneRect(card).y();
+    bool retryReached = false;
+    surface()->forceActiveFocus(Qt::TabFocusReason);
+    for (int tab = 0; tab < 6 && !retryReached; ++tab) {
+        qml.keyClick(Qt::Key_Tab);
+        QQuickItem* focused = window()->activeFocusItem();
+        retryReached = focused && focused->objectName() == QLatin1String("retryButton") && isOnScreen(focused);
+    }
+    EXPECT_TRUE(retryReached) << "Retry is not on the Tab path";
+    surface()->forceActiveFocus(Qt::TabFocusReason);
+
+    ASSERT_TRUE(service.clearFaults());
+    EXPECT_TRUE(qml.waitFor([&] {
+        const QList<int> statuses = visibleStatuses();
+        return !statuses.isEmpty() && std::all_of(statuses.cbegin(), statuses.cend(), [&](int s) { return s == ready; });
+    }, kWait)) << "the pages in view did not ask again by themselves";
+}
+
+// Each button of the bars acts on its first click after the bars appear: Settings opens the sheet,
+// Next and Previous Episode open those episodes, Back closes the reader.
+TEST_F(ReaderOnTheDesktop, EveryBarButtonActsOnItsFirstClick)
+{
+    start({ 1180, 820 });
+    openEpisode();
+    ASSERT_TRUE(qml.waitFor([&] { return model->hasNextEpisode() || model->hasPreviousEpisode(); }, kWait));
+    // Away and back again, whichever way the episode first opened allows.
+    const bool onward = model->hasNextEpisode();
+    const char* away = onward ? "readerNextButton" : "readerPreviousButton";
+    const char* back = onward ? "readerPreviousButton" : "readerNextButton";
+    const auto clickOnce = [&](const char* name) {
+        if (!model->showControls())
+            showBarsByKeyboard();
+        ASSERT_TRUE(qml.waitFor([&] {
+            QQuickItem* top = shown(QStringLiteral("readerTopBar"));
+            QQuickItem* bottom = shown(QStringLiteral("readerBottomBar"));
+            return top && bottom && top->opacity() == 1 && bottom->opacity() == 1;
+        }));
+        QQuickItem* button = shown(QString::fromLatin1(name));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isEnabled()) << name;
+        qml.click(button);
+    };
+    clickOnce("readerSettingsButton");
+    EXPECT_TRUE(qml.waitFor([&] {
+        QQuickItem* view = shown(QStringLiteral("readerView"));
+        QObject* sheet = view ? view->findChild<QObject*>(QStringLiteral("readerSettingsSheet")) : nullptr;
+        return model->showSettings() && sheet && sheet->property("opened").toBool();
+    })) << "the first click on Settings";
+    qml.click(shown(QStringLiteral("settingsDoneButton")));
+    ASSERT_TRUE(qml.waitFor([&] { return !model->showSettings(); }));
+
+    const QString first = model->episodeId();
+    clickOnce(away);
+    EXPECT_TRUE(qml.waitFor([&] { return model->episodeId() != first && !model->isSwitchingEpisode() && !model->isLoading(); }, kWait))
+        << "the first click on " << away;
+    ASSERT_TRUE(qml.waitFor([&] { return onward ? model->hasPreviousEpisode() : model->hasNextEpisode(); }, kWait));
+    clickOnce(back);
+    EXPECT_TRUE(qml.waitFor([&] { return model->episodeId() == first && !model->isSwitchingEpisode() && !model->isLoading(); }, kWait))
+        << "the first click on " << back;
+    clickOnce("readerBackButton");
+    EXPECT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("readerView")) == nullptr; }, kWait)) << "the first click on Back";
+}
+
 } // namespace
+
+// A long episode of the stand-in's, read from its first page.
+class ReaderOnALongEpisode : public ReaderOnTheDesktop {
+protected:
+    static constexpr int kPages = 200;
+    ReaderOnALongEpisode()
+        : ReaderOnTheDesktop({ QStringLiteral("--long-strip-pages"), QString::number(kPages) })
+    {
+    }
+
+    void openTheLongEpisode()
+    {
+        start({ 1180, 820 });
+        // The stand-in gives the first strip comic's first episode that many pages.
+        std::optional<Episode> chosen;
+        for (int seq = 1; seq <= 6 && !chosen; ++seq) {
+            auto asked = shell->container->episodeService()->getEpisode(QStringLiteral("ep-%1-001").arg(seq, 4, 10, QLatin1Char('0')));
+            const Episode episode = await(std::move(asked));
+            if (episode.pagesCount == kPages)
+                chosen = episode;
+        }
+        ASSERT_TRUE(chosen) << "the stand-in has no episode of " << kPages << " pages";
+        // start() opened the first comic's page; another comic's page goes on top of it.
+        auto comics = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        if (await(std::move(comics)).comics.value(0).id != chosen->comicId)
+            openComic(chosen->comicId);
+        // Its cards come newest first: the list is taken to its end, where the first episode is.
+        QQuickItem* list = shownStartingWithInWindow(window(), QStringLiteral("episodeCard_"));
+        while (list && list->metaObject()->indexOfMethod("positionViewAtEnd()") < 0)
+            list = list->parentItem();
+        ASSERT_TRUE(list) << "the episodes are not in a list";
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        openEpisode(chosen->id);
+    }
+};
+
+// End from the first page goes to the episode's own last page, not to the last of the pages
+// loaded so far, loading every batch between; the page is then on screen and is the one read.
+TEST_F(ReaderOnALongEpisode, EndFromTheFirstPageReachesTheLastPage)
+{
+    ASSERT_NO_FATAL_FAILURE(openTheLongEpisode());
+    ASSERT_LT(model->pageCount(), kPages) << "the episode should come in batches";
+    ASSERT_EQ(model->currentPageIndex(), 0);
+    surface()->forceActiveFocus();
+    qml.keyClick(Qt::Key_End);
+    const QRectF screen(0, 0, window()->width(), window()->height());
+    EXPECT_TRUE(qml.waitFor([&] {
+        const QMap<int, QQuickItem*> rows = stripRows();
+        return model->pageCount() == kPages && model->currentPageIndex() == kPages - 1 && !model->isJumping()
+            && rows.contains(kPages - 1) && screen.intersects(QmlTestHarness::sceneRect(rows.value(kPages - 1)));
+    }, 2 * kWait)) << "End reached page " << model->currentPageIndex() + 1 << " of " << model->pageCount() << " loaded";
+}

@@ -6,6 +6,7 @@
 #include "Morvi_Comic/Reader/ReaderTabsModel.h"
 #include "ReaderTestSupport.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -349,6 +351,64 @@ TEST(ReaderStripLayout, FollowsTheBoundViewAndAnnouncesOnlyChanges)
     // Pages replaced under the view: the page in view is what the new rows put there.
     pages.setPages(makePages(0, 3));
     EXPECT_EQ(layout.pageInView(), 2);
+}
+
+// The place being read is a page and a place within it, not an offset: another width, viewport,
+// pixel ratio or start ad keeps the same page at the middle line, as far down it as before. Until
+// the event loop turns without a change the geometry is settling: the page in view does not move
+// and a move of the view (its clamping to content still changing) is not taken as the reader's;
+// once settled, the view is put back on the place once more.
+TEST(ReaderStripLayout, AChangeOfGeometryKeepsThePageAndThePlaceRead)
+{
+    struct Change {
+        const char* name;
+        std::function<void(ReaderStripLayout&)> apply;
+    };
+    const Change changes[] = {
+        { "1180 → 390", [](ReaderStripLayout& l) { l.setRowWidth(390); l.setScreenWidth(390); l.setViewportHeight(844); } },
+        { "a taller viewport", [](ReaderStripLayout& l) { l.setViewportHeight(1080); } },
+        { "pixel ratio 2", [](ReaderStripLayout& l) { l.setDevicePixelRatio(2); } },
+        { "a taller start ad", [](ReaderStripLayout& l) { l.setLeadingHeight(600); } },
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        ReaderPagesModel pages;
+        pages.setPages(makePages(0, 60)); // 800 × 1200 pixels
+        ReaderStripLayout layout;
+        layout.setPages(&pages);
+        layout.setRowWidth(1180);
+        layout.setScreenWidth(1180);
+        layout.setLeadingHeight(300);
+        layout.setViewportHeight(820);
+        // Page 36 at the middle line, a third of the way down.
+        layout.setContentY(layout.rowTop(36) + layout.rowHeight(36) / 3 - 410);
+        ASSERT_EQ(layout.pageInView(), 36);
+        QSignalSpy kept(&layout, &ReaderStripLayout::placeKept);
+        QSignalSpy pageChanges(&layout, &ReaderStripLayout::pageInViewChanged);
+
+        change.apply(layout);
+        ASSERT_FALSE(kept.isEmpty());
+        const qreal y = kept.last().at(0).toReal();
+        EXPECT_EQ(layout.contentY(), y);
+        const auto shareAtMiddle = [&] { return (layout.contentY() + layout.viewportHeight() / 2 - layout.rowTop(36)) / layout.rowHeight(36); };
+        EXPECT_NEAR(shareAtMiddle(), 1.0 / 3, 1e-9);
+        EXPECT_EQ(layout.pageInView(), 36);
+        EXPECT_TRUE(layout.isSettling());
+
+        // The view clamps to content that is still changing: not the reader's move.
+        layout.setContentY(y / 2);
+        EXPECT_EQ(layout.pageInView(), 36) << "a page seen while settling";
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(layout.isSettling());
+        EXPECT_EQ(kept.last().at(0).toReal(), y) << "put back on the place once settled";
+        EXPECT_EQ(layout.contentY(), y);
+        EXPECT_EQ(layout.pageInView(), 36);
+        EXPECT_EQ(pageChanges.count(), 0);
+
+        // Settled, a move is the reader's again.
+        layout.setContentY(layout.rowTop(40));
+        EXPECT_EQ(layout.pageInView(), 40);
+    }
 }
 
 // A strip moving fast makes its rows as far ahead as it moves in the lead time (at most

@@ -848,4 +848,28 @@ TEST_F(ReaderViewModelTest, JumpingBeyondTheLoadedPagesLoadsBatchesFirst)
     }
 }
 
+// End goes to the episode's own last page: every batch still missing is loaded first, while the
+// reader says it is on its way; Home goes back to the first.
+TEST_F(ReaderViewModelTest, TheLastPageIsTheEpisodesOwnNotTheLastLoaded)
+{
+    auto viewModel = makeViewModel();
+    open(*viewModel, makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 100));
+
+    viewModel->jumpToLastPage();
+    EXPECT_TRUE(viewModel->isJumping());
+    for (const auto& [first, next] : { std::pair<int, std::optional<QString>> { 25, QStringLiteral("t2") },
+             { 50, QStringLiteral("t3") }, { 75, std::nullopt } }) {
+        ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1) << first;
+        EXPECT_EQ(viewModel->currentPageIndex(), 0) << "moved before the last page was in";
+        episodes->getComicPagesCalls.release(makeBatch(first, 25, next));
+    }
+    EXPECT_FALSE(viewModel->isJumping());
+    EXPECT_EQ(viewModel->currentPageIndex(), 99);
+    EXPECT_EQ(viewModel->sliderPageRequest(), 99);
+
+    viewModel->jumpToFirstPage();
+    EXPECT_EQ(viewModel->currentPageIndex(), 0);
+    EXPECT_EQ(viewModel->sliderPageRequest(), 0);
+}
+
 } // namespace

@@ -25,6 +25,21 @@ bool isShown(const QQuickItem* item)
     return true;
 }
 
+// Off the window, or clipped away by a scrolling ancestor: a control nobody can see there takes no
+// focus until it scrolls into view (the reader's strip keeps its ads and episode buttons out of the
+// Tab order so, rather than landing the keyboard on something tens of thousands of pixels away).
+bool outOfView(const QQuickItem* item)
+{
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    if (const QQuickWindow* window = item->window())
+        rect &= QRectF(0, 0, window->width(), window->height());
+    for (const QQuickItem* up = item->parentItem(); up && !rect.isEmpty(); up = up->parentItem()) {
+        if (up->clip())
+            rect &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    }
+    return rect.isEmpty();
+}
+
 bool inheritsAny(const QObject* object, std::initializer_list<const char*> classNames)
 {
     for (const char* name : classNames) {
@@ -378,7 +393,8 @@ QStringList accessibilityFaults(QQuickWindow* window, const QString& screen)
             // no toggled() reaches the owner, and a bound `checked` no longer says the truth.
             else if (control.actions.contains(toggle) && !handles(attached, SIGNAL(toggleAction())))
                 fault(control.path, QStringLiteral("Toggle only flips the control's own checked flag (no Accessible.onToggleAction)"));
-            if (control.input->isEnabled() && !keyboardReachable(control.input, control.element))
+            if (control.input->isEnabled() && !keyboardReachable(control.input, control.element)
+                && !outOfView(control.input))
                 fault(control.path, QStringLiteral("not reachable with Tab"));
             else if (control.input->isEnabled() && !enterPresses(control.input, control.element))
                 fault(control.path, QStringLiteral("Enter does not press it (only Space does)"));

@@ -136,6 +136,7 @@ private:
 struct Outcome {
     QImage image;
     bool failed = false;
+    bool worthAskingAgain = false;
     bool done() const { return failed || !image.isNull(); }
 };
 
@@ -164,7 +165,10 @@ std::shared_ptr<Outcome> watch(ImageRequest* request)
 {
     auto outcome = std::make_shared<Outcome>();
     QObject::connect(request, &ImageRequest::ready, [outcome](const QImage& image) { outcome->image = image; });
-    QObject::connect(request, &ImageRequest::failed, [outcome] { outcome->failed = true; });
+    QObject::connect(request, &ImageRequest::failed, [outcome](bool worthAskingAgain) {
+        outcome->failed = true;
+        outcome->worthAskingAgain = worthAskingAgain;
+    });
     return outcome;
 }
 
@@ -490,16 +494,18 @@ TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
     struct Case {
         const char* name;
         ImageServer::Route route;
+        // The host's own trouble may pass; a refusal, damaged bytes or a body past the limit will not.
+        bool worthAskingAgain;
     };
     ImageLoader::Options options;
     options.limits.maxPixels = 100 * 100;
     options.maxDownloadBytes = 64 * 1024;
     const Case cases[] = {
-        { "not found", { 404, pngBytes(QSize(4, 4), Qt::red), {} } },
-        { "server error", { 500, "oops", {} } },
-        { "not a picture", { 200, "<html>hello</html>", { "Content-Type: image/png" } } },
-        { "more pixels than allowed", { 200, pngBytes(QSize(101, 100), Qt::red), {} } },
-        { "body too large", { 200, QByteArray(65 * 1024, 'x'), {} } },
+        { "not found", { 404, pngBytes(QSize(4, 4), Qt::red), {} }, false },
+        { "server error", { 500, "oops", {} }, true },
+        { "not a picture", { 200, "<html>hello</html>", { "Content-Type: image/png" } }, false },
+        { "more pixels than allowed", { 200, pngBytes(QSize(101, 100), Qt::red), {} }, false },
+        { "body too large", { 200, QByteArray(65 * 1024, 'x'), {} }, false },
     };
     int caseIndex = 0;
     for (const Case& c : cases) {
@@ -508,7 +514,9 @@ TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
         m_server.serve(path, c.route);
         {
             auto loader = makeLoader(options);
-            EXPECT_TRUE(loadAndWait(*loader, m_server.url(path)).failed);
+            const auto outcome = loadAndWait(*loader, m_server.url(path));
+            EXPECT_TRUE(outcome.failed);
+            EXPECT_EQ(outcome.worthAskingAgain, c.worthAskingAgain);
             EXPECT_TRUE(loader->cachedImage(QUrl(m_server.url(path)), {}).isNull());
         }
         auto restarted = makeLoader(options);
