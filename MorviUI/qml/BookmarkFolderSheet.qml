@@ -26,7 +26,7 @@ Item {
     /// ground: the title bar, every folder row (or the loading, error or empty state, never
     /// squeezed below the room a spinner or an error with Retry takes) and the buttons under them.
     /// Whoever shows it may size it to that; it lays out in any height it is given.
-    readonly property real neededHeight: header.height + root._bodyHeight + folderList.anchors.bottomMargin
+    readonly property real neededHeight: header.height + reloadError.height + root._bodyHeight + folderList.anchors.bottomMargin
                                          + buttonBar.height + buttonBar.anchors.bottomMargin
     readonly property real _bodyHeight: root._hasFolders ? folderList.contentHeight
         : Math.max(160, foldersError.visible ? foldersError.implicitHeight : 0,
@@ -99,6 +99,20 @@ Item {
         }
     }
 
+    // With folders shown, a fetch that failed again is said above them, with Retry: beside the
+    // list rather than in its header, which Tab never reached (Tab enters the list at its current
+    // row and leaves it after the last).
+    PagedListFooter {
+        id: reloadError
+        objectName: "foldersReloadError"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        failed: root._hasFolders && root.errorText.length > 0
+        message: root.errorText
+        onRetry: root.retry()
+    }
+
     MorviSpinner {
         objectName: "foldersSpinner"
         anchors.centerIn: folderList
@@ -130,7 +144,7 @@ Item {
         objectName: "folderList"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: header.bottom
+        anchors.top: reloadError.bottom
         anchors.bottom: buttonBar.top
         anchors.bottomMargin: 12
         clip: true
@@ -139,14 +153,6 @@ Item {
         keyNavigationEnabled: true
         activeFocusOnTab: true
         boundsBehavior: Flickable.StopAtBounds
-        header: PagedListFooter {
-            objectName: "foldersReloadError"
-            width: folderList.width // qmllint disable unqualified
-            failed: root._hasFolders && root.errorText.length > 0 // qmllint disable unqualified
-            message: root.errorText // qmllint disable unqualified
-            onRetry: root.retry() // qmllint disable unqualified
-        }
-
         delegate: T.AbstractButton {
             id: row
             required property var modelData

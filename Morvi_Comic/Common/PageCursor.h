@@ -1,7 +1,8 @@
 #pragma once
 
 // Paging by token, the one way every paged list in the app pages (PagedListModel and the lists
-// that keep their own rows: folders, bookmarks, history, comments): where the list stands (the
+// that keep their own rows: folders, bookmarks, history, comments, search results, the comic
+// page's episode strip, the reader's batches of pages): where the list stands (the
 // next token, whether a first page or a next page is on its way) and the two loads every such
 // list makes, the same way everywhere:
 //
@@ -17,8 +18,9 @@
 //   that failed is kept as the failed page (`failedPage()`, why it failed, in the app's words)
 //   until a page is asked for again, so the list's footer says so with Retry instead of spinning
 //   or falling silent, and the list's NextPageTrigger (told `failed`) asks nothing meanwhile: only
-//   Retry sends it again; a first page that failed is the list's own error (its error view, or the
-//   shared notice over rows already shown).
+//   Retry sends it again (the reader, whose trigger is a page turned by hand rather than a row
+//   coming into view, asks again at such a turn too); a first page that failed is the list's own
+//   error (its error view, or the shared notice over rows already shown).
 // - `reset()` forgets the pages (the list is about to be emptied and loaded again).
 //
 // What the list does with a page, and with a failure, it says in the callbacks; the loads tell

@@ -346,30 +346,6 @@ void ReaderViewModel::setTotalPagesCount(qint64 count)
     Q_EMIT totalPagesCountChanged();
 }
 
-void ReaderViewModel::setPagesNextToken(std::optional<QString> token)
-{
-    if (m_pagesNextToken == token)
-        return;
-    m_pagesNextToken = std::move(token);
-    Q_EMIT pagesNextTokenChanged();
-}
-
-void ReaderViewModel::setIsLoadingMorePages(bool loading)
-{
-    if (m_isLoadingMorePages == loading)
-        return;
-    m_isLoadingMorePages = loading;
-    Q_EMIT isLoadingMorePagesChanged();
-}
-
-void ReaderViewModel::setMorePagesError(ErrorText error)
-{
-    if (m_morePagesError == error)
-        return;
-    m_morePagesError = std::move(error);
-    Q_EMIT morePagesStateChanged();
-}
-
 void ReaderViewModel::setIsResuming(bool resuming)
 {
     if (m_isResuming == resuming)
@@ -423,8 +399,7 @@ QCoro::Task<> ReaderViewModel::load()
     setIsLoading(true);
     setError(std::nullopt);
     // What the superseded load had started (a batch, a resume) will never finish here.
-    setIsLoadingMorePages(false);
-    setMorePagesError({});
+    m_pageBatches.reset();
     setIsResuming(false);
     setIsJumping(false);
     m_jumpTarget.reset();
@@ -465,7 +440,7 @@ QCoro::Task<> ReaderViewModel::load()
 
     m_pagesModel->setPages(std::move(pagesData->pages));
     Q_EMIT pagesChanged();
-    setPagesNextToken(std::move(pagesData->nextPageToken));
+    m_pageBatches.setNextToken(std::move(pagesData->nextPageToken));
     m_readerContext = std::move(*contextResult);
     m_contextEpisodeId = episodeId;
     Q_EMIT readerContextChanged();
@@ -627,8 +602,8 @@ void ReaderViewModel::didViewPage(qint64 index)
     // Pages without their context: each turn asks for it again until it arrives.
     refetchContextIfMissing();
 
-    if (index >= loaded - kPrefetchDistance && m_pagesNextToken)
-        (void)loadMorePages(*m_pagesNextToken);
+    if (index >= loaded - kPrefetchDistance && m_pageBatches.canLoadMore())
+        (void)loadMorePages();
 }
 
 void ReaderViewModel::reportPage(qint64 index)
@@ -648,67 +623,52 @@ void ReaderViewModel::reportPage(qint64 index)
     (void)report(m_trackerSession, m_engagementTracker, index);
 }
 
-QCoro::Task<> ReaderViewModel::loadMorePages(QString token)
+QCoro::Task<> ReaderViewModel::loadMorePages()
 {
     // While an opening load runs, the pages held are about to be replaced: a batch for them
     // would be asked under the new episode's id.
-    if (m_isLoadingMorePages || m_isLoading)
+    if (m_isLoading || m_closed)
         co_return;
-    auto ticket = m_generation.current();
-    // Marked loading before the token goes, so the episode never looks complete meanwhile (the
-    // end ad and the next episode would flash in).
-    setIsLoadingMorePages(true);
-    setPagesNextToken(std::nullopt);
-    setMorePagesError({});
+    auto fetch = [service = m_episodeService, episodeId = m_episodeId](std::optional<QString> token) {
+        return service->getComicPages(episodeId, kPageBatchSize, std::move(token));
+    };
+    // A failure keeps the token, and the cursor keeps the failed batch: the footer where the
+    // missing pages start says so with Retry, and the episode does not count as complete.
+    auto paging = m_pageBatches.nextPage<ComicPagesListData>(
+        std::move(fetch), {}, [this](ComicPagesListData& batch) { return appendBatch(batch); }, {});
+    co_await std::move(paging);
+}
 
-    std::optional<ComicPagesListData> batch;
-    std::exception_ptr failure;
-    try {
-        const std::optional<QString> pageToken = token;
-        auto task = m_episodeService->getComicPages(m_episodeId, kPageBatchSize, pageToken);
-        auto result = co_await guarded(ticket, std::move(task));
-        if (!result)
-            co_return;
-        batch = std::move(*result);
-    } catch (...) {
-        failure = std::current_exception();
+bool ReaderViewModel::appendBatch(ComicPagesListData& batch)
+{
+    // Pages already held (the service repeating the end of the last batch) are left out; the
+    // batch's own pages are not compared with each other.
+    QSet<QString> held;
+    for (const ComicPage& page : pages())
+        held.insert(page.id);
+    QList<ComicPage> fresh;
+    for (ComicPage& page : batch.pages) {
+        if (!held.contains(page.id))
+            fresh.append(std::move(page));
     }
-
-    if (batch) {
-        QSet<QString> held;
-        for (const ComicPage& page : pages())
-            held.insert(page.id);
-        QList<ComicPage> fresh;
-        for (ComicPage& page : batch->pages) {
-            if (!held.contains(page.id))
-                fresh.append(std::move(page));
-        }
-        m_pagesModel->append(fresh);
-        Q_EMIT pagesChanged();
-        setPagesNextToken(std::move(batch->nextPageToken));
-    } else {
-        // The episode is not over: the batch's token is kept and the failure shown where the
-        // missing pages start, so Retry or reaching the last pages asks for it again.
-        setPagesNextToken(token);
-        setMorePagesError(loadErrorText(failure));
-    }
-    setIsLoadingMorePages(false);
+    if (fresh.isEmpty())
+        return false;
+    m_pagesModel->append(fresh);
+    Q_EMIT pagesChanged();
+    return true;
 }
 
 void ReaderViewModel::retryMorePages()
 {
-    if (m_closed || m_isLoading || !m_pagesNextToken)
-        return;
-    (void)loadMorePages(*m_pagesNextToken);
+    (void)loadMorePages();
 }
 
 QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)
 {
     auto ticket = m_generation.current();
-    while (index >= qint64(pages().size()) && m_pagesNextToken) {
+    while (index >= qint64(pages().size()) && m_pageBatches.hasMore()) {
         const qsizetype before = pages().size();
-        const QString token = *m_pagesNextToken;
-        auto batch = loadMorePages(token);
+        auto batch = loadMorePages();
         if (!co_await guarded(ticket, std::move(batch)))
             co_return false;
         // A batch that adds nothing (only repeats, or a failure) would otherwise ask forever.
@@ -889,6 +849,7 @@ void ReaderViewModel::close()
     writePendingProgress();
     m_closed = true;
     m_generation.invalidate();
+    m_pageBatches.dropNextPage();
     m_lifetime.invalidate();
     cancelControlsAutoHide();
     if (m_scenePhase)

@@ -17,6 +17,7 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "MorviUI/AdPresentation.h"
 #include "Morvi_Comic/Common/ErrorText.h"
+#include "Morvi_Comic/Common/PageCursor.h"
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
 
 #include <QCoroTask>
@@ -201,11 +202,14 @@ public:
     bool hasEndAd() const { return m_endAd.has_value(); }
     AdPresentation startAdPresentation() const { return m_startAd ? AdPresentation(*m_startAd) : AdPresentation(); }
     AdPresentation endAdPresentation() const { return m_endAd ? AdPresentation(*m_endAd) : AdPresentation(); }
-    const std::optional<QString>& pagesNextToken() const { return m_pagesNextToken; }
-    bool isLoadingMorePages() const { return m_isLoadingMorePages; }
-    bool morePagesFailed() const { return !m_morePagesError.isNull(); }
-    QString morePagesError() const { return m_morePagesError.text(); }
-    bool pagesComplete() const { return !m_pagesNextToken && !m_isLoadingMorePages && m_morePagesError.isNull(); }
+    const std::optional<QString>& pagesNextToken() const { return m_pageBatches.nextToken(); }
+    bool isLoadingMorePages() const { return m_pageBatches.isLoadingMore(); }
+    bool morePagesFailed() const { return m_pageBatches.hasFailedPage(); }
+    QString morePagesError() const { return m_pageBatches.failedPage().text(); }
+    bool pagesComplete() const
+    {
+        return !m_pageBatches.hasMore() && !m_pageBatches.isLoadingMore() && !m_pageBatches.hasFailedPage();
+    }
     bool isResuming() const { return m_isResuming; }
     qint64 highestPageSeen() const { return m_highestPageSeen; }
     bool hasPreparedForDismiss() const { return m_hasPreparedForDismiss; }
@@ -227,7 +231,8 @@ public:
     // ---- reading ----
     Q_INVOKABLE void didViewPage(int index) { didViewPage(qint64(index)); }
     void didViewPage(qint64 index);
-    QCoro::Task<> loadMorePages(QString token);
+    /// The next batch, when there is one and none is on its way (nor an opening load).
+    QCoro::Task<> loadMorePages();
     /// Asks again for the batch that failed (or is still to come).
     Q_INVOKABLE void retryMorePages();
     /// Saves the position (the current page when none is given) on the device, as read, and at
@@ -308,9 +313,6 @@ private:
     void setShowControls(bool show);
     void setIsInteractingWithSlider(bool interacting);
     void setTotalPagesCount(qint64 count);
-    void setPagesNextToken(std::optional<QString> token);
-    void setIsLoadingMorePages(bool loading);
-    void setMorePagesError(ErrorText error);
     void setIsResuming(bool resuming);
     void setHighestPageSeen(qint64 index);
     void setHasPreparedForDismiss(bool prepared);
@@ -335,6 +337,8 @@ private:
     void close();
     void reportPage(qint64 index);
     QCoro::Task<> settleResume(qint64 target, bool loadsBatches);
+    /// Appends the batch's pages not held yet; whether it added any.
+    bool appendBatch(ComicPagesListData& batch);
     /// Loads batches until `index` is loaded, no token is left or a batch adds nothing. False
     /// when the episode was left meanwhile.
     QCoro::Task<bool> loadBatchesUntil(qint64 index);
@@ -379,9 +383,11 @@ private:
     int m_shownEpisodePageCount = 0; // the episodePageCount last announced
     std::optional<Ad> m_startAd;
     std::optional<Ad> m_endAd;
-    std::optional<QString> m_pagesNextToken;
-    bool m_isLoadingMorePages = false;
-    ErrorText m_morePagesError; // why the last further batch failed
+    // The batches after the first: their token, the batch on its way, the failed batch the
+    // footer shows with Retry. The first batch comes with the opening load, which hands its token
+    // over.
+    PageCursor m_pageBatches { false, { {}, [this] { Q_EMIT isLoadingMorePagesChanged(); },
+        [this] { Q_EMIT pagesNextTokenChanged(); }, [this] { Q_EMIT morePagesStateChanged(); } } };
     bool m_isResuming = false;
     qint64 m_highestPageSeen = 0;
     bool m_hasPreparedForDismiss = false;

@@ -8,8 +8,8 @@
 // does (the screen factory on a StackView, a destination's screen by its file, the reader as its
 // cover), makes the route fail (500), reaches the load path and expects the failure where it
 // happened: the error with Retry, the list's footer with Retry, never an empty list and never a
-// spinner that does not stop. Then the service answers again, Retry is clicked, and the content
-// comes. A code or comic the service does not know, and an avatar upload that fails after its
+// spinner that does not stop. Then the service answers again, Retry is reached with Tab and
+// pressed with Return or Space, as a keyboard user does, and the content comes. A code or comic the service does not know, and an avatar upload that fails after its
 // sheet closed, follow the table.
 
 #include "Morvi_Comic/App/AppRouter.h"
@@ -62,6 +62,8 @@ using namespace morvi::test;
 namespace {
 
 const int kWait = 15000;
+// More than any screen here has stops before its Retry (a list's rows included).
+const int kMostTabPresses = 200;
 
 /// The app's services over the stand-in, signed in, its screens registered with a factory and a
 /// StackView that pushes them by name; what a row needs of the catalogue is looked up once.
@@ -411,6 +413,8 @@ struct Row {
     /// For a next page, or a sheet opened again: what asks once the route fails (by default
     /// the list named by `failure` scrolled to its end).
     std::function<void(Screens&)> ask = {};
+    /// The key that presses Retry once Tab has reached it.
+    Qt::Key press = Qt::Key_Return;
 };
 
 // Named by its row: gtest would otherwise print the row's bytes, padding included.
@@ -687,6 +691,15 @@ std::vector<Row> rows()
     };
 }
 
+/// A keyboard user presses a button with Return or with Space: every other row presses its Retry
+/// with Space.
+std::vector<Row> pressedWithEitherKey(std::vector<Row> table)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i].press = i % 2 ? Qt::Key_Space : Qt::Key_Return;
+    return table;
+}
+
 /// Asks for the next page the way the screen does: the list's end coming into view.
 void reachNextPage(Screens& s, const Row& row)
 {
@@ -739,7 +752,7 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
 
     // The failure, where it happened, with its Retry.
     QQuickItem* failure = nullptr;
-    QQuickItem* retry = nullptr;
+    QPointer<QQuickItem> retry;
     const QString retryName = QString::fromLatin1(row.retry);
     ASSERT_TRUE(s.qml.waitFor([&] {
         failure = s.find(QString::fromLatin1(row.failure));
@@ -755,17 +768,19 @@ TEST_P(LoadFailures, TheFailureShowsWithRetryAndRetryBringsTheContent)
         EXPECT_FALSE(Screens::shown(spinner)) << "the page's spinner still turns after the failure";
     }
 
-    // The service answers again; Retry, reached as a keyboard user reaches it, brings the content.
+    // The service answers again; Retry, reached as a keyboard user reaches it (Tab, from wherever
+    // the focus is) and pressed, brings the content.
     ASSERT_TRUE(s.service.clearFaults());
-    retry->forceActiveFocus(Qt::TabFocusReason);
-    ASSERT_TRUE(retry->hasActiveFocus()) << "Retry takes no focus";
-    s.qml.keyClick(Qt::Key_Return);
+    for (int press = 0; press < kMostTabPresses && retry && !retry->hasActiveFocus(); ++press)
+        s.qml.keyClick(Qt::Key_Tab);
+    ASSERT_TRUE(retry && retry->hasActiveFocus()) << "Tab does not reach Retry";
+    s.qml.keyClick(row.press);
     EXPECT_TRUE(s.qml.waitFor([&] { return row.content(s); }, kWait)) << "Retry brought nothing";
     s.qml.settle();
     EXPECT_FALSE(Screens::shown(s.find(retryName, s.find(QString::fromLatin1(row.failure))))) << "Retry stays after the content came";
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryLoadPath, LoadFailures, ::testing::ValuesIn(rows()), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EveryLoadPath, LoadFailures, ::testing::ValuesIn(pressedWithEitherKey(rows())), [](const auto& info) {
     std::string name;
     for (const char c : std::string(info.param.name)) {
         if (std::isalnum(static_cast<unsigned char>(c)))

@@ -433,6 +433,25 @@ TEST_F(ReaderViewModelTest, AFailedBatchKeepsItsTokenUntilTheLastPageIsIn)
     EXPECT_TRUE(viewModel->pagesComplete());
 }
 
+// A batch that brings only pages already held, with a new token, adds no page that could come
+// into view and ask for the next one: read to the last page, the reader would wait under a
+// spinner for good. The next batch is asked for at once instead.
+TEST_F(ReaderViewModelTest, ABatchOfPagesAlreadyHeldIsFollowedByTheNextAtOnce)
+{
+    auto viewModel = makeViewModel();
+    open(*viewModel, makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 32));
+    viewModel->didViewPage(24);
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+
+    episodes->getComicPagesCalls.release(makeBatch(20, 5, QStringLiteral("t2")));
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1) << "the reader waits for a page turn that cannot come";
+    EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), QStringLiteral("t2"));
+    EXPECT_TRUE(viewModel->isLoadingMorePages());
+    episodes->getComicPagesCalls.release(makeBatch(25, 7, std::nullopt));
+    EXPECT_EQ(viewModel->pageCount(), 32);
+    EXPECT_TRUE(viewModel->pagesComplete());
+}
+
 TEST_F(ReaderViewModelTest, ProgressIsSavedAtEveryThirdNewPageAndTheLastLoaded)
 {
     auto viewModel = makeViewModel();
