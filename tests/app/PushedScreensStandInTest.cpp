@@ -150,6 +150,38 @@ TEST_P(LinkedComicPage, BackAndEscapeInEveryStateAndOneLookupPerOpening)
     }
 }
 
+// A lookup quicker than the push: the opening asks once for the code and once for the comic,
+// whether the code is found or not.
+TEST_P(LinkedComicPage, AQuickLookupIsAskedOnceAndTheComicLoadedOnce)
+{
+    PushedScreens app(QStringLiteral("5"));
+    ASSERT_TRUE(app.start(GetParam())) << qPrintable(app.service.errorString());
+    const QList<Comic> comics = app.comics();
+    ASSERT_FALSE(comics.isEmpty());
+    const std::optional<QString> code = MorCode::normalize(comics.first().morCode.value_or(QString()));
+    ASSERT_TRUE(code);
+    const struct {
+        const char* name;
+        QString reference;
+        const char* shown;
+        qint64 comicLoads;
+    } cases[] = {
+        { "a known code", *code, "comicDetailContent", 1 },
+        { "an unknown code", QStringLiteral("MC9999999"), "linkedComicError", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app.service.resetCounters());
+        ASSERT_TRUE(app.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), c.reference } }));
+        ASSERT_TRUE(app.qml.waitFor([&] { return app.shown(c.shown); }, kWait));
+        app.qml.settle();
+        EXPECT_EQ(app.service.requestCount(QStringLiteral("sharePreviewByMorCode")), 1);
+        EXPECT_EQ(app.service.requestCount(QStringLiteral("comicDetail")), c.comicLoads);
+        app.qml.keyClick(Qt::Key_Escape);
+        ASSERT_TRUE(app.qml.waitFor([&] { return app.depth() == 1 && !app.busy(); }, kWait));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, LinkedComicPage, ::testing::Values(QSize(390, 844), QSize(1180, 820)),
     [](const auto& info) { return info.param.width() < 700 ? std::string("Compact") : std::string("Wide"); });
 
