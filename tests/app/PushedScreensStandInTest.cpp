@@ -69,6 +69,13 @@ public:
         return await(std::move(task)).comics;
     }
 
+    /// The short code of the catalogue's first comic, normalised.
+    std::optional<QString> firstComicCode()
+    {
+        const QList<Comic> all = comics();
+        return all.isEmpty() ? std::nullopt : MorCode::normalize(all.first().morCode.value_or(QString()));
+    }
+
     /// Pushes the screen and waits until it has slid in.
     bool open(const QString& name, const QVariantMap& properties)
     {
@@ -106,9 +113,7 @@ TEST_P(LinkedComicPage, BackAndEscapeInEveryStateAndOneLookupPerOpening)
 {
     PushedScreens app(QStringLiteral("5"));
     ASSERT_TRUE(app.start(GetParam())) << qPrintable(app.service.errorString());
-    const QList<Comic> comics = app.comics();
-    ASSERT_FALSE(comics.isEmpty());
-    const std::optional<QString> code = MorCode::normalize(comics.first().morCode.value_or(QString()));
+    const std::optional<QString> code = app.firstComicCode();
     ASSERT_TRUE(code);
     const QString unknown = QStringLiteral("MC9999999");
     StandInService::Fault slow;
@@ -156,9 +161,7 @@ TEST_P(LinkedComicPage, AQuickLookupIsAskedOnceAndTheComicLoadedOnce)
 {
     PushedScreens app(QStringLiteral("5"));
     ASSERT_TRUE(app.start(GetParam())) << qPrintable(app.service.errorString());
-    const QList<Comic> comics = app.comics();
-    ASSERT_FALSE(comics.isEmpty());
-    const std::optional<QString> code = MorCode::normalize(comics.first().morCode.value_or(QString()));
+    const std::optional<QString> code = app.firstComicCode();
     ASSERT_TRUE(code);
     const struct {
         const char* name;

@@ -53,6 +53,20 @@ protected:
     }
 
     int carriedOut(const QString& route) { return int(s.service.lastRequests(200, route).size()); }
+
+    /// Bookmarks the catalogue's first two comics into the folder; their ids.
+    QStringList bookmarkTwoIn(const QString& folder)
+    {
+        ComicService catalogue(s.client);
+        auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
+        QStringList ids;
+        for (const Comic& comic : await(std::move(listing)).comics) {
+            auto create = bookmarks->createBookmark(comic.id, folder);
+            await(std::move(create));
+            ids.append(comic.id);
+        }
+        return ids;
+    }
 };
 
 // The service hangs: every change is carried out only after the app stopped waiting for it, and
@@ -66,16 +80,10 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
     const QString toId = folderId(QStringLiteral("To"));
     const QString renamedId = folderId(QStringLiteral("Old name"));
     const QString deletedId = folderId(QStringLiteral("Going"));
-    ComicService catalogue(s.client);
-    auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
-    const ComicsListData comics = await(std::move(listing));
-    ASSERT_EQ(comics.comics.size(), 2);
-    const QString moved = comics.comics.at(0).id;
-    const QString removed = comics.comics.at(1).id;
-    for (const Comic& comic : comics.comics) {
-        auto create = bookmarks->createBookmark(comic.id, fromId);
-        await(std::move(create));
-    }
+    const QStringList comics = bookmarkTwoIn(fromId);
+    ASSERT_EQ(comics.size(), 2);
+    const QString moved = comics.at(0);
+    const QString removed = comics.at(1);
 
     HeldSleeps sleeps; // outlives the models
     LibraryViewModel library(bookmarks);
@@ -152,16 +160,10 @@ TEST_F(LibraryWritesTest, AChangeOfUnknownFateStaysAsChosenThroughAReloadThatDoe
 {
     const QString fromId = folderId(QStringLiteral("From"));
     const QString toId = folderId(QStringLiteral("To"));
-    ComicService catalogue(s.client);
-    auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
-    const ComicsListData comics = await(std::move(listing));
-    ASSERT_EQ(comics.comics.size(), 2);
-    for (const Comic& comic : comics.comics) {
-        auto create = bookmarks->createBookmark(comic.id, fromId);
-        await(std::move(create));
-    }
-    const QString moved = comics.comics.at(0).id;
-    const QString removed = comics.comics.at(1).id;
+    const QStringList comics = bookmarkTwoIn(fromId);
+    ASSERT_EQ(comics.size(), 2);
+    const QString moved = comics.at(0);
+    const QString removed = comics.at(1);
 
     HeldSleeps sleeps; // outlives the model
     FolderBookmarksViewModel from(bookmarks, fromId);
