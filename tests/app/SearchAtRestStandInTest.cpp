@@ -5,8 +5,9 @@
 // - A next page of results that fails, with the user at the end of the list: the error and its
 //   Retry come into view by themselves (the error is taller than the spinner it replaces), and
 //   further scrolling at the end sends nothing; Retry asks once and the rows come.
-// - The filters sheet, when the facets could not be fetched: the error with Retry in the sheet,
-//   asked again each time the sheet opens; once they come, the sheet offers them.
+// - The filters sheet offers the facets that came with the search, without asking for them apart;
+//   when they could not be fetched, the error with Retry in the sheet, asked again each time the
+//   sheet opens; once they come, the sheet offers them.
 
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
@@ -143,6 +144,20 @@ TEST_F(SearchAtRest, AFailedNextPageShowsItsRetryWhereTheUserLooksAndScrollingSe
     qml.click(retry);
     EXPECT_TRUE(qml.waitFor([&] { return list->property("count").toInt() > firstPage; }, kWait)) << "Retry brought nothing";
     EXPECT_FALSE(shownIn("pageRetryButton", list));
+}
+
+TEST_F(SearchAtRest, TheFiltersSheetOffersTheFacetsThatCameWithTheSearch)
+{
+    start();
+    if (HasFatalFailure())
+        return;
+    search(QStringLiteral("e"));
+    ASSERT_TRUE(qml.waitFor([&] { return shown("resultList") != nullptr; }, kWait));
+    qml.click(shown("filterButton"));
+    const auto chipShown = [&] { return shownStartingWithInWindow(qml.window(), QStringLiteral("sheet_chip_")) != nullptr; };
+    EXPECT_TRUE(qml.waitFor(chipShown, kWait)) << "no facet chips in the sheet";
+    EXPECT_EQ(service.requestCount(QStringLiteral("searchFilters")), 0) << "the facets were asked for apart";
+    EXPECT_FALSE(shown("sheet_facetsError"));
 }
 
 TEST_F(SearchAtRest, TheFiltersSheetSaysTheFacetsFailedWithRetryAndAsksAgainWhenOpened)
