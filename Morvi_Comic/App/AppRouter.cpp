@@ -49,6 +49,10 @@ AppRouter::AppRouter(DependencyContainer& container, ThemeManager& themeManager,
     };
     connect(&container.avatarProbe(), &AvatarProbe::uploadFailed, this, avatarFailed);
     connect(&container.avatarProbe(), &AvatarProbe::preparationFailed, this, avatarFailed);
+    connect(&container.avatarProbe(), &AvatarProbe::noticeChanged, this, [this] {
+        if (!m_showProfile)
+            m_avatarError.set(m_container.avatarProbe().notice());
+    });
 }
 
 AppRouter::~AppRouter() = default;

@@ -30,8 +30,16 @@ FocusScope {
             root.goBack()
     }
 
+    // The stack's first activation is the opening itself, already under way (the lookup, then the
+    // comic's first load): answering it too would ask for everything twice when the lookup is
+    // quicker than the push.
+    property bool _opened: false
     // Shown again (a return from a pushed page) it does not look the code up a second time.
     function appearedAgain() {
+        if (!root._opened) {
+            root._opened = true
+            return
+        }
         resolver.startResolve(false)
         if (page.item)
             (page.item as ComicDetailView).viewModel.appeared()

@@ -56,18 +56,8 @@ QCoro::Task<> UnconfirmedWrites::lookThenKeepChecking()
     const Ticket ticket = m_checks.next();
     auto checking = m_check();
     const auto checked = co_await guarded(ticket, std::move(checking));
-    if (!checked)
+    if (!checked || !settleAfterLook(*checked))
         co_return;
-    if (*checked) {
-        settleHeld();
-        settleAnswered();
-    }
-    if (!isPending()) {
-        m_running = false;
-        co_return;
-    }
-    // A look that failed is no news about the writes: the notice still says where they stand.
-    m_notice.set(checkingText());
     (void)keepChecking(ticket, *checked);
 }
 
@@ -89,12 +79,33 @@ QCoro::Task<> UnconfirmedWrites::checkNow()
     const Ticket alive = m_lifetime.current();
     auto checking = m_check();
     const auto checked = co_await guarded(alive, std::move(checking));
-    if (checked && *checked) {
+    if (checked)
+        settleAfterLook(*checked);
+}
+
+bool UnconfirmedWrites::settleAfterLook(bool answered)
+{
+    if (answered) {
         settleHeld();
         settleAnswered();
     }
-    if (checked && isPending())
-        m_notice.set(checkingText());
+    if (!isPending()) {
+        m_running = false;
+        return false;
+    }
+    // A look that failed is no news about the writes: the notice still says where they stand.
+    m_notice.set(checkingText());
+    return true;
+}
+
+void UnconfirmedWrites::forget()
+{
+    m_checks.invalidate();
+    m_running = false;
+    if (!isPending())
+        return;
+    setWrites({});
+    m_notice.clear();
 }
 
 void UnconfirmedWrites::settleHeld()
@@ -173,15 +184,8 @@ QCoro::Task<> UnconfirmedWrites::keepChecking(Ticket ticket, bool answered)
         if (!checked)
             co_return;
         answered = *checked;
-        if (answered) {
-            settleHeld();
-            settleAnswered();
-        }
-        if (!isPending()) {
-            m_running = false;
+        if (!settleAfterLook(answered))
             co_return;
-        }
-        m_notice.set(checkingText());
     }
     m_running = false;
     if (answered) {

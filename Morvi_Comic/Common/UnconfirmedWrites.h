@@ -78,6 +78,9 @@ public:
     /// The owner has just read the service's state by other means (a reload): the writes it
     /// holds are settled now.
     void settleHeld();
+    /// The writes no longer matter (the session they were made in ended, or a newer write
+    /// replaces them): dropped unsettled, the checks end and the notice goes.
+    void forget();
 
     /// How the pauses pass (tests hand in their own).
     void setSleep(SleepFunction sleep) { m_sleep = std::move(sleep); }
@@ -88,6 +91,9 @@ private:
     /// The pauses and the checks after the first look; `answered`: the service answered it.
     QCoro::Task<> keepChecking(Ticket ticket, bool answered);
     void settleAll(bool held);
+    /// After a look (`answered`: the service answered it): settles what it shows; false when no
+    /// write is left pending, and the checks end.
+    bool settleAfterLook(bool answered);
     /// After a look the service answered: the writes it answered itself and that it does not
     /// hold did not take effect, and their failure is said.
     void settleAnswered();

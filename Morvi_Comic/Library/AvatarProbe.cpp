@@ -83,6 +83,7 @@ void AvatarProbe::sessionChanged()
     // for it.
     m_generation.invalidate();
     m_uploads.invalidate();
+    m_unconfirmed.forget();
     setUploading(false);
     m_authManager.clearAvatarPreviewData();
 }
@@ -131,8 +132,11 @@ QCoro::Task<void> AvatarProbe::upload(std::shared_ptr<UserServiceProtocol> servi
         co_return;
     m_authManager.setAvatarPreviewData(previewData);
     cancel(); // an older probe's address must not replace this picture
+    m_unconfirmed.forget(); // nor an older upload's settling
     auto ticket = m_uploads.next();
     setUploading(true);
+    const QString before = m_authManager.currentUserAvatarUrl();
+    std::exception_ptr failure;
     try {
         auto uploading = service->uploadAvatar(imageData, fileName, mimeType);
         auto reply = co_await guarded(ticket, std::move(uploading));
@@ -140,11 +144,47 @@ QCoro::Task<void> AvatarProbe::upload(std::shared_ptr<UserServiceProtocol> servi
             co_return; // a newer upload or another session decides
         setUploading(false);
         start(reply->avatarUrl);
+        co_return;
     } catch (const APIError&) {
-        m_authManager.clearAvatarPreviewData();
-        setUploading(false);
-        Q_EMIT uploadFailed();
+        failure = std::current_exception();
     }
+    setUploading(false);
+    if (!isUnknownFate(failure)) {
+        m_authManager.clearAvatarPreviewData();
+        Q_EMIT uploadFailed();
+        co_return;
+    }
+    // Perhaps taken, the answer lost: the picture stays, not confirmed yet, until the service's
+    // user shows whether its avatar changed.
+    m_checkedService = service;
+    m_serviceAvatarUrl.reset();
+    auto adding = m_unconfirmed.add({ [this, before] { return m_serviceAvatarUrl && *m_serviceAvatarUrl != before; },
+        [this](bool held) {
+            if (held)
+                start(*m_serviceAvatarUrl);
+            else
+                m_authManager.clearAvatarPreviewData();
+        },
+        failure });
+    co_await guarded(ticket, std::move(adding));
+}
+
+QCoro::Task<bool> AvatarProbe::readServiceAvatar()
+{
+    auto ticket = m_uploads.current();
+    std::shared_ptr<UserServiceProtocol> service = m_checkedService;
+    if (!service)
+        co_return false;
+    try {
+        auto fetching = service->getCurrentUser();
+        auto user = co_await guarded(ticket, std::move(fetching));
+        if (!user)
+            co_return false;
+        m_serviceAvatarUrl = user->avatarUrl;
+    } catch (...) {
+        co_return false;
+    }
+    co_return true;
 }
 
 void AvatarProbe::start(const QString& avatarUrl)

@@ -13,9 +13,16 @@
 // closed still reaches the session. A newer upload, a sign-out or another
 // user signing in makes a running probe's result worthless; it is then dropped. Leaving the
 // session (or switching users) also clears the picked picture shown in place of the avatar.
+//
+// An upload whose answer never came keeps the picked picture, says it is not confirmed yet and is
+// settled by the service's user (UnconfirmedWrites): an avatar address other than the one before
+// the upload means it landed, and that address is probed; one the service never took takes the
+// picture away. Nothing is sent again.
 
 #include "AvatarImageProcessor.h"
 #include "MorviKit/Core/Guard.h"
+#include "Morvi_Comic/Common/ActionError.h"
+#include "Morvi_Comic/Common/UnconfirmedWrites.h"
 
 #include <QObject>
 #include <QPointer>
@@ -86,6 +93,11 @@ public:
         QCoro::Task<AvatarResult> preparing);
     /// A picture is being prepared or uploaded.
     bool isUploading() const { return m_uploading || m_preparing > 0; }
+    /// Where an upload of unknown fate stands ("Not confirmed yet — checking"), or what became
+    /// of it when the service did not take it; empty otherwise.
+    const ErrorText& notice() const { return m_notice.error(); }
+    /// The uploads of unknown fate and their checks (tests set how the pauses pass).
+    UnconfirmedWrites& unconfirmedWrites() { return m_unconfirmed; }
 
 Q_SIGNALS:
     /// After each probe that was still wanted at its end: whether the avatar was confirmed.
@@ -93,11 +105,14 @@ Q_SIGNALS:
     void uploadingChanged();
     void uploadFailed();
     void preparationFailed();
+    void noticeChanged();
 
 private:
     QCoro::Task<bool> checkOverNetwork(QUrl url);
     void sessionChanged();
     void setUploading(bool uploading);
+    /// Reads the signed-in user's avatar address from the service; false when it did not answer.
+    QCoro::Task<bool> readServiceAvatar();
 
     AuthManager& m_authManager;
     QPointer<QNetworkAccessManager> m_network;
@@ -110,6 +125,12 @@ private:
     Generation m_lifetime; // only ends with the probe
     bool m_uploading = false;
     int m_preparing = 0;
+
+    std::shared_ptr<UserServiceProtocol> m_checkedService; // the unconfirmed upload's
+    std::optional<QString> m_serviceAvatarUrl;              // as the last check read it
+    ActionError m_notice { this, [this] { Q_EMIT noticeChanged(); } };
+    // Last, so it goes first: its checks and settlements touch the session and the probe.
+    UnconfirmedWrites m_unconfirmed { m_notice, [this] { return readServiceAvatar(); }, {} };
 };
 
 } // namespace morvi

@@ -165,9 +165,34 @@ void FolderBookmarksViewModel::syncRows(QList<Bookmark> bookmarks)
     }
 }
 
-void FolderBookmarksViewModel::setBookmarks(QList<Bookmark> bookmarks)
+void FolderBookmarksViewModel::setBookmarks(QList<Bookmark> listed)
 {
-    syncRows(std::move(bookmarks));
+    m_listed = std::move(listed);
+    showListed();
+}
+
+void FolderBookmarksViewModel::showListed()
+{
+    // The service's list, with every change still unsettled as the reader made it: a reload while
+    // the service has not carried it out yet must not take it back on screen.
+    QList<Bookmark> shown;
+    shown.reserve(m_listed.size());
+    for (Bookmark bookmark : m_listed) {
+        bool kept = true;
+        for (const UnsettledChange& change : std::as_const(m_unsettled)) {
+            if (change.comicId != bookmark.comicId)
+                continue;
+            if (!change.toFolderId)
+                kept = false;
+            else if (m_folderId && *m_folderId != *change.toFolderId)
+                kept = false;
+            else
+                bookmark.folderId = *change.toFolderId;
+        }
+        if (kept)
+            shown.append(std::move(bookmark));
+    }
+    syncRows(std::move(shown));
     Q_EMIT bookmarksChanged();
 }
 
@@ -240,7 +265,7 @@ QCoro::Task<void> FolderBookmarksViewModel::loadMore()
             bool addedRow = false;
             for (const Bookmark& bookmark : page.bookmarks)
                 addedRow = addedRow || bookmark.comic.has_value();
-            QList<Bookmark> all = m_bookmarks;
+            QList<Bookmark> all = m_listed;
             all.append(page.bookmarks);
             setBookmarks(std::move(all));
             return addedRow;
@@ -294,11 +319,11 @@ QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QStrin
     if (!m_folderId || *m_folderId == toFolderId)
         co_return; // still listed here
     QList<Bookmark> remaining;
-    for (const Bookmark& bookmark : m_bookmarks) {
+    for (const Bookmark& bookmark : m_listed) {
         if (bookmark.comicId != comicId)
             remaining.append(bookmark);
     }
-    if (remaining.size() != m_bookmarks.size())
+    if (remaining.size() != m_listed.size())
         setBookmarks(std::move(remaining));
 }
 
@@ -314,10 +339,10 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     };
     QList<Removed> removed;
     QList<Bookmark> remaining;
-    for (qsizetype i = 0; i < m_bookmarks.size(); ++i) {
-        const Bookmark& bookmark = m_bookmarks.at(i);
+    for (qsizetype i = 0; i < m_listed.size(); ++i) {
+        const Bookmark& bookmark = m_listed.at(i);
         if (bookmark.comicId == comicId) {
-            removed.append({ bookmark, i > 0 ? std::optional(m_bookmarks.at(i - 1).id) : std::nullopt, i });
+            removed.append({ bookmark, i > 0 ? std::optional(m_listed.at(i - 1).id) : std::nullopt, i });
         } else {
             remaining.append(bookmark);
         }
@@ -346,7 +371,7 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     // A reload since then shows the service's own list, which still holds the bookmark.
     if (!listAtStart.isCurrent())
         co_return;
-    QList<Bookmark> restored = m_bookmarks;
+    QList<Bookmark> restored = m_listed;
     for (const Removed& item : removed) {
         qsizetype at = -1;
         if (!item.after) {
@@ -371,7 +396,14 @@ QCoro::Task<void> FolderBookmarksViewModel::settleLater(UnsettledChange change)
     auto ticket = m_lifetime.current();
     const quint64 id = ++m_lastUnsettled;
     m_unsettled.insert(id, change);
-    auto adding = m_unconfirmed.add({ [this, change] { return holds(change); }, [this, id](bool) { m_unsettled.remove(id); }, change.failure });
+    showListed(); // as the reader chose, until the service's list settles it
+    auto adding = m_unconfirmed.add({ [this, change] { return holds(change); },
+        [this, id](bool) {
+            // Settled either way: from now on the screen shows the service's list as it is.
+            m_unsettled.remove(id);
+            showListed();
+        },
+        change.failure });
     co_await guarded(ticket, std::move(adding));
 }
 
@@ -387,7 +419,7 @@ bool FolderBookmarksViewModel::holds(const UnsettledChange& change) const
 
 const Bookmark* FolderBookmarksViewModel::bookmarkOf(const QString& comicId) const
 {
-    for (const Bookmark& bookmark : m_bookmarks) {
+    for (const Bookmark& bookmark : m_listed) {
         if (bookmark.comicId == comicId)
             return &bookmark;
     }

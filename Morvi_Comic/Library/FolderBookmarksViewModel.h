@@ -8,9 +8,10 @@
 // the folder listed). Removing one is optimistic: its rows go at once, and a refused removal puts
 // back just that bookmark where it was, keeping whatever else arrived meanwhile. Either failure is
 // said in the notice; one whose fate is unknown (the reply lost or never come, or the service says
-// the bookmark is already gone) is settled by the service's list instead of a guess. While that
-// list cannot be had either, the rows stay as asked, the notice says the outcome is unknown and
-// offers to check again, and nothing is sent again.
+// the bookmark is already gone) is settled by the service's list instead of a guess. Until then
+// the rows show it as the reader asked (a bookmark moved out of the folder or removed is not
+// listed), whatever a reload meanwhile lists, the notice says it is not confirmed yet and offers
+// to check again, and nothing is sent again.
 //
 // Once a first page is on screen (rows or the empty state) it stays through every later load: a
 // refresh or an appearance that fails keeps it and says why in the notice; only a list that never
@@ -164,7 +165,10 @@ private:
     /// and inserting rows (the relative order of rows that stay never changes), so the list does
     /// not jump.
     void syncRows(QList<Bookmark> bookmarks);
-    void setBookmarks(QList<Bookmark> bookmarks);
+    /// Takes `listed` as the service's list and shows it.
+    void setBookmarks(QList<Bookmark> listed);
+    /// Shows the service's list with the unsettled changes made on it.
+    void showListed();
     void setError(std::optional<QString> error);
     /// The first page; Failed when it did not come.
     QCoro::Task<PageCursor::Outcome> loadFirstPage();
@@ -179,7 +183,7 @@ private:
     };
     /// Keeps the change, not confirmed yet, until the service's list settles it.
     QCoro::Task<void> settleLater(UnsettledChange change);
-    /// Whether the list loaded so far shows the change made.
+    /// Whether the service's list loaded so far shows the change made.
     bool holds(const UnsettledChange& change) const;
     /// The first page again, then page after page until every unsettled change's bookmark is
     /// listed or the pages end. False when the list could not be had or the model went away.
@@ -190,7 +194,8 @@ private:
     std::optional<QString> m_folderId;
     std::shared_ptr<AdServiceProtocol> m_adService;
 
-    QList<Bookmark> m_bookmarks;
+    QList<Bookmark> m_listed;    // as the service listed them
+    QList<Bookmark> m_bookmarks; // as shown: the service's list with the unsettled changes made
     QList<Row> m_rows;
     std::optional<QString> m_error;
     bool m_showsContent = false;

@@ -44,6 +44,13 @@ ProfileViewModel::ProfileViewModel(AuthManager& authManager, std::shared_ptr<Use
     // The same words for a picture that could not be prepared: to the reader both are a picture
     // that did not become the avatar.
     connect(&avatarProbe, &AvatarProbe::preparationFailed, this, &ProfileViewModel::reportUnreadablePicture);
+    if (!avatarProbe.notice().isNull())
+        m_editError = avatarProbe.notice().text();
+    // An upload of unknown fate says where it stands in the same line.
+    connect(&avatarProbe, &AvatarProbe::noticeChanged, this, [this] {
+        const ErrorText& notice = m_avatarProbe.notice();
+        setEditErrorValue(notice.isNull() ? std::nullopt : std::optional<QString>(notice.text()));
+    });
 }
 
 ProfileViewModel::~ProfileViewModel() = default;

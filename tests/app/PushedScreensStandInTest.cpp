@@ -69,6 +69,13 @@ public:
         return await(std::move(task)).comics;
     }
 
+    /// The short code of the catalogue's first comic, normalised.
+    std::optional<QString> firstComicCode()
+    {
+        const QList<Comic> all = comics();
+        return all.isEmpty() ? std::nullopt : MorCode::normalize(all.first().morCode.value_or(QString()));
+    }
+
     /// Pushes the screen and waits until it has slid in.
     bool open(const QString& name, const QVariantMap& properties)
     {
@@ -106,9 +113,7 @@ TEST_P(LinkedComicPage, BackAndEscapeInEveryStateAndOneLookupPerOpening)
 {
     PushedScreens app(QStringLiteral("5"));
     ASSERT_TRUE(app.start(GetParam())) << qPrintable(app.service.errorString());
-    const QList<Comic> comics = app.comics();
-    ASSERT_FALSE(comics.isEmpty());
-    const std::optional<QString> code = MorCode::normalize(comics.first().morCode.value_or(QString()));
+    const std::optional<QString> code = app.firstComicCode();
     ASSERT_TRUE(code);
     const QString unknown = QStringLiteral("MC9999999");
     StandInService::Fault slow;
@@ -146,6 +151,36 @@ TEST_P(LinkedComicPage, BackAndEscapeInEveryStateAndOneLookupPerOpening)
             app.qml.keyClick(Qt::Key_Escape);
         else
             app.qml.click(app.qml.find(QStringLiteral("backButton")));
+        ASSERT_TRUE(app.qml.waitFor([&] { return app.depth() == 1 && !app.busy(); }, kWait));
+    }
+}
+
+// A lookup quicker than the push: the opening asks once for the code and once for the comic,
+// whether the code is found or not.
+TEST_P(LinkedComicPage, AQuickLookupIsAskedOnceAndTheComicLoadedOnce)
+{
+    PushedScreens app(QStringLiteral("5"));
+    ASSERT_TRUE(app.start(GetParam())) << qPrintable(app.service.errorString());
+    const std::optional<QString> code = app.firstComicCode();
+    ASSERT_TRUE(code);
+    const struct {
+        const char* name;
+        QString reference;
+        const char* shown;
+        qint64 comicLoads;
+    } cases[] = {
+        { "a known code", *code, "comicDetailContent", 1 },
+        { "an unknown code", QStringLiteral("MC9999999"), "linkedComicError", 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(app.service.resetCounters());
+        ASSERT_TRUE(app.open(QStringLiteral("linkedComic"), { { QStringLiteral("comicReference"), c.reference } }));
+        ASSERT_TRUE(app.qml.waitFor([&] { return app.shown(c.shown); }, kWait));
+        app.qml.settle();
+        EXPECT_EQ(app.service.requestCount(QStringLiteral("sharePreviewByMorCode")), 1);
+        EXPECT_EQ(app.service.requestCount(QStringLiteral("comicDetail")), c.comicLoads);
+        app.qml.keyClick(Qt::Key_Escape);
         ASSERT_TRUE(app.qml.waitFor([&] { return app.depth() == 1 && !app.busy(); }, kWait));
     }
 }

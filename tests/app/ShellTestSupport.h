@@ -309,4 +309,20 @@ inline QPointer<QQuickItem> restingItemStartingWith(QmlTestHarness& qml, const Q
     return item;
 }
 
+/// The app's window (Main.qml over the shell's root view model) in a window of `size`, signed in
+/// through its login screen as the stand-in's demo user, as a reader signs in; false (and the
+/// window as it is) when the main interface does not come within `waitMs`.
+inline bool signInThroughTheWindow(QmlTestHarness& qml, Shell& shell, QSize size, int waitMs)
+{
+    const auto shown = [&](const char* name) { return shownInWindow(qml.window(), QString::fromLatin1(name)); };
+    if (!qml.loadUrl(QUrl(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml")), size,
+            { { QStringLiteral("viewModel"), QVariant::fromValue<QObject*>(shell.root.get()) } })
+        || !qml.waitFor([&] { return shown("loginButton") != nullptr; }, waitMs))
+        return false;
+    qml.typeText(shown("usernameField"), QStringLiteral("demo"));
+    qml.typeText(shown("passwordField"), QStringLiteral("demo-password"));
+    qml.click(shown("loginButton"));
+    return qml.waitFor([&] { return shell.root->content() == RootViewModel::Content::Main; }, waitMs);
+}
+
 } // namespace morvi::test

@@ -53,6 +53,20 @@ protected:
     }
 
     int carriedOut(const QString& route) { return int(s.service.lastRequests(200, route).size()); }
+
+    /// Bookmarks the catalogue's first two comics into the folder; their ids.
+    QStringList bookmarkTwoIn(const QString& folder)
+    {
+        ComicService catalogue(s.client);
+        auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
+        QStringList ids;
+        for (const Comic& comic : await(std::move(listing)).comics) {
+            auto create = bookmarks->createBookmark(comic.id, folder);
+            await(std::move(create));
+            ids.append(comic.id);
+        }
+        return ids;
+    }
 };
 
 // The service hangs: every change is carried out only after the app stopped waiting for it, and
@@ -66,16 +80,10 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
     const QString toId = folderId(QStringLiteral("To"));
     const QString renamedId = folderId(QStringLiteral("Old name"));
     const QString deletedId = folderId(QStringLiteral("Going"));
-    ComicService catalogue(s.client);
-    auto listing = catalogue.listComics(2, std::nullopt, std::nullopt, std::nullopt);
-    const ComicsListData comics = await(std::move(listing));
-    ASSERT_EQ(comics.comics.size(), 2);
-    const QString moved = comics.comics.at(0).id;
-    const QString removed = comics.comics.at(1).id;
-    for (const Comic& comic : comics.comics) {
-        auto create = bookmarks->createBookmark(comic.id, fromId);
-        await(std::move(create));
-    }
+    const QStringList comics = bookmarkTwoIn(fromId);
+    ASSERT_EQ(comics.size(), 2);
+    const QString moved = comics.at(0);
+    const QString removed = comics.at(1);
 
     HeldSleeps sleeps; // outlives the models
     LibraryViewModel library(bookmarks);
@@ -119,7 +127,7 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
             [&] { return named(library, QStringLiteral("Going")) == 1; },
             [&] { return named(library, QStringLiteral("Going")) == 0; } },
         { "move a bookmark", "moveBookmark", "listBookmarks", folder, [&] { return from.moveBookmark(moved, toId); },
-            [&] { return listed(from, moved) == 1; }, [&] { return listed(from, moved) == 0; } },
+            [&] { return listed(from, moved) == 0; }, [&] { return listed(from, moved) == 0; } },
         { "remove a bookmark", "deleteBookmark", "listBookmarks", folder, [&] { return from.removeBookmark(removed); },
             [&] { return listed(from, removed) == 0; }, [&] { return from.bookmarks().isEmpty(); } },
     };
@@ -143,6 +151,58 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
         EXPECT_TRUE(from.actionError().isEmpty()) << qPrintable(from.actionError());
         EXPECT_EQ(s.service.requestCount(route), sent + 1) << "sent once";
     }
+}
+
+// The change's answer does not come in time, but the list does, before the service carries the
+// change out: the list still holds the bookmark where it was. The screen keeps what the reader
+// chose, through the mechanism's own look and a refresh, until the service holds it.
+TEST_F(LibraryWritesTest, AChangeOfUnknownFateStaysAsChosenThroughAReloadThatDoesNotHoldItYet)
+{
+    const QString fromId = folderId(QStringLiteral("From"));
+    const QString toId = folderId(QStringLiteral("To"));
+    const QStringList comics = bookmarkTwoIn(fromId);
+    ASSERT_EQ(comics.size(), 2);
+    const QString moved = comics.at(0);
+    const QString removed = comics.at(1);
+
+    HeldSleeps sleeps; // outlives the model
+    FolderBookmarksViewModel from(bookmarks, fromId);
+    from.unconfirmedWrites().setSleep(sleeps.function());
+    await(from.load());
+    ASSERT_EQ(from.bookmarks().size(), 2);
+    s.client->setTransferTimeout(std::chrono::milliseconds(400));
+
+    const struct {
+        const char* change;
+        const char* route;
+        std::function<QCoro::Task<void>()> act;
+        QString comicId;
+    } cases[] = {
+        { "move a bookmark out", "moveBookmark", [&] { return from.moveBookmark(moved, toId); }, moved },
+        { "remove a bookmark", "deleteBookmark", [&] { return from.removeBookmark(removed); }, removed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString route = QString::fromLatin1(c.route);
+        const int done = carriedOut(route);
+        ASSERT_TRUE(s.hang(route, 4000));
+        await(c.act());
+        ASSERT_EQ(carriedOut(route), done) << "the service carried it out before the list was read";
+        EXPECT_TRUE(from.changeFateUnknown());
+        EXPECT_EQ(listed(from, c.comicId), 0) << "the service's list took the change back on screen";
+        EXPECT_EQ(from.actionError(), QStringLiteral("Not confirmed yet — checking"));
+
+        await(from.refresh());
+        EXPECT_TRUE(from.changeFateUnknown());
+        EXPECT_EQ(listed(from, c.comicId), 0) << "a refresh took the change back on screen";
+
+        ASSERT_TRUE(s.waitUntilCarriedOut(route, done + 1));
+        await(from.checkChanges());
+        EXPECT_FALSE(from.changeFateUnknown());
+        EXPECT_EQ(listed(from, c.comicId), 0);
+        EXPECT_TRUE(from.actionError().isEmpty()) << qPrintable(from.actionError());
+    }
+    EXPECT_TRUE(from.bookmarks().isEmpty());
 }
 
 TEST_F(LibraryWritesTest, AFolderMadeWithItsReplyLostShowsOnceAndATakenNameIsSaid)

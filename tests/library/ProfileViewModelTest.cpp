@@ -385,6 +385,47 @@ TEST(AvatarUpload, FailedUploadClearsPreviewAndReports)
     EXPECT_EQ(f.checks.count(), 0);
 }
 
+// An upload whose answer never came is neither called failed nor taken back: the picked picture
+// stays, not confirmed yet, until the service's user shows whether its avatar changed; nothing is
+// sent again.
+TEST(AvatarUpload, AnUploadWhoseAnswerNeverCameIsSettledByTheServicesUser)
+{
+    const struct {
+        const char* name;
+        bool landed;
+    } cases[] = { { "it landed", true }, { "the service never took it", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldSleeps sleeps; // outlives the probe
+        ProfileFixture f;
+        f.probe.unconfirmedWrites().setSleep(sleeps.function());
+        f.checks.answer(true);
+        f.users->uploadAvatarCalls.failWith(APIError::networkError(QStringLiteral("timed out")));
+        f.users->getCurrentUserCalls.answer(makeUser(QStringLiteral("u1"))); // the old avatar, so far
+        await(f.vm->uploadAvatar("bytes", QStringLiteral("avatar.jpg"), QStringLiteral("image/jpeg"), "bytes"));
+        EXPECT_EQ(f.vm->editError(), QStringLiteral("Not confirmed yet — checking"));
+        EXPECT_TRUE(f.hasPreview());
+        EXPECT_FALSE(f.vm->isUploadingAvatar());
+        ASSERT_EQ(sleeps.waiting(), 1) << "the first look found the old avatar: asked again after a pause";
+
+        if (c.landed) {
+            User user = makeUser(QStringLiteral("u1"));
+            user.avatarUrl = QStringLiteral("https://img.example/new.png");
+            f.users->getCurrentUserCalls.answer(user);
+            ASSERT_TRUE(sleeps.pass());
+            EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/new.png?cb=1700000000000"));
+            EXPECT_FALSE(f.vm->hasEditError()) << qPrintable(f.vm->editError());
+        } else {
+            while (sleeps.pass()) {
+            }
+            EXPECT_EQ(f.avatarUrl(), QStringLiteral("https://img.example/old.png"));
+            EXPECT_EQ(f.vm->editError(), QStringLiteral("Your change was not saved."));
+        }
+        EXPECT_FALSE(f.hasPreview());
+        EXPECT_EQ(f.users->uploadAvatarCalls.count(), 1);
+    }
+}
+
 TEST(AvatarUpload, SecondUploadCancelsTheFirstProbesEffect)
 {
     ProfileFixture f;
