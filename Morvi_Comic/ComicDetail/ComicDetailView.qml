@@ -326,6 +326,7 @@ Item {
                     activeFocusOnTab: true
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
+                    MorviFocusRing {}
                 }
             }
 
@@ -346,6 +347,7 @@ Item {
                 activeFocusOnTab: visible
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                MorviFocusRing {}
             }
 
             // 3. Date, episodes, status.
@@ -369,6 +371,7 @@ Item {
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
+                        MorviFocusRing {}
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -388,6 +391,7 @@ Item {
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
+                        MorviFocusRing {}
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
@@ -408,6 +412,7 @@ Item {
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                            MorviFocusRing {}
                         }
                     }
                 }
