@@ -7,7 +7,7 @@
 #   - Space on a segmented choice is answered with its new state;
 #   - a like given is spoken as checked (Qt 6.4 has no toggle button for a screen reader);
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
-#     comment is spoken before them;
+#     comment, nor the navigation, is spoken before them;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
@@ -302,6 +302,10 @@ def walk():
         fail("facts.inOrder", f"by Tab to Read Orca did not say the genres, date, episodes and status: {found} {facts}")
     elif not found["genres"] < found["date"] < found["episodes"] < found["status"]:
         fail("facts.inOrder", f"the comic's facts were not said in the order they are shown: {found} {facts}")
+    # From the top of the page to Read, Tab stays in the page: never round through the navigation.
+    went_round = [line for line in facts[:read_at] if spoken([r"\bradio button\b"], line)]
+    if went_round:
+        fail("facts.tabStaysInPage", f"Tab on the comic's page went through the navigation: {facts}")
     said_comments = [c for c in comments if any(c[:30] in line for line in facts[:read_at])]
     if said_comments:
         fail("facts.beforeComments", f"comments were said before the comic's actions: {said_comments} in {facts}")
