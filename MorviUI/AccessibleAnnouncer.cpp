@@ -5,6 +5,7 @@
 #include "MorviUI/PasswordFieldAccessible.h"
 
 #include <QAccessible>
+#include <QKeyEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -108,6 +109,53 @@ namespace {
         return content ? content->parentItem() : nullptr;
     }
 
+    // A landing place that is no Tab stop of its own (a page's heading) passes Tab and Shift+Tab
+    // on from where it stands in the page, as a control there would. Left to the window, Tab from
+    // it started again at the window's first control: a reader on a destination's heading went
+    // through the whole navigation before reaching the content below the heading.
+    class TabOnFromHere final : public QObject {
+    public:
+        explicit TabOnFromHere(QQuickItem* place)
+            : QObject(place)
+        {
+            place->installEventFilter(this);
+        }
+
+        static void give(QQuickItem* place)
+        {
+            if (place->activeFocusOnTab() || place->property(kGiven).toBool())
+                return;
+            place->setProperty(kGiven, true);
+            new TabOnFromHere(place);
+        }
+
+    protected:
+        static constexpr const char* kGiven = "_morviTabOnFromHere";
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::KeyPress)
+                return false;
+            auto* place = qobject_cast<QQuickItem*>(watched);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!place || place->activeFocusOnTab() || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+                return false;
+            const bool back = key->key() == Qt::Key_Backtab
+                || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+            if (!back && key->key() != Qt::Key_Tab)
+                return false;
+            // Qt walks back from an item that takes no Tab wrongly (from the end of its parent):
+            // back from the place is back from the first stop after it.
+            QQuickItem* next = place->nextItemInFocusChain(true);
+            if (next && back)
+                next = next->nextItemInFocusChain(false);
+            if (!next || next == place)
+                return false;
+            next->forceActiveFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+            return true;
+        }
+    };
+
 } // namespace
 
 AccessibleAnnouncer::AccessibleAnnouncer(QObject* parent)
@@ -187,6 +235,7 @@ void AccessibleAnnouncer::land(QQuickItem* item)
 {
     // A heading takes the focus too (a reader starts there and Tabs on from it); it is no Tab stop
     // of its own, so Qt tells no reader of it: the focus event is sent here.
+    TabOnFromHere::give(item);
     item->forceActiveFocus(Qt::OtherFocusReason);
     QAccessibleEvent event(item, QAccessible::Focus);
     QAccessible::updateAccessibility(&event);

@@ -3,6 +3,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <algorithm>
+
 namespace morvi {
 
 namespace {
@@ -41,7 +43,7 @@ QString PasswordFieldAccessible::text(QAccessible::Text type) const
     case QAccessible::Name:
         return item->property("placeholderText").toString();
     case QAccessible::Value:
-        return QString(item->property("length").toInt(), QChar(0x2022));
+        return text(0, characterCount());
     default:
         return {};
     }
@@ -61,6 +63,39 @@ QAccessible::State PasswordFieldAccessible::state() const
     state.disabled = !item->isEnabled();
     state.invisible = !item->isVisible();
     return state;
+}
+
+void* PasswordFieldAccessible::interface_cast(QAccessible::InterfaceType type)
+{
+    if (type == QAccessible::TextInterface)
+        return static_cast<QAccessibleTextInterface*>(this);
+    return ItemAccessible::interface_cast(type);
+}
+
+int PasswordFieldAccessible::characterCount() const
+{
+    QQuickItem* item = field();
+    return item ? item->property("length").toInt() : 0;
+}
+
+QString PasswordFieldAccessible::text(int startOffset, int endOffset) const
+{
+    const int count = characterCount();
+    startOffset = std::clamp(startOffset, 0, count);
+    endOffset = endOffset < 0 ? count : std::clamp(endOffset, startOffset, count);
+    return QString(endOffset - startOffset, QChar(0x2022));
+}
+
+int PasswordFieldAccessible::cursorPosition() const
+{
+    QQuickItem* item = field();
+    return item ? item->property("cursorPosition").toInt() : 0;
+}
+
+void PasswordFieldAccessible::setCursorPosition(int position)
+{
+    if (QQuickItem* item = field())
+        item->setProperty("cursorPosition", std::clamp(position, 0, characterCount()));
 }
 
 } // namespace morvi

@@ -97,6 +97,72 @@ Item {
         color: MorviColors.background
     }
 
+    // ---- top bar: back, bookmark, share; opaque with the title once the cover has gone ----
+    // Before the content in the item tree, so Tab meets it first, as it is read; drawn over the
+    // content by its z. After the content, a Tab from its last button went round through the
+    // window's navigation before reaching the comic's title.
+    MorviCollapsingTopBar {
+        id: topBar
+        objectName: "comicTopBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        z: 2
+        collapsed: root.showsContent && scroller.contentY > hero.height - topBar.height
+        title: root.comic.title !== undefined ? root.comic.title : ""
+        trailingWidth: toolbar.width + 8
+
+        BarButton {
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.canGoBack
+            symbol: "chevron.left"
+            accessibleName: qsTr("Back")
+            onClicked: root.stack.pop()
+        }
+
+        Row {
+            id: toolbar
+            objectName: "toolbar"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.showsContent
+            spacing: 4
+            BarButton {
+                objectName: "bookmarkButton"
+                symbol: root.viewModel.isBookmarked ? "bookmark.fill" : "bookmark"
+                tint: root.viewModel.isBookmarked ? MorviColors.accent : MorviColors.label
+                accessibleName: (root.viewModel.isBookmarked ? qsTr("Bookmarked") : qsTr("Bookmark"))
+                    + (root.viewModel.bookmarkPending ? ", " + qsTr("not confirmed yet") : "")
+                // The reader's choice, shown while the service has not confirmed it.
+                opacity: root.viewModel.bookmarkPending ? 0.6 : 1
+                onClicked: root.showBookmarkSheet = true
+            }
+            BarButton {
+                id: shareButton
+                objectName: "shareButton"
+                visible: root.viewModel.canShare
+                symbol: root.linkFeedback.didCopy ? "checkmark" : "square.and.arrow.up"
+                accessibleName: root.linkFeedback.didCopy ? qsTr("Link Copied") : qsTr("Share")
+                onClicked: shareMenu.openBelow(shareButton)
+                MorviMenu {
+                    id: shareMenu
+                    objectName: "shareMenu"
+                    MorviMenuItem {
+                        objectName: "copyLinkItem"
+                        text: qsTr("Copy Link")
+                        onTriggered: root.linkFeedback.copy(root.viewModel.shareUrl())
+                    }
+                }
+            }
+        }
+    }
+
+    // A reaction or bookmark change that failed.
+
     // ---- loading ----
     Column {
         id: skeleton
@@ -326,6 +392,7 @@ Item {
                     activeFocusOnTab: true
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
+                    MorviFocusRing {}
                 }
             }
 
@@ -346,6 +413,7 @@ Item {
                 activeFocusOnTab: visible
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                MorviFocusRing {}
             }
 
             // 3. Date, episodes, status.
@@ -369,6 +437,7 @@ Item {
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
+                        MorviFocusRing {}
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter
@@ -388,6 +457,7 @@ Item {
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
+                        MorviFocusRing {}
                     }
                     Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
@@ -408,6 +478,7 @@ Item {
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                            MorviFocusRing {}
                         }
                     }
                 }
@@ -533,68 +604,6 @@ Item {
         }
     }
 
-    // ---- top bar: back, bookmark, share; opaque with the title once the cover has gone ----
-    MorviCollapsingTopBar {
-        id: topBar
-        objectName: "comicTopBar"
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.top: parent.top
-        z: 2
-        collapsed: root.showsContent && scroller.contentY > hero.height - topBar.height
-        title: root.comic.title !== undefined ? root.comic.title : ""
-        trailingWidth: toolbar.width + 8
-
-        BarButton {
-            objectName: "backButton"
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.canGoBack
-            symbol: "chevron.left"
-            accessibleName: qsTr("Back")
-            onClicked: root.stack.pop()
-        }
-
-        Row {
-            id: toolbar
-            objectName: "toolbar"
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.showsContent
-            spacing: 4
-            BarButton {
-                objectName: "bookmarkButton"
-                symbol: root.viewModel.isBookmarked ? "bookmark.fill" : "bookmark"
-                tint: root.viewModel.isBookmarked ? MorviColors.accent : MorviColors.label
-                accessibleName: (root.viewModel.isBookmarked ? qsTr("Bookmarked") : qsTr("Bookmark"))
-                    + (root.viewModel.bookmarkPending ? ", " + qsTr("not confirmed yet") : "")
-                // The reader's choice, shown while the service has not confirmed it.
-                opacity: root.viewModel.bookmarkPending ? 0.6 : 1
-                onClicked: root.showBookmarkSheet = true
-            }
-            BarButton {
-                id: shareButton
-                objectName: "shareButton"
-                visible: root.viewModel.canShare
-                symbol: root.linkFeedback.didCopy ? "checkmark" : "square.and.arrow.up"
-                accessibleName: root.linkFeedback.didCopy ? qsTr("Link Copied") : qsTr("Share")
-                onClicked: shareMenu.openBelow(shareButton)
-                MorviMenu {
-                    id: shareMenu
-                    objectName: "shareMenu"
-                    MorviMenuItem {
-                        objectName: "copyLinkItem"
-                        text: qsTr("Copy Link")
-                        onTriggered: root.linkFeedback.copy(root.viewModel.shareUrl())
-                    }
-                }
-            }
-        }
-    }
-
-    // A reaction or bookmark change that failed.
     ActionNotice {
         text: root.viewModel.actionError
         actionText: root.viewModel.changeFateUnknown ? qsTr("Check again") : ""

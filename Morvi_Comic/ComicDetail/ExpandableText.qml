@@ -33,6 +33,7 @@ Column {
             activeFocusOnTab: visible
             Accessible.role: Accessible.StaticText
             Accessible.name: root.text
+            MorviFocusRing {}
         }
         // Measures without being seen: the text at three lines and whole, at the same width.
         Text {

@@ -82,6 +82,7 @@ Item {
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                            MorviFocusRing {}
                             text: root.viewModel.displayName
                             textFormat: Text.PlainText
                             font: MorviTypography.headline
@@ -94,6 +95,7 @@ Item {
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                            MorviFocusRing {}
                             text: "@" + root.viewModel.username
                             textFormat: Text.PlainText
                             font: MorviTypography.caption
@@ -190,6 +192,7 @@ Item {
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                            MorviFocusRing {}
                             text: root.viewModel.displayName
                             textFormat: Text.PlainText
                             font: MorviTypography.headline
@@ -202,6 +205,7 @@ Item {
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
+                            MorviFocusRing {}
                             text: "@" + root.viewModel.username
                             textFormat: Text.PlainText
                             font: MorviTypography.caption
@@ -385,6 +389,7 @@ Item {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
+                MorviFocusRing {}
                 textFormat: Text.PlainText
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel

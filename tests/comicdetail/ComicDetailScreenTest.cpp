@@ -140,6 +140,42 @@ TEST_F(ComicDetailScreenTest, EachStateShowsItsOwnView)
     EXPECT_TRUE(shown(qml.find("episodeCard_e1")));
 }
 
+// The comic's facts are Tab stops drawn as plain text: each shows the kit's focus ring while it has
+// the keyboard, and no other ring is shown meanwhile.
+TEST_F(ComicDetailScreenTest, EachFactReachedByTabShowsTheFocusRing)
+{
+    answerFull();
+    loadPage();
+    qml.settle();
+    const auto shownRings = [&] {
+        QList<QQuickItem*> rings;
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (!item->isVisible())
+                continue;
+            if (item->objectName() == QLatin1String("focusRing"))
+                rings.append(item);
+            queue << item->childItems();
+        }
+        return rings;
+    };
+    for (const char* fact : { "comicTitle", "categoryLine", "dateText", "episodeCount", "statusBadge", "descriptionText" }) {
+        SCOPED_TRACE(fact);
+        QQuickItem* item = qml.find(QString::fromLatin1(fact));
+        ASSERT_TRUE(item);
+        item->forceActiveFocus(Qt::TabFocusReason);
+        const QList<QQuickItem*> rings = shownRings();
+        ASSERT_EQ(rings.size(), 1);
+        EXPECT_EQ(rings.first()->parentItem(), item);
+    }
+    // A Tab on to the actions leaves no ring behind on the facts.
+    qml.find("statusBadge")->forceActiveFocus(Qt::TabFocusReason);
+    qml.keyClick(Qt::Key_Tab);
+    for (QQuickItem* ring : shownRings())
+        EXPECT_TRUE(ring->parentItem()->hasActiveFocus());
+}
+
 TEST_F(ComicDetailScreenTest, TheUploadersAvatarNameAndHandleStartAtTheSectionsLeadingEdgeInBothLayouts)
 {
     for (const QSize size : { QSize(390, 844), QSize(1100, 800) }) {

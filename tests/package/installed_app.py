@@ -7,9 +7,6 @@
 import os
 import re
 import sys
-import time
-
-import pyatspi
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "screenreader"))
 import ears as bus  # noqa: E402
@@ -34,16 +31,7 @@ def is_comic(name):
 
 
 def visit():
-    username = yield "the sign-in screen", lambda: bus.find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
-    username.queryComponent().grabFocus()
-    yield "the username field takes the focus", lambda: bus.has_state(username, pyatspi.STATE_FOCUSED)
-    bus.typed("demo")
-    bus.key(bus.KEY_TAB)
-    yield "Tab moves to the password field", lambda: any(
-        h.role == "password text" and h.name in said("Password") for h in ears.focus_since(0))
-    bus.typed("demo-password")
-    time.sleep(0.3)
+    yield from bus.fill_sign_in(ears)
     bus.key(bus.KEY_RETURN)
     yield "signed in: Home", lambda: by_name("heading", "Home")
     yield "the feed's comics on Home", lambda: bus.find(

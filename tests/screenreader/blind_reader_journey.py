@@ -223,7 +223,7 @@ def journey():
     wide = os.environ.get("MORVI_SCREENREADER_SIZE", "1180x820").split("x")[0] != "390"
 
     # Sign-in: the screen says where the reader is before anything is pressed.
-    username = yield "the sign-in screen", lambda: bus.find(
+    yield "the sign-in screen", lambda: bus.find(
         lambda n: n.getRoleName() == "text" and n.name in said("Username"))
     # The reader may have started listening after the app sent its first focus event: what the
     # tree says has the focus counts as well, as a screen reader asks for it on start.
@@ -231,15 +231,7 @@ def journey():
     holder = focused_node()
     if not (focus and named_landing(focus[-1])) and not (holder is not None and holder.name):
         fail("focus.signInAtStart", f"nothing named has the focus on the sign-in screen at start (heard {focus})")
-    if not bus.has_state(username, pyatspi.STATE_FOCUSED):
-        username.queryComponent().grabFocus()
-        yield "the username field takes the focus", lambda: bus.has_state(username, pyatspi.STATE_FOCUSED)
-    bus.typed("demo")
-    bus.key(bus.KEY_TAB)
-    yield "Tab moves to the password field", lambda: any(
-        h.role == "password text" and h.name in said("Password") for h in ears.focus_since(0))
-    bus.typed("demo-password")
-    time.sleep(0.3)
+    yield from bus.fill_sign_in(ears)
     mark = ears.mark()
     bus.key(bus.KEY_RETURN)
 

@@ -277,6 +277,38 @@ def text_of(node):
         return None
 
 
+def characters(node):
+    """How many characters a field holds, as its text says over the bus (a password field says it
+    in bullets)."""
+    try:
+        return node.queryText().characterCount
+    except Exception:
+        return None
+
+
+def fill_sign_in(ears, username="demo", password="demo-password"):
+    """Steps (for run()) that fill in the sign-in screen as a reader does: the username field takes
+    the focus and the name, Tab moves to the password field, which takes the password. Each step
+    waits until the field holds all that was typed, as the app may take the keys later than they
+    were sent; the caller then presses Return or Log In."""
+    said = ears.said
+    field = yield "the sign-in screen", lambda: find(
+        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+    if not has_state(field, pyatspi.STATE_FOCUSED):
+        field.queryComponent().grabFocus()
+        yield "the username field takes the focus", lambda: has_state(field, pyatspi.STATE_FOCUSED)
+    typed(username)
+    yield "the username field holds the name", lambda: text_of(field) == username
+    mark = ears.mark()
+    key(KEY_TAB)
+    # Where the focus went, as its event said: the states the client keeps of other objects may be
+    # stale (the bridge tells only the last focused object that it lost the focus).
+    heard = yield "Tab moves to the password field", lambda: next(
+        (h for h in ears.focus_since(mark) if h.role == "password text" and h.name in said("Password")), None)
+    typed(password)
+    yield "the password field holds the password", lambda: characters(heard.source) == len(password)
+
+
 def outline(root=None, depth_limit=40):
     """The tree as a reader meets it, one line an object, for a failure's report."""
     lines = []

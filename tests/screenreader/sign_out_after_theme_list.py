@@ -12,13 +12,12 @@
 # app's own catalogues, as a reader of that language would hear it).
 import os
 import sys
-import time
 
 import pyatspi
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import ears as bus  # noqa: E402
-from ears import KEY_DOWN, KEY_RETURN, KEY_SPACE, KEY_TAB, KEY_UP, key, press, pressable, typed  # noqa: E402
+from ears import KEY_DOWN, KEY_RETURN, KEY_SPACE, KEY_UP, key, press, pressable  # noqa: E402
 
 APP_PID = int(sys.argv[1])
 LANGUAGE = sys.argv[2] if len(sys.argv) > 2 else "en"
@@ -70,15 +69,7 @@ def script():
     the check found comes back from the yield: a step acts on the very object its wait saw, never on
     one looked up again, which under load may already be gone or not yet shown."""
     mark = 0
-    username = yield "the sign-in screen", lambda: find(lambda n: n.getRoleName() == "text" and n.name in said("Username"))
-    username.queryComponent().grabFocus()
-    yield "the username field takes the focus", lambda: username.getState().contains(pyatspi.STATE_FOCUSED)
-    typed("demo")
-    key(KEY_TAB)
-    yield "Tab moves to the password field", lambda: any(
-        role == "password text" and name in said("Password") for role, name in focus_heard(mark))
-    typed("demo-password")
-    time.sleep(0.3)
+    yield from bus.fill_sign_in(ears)
     press((yield "the Log In button", lambda: pressable(button("Log In"))))
 
     press((yield "signed in: the profile button", lambda: pressable(button("Profile"))))

@@ -2,14 +2,19 @@
 # What the desktop's screen reader says on a short keyboard walk: Orca runs beside the app (run.sh
 # starts it, speaking through speech-dispatcher's silent dummy voice) and every utterance is read
 # from its debug log. The walk signs in, then checks what a blind reader is told:
-#   - the destination shown is spoken as selected;
+#   - the destination shown is spoken as selected; a destination chosen puts the reader where its
+#     content begins, and the first Tab goes on into it, not back through the navigation;
 #   - Space on a segmented choice is answered with its new state;
 #   - a like given is spoken as checked (Qt 6.4 has no toggle button for a screen reader);
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
-#     comment is spoken before them;
+#     comment, nor the navigation, is spoken before them;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
-#   - a dialog is spoken by its name as it opens, and where the reader is again as it closes.
+#   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
+#   - the search field is spoken with its placeholder while empty, and without it once it holds a
+#     query;
+#   - the log-out confirmation says its question and no unnamed group, and after it the sign-in
+#     screen says the reader signed out.
 # A failed check is reported and the walk goes on; a step whose precondition never comes (a screen
 # that does not open) ends it.
 import ctypes
@@ -202,6 +207,14 @@ def destination(english):
                     and n.parent is not None and n.parent.getRoleName() == "frame")
 
 
+def is_navigation(node):
+    """A sidebar entry or tab (they sit on the window itself)."""
+    try:
+        return node is not None and node.parent is not None and node.parent.getRoleName() == "frame"
+    except Exception:
+        return False
+
+
 def focus_on(node):
     node.queryComponent().grabFocus()
     return bus.has_state(node, pyatspi.STATE_FOCUSED)
@@ -222,14 +235,7 @@ def walk():
     activate_window()
     yield "the app's window is active", window_active
     # Sign in, as the journey does.
-    username = yield "the sign-in screen", lambda: bus.find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
-    yield "the username field takes the focus", lambda: focus_on(username)
-    bus.typed("demo")
-    bus.key(bus.KEY_TAB)
-    yield "the password field", lambda: bus.find(
-        lambda n: n.getRoleName() == "password text" and bus.has_state(n, pyatspi.STATE_FOCUSED))
-    bus.typed("demo-password")
+    yield from bus.fill_sign_in(ears)
     bus.key(bus.KEY_RETURN)
     yield "signed in: Home", lambda: bus.find(lambda n: n.getRoleName() == "heading" and n.name in said("Home"))
 
@@ -240,9 +246,21 @@ def walk():
     yield from expect("selected.destination", "the Home entry, focused", mark,
                       [re.escape(n) for n in said("Home")], SELECTED)
 
-    # A segmented choice changed by Space says it is now the one chosen.
+    # A destination chosen: the reader is put where it begins, and the first Tab goes on into it,
+    # never back through the navigation.
     rankings = yield "the Rankings entry", lambda: bus.pressable(destination("Rankings"))
+    mark = orca.mark()
     bus.press(rankings)
+    yield from expect("tab.intoDestination", "Rankings chosen", mark, [re.escape(n) for n in said("Rankings")])
+    mark, focus_mark = orca.mark(), ears.mark()
+    bus.key(bus.KEY_TAB)
+    lines = yield from expect("tab.intoDestination", "the first Tab on Rankings", mark, lambda text: True)
+    first_stop = ears.last_focus(focus_mark)
+    trace(f"the first Tab on Rankings: {first_stop} / Orca: {lines}")
+    if first_stop is None or is_navigation(first_stop.source):
+        fail("tab.intoDestination", f"the first Tab on Rankings went to {first_stop} (Orca said {lines})")
+
+    # A segmented choice changed by Space says it is now the one chosen.
     bookmarked = yield "the Rankings segments", lambda: choice("Most Bookmarked")
     yield "Most Bookmarked takes the focus", lambda: focus_on(bookmarked)
     yield from hears(orca.mark(), words("Most Bookmarked"))
@@ -284,6 +302,10 @@ def walk():
         fail("facts.inOrder", f"by Tab to Read Orca did not say the genres, date, episodes and status: {found} {facts}")
     elif not found["genres"] < found["date"] < found["episodes"] < found["status"]:
         fail("facts.inOrder", f"the comic's facts were not said in the order they are shown: {found} {facts}")
+    # From the top of the page to Read, Tab stays in the page: never round through the navigation.
+    went_round = [line for line in facts[:read_at] if spoken([r"\bradio button\b"], line)]
+    if went_round:
+        fail("facts.tabStaysInPage", f"Tab on the comic's page went through the navigation: {facts}")
     said_comments = [c for c in comments if any(c[:30] in line for line in facts[:read_at])]
     if said_comments:
         fail("facts.beforeComments", f"comments were said before the comic's actions: {said_comments} in {facts}")
@@ -336,6 +358,89 @@ def walk():
     yield from expect("dialog.closed", "the reader settings closing", mark,
                       lambda text: spoken(words("Settings") + words("%1, pages"), text)
                       and not spoken(words("Reader Settings"), text))
+
+    yield from search_field_value()
+    yield from log_out()
+
+
+def search_field_value():
+    """Out of the reader to Search: the field is spoken with its placeholder while empty, and never
+    with it once it holds a query. (Orca 43 does not say the query itself: Qt 6.4 gives every
+    field's text attributes an empty range, and Orca reads a line only by those ranges.)"""
+    mark = orca.mark()
+    bus.key(bus.KEY_ESCAPE)
+    yield "the reader closes", lambda: not bus.find(lambda n: spoken(words("Page %1 of %2"), n.name or ""))
+    yield from hears(mark, quiet=1.0, wait=4.0)
+    search = yield "the Search entry", lambda: bus.pressable(destination("Search"))
+    bus.press(search)
+    field = yield "the search field", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Search")
+        and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    placeholder = [re.escape(p) for p in said("Search comics...")]
+
+    def refocused():
+        # Away to the Search entry and back, as a reader comes back to the field.
+        yield "the Search entry takes the focus", lambda: focus_on(destination("Search"))
+        yield from hears(orca.mark(), quiet=0.6, wait=3.0)
+        mark = orca.mark()
+        yield "the search field takes the focus", lambda: focus_on(field)
+        ok, lines = yield from hears(mark, [re.escape(n) for n in said("Search")], quiet=1.0)
+        return " ".join(lines) if ok else None
+
+    empty = yield from refocused()
+    trace(f"the empty search field: {empty!r}")
+    if empty is None or not spoken(placeholder, empty):
+        fail("field.placeholderWhenEmpty", f"the empty search field was said without its placeholder: {empty!r}")
+    bus.typed("dragon")
+    yield "the query is in the field", lambda: bus.text_of(field) == "dragon"
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    holding = yield from refocused()
+    trace(f"the search field holding a query: {holding!r}")
+    if holding is None or spoken(placeholder, holding):
+        fail("field.value", f"the search field holding 'dragon' was said with its placeholder: {holding!r}")
+
+
+def log_out():
+    """Log Out and its confirmation: the question is said with the dialog, no unnamed group is
+    said on the way to its buttons, and the sign-in screen says the reader signed out."""
+    profile = yield "the Profile button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Profile")))
+    bus.press(profile)
+    log_out_button = yield "the Log Out button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Log Out") and bus.dialog_of(n) is not None
+        and bus.dialog_of(n).name in said("Profile")))
+    yield from hears(orca.mark(), quiet=1.0, wait=4.0)
+    mark = orca.mark()
+    yield "Log Out takes the focus", lambda: focus_on(log_out_button)
+    yield from hears(mark, words("Log Out"))
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    lines = yield from expect("dialog.confirmation", "the log-out confirmation opening", mark,
+                              words("Are you sure you want to log out?"), [r"dialog"])
+    confirm = yield "the confirmation's Log Out", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Log Out")
+        and bus.dialog_of(n) is not None and bus.dialog_of(n).name in said("Log Out")))
+    # What a reader can land in or review on the way to the buttons is named.
+    groups = [f"{n.getRoleName()} {n.name!r}" for n in bus.find_all(
+        lambda n: n.getRoleName() in ("panel", "filler", "page tab list", "layered pane", "tool bar")
+        and not (n.name or "").strip(), bus.dialog_of(confirm))]
+    if groups:
+        fail("dialog.namedGroups", f"the confirmation holds unnamed groups: {groups}")
+    # Every control of the dialog, by Tab, as a reader finds its buttons.
+    for _ in range(3):
+        tab_mark = orca.mark()
+        bus.key(bus.KEY_TAB)
+        _, more = yield from hears(tab_mark, quiet=0.6, wait=3.0)
+        lines = lines + more
+    unnamed = [line for line in lines if re.fullmatch(r"(panel|filler|page tab list)(\s.*)?", line.strip(), re.I)]
+    if unnamed:
+        fail("dialog.namedGroups", f"the confirmation speaks an unnamed group: {unnamed} in {lines}")
+    mark = orca.mark()
+    bus.press(confirm)
+    yield "signed out: the sign-in screen is back", lambda: bus.find(
+        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+    yield from expect("announce.signedOut", "the sign-in screen after log-out", mark, words("Signed out"))
 
 
 def report():

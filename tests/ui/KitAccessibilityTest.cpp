@@ -9,6 +9,7 @@
 #include "support/AccessibilityWalker.h"
 #include "support/QmlTestHarness.h"
 
+#include <QAccessible>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
@@ -529,4 +530,38 @@ TEST(KitChoiceQtRole, QtKeepsTheButtonRoleOfAButtonAskedToBeATab)
     QAccessibleInterface* element = morvi::test::accessibleOf(qml.find(QStringLiteral("control")));
     ASSERT_TRUE(element);
     EXPECT_EQ(element->role(), QAccessible::Button);
+}
+
+// A password field tells a reader how much it holds, in bullets, and never what was typed: a
+// screen reader (and a client over the bus) can tell the whole password arrived.
+TEST(KitAccessibility, APasswordFieldsTextIsBulletsOfItsLength)
+{
+    morvi::test::enableAccessibility();
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+import MorviUI
+TextField {
+    id: field
+    objectName: "field"
+    echoMode: TextInput.Password
+    placeholderText: "Password"
+    Component.onCompleted: AccessibleAnnouncer.describePasswordField(field)
+})"),
+        { 390, 100 }));
+    QQuickItem* field = qml.find(QStringLiteral("field"));
+    ASSERT_TRUE(field);
+    qml.typeText(field, QStringLiteral("secret"));
+    QAccessibleInterface* element = morvi::test::accessibleOf(field);
+    ASSERT_TRUE(element);
+    QAccessibleTextInterface* text = element->textInterface();
+    ASSERT_TRUE(text) << "no text to read at all";
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(text->text(0, -1), QString(6, QChar(0x2022)));
+    EXPECT_EQ(text->text(2, 4), QString(2, QChar(0x2022)));
+    EXPECT_EQ(text->cursorPosition(), 6);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Password"));
+    for (const QString& read : { text->text(0, 6), element->text(QAccessible::Value), element->text(QAccessible::Description) })
+        EXPECT_FALSE(read.contains(QStringLiteral("secret"))) << qPrintable(read);
 }
