@@ -164,10 +164,11 @@ void ImageFetcher::onReplyFinished(quint64 id, QNetworkReply* reply)
         && code >= 200 && code < 300 && !fetch.body->cutShort(*reply);
     if (!ok) {
         forget(fetch.url);
-        Q_EMIT finished(id, false, {});
+        const std::optional<TlsFault> refusal = tlsFaultOf(*reply);
+        Q_EMIT finished(id, false, {}, refusal ? int(*refusal) : -1);
         return;
     }
-    Q_EMIT finished(id, true, fetch.body->take());
+    Q_EMIT finished(id, true, fetch.body->take(), -1);
 }
 
 // ---------------------------------------------------------------------------------------------

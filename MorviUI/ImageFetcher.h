@@ -55,7 +55,8 @@ public:
 
 Q_SIGNALS:
     /// The whole body when `ok`; a failed download has already been forgotten on disk.
-    void finished(quint64 id, bool ok, const QByteArray& bytes);
+    /// `refusal` is the TlsFault that refused the host's certificate or handshake, or -1.
+    void finished(quint64 id, bool ok, const QByteArray& bytes, int refusal);
 
 private:
     struct Fetch {

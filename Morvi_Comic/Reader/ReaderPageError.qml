@@ -2,10 +2,14 @@ import QtQuick
 import MorviUI
 
 // In place of a page whose picture could not be loaded (the image host failed, or gave nothing
-// before its time ran out): says so, with Retry. On a card of the app's own background, centred
+// before its time ran out): says so, with Retry; a host refused for its certificate is named with
+// what was wrong with it. On a card of the app's own background, centred
 // in the page's place, so its texts keep their contrast on the black page in either appearance.
 Item {
     id: root
+
+    // The picture's certificate refusal (its catalogue key), if that is why it failed.
+    property string refusal: ""
 
     signal retry()
 
@@ -21,7 +25,7 @@ Item {
         ErrorStateView {
             id: error
             anchors.fill: parent
-            message: qsTr("This page could not be loaded.")
+            message: root.refusal !== "" ? qsTranslate("Morvi", root.refusal) : qsTr("This page could not be loaded.")
             onRetryAction: root.retry()
         }
     }

@@ -10,7 +10,8 @@ import MorviComic.Reader
 // shimmer placeholder until it arrives and a 0.2 s fade when it does. Once those tries are spent,
 // or while nothing has come for `stallInterval`, the page says so in place of the picture, with
 // Retry; raising `askRound` (the service answered elsewhere) or coming into view again (`inView`)
-// asks again for a picture that failed.
+// asks again for a picture that failed. A host refused for its certificate is refused the same way
+// every time: that page says so at once and asks again only on Retry.
 Item {
     id: root
 
@@ -23,7 +24,8 @@ Item {
     property bool inView: true
     readonly property int retries: _retries
     readonly property bool ready: picture.ready
-    readonly property bool failed: (picture.status === MorviImageItem.Error && root._retries >= root.maxRetries && !retry.running)
+    readonly property bool refused: picture.status === MorviImageItem.Error && picture.refusal !== ""
+    readonly property bool failed: (picture.status === MorviImageItem.Error && (root.refused || root._retries >= root.maxRetries) && !retry.running)
                                    || root._stalled
     property int _retries: 0
     property bool _paused: false
@@ -47,8 +49,8 @@ Item {
         root._stalled = false
         retry.stop()
     }
-    onAskRoundChanged: if (root.failed) root.askAgain()
-    onInViewChanged: if (root.inView && root.failed) root.askAgain()
+    onAskRoundChanged: if (root.failed && !root.refused) root.askAgain()
+    onInViewChanged: if (root.inView && root.failed && !root.refused) root.askAgain()
 
     MorviImage {
         id: picture
@@ -63,7 +65,7 @@ Item {
         fadeDuration: 200
         placeholder: root.failed ? null : shimmer
         onStatusChanged: {
-            if (picture.status === MorviImageItem.Error && root._retries < root.maxRetries)
+            if (picture.status === MorviImageItem.Error && !root.refused && root._retries < root.maxRetries)
                 retry.restart()
             if (picture.status === MorviImageItem.Ready) {
                 root._stalled = false
@@ -100,6 +102,7 @@ Item {
         anchors.fill: parent
         active: root.failed
         sourceComponent: ReaderPageError {
+            refusal: picture.refusal // qmllint disable unqualified
             onRetry: root.askAgain() // qmllint disable unqualified
         }
     }

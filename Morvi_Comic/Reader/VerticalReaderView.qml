@@ -49,7 +49,8 @@ Item {
         for (let i = 0; i < rows.count; ++i) {
             const row = rows.itemAt(i)
             // The row's type is local to the repeater: the linter knows it only as an Item.
-            if (row && row.failed) // qmllint disable
+            // A host refused for its certificate is refused again: only Retry asks it once more.
+            if (row && row.failed && !row.refused) // qmllint disable
                 root.askRowAgain(row)
         }
     }
@@ -350,8 +351,9 @@ Item {
                                 // Cleared and set again, the picture is asked for anew (see askRowAgain()).
                                 property bool asking: true
                                 readonly property bool failed: picture.status === MorviImageItem.Error
+                                readonly property bool refused: picture.refusal !== ""
                                 // Scrolled back into view: a picture still missing is asked for once more.
-                                onInViewChanged: if (row.inView && row.failed) root.askRowAgain(row) // qmllint disable unqualified
+                                onInViewChanged: if (row.inView && row.failed && !row.refused) root.askRowAgain(row) // qmllint disable unqualified
 
                                 objectName: "pageRow"
                                 y: row.rowTop
@@ -402,6 +404,7 @@ Item {
                                     anchors.fill: parent
                                     active: row.failed
                                     sourceComponent: ReaderPageError {
+                                        refusal: picture.refusal // qmllint disable unqualified
                                         onRetry: root.askRowAgain(row) // qmllint disable unqualified
                                     }
                                 }
