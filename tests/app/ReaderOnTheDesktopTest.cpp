@@ -113,6 +113,15 @@ protected:
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
     QQuickItem* strip() const { return shown(QStringLiteral("verticalStrip")); }
+    /// A page's failure, said in its place, that is on screen.
+    QQuickItem* pageErrorOnScreen() const
+    {
+        QQuickItem* error = nullptr;
+        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pageError")))
+            if (isOnScreen(candidate))
+                error = candidate;
+        return error;
+    }
     QQuickItem* pager() const { return shown(QStringLiteral("horizontalPager")); }
     qreal stripY() const { return strip()->property("contentY").toReal(); }
     /// The strip's rows that have an item, by page.
@@ -436,12 +445,7 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailsShowsRetryThenLoadsOnceTheHostIs
     ASSERT_TRUE(service.injectFault(QStringLiteral("images"), 503, 100000));
     openEpisode();
     QQuickItem* error = nullptr;
-    ASSERT_TRUE(qml.waitFor([&] {
-        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pageError")))
-            if (isOnScreen(candidate))
-                error = candidate;
-        return error != nullptr;
-    }, kWait)) << "a failed page shows nothing of it";
+    ASSERT_TRUE(qml.waitFor([&] { return (error = pageErrorOnScreen()) != nullptr; }, kWait)) << "a failed page shows nothing of it";
     QQuickItem* retry = error->findChild<QQuickItem*>(QStringLiteral("retryButton"));
     ASSERT_TRUE(retry);
     const auto pictures = [&] {
@@ -551,12 +555,7 @@ TEST_F(ReaderWithARefusedPictureHost, APageSaysWhatIsWrongWithTheCertificateAndI
     };
     ASSERT_TRUE(qml.waitFor([&] { return picture(0) && picture(0)->property("status").toInt() == failed; }, kWait));
     QQuickItem* error = nullptr;
-    ASSERT_TRUE(qml.waitFor([&] {
-        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pageError")))
-            if (isOnScreen(candidate))
-                error = candidate;
-        return error != nullptr;
-    }, kWait)) << "a refused page shows nothing of it";
+    ASSERT_TRUE(qml.waitFor([&] { return (error = pageErrorOnScreen()) != nullptr; }, kWait)) << "a refused page shows nothing of it";
     QStringList texts;
     QList<QObject*> walk { error };
     for (qsizetype i = 0; i < walk.size(); ++i) {

@@ -535,18 +535,7 @@ TEST_F(ImageLoaderTest, PicturesComeOverHttpsAndACertificateFaultRefusesThem)
     const Outcome missing = loadAndWait(*loader, service.baseUrl().toString() + QStringLiteral("/images/covers/none.jpg"));
     EXPECT_TRUE(missing.failed);
     EXPECT_EQ(missing.refusal, std::nullopt);
-    const struct {
-        const char* listener;
-        TlsFault fault;
-    } cases[] = {
-        { "untrusted", TlsFault::Untrusted },
-        { "selfSigned", TlsFault::SelfSigned },
-        { "expired", TlsFault::Expired },
-        { "notYetValid", TlsFault::NotYetValid },
-        { "wrongHost", TlsFault::WrongHost },
-        { "handshake", TlsFault::Handshake },
-    };
-    for (const auto& c : cases) {
+    for (const test::CertificateFaultCase& c : test::certificateFaultCases()) {
         SCOPED_TRACE(c.listener);
         const Outcome refused = loadAndWait(*loader, service.faultyUrl(QLatin1String(c.listener)).toString() + cover);
         EXPECT_TRUE(refused.failed);
