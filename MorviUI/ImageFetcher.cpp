@@ -165,10 +165,13 @@ void ImageFetcher::onReplyFinished(quint64 id, QNetworkReply* reply)
     if (!ok) {
         forget(fetch.url);
         const bool refused = code >= 400 && code < 500 && code != 408 && code != 429;
-        Q_EMIT finished(id, false, {}, !fetch.tooLarge && !fetch.body->exceeded() && !refused);
+        const std::optional<TlsFault> refusal = tlsFaultOf(*reply);
+        // A refused certificate is refused again the same way: not worth asking again.
+        Q_EMIT finished(id, false, {}, !fetch.tooLarge && !fetch.body->exceeded() && !refused && !refusal,
+                        refusal ? int(*refusal) : -1);
         return;
     }
-    Q_EMIT finished(id, true, fetch.body->take(), false);
+    Q_EMIT finished(id, true, fetch.body->take(), false, -1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -56,9 +56,10 @@ public:
 Q_SIGNALS:
     /// The whole body when `ok`; a failed download has already been forgotten on disk.
     /// `worthAskingAgain`: it failed on the way (the network, a timeout, the host's own trouble),
-    /// so a later ask may bring it; not for an answer the host gave on purpose (gone, refused)
-    /// or a body past the limit.
-    void finished(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain);
+    /// so a later ask may bring it; not for an answer the host gave on purpose (gone, refused),
+    /// a refused certificate or a body past the limit.
+    /// `refusal` is the TlsFault that refused the host's certificate or handshake, or -1.
+    void finished(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain, int refusal);
 
 private:
     struct Fetch {

@@ -1,5 +1,6 @@
 #include "MorviUI/ImageItem.h"
 
+#include "MorviUI/CertificateRefusal.h"
 #include "MorviUI/ImageLoader.h"
 
 #include <QPainter>
@@ -134,6 +135,7 @@ void ImageItem::reload()
     if (!isComponentComplete())
         return; // all properties are in when the component completes; load once, then
     dropRequest();
+    setRefusal({});
     ImageLoader* loader = ImageLoader::shared();
     const QSize box = m_sourceSize.isValid() ? m_sourceSize : QSize();
 
@@ -173,10 +175,20 @@ void ImageItem::reload()
         setStatus(Ready);
     });
     connect(m_request, &ImageRequest::failed, this, [this](bool worthAskingAgain) {
+        const std::optional<TlsFault> refusal = m_request->refusal();
         dropRequest();
         m_worthAskingAgain = worthAskingAgain;
+        setRefusal(refusal ? QString::fromLatin1(certificateRefusalKey(*refusal)) : QString());
         setStatus(Error);
     });
+}
+
+void ImageItem::setRefusal(const QString& refusal)
+{
+    if (m_refusal == refusal)
+        return;
+    m_refusal = refusal;
+    Q_EMIT refusalChanged();
 }
 
 void ImageItem::setFromMemory(bool fromMemory)

@@ -35,6 +35,11 @@ class ImageItem : public QQuickItem {
     /// Higher loads first among pictures still waiting for the network.
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
+    /// With status Error when the picture's host was refused for its certificate or handshake:
+    /// the catalogue key ("Morvi" context) naming what was wrong, shown as
+    /// qsTranslate("Morvi", refusal). Empty otherwise. Such a picture is not worth asking for
+    /// again by itself: the same certificate is refused the same way. Changes before the status.
+    Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
     /// Whether the picture shown was already decoded in memory when it was asked for, rather than
     /// arriving later: a view made again for a picture it showed before, or one decoded ahead of
     /// being shown, has nothing to fade in. Changes before the status does.
@@ -75,6 +80,7 @@ public:
     MemoryPool memoryPool() const { return m_memoryPool; }
     void setMemoryPool(MemoryPool pool);
     Status status() const { return m_status; }
+    QString refusal() const { return m_refusal; }
     bool fromMemory() const { return m_fromMemory; }
     bool worthAskingAgain() const { return m_worthAskingAgain; }
 
@@ -102,6 +108,7 @@ Q_SIGNALS:
     void priorityChanged();
     void memoryPoolChanged();
     void statusChanged();
+    void refusalChanged();
     void fromMemoryChanged();
 
 protected:
@@ -115,6 +122,7 @@ private:
     int effectivePriority() const;
     void setImage(const QImage& image);
     void setStatus(Status status);
+    void setRefusal(const QString& refusal);
     void setFromMemory(bool fromMemory);
     QImage roundedImage(QSize pixels) const;
 
@@ -127,6 +135,7 @@ private:
     int m_priority = 0;
     MemoryPool m_memoryPool = SharedMemory;
     Status m_status = Null;
+    QString m_refusal;
     bool m_fromMemory = false;
     bool m_worthAskingAgain = false;
 

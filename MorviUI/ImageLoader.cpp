@@ -459,7 +459,7 @@ void ImageLoader::stopFetch(quint64 id)
         m_fetcher, [fetcher = m_fetcher, id] { fetcher->abort(id); }, Qt::QueuedConnection);
 }
 
-void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain)
+void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain, int refusal)
 {
     // An answer for a download stopped meanwhile was on its way before the stop reached the
     // fetcher: it is not the answer of a newer download of the same address.
@@ -477,7 +477,7 @@ void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool w
 
     if (!ok) {
         // The fetcher has already dropped whatever the disk held for it.
-        deliver(download->waiters, {}, worthAskingAgain);
+        deliver(download->waiters, {}, worthAskingAgain, refusal >= 0 ? std::optional(TlsFault(refusal)) : std::nullopt);
         return;
     }
 
@@ -594,7 +594,8 @@ void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)
     deliver(job->waiters, result.image);
 }
 
-void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain)
+void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain,
+                          std::optional<TlsFault> refusal)
 {
     // Always from the event loop: a caller never sees its own request answered before load()
     // returned, and a receiver may delete any request (its own or another's) while we go on.
@@ -603,10 +604,11 @@ void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& ima
         waiter->m_stageKey.clear();
         QMetaObject::invokeMethod(
             waiter,
-            [waiter, image, worthAskingAgain] {
+            [waiter, image, worthAskingAgain, refusal] {
                 if (waiter->m_stage != ImageRequest::Stage::Delivery)
                     return; // cancelled meanwhile
                 waiter->m_stage = ImageRequest::Stage::Done;
+                waiter->m_refusal = refusal;
                 if (image.isNull())
                     Q_EMIT waiter->failed(worthAskingAgain);
                 else

@@ -20,6 +20,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QQuickWindow;
@@ -58,6 +59,10 @@ public:
     /// Stops waiting now; no signal follows.
     void cancel();
 
+    /// After failed(): what was wrong with the host's certificate or handshake when the picture
+    /// was refused for it (asking again meets the same refusal), nothing for any other failure.
+    std::optional<TlsFault> refusal() const { return m_refusal; }
+
 Q_SIGNALS:
     void ready(const QImage& image);
     /// `worthAskingAgain`: the network or the host failed on the way, and a later ask may bring
@@ -78,6 +83,7 @@ private:
     int m_priority = 0;
     Stage m_stage = Stage::Download;
     QString m_stageKey; // which download or decode this waits in
+    std::optional<TlsFault> m_refusal;
 };
 
 class ImageLoader : public QObject {
@@ -185,14 +191,16 @@ private:
     void pump();
     void start(const QString& key, Download& download);
     void stopFetch(quint64 id);
-    void onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain);
+    void onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain, int refusal);
     void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
                      const QByteArray& bytes, QList<ImageRequest*> waiters);
     QCache<QString, QImage>& memoryFor(ImageMemoryPool pool) { return pool == ImageMemoryPool::Pages ? m_pageMemory : m_memory; }
     void pumpDecodes();
     void onDecoded(const QString& key, ImageDecodeResult result);
-    /// A null image is a failure, worth asking again for or not.
-    void deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain = false);
+    /// A null image is a failure, worth asking again for or not, refused for its host's
+    /// certificate or not.
+    void deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain = false,
+                 std::optional<TlsFault> refusal = std::nullopt);
     void forgetOnDisk(const QUrl& url);
 
     Options m_options;

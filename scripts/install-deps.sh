@@ -16,7 +16,7 @@ PACKAGES=(
   qml6-module-qtquick-dialogs qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtqml-models qml6-module-qt-labs-platform
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
-  libicu-dev libsimdjson-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
+  libxcb1-dev libicu-dev libsimdjson-dev libsqlite3-dev libcpp-httplib-dev libssl-dev
   libqt6sql6-sqlite
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   dbus dbus-x11 gnome-keyring libsecret-tools

@@ -11,7 +11,7 @@ Item {
     property string url: ""
     /// The ad's title, lettered on the poster that stands in where the video cannot be drawn.
     property string title: ""
-    // The software renderer (the app over VNC) cannot draw video frames: the frame would stay
+    // The software renderer (QT_QUICK_BACKEND=software) cannot draw video frames: the frame would stay
     // black, and the screen look dead. A poster stands in there, over the silent player.
     readonly property bool drawsVideo: GraphicsInfo.api !== GraphicsInfo.Software
 

@@ -3,7 +3,8 @@ import MorviUI
 
 // A comic's cover filling a frame the caller sizes (width, height), with rounded corners and a
 // faint border. A grey shimmering block stands in until the picture is there, and stays when the
-// address is empty, does not parse or fails to load.
+// address is empty, does not parse or fails to load; when the picture's host was refused for its
+// certificate, the block says what was wrong with it.
 Item {
     id: root
 
@@ -36,6 +37,23 @@ Item {
                 }
             }
         }
+    }
+
+    Text {
+        objectName: "coverRefusal"
+        anchors.fill: parent
+        anchors.margins: 6
+        visible: picture.refusal !== ""
+        text: picture.refusal !== "" ? qsTranslate("Morvi", picture.refusal) : ""
+        textFormat: Text.PlainText
+        font: MorviTypography.caption2
+        color: MorviColors.secondaryLabel
+        wrapMode: Text.Wrap
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     Rectangle {

@@ -20,6 +20,8 @@ Item {
     // MorviImageItem.PageMemory for a reader's pages (a budget of their own).
     property alias memoryPool: picture.memoryPool
     readonly property alias status: picture.status
+    // The certificate refusal's catalogue key when the host was refused (MorviImageItem.refusal).
+    readonly property alias refusal: picture.refusal
     readonly property bool ready: picture.status === MorviImageItem.Ready
     // After a failure: whether asking again may bring it (see MorviImageItem).
     readonly property alias worthAskingAgain: picture.worthAskingAgain

@@ -5,7 +5,10 @@
 #include <QScreen>
 #include <QStringList>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace morvi {
 
@@ -33,6 +36,26 @@ bool WindowPlacement::hasWindowManager(const QString& platformName)
     return !bare.contains(platformName.toLower());
 }
 
+std::optional<bool> WindowPlacement::x11WindowManagerRunning()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return std::nullopt;
+    // A window manager is the one client that redirects the structure changes of the root window
+    // (the X server lets only one do so), whatever it calls itself or advertises.
+    bool managed = false;
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection)); screen.rem;
+         xcb_screen_next(&screen)) {
+        const xcb_get_window_attributes_cookie_t cookie = xcb_get_window_attributes(connection, screen.data->root);
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(connection, cookie, nullptr);
+        if (attributes && (attributes->all_event_masks & XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT))
+            managed = true;
+        std::free(attributes);
+    }
+    return managed;
+}
+
 QRect WindowPlacement::initialGeometry(bool windowManager, QRect screen, QRect available, std::optional<QSize> saved)
 {
     if (!windowManager)
@@ -55,6 +78,10 @@ WindowPlacement::WindowPlacement(UserDefaults& defaults, QString platformName, Q
     , m_defaults(defaults)
     , m_windowManager(hasWindowManager(platformName))
 {
+    // An X display may have no window manager at all (a VNC server's own desktop): then nothing
+    // frames, moves or resizes the window, and it is the whole screen as on a bare framebuffer.
+    if (m_windowManager && platformName == QLatin1String("xcb"))
+        m_windowManager = x11WindowManagerRunning().value_or(true);
 }
 
 QRect WindowPlacement::initialGeometry() const

@@ -1,8 +1,9 @@
 #pragma once
 
-// Where the app's one window opens and how big it is. A platform without a window manager (Qt's
-// VNC server, a bare framebuffer) shows nothing but the window, so the window is the screen: any
-// smaller and the viewer sees black bands nobody can drag away. On a desktop it opens at the size
+// Where the app's one window opens and how big it is. A platform without a window manager (a bare
+// framebuffer, or an X display nobody manages, such as a VNC server's desktop of its own) shows
+// nothing but the window, so the window is the screen: any smaller and the viewer sees black bands
+// nobody can drag away. On a desktop it opens at the size
 // the reader last left it, or at a comfortable size for the screen, and never larger than the
 // screen's free area.
 
@@ -30,8 +31,11 @@ public:
     static constexpr QSize minimumSize { 320, 480 };
     static inline const QString sizeKey = QStringLiteral("window_size");
 
-    /// Whether windows on `platformName` get frames, can be moved and resized by the user.
+    /// Whether windows on `platformName` can get frames and be moved and resized by the user.
     static bool hasWindowManager(const QString& platformName);
+    /// On the X11 platform, whether a window manager runs on the display the app is connected
+    /// to; nothing on any other platform.
+    static std::optional<bool> x11WindowManagerRunning();
 
     /// The geometry to open at. `screen` is the whole screen, `available` what the desktop leaves
     /// free of panels; `saved` the size the reader last chose, if any.

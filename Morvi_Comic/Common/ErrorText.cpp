@@ -1,6 +1,7 @@
 #include "Morvi_Comic/Common/ErrorText.h"
 
 #include "MorviKit/Session/KeychainError.h"
+#include "MorviUI/CertificateRefusal.h"
 #include "Morvi_Comic/Common/TextFormat.h"
 
 #include <QCoreApplication>
@@ -47,22 +48,7 @@ ErrorText errorText(APIError::Kind kind)
 
 ErrorText errorText(TlsFault fault)
 {
-    // What was wrong, in words a reader can pass on; never "try again", which would not help.
-    switch (fault) {
-    case TlsFault::Untrusted:
-        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate isn't trusted."));
-    case TlsFault::SelfSigned:
-        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate is signed only by itself and isn't trusted."));
-    case TlsFault::Expired:
-        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate has expired."));
-    case TlsFault::NotYetValid:
-        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate isn't valid yet."));
-    case TlsFault::WrongHost:
-        return ErrorText(QT_TRANSLATE_NOOP("Morvi", "The service's certificate is for another server."));
-    case TlsFault::Handshake:
-        break;
-    }
-    return ErrorText(QT_TRANSLATE_NOOP("Morvi", "A secure connection to the service couldn't be made."));
+    return ErrorText(certificateRefusalKey(fault));
 }
 
 ErrorText errorText(const APIError& error)

@@ -235,7 +235,8 @@ QCoro::Task<void> ProfileViewModel::awaitConfirmation(QString sent)
                 return; // the draft stays for another try
             m_authManager.updateUser(*m_serviceUser);
             setIsEditing(false);
-        } });
+        },
+        {} });
     co_await guarded(ticket, std::move(adding));
 }
 

@@ -2,7 +2,8 @@ import QtQuick
 import MorviUI
 
 // In place of a page whose picture could not be loaded (the image host failed, or gave nothing
-// before its time ran out) or came damaged: says so, with Retry. On a card of the app's own background, so its
+// before its time ran out), came damaged, or its host was refused for its certificate (named with
+// what was wrong with it): says so, with Retry. On a card of the app's own background, so its
 // texts keep their contrast on the black page in either appearance; in the middle of the part of
 // the page that is on screen (`visibleTop` to `visibleBottom`, the page's own coordinates; the
 // whole page unless told), since a page can be several windows tall.
@@ -13,6 +14,8 @@ Item {
     property real visibleBottom: root.height
     // The picture came but cannot be shown: said at once, as asking again by itself will not help.
     property bool damaged: false
+    // The picture's certificate refusal (its catalogue key), if that is why it failed.
+    property string refusal: ""
 
     signal retry()
 
@@ -31,7 +34,8 @@ Item {
         ErrorStateView {
             id: error
             anchors.fill: parent
-            message: root.damaged ? qsTr("This page's picture is damaged.") : qsTr("This page could not be loaded.")
+            message: root.refusal !== "" ? qsTranslate("Morvi", root.refusal)
+                : root.damaged ? qsTr("This page's picture is damaged.") : qsTr("This page could not be loaded.")
             onRetryAction: root.retry()
         }
     }

@@ -998,7 +998,7 @@ void ReaderViewModel::jumpToLastPage()
 {
     // Without a token every page is in; with one, every batch up to the last is loaded first,
     // whatever length the opener said the episode has.
-    jumpToPage(m_pagesNextToken ? std::numeric_limits<qint64>::max() : lastLoadedIndex());
+    jumpToPage(m_pageBatches.hasMore() ? std::numeric_limits<qint64>::max() : lastLoadedIndex());
 }
 
 QCoro::Task<> ReaderViewModel::jumpBeyondLoaded()

@@ -10,9 +10,10 @@ import MorviComic.Reader
 // trouble): at most 3 more times, 2 s apart, with the shimmer placeholder until it arrives and a
 // 0.2 s fade when it does. Once those tries are spent, or while nothing has come for
 // `stallInterval`, the page says so in place of the picture, with Retry, and `failedOnTheWay()`
-// lets the reader's recovery ask again later. A damaged picture is said at once: asking again by
-// itself would bring the same bytes. Raising `askRound` (the service answered elsewhere) or coming
-// into view again (`inView`) asks again for a picture that failed on the way.
+// lets the reader's recovery ask again later. A damaged picture, and a host refused for its
+// certificate, are said at once and asked for again only on Retry: asking again by itself would
+// meet the same bytes or the same refusal. Raising `askRound` (the service answered elsewhere) or
+// coming into view again (`inView`) asks again for a picture that failed on the way.
 Item {
     id: root
 
@@ -25,9 +26,10 @@ Item {
     property bool inView: true
     readonly property int retries: _retries
     readonly property bool ready: picture.ready
-    readonly property bool damaged: picture.status === MorviImageItem.Error && !picture.worthAskingAgain
+    readonly property bool refused: picture.status === MorviImageItem.Error && picture.refusal !== ""
+    readonly property bool damaged: picture.status === MorviImageItem.Error && !picture.worthAskingAgain && !root.refused
     readonly property bool failed: (picture.status === MorviImageItem.Error
-                                    && (root.damaged || (root._retries >= root.maxRetries && !retry.running)))
+                                    && (root.damaged || root.refused || (root._retries >= root.maxRetries && !retry.running)))
                                    || root._stalled
     property int _retries: 0
     property bool _stalled: false
@@ -50,8 +52,8 @@ Item {
         root._stalled = false
         retry.stop()
     }
-    onAskRoundChanged: if (root.failed && !root.damaged) root.askAgain()
-    onInViewChanged: if (root.inView && root.failed && !root.damaged) root.askAgain()
+    onAskRoundChanged: if (root.failed && !root.damaged && !root.refused) root.askAgain()
+    onInViewChanged: if (root.inView && root.failed && !root.damaged && !root.refused) root.askAgain()
 
     MorviImage {
         id: picture
@@ -106,6 +108,7 @@ Item {
         active: root.failed
         sourceComponent: ReaderPageError {
             damaged: root.damaged // qmllint disable unqualified
+            refusal: picture.refusal // qmllint disable unqualified
             onRetry: root.askAgain() // qmllint disable unqualified
         }
     }

@@ -365,6 +365,7 @@ Item {
                                 required property int loadPriority
                                 readonly property alias image: picture
                                 readonly property bool failed: picture.status === MorviImageItem.Error
+                                readonly property bool refused: picture.refusal !== ""
                                 // Scrolled back into view: a picture still missing is asked for once more.
                                 onInViewChanged: if (row.inView && row.failed && picture.worthAskingAgain) root.askRowAgain(row) // qmllint disable unqualified
 
@@ -439,7 +440,8 @@ Item {
                                         // qmllint disable unqualified
                                         visibleTop: flick.contentY / flick.zoom - layout.leadingHeight - row.rowTop
                                         visibleBottom: (flick.contentY + flick.height - root.barInset) / flick.zoom - layout.leadingHeight - row.rowTop
-                                        damaged: !picture.worthAskingAgain
+                                        damaged: !picture.worthAskingAgain && !row.refused
+                                        refusal: picture.refusal
                                         onRetry: root.askRowAgain(row)
                                         // qmllint enable unqualified
                                     }

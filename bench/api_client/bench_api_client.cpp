@@ -87,6 +87,22 @@ struct Service {
     }
 };
 
+// A page of the catalogue, or of a comic's episodes; every other field as the endpoint leaves it.
+APIEndpoint::Comics comicsPage(qint64 pageSize)
+{
+    APIEndpoint::Comics comics;
+    comics.pageSize = pageSize;
+    return comics;
+}
+
+APIEndpoint::Episodes episodesPage(QString comicId, qint64 pageSize)
+{
+    APIEndpoint::Episodes episodes;
+    episodes.comicId = std::move(comicId);
+    episodes.pageSize = pageSize;
+    return episodes;
+}
+
 QCoro::Task<QJsonObject> admin(QNetworkAccessManager& nam, QUrl url, QByteArray method, QJsonObject body)
 {
     QNetworkRequest request(url);
@@ -122,7 +138,7 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
 
     // Endpoints go into named locals first: GCC 12 destroys a braced temporary that is converted
     // to a coroutine's parameter inside a co_await expression twice.
-    const APIEndpoint listAll = APIEndpoint::Comics { 20 };
+    const APIEndpoint listAll = comicsPage(20);
     QElapsedTimer first;
     first.start();
     const ComicsListData list = co_await client.request<ComicsListData>(listAll);
@@ -193,10 +209,10 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
     co_await delay(5);
     timer.restart();
     // Started first, awaited after: QCoro tasks run eagerly, so all five are on the wire at once.
-    const APIEndpoint fewComics = APIEndpoint::Comics { 5 };
-    const APIEndpoint episodes = APIEndpoint::Episodes { comicId, 5 };
+    const APIEndpoint fewComics = comicsPage(5);
+    const APIEndpoint episodes = episodesPage(comicId, 5);
     const APIEndpoint otherDetail = APIEndpoint::ComicDetail { list.comics.at(1).id };
-    const APIEndpoint moreComics = APIEndpoint::Comics { 10 };
+    const APIEndpoint moreComics = comicsPage(10);
     auto a = client.request<ComicDetailData>(detail);
     auto b = client.request<ComicsListData>(fewComics);
     auto c = client.request<EpisodesListData>(episodes);

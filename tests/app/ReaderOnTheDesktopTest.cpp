@@ -17,12 +17,15 @@
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviUI/UrlOpener.h"
+#include "MorviUI/ImageItem.h"
 #include "MorviUI/ImageLoader.h"
+#include "support/StandInTls.h"
 
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,11 +41,8 @@ const QUrl kMainWindow(QStringLiteral("qrc:/qt/qml/MorviComic/Main.qml"));
 
 class ReaderOnTheDesktop : public ::testing::Test {
 protected:
-    /// The stand-in with these arguments besides the comics and the reader's account.
-    explicit ReaderOnTheDesktop(QStringList serviceArguments = {})
-        : service(QStringList { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"),
-                      QStringLiteral("demo:demo-password") }
-              + serviceArguments)
+    ReaderOnTheDesktop(StandInService::Transport transport = StandInService::Transport::PlainHttp, const QStringList& serviceArgs = {})
+        : service(transport, QStringList { QStringLiteral("--comics"), QStringLiteral("6"), QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") } + serviceArgs)
     {
     }
 
@@ -126,6 +126,15 @@ protected:
         return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
     }
     QQuickItem* strip() const { return shown(QStringLiteral("verticalStrip")); }
+    /// A page's failure, said in its place, that is on screen.
+    QQuickItem* pageErrorOnScreen() const
+    {
+        QQuickItem* error = nullptr;
+        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pageError")))
+            if (isOnScreen(candidate))
+                error = candidate;
+        return error;
+    }
     QQuickItem* pager() const { return shown(QStringLiteral("horizontalPager")); }
     qreal stripY() const { return strip()->property("contentY").toReal(); }
     /// The strip's rows that have an item, by page.
@@ -462,12 +471,7 @@ TEST_F(ReaderOnTheDesktop, APagePictureThatFailsShowsRetryThenLoadsOnceTheHostIs
     ASSERT_TRUE(service.injectFault(QStringLiteral("images"), 503, 100000));
     openEpisode();
     QQuickItem* error = nullptr;
-    ASSERT_TRUE(qml.waitFor([&] {
-        for (QQuickItem* candidate : findAllInWindow(window(), QStringLiteral("pageError")))
-            if (isOnScreen(candidate))
-                error = candidate;
-        return error != nullptr;
-    }, kWait)) << "a failed page shows nothing of it";
+    ASSERT_TRUE(qml.waitFor([&] { return (error = pageErrorOnScreen()) != nullptr; }, kWait)) << "a failed page shows nothing of it";
     QQuickItem* retry = error->findChild<QQuickItem*>(QStringLiteral("retryButton"));
     ASSERT_TRUE(retry);
     const auto pictures = [&] {
@@ -751,6 +755,76 @@ TEST_F(ReaderOnTheDesktop, EveryBarButtonActsOnItsFirstClick)
     EXPECT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("readerView")) == nullptr; }, kWait)) << "the first click on Back";
 }
 
+// The pictures' host presents an expired certificate: each page says so in its place, naming the
+// fault rather than a failure to load, and is not asked for again by itself when the service is
+// seen to answer, since the same certificate is refused the same way.
+class ReaderWithARefusedPictureHost : public ReaderOnTheDesktop {
+protected:
+    ReaderWithARefusedPictureHost()
+        : ReaderOnTheDesktop(StandInService::Transport::Tls,
+            { QStringLiteral("--faulty-tls"), QStringLiteral("--faulty-images"), QStringLiteral("expired") })
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        ImageLoader::Options options;
+        options.tlsTrust = standInTrust(service);
+        options.diskCacheDirectory = cache.path();
+        images = std::make_unique<ImageLoader>(options);
+        ImageLoader::setShared(images.get());
+    }
+    void TearDown() override
+    {
+        ReaderOnTheDesktop::TearDown();
+        ImageLoader::setShared(nullptr);
+    }
+
+    QTemporaryDir cache;
+    std::unique_ptr<ImageLoader> images;
+};
+
+TEST_F(ReaderWithARefusedPictureHost, APageSaysWhatIsWrongWithTheCertificateAndIsNotAskedForAgain)
+{
+    start({ 1180, 820 });
+    openEpisode();
+    QQuickItem* reader = surface();
+    ASSERT_TRUE(reader);
+    const int failed = 3; // MorviImageItem.Error
+    const auto picture = [&](int page) {
+        QQuickItem* row = stripRows().value(page);
+        return row ? row->findChild<QQuickItem*>(QStringLiteral("pageImage")) : nullptr;
+    };
+    ASSERT_TRUE(qml.waitFor([&] { return picture(0) && picture(0)->property("status").toInt() == failed; }, kWait));
+    QQuickItem* error = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (error = pageErrorOnScreen()) != nullptr; }, kWait)) << "a refused page shows nothing of it";
+    QStringList texts;
+    QList<QObject*> walk { error };
+    for (qsizetype i = 0; i < walk.size(); ++i) {
+        walk.append(walk.at(i)->children());
+        const QVariant text = walk.at(i)->property("text");
+        if (text.isValid())
+            texts.append(text.toString());
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("The service's certificate has expired."))) << qPrintable(texts.join(u'|'));
+
+    // Every time page 0's picture is asked for, it is loading again before it fails.
+    int asked = 0;
+    QQuickItem* first = picture(0);
+    auto* firstItem = qobject_cast<ImageItem*>(first);
+    ASSERT_TRUE(firstItem);
+    QMetaObject::Connection counting = QObject::connect(firstItem, &ImageItem::statusChanged, [&] {
+        if (firstItem->status() == ImageItem::Loading)
+            ++asked;
+    });
+    // What the strip does whenever the service is seen to answer (a batch of pages, the episode's
+    // context, another page's picture): every missing picture is asked for again, but not this one.
+    QMetaObject::invokeMethod(reader, "askAgainForMissingPictures");
+    QObject::disconnect(counting);
+    EXPECT_EQ(asked, 0) << "a refused picture was asked for again by itself";
+    EXPECT_EQ(picture(0), first) << "the row was remade, which this does not show";
+}
+
 } // namespace
 
 // A long episode of the stand-in's, read from its first page.
@@ -758,7 +832,7 @@ class ReaderOnALongEpisode : public ReaderOnTheDesktop {
 protected:
     static constexpr int kPages = 200;
     ReaderOnALongEpisode()
-        : ReaderOnTheDesktop({ QStringLiteral("--long-strip-pages"), QString::number(kPages) })
+        : ReaderOnTheDesktop(StandInService::Transport::PlainHttp, { QStringLiteral("--long-strip-pages"), QString::number(kPages) })
     {
     }
 

@@ -19,6 +19,7 @@
 #include "support/HeldSleeps.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
+#include "support/StandInTls.h"
 
 #include <QHash>
 #include <QJsonDocument>
@@ -154,6 +155,8 @@ inline AppConfiguration configurationFor(const StandInService& service)
     configuration.apiKey = service.apiKey();
     configuration.signingKey = service.signingKey();
     configuration.adHost = service.adHost();
+    if (!service.caFile().isEmpty())
+        configuration.tlsTrust = standInTrust(service);
     return configuration;
 }
 

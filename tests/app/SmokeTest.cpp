@@ -1,10 +1,5 @@
-#include <QElapsedTimer>
-#include <QFile>
-#include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -77,72 +72,20 @@ TEST(AppSmoke, AMissingSettingStopsStartUpNamingItInAWindow)
     }
 }
 
-TEST(AppSmoke, OnVncTheWindowIsTheWholeScreen)
+/// Starts the app with the probe that says when its first frame is on screen and runs on; false
+/// when it did not get that far.
+bool startShown(QProcess& app)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    const quint16 port = probe.serverPort();
-    probe.close();
-
-    QProcessEnvironment env = appEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=1280x800:port=%1").arg(port));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    QByteArray out, err;
-    ASSERT_EQ(runApp(env, &out, &err), 0) << err.constData();
-    EXPECT_TRUE(out.contains("window 1280x800+0+0 on screen 1280x800+0+0"))
-        << "no black bands around the window: " << out.constData();
-}
-
-/// The local addresses (as /proc/net/tcp writes them, e.g. "0100007F") listening on `port`.
-QStringList listeningAddresses(quint16 port)
-{
-    QStringList addresses;
-    const QString portHex = QStringLiteral("%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
-    for (const char* table : { "/proc/net/tcp", "/proc/net/tcp6" }) {
-        QFile file(QString::fromLatin1(table));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        file.readLine(); // the heading
-        while (!file.atEnd()) {
-            const QStringList fields = QString::fromLatin1(file.readLine()).simplified().split(QLatin1Char(' '));
-            if (fields.size() < 4 || fields.at(3) != QLatin1String("0A")) // LISTEN
-                continue;
-            const QStringList local = fields.at(1).split(QLatin1Char(':'));
-            if (local.size() == 2 && local.at(1) == portHex)
-                addresses.append(local.at(0));
-        }
-    }
-    return addresses;
-}
-
-/// Starts morvi-comic itself on Qt's VNC platform and waits until its event loop runs (it then
-/// says where the window is); the port it listens on.
-quint16 startOnVnc(QProcess& app)
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const quint16 port = probe.serverPort();
-    probe.close();
-
-    QProcessEnvironment env = appEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("vnc:size=800x600:port=%1").arg(port));
-    env.remove(QStringLiteral("QT_QUICK_BACKEND"));
-    app.setProcessEnvironment(env);
-    app.start(QStringLiteral(MORVI_BIN_DIR "/morvi-comic"), {});
-    const QByteArray announced = QStringLiteral("VNC platform at 127.0.0.1:%1 ").arg(port).toLatin1();
+    app.setProcessEnvironment(appEnvironment());
+    app.start(QStringLiteral(MORVI_BIN_DIR "/morvi-comic-probe"), { QStringLiteral("--shown") });
     QByteArray out;
-    QElapsedTimer clock;
-    clock.start();
-    while (!out.contains(announced) && app.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
-        app.waitForReadyRead(200);
+    while (!out.contains("window-shown\n") && app.state() != QProcess::NotRunning && app.waitForReadyRead(60000))
         out += app.readAllStandardOutput();
-    }
-    if (!out.contains(announced)) {
+    if (!out.contains("window-shown\n")) {
         ADD_FAILURE() << "the app did not start: " << out.constData() << app.readAllStandardError().constData();
-        return 0;
+        return false;
     }
-    return port;
+    return true;
 }
 
 /// Stops the app with `signal` as a session or a script does and expects it to end as when its
@@ -160,29 +103,11 @@ void expectCleanEndOn(QProcess& app, int signal)
     EXPECT_EQ(app.exitCode(), 0) << err.constData();
 }
 
-TEST(AppSmoke, WithoutADisplayItRunsOnVncOnLoopbackOnly)
-{
-    QProcess app;
-    const quint16 port = startOnVnc(app);
-    ASSERT_NE(port, 0);
-
-    EXPECT_EQ(listeningAddresses(port), QStringList { QStringLiteral("0100007F") })
-        << "the window must not be reachable from the network";
-    QTcpSocket viewer;
-    viewer.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(viewer.waitForConnected(10000));
-    ASSERT_TRUE(viewer.waitForReadyRead(10000));
-    EXPECT_TRUE(viewer.readAll().startsWith("RFB ")) << "a VNC viewer is greeted";
-    viewer.disconnectFromHost();
-
-    expectCleanEndOn(app, SIGTERM);
-}
-
 TEST(AppSmoke, StoppedBySignalItQuitsAsWhenItsWindowCloses)
 {
     for (const int signal : { SIGTERM, SIGINT }) {
         QProcess app;
-        ASSERT_NE(startOnVnc(app), 0);
+        ASSERT_TRUE(startShown(app));
         expectCleanEndOn(app, signal);
     }
 }

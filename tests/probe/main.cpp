@@ -1,6 +1,7 @@
 // morvi-comic-probe: the app, started as morvi-comic starts it, that reports when start-up has got
 // somewhere and quits, so a test or a benchmark can watch start-up headless.
 //   --smoke-test    quits once the first frame is on screen ("window-shown", and where it is).
+//   --shown         says so too, and runs on until it is stopped (a signal, the window closed).
 //   --first-screen  quits once the first frame of what the root gate decided (the account screens
 //                   or the main interface) is on screen ("screen-shown"): the start-up a reader
 //                   waits for.
@@ -38,16 +39,17 @@ void reportContent(const morvi::RootViewModel* gate)
     std::fflush(stdout);
 }
 
-void quitOnFirstFrame(QQuickWindow* window)
+void reportFirstFrame(QQuickWindow* window, bool quit)
 {
-    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [window] {
+    QObject::connect(window, &QQuickWindow::frameSwapped, qApp, [window, quit] {
         const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
         std::fprintf(stdout, "window %dx%d+%d+%d on screen %dx%d+%d+%d\n", window->width(), window->height(),
             window->x(), window->y(), screen.width(), screen.height(), screen.x(), screen.y());
         std::fputs("window-shown\n", stdout);
         std::fflush(stdout);
-        QCoreApplication::quit();
-    }, Qt::QueuedConnection);
+        if (quit)
+            QCoreApplication::quit();
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 // A frame shows the gate's content once a scene synchronisation ran after the content was decided;
@@ -184,7 +186,9 @@ int main(int argc, char* argv[])
         else if (arguments.contains(QStringLiteral("--first-screen")))
             quitOnFirstScreen(shell.window(), &shell.rootViewModel());
         else if (arguments.contains(QStringLiteral("--smoke-test")))
-            quitOnFirstFrame(shell.window());
+            reportFirstFrame(shell.window(), true);
+        else if (arguments.contains(QStringLiteral("--shown")))
+            return reportFirstFrame(shell.window(), false);
         else
             return;
         QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(3); });

@@ -8,7 +8,27 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace morvi::test {
+
+/// The stand-in's faulty listeners ("--faulty-tls") and the fault the app reports for each.
+struct CertificateFaultCase {
+    const char* listener;
+    TlsFault fault;
+};
+inline const std::vector<CertificateFaultCase>& certificateFaultCases()
+{
+    static const std::vector<CertificateFaultCase> cases {
+        { "untrusted", TlsFault::Untrusted },
+        { "selfSigned", TlsFault::SelfSigned },
+        { "expired", TlsFault::Expired },
+        { "notYetValid", TlsFault::NotYetValid },
+        { "wrongHost", TlsFault::WrongHost },
+        { "handshake", TlsFault::Handshake },
+    };
+    return cases;
+}
 
 inline TlsTrust standInTrust(const StandInService& service)
 {

@@ -6,9 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Listing the tests (the build does, for CTest) needs no application: without one nothing asks
+    // for a runtime folder the build's environment may not have, or leaves one behind in /tmp.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--gtest_list_tests") == 0) {
+            ::testing::InitGoogleMock(&argc, argv);
+            return RUN_ALL_TESTS();
+        }
+    }
     // Tests never touch the user's settings, cache or keyring.
     QStandardPaths::setTestModeEnabled(true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

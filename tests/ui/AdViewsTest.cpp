@@ -238,7 +238,7 @@ TEST_P(AdViewLayoutTest, ShowsTheChosenMediaTheBadgeAndVerbatimTexts)
     }
     if (videoView) {
         EXPECT_EQ(videoView->property("source").toUrl(), QUrl(image));
-        // The software renderer the tests use, as the app over VNC does, draws no video frame:
+        // The software renderer the tests use draws no video frame:
         // a poster with the ad's title stands in rather than a black box.
         QQuickItem* poster = qml.find(QStringLiteral("videoPoster"));
         ASSERT_TRUE(poster);

@@ -137,6 +137,7 @@ struct Outcome {
     QImage image;
     bool failed = false;
     bool worthAskingAgain = false;
+    std::optional<TlsFault> refusal;
     bool done() const { return failed || !image.isNull(); }
 };
 
@@ -165,9 +166,10 @@ std::shared_ptr<Outcome> watch(ImageRequest* request)
 {
     auto outcome = std::make_shared<Outcome>();
     QObject::connect(request, &ImageRequest::ready, [outcome](const QImage& image) { outcome->image = image; });
-    QObject::connect(request, &ImageRequest::failed, [outcome](bool worthAskingAgain) {
+    QObject::connect(request, &ImageRequest::failed, [outcome, request](bool worthAskingAgain) {
         outcome->failed = true;
         outcome->worthAskingAgain = worthAskingAgain;
+        outcome->refusal = request->refusal();
     });
     return outcome;
 }
@@ -186,7 +188,7 @@ protected:
     {
         std::unique_ptr<ImageRequest> request(loader.load(QUrl(url), box, cached));
         if (!request)
-            return { {}, true };
+            return { {}, true, false, std::nullopt };
         auto outcome = watch(request.get());
         EXPECT_TRUE(QTest::qWaitFor([&] { return outcome->done(); })) << qPrintable(url);
         return *outcome;
@@ -535,12 +537,18 @@ TEST_F(ImageLoaderTest, PicturesComeOverHttpsAndACertificateFaultRefusesThem)
     auto loader = makeLoader(options);
     const QString cover = QStringLiteral("/images/covers/comic-0001.jpg");
     EXPECT_FALSE(loadAndWait(*loader, service.baseUrl().toString() + cover).failed);
-    for (const char* fault : { "untrusted", "selfSigned", "expired", "notYetValid", "wrongHost", "handshake" }) {
-        SCOPED_TRACE(fault);
-        EXPECT_TRUE(loadAndWait(*loader, service.faultyUrl(QLatin1String(fault)).toString() + cover).failed);
+    // A picture that is missing fails without a refusal: only the certificate's faults name one.
+    const Outcome missing = loadAndWait(*loader, service.baseUrl().toString() + QStringLiteral("/images/covers/none.jpg"));
+    EXPECT_TRUE(missing.failed);
+    EXPECT_EQ(missing.refusal, std::nullopt);
+    for (const test::CertificateFaultCase& c : test::certificateFaultCases()) {
+        SCOPED_TRACE(c.listener);
+        const Outcome refused = loadAndWait(*loader, service.faultyUrl(QLatin1String(c.listener)).toString() + cover);
+        EXPECT_TRUE(refused.failed);
+        EXPECT_EQ(refused.refusal, c.fault);
     }
     // The faulty listeners serve the same pictures: none was asked for there.
-    EXPECT_EQ(service.requestCount(QStringLiteral("images")), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("images")), 2);
 }
 
 TEST_F(ImageLoaderTest, PicturesThatNeverEndAreCutOffAtTheCap)
@@ -696,6 +704,40 @@ TEST_F(ImageItemTest, CoverLoadsAtItsDisplaySizeAndThenDropsItsPlaceholder)
     EXPECT_EQ(picture->image().size(), QSize(qCeil(120 * dpr), qCeil(180 * dpr))) << "decoded to cover the frame, no larger";
     EXPECT_EQ(picture->radius(), 12);
     EXPECT_EQ(m_server.totalHits(), 1);
+}
+
+// A cover whose host is refused for its certificate says what was wrong with it, in the cover's
+// place; one that merely failed keeps its placeholder without a word.
+TEST_F(ImageItemTest, ACoverFromARefusedHostNamesTheCertificatesFault)
+{
+    test::StandInService service(test::StandInService::Transport::Tls,
+        { QStringLiteral("--comics"), QStringLiteral("1"), QStringLiteral("--faulty-tls") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ImageLoader::Options options;
+    options.tlsTrust = test::standInTrust(service);
+    m_loader = makeLoader(options);
+    ImageLoader::setShared(m_loader.get());
+    const QString cover = QStringLiteral("/images/covers/comic-0001.jpg");
+    morvi::test::QmlTestHarness qml;
+    QQuickItem* root = qml.load(QStringLiteral("import QtQuick\nimport MorviUI\nRow {\n"
+                                               "ComicCoverImage { objectName: \"refused\"; width: 120; height: 170; url: \"%1\" }\n"
+                                               "ComicCoverImage { objectName: \"missing\"; width: 120; height: 170; url: \"%2\" } }")
+                                    .arg(service.faultyUrl(QStringLiteral("expired")).toString() + cover,
+                                        service.baseUrl().toString() + QStringLiteral("/images/covers/none.jpg")),
+        { 300, 200 });
+    ASSERT_NE(root, nullptr);
+    const auto status = [&](const char* name) {
+        QQuickItem* picture = qml.find(QLatin1String(name))->findChild<QQuickItem*>(QStringLiteral("imagePicture"));
+        return picture ? picture->property("status").toInt() : -1;
+    };
+    ASSERT_TRUE(qml.waitFor([&] { return status("refused") == ImageItem::Error && status("missing") == ImageItem::Error; }));
+    QQuickItem* refusal = qml.find(QStringLiteral("refused"))->findChild<QQuickItem*>(QStringLiteral("coverRefusal"));
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(refusal->isVisible());
+    EXPECT_EQ(refusal->property("text").toString(), QStringLiteral("The service's certificate has expired."));
+    QQuickItem* silent = qml.find(QStringLiteral("missing"))->findChild<QQuickItem*>(QStringLiteral("coverRefusal"));
+    ASSERT_NE(silent, nullptr);
+    EXPECT_FALSE(silent->isVisible());
 }
 
 } // namespace

@@ -78,9 +78,10 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     const QCommandLineOption longStrip(QStringLiteral("long-strip-pages"), QStringLiteral("Pages of the first strip comic's first episode (1..999); as generated when absent."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption plainHttp(QStringLiteral("plain-http"), QStringLiteral("Serve plain HTTP rather than HTTPS (for tests about something else)."));
     const QCommandLineOption faultyTls(QStringLiteral("faulty-tls"), QStringLiteral("Also serve the API on one HTTPS listener per certificate fault (untrusted, self-signed, expired, not yet valid, wrong host, failed handshake); --print-config names them."));
+    const QCommandLineOption faultyImages(QStringLiteral("faulty-images"), QStringLiteral("Address every picture (covers, pages, avatars) on the --faulty-tls listener of this fault, as an image host whose certificate is wrong."), QStringLiteral("FAULT"));
     const QCommandLineOption demoUser(QStringLiteral("demo-user"), QStringLiteral("Seed an account; may be repeated."), QStringLiteral("NAME:PASSWORD"));
     parser.addOptions({port, adPort, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser,
-                       avatarDelay, appUpdate, longStrip, plainHttp, faultyTls});
+                       avatarDelay, appUpdate, longStrip, plainHttp, faultyTls, faultyImages});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -180,6 +181,11 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     config.faultyTls = parser.isSet(faultyTls);
     if (config.plainHttp && config.faultyTls) {
         *error = QStringLiteral("--faulty-tls needs HTTPS: leave out --plain-http");
+        return std::nullopt;
+    }
+    config.faultyImages = parser.value(faultyImages);
+    if (!config.faultyImages.isEmpty() && !config.faultyTls) {
+        *error = QStringLiteral("--faulty-images needs --faulty-tls");
         return std::nullopt;
     }
 

@@ -35,6 +35,7 @@ struct ServiceConfig
     bool printConfig = false;
     bool plainHttp = false;           // both listeners speak plain HTTP rather than HTTPS
     bool faultyTls = false;           // one more listener per certificate fault (Tls.h)
+    QString faultyImages;             // pictures addressed on this fault's listener; empty: on the API's
     QList<DemoAccount> demoAccounts;
     qint64 avatarDelayMs = 1500;      // an uploaded avatar is served only this long after the upload
     QString appUpdate = QStringLiteral("none"); // none | optional | force

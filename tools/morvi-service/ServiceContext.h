@@ -30,9 +30,10 @@ struct ServiceContext
     AdMedia& adMedia;
     QString publicBaseUrl; // "http://127.0.0.1:PORT", known once the port is bound
     QString adBaseUrl;     // the ad service's listener, likewise
+    QString imageBaseUrl;  // where pictures are addressed: the API's listener unless --faulty-images
 
     QString imageUrl(const QString& path) const
     {
-        return path.isEmpty() ? QString() : publicBaseUrl + QStringLiteral("/images/") + path;
+        return path.isEmpty() ? QString() : imageBaseUrl + QStringLiteral("/images/") + path;
     }
 };

@@ -133,7 +133,7 @@ int main(int argc, char** argv)
     RuntimeSettings settings(config.avatarDelayMs, *appUpdateModeFromString(config.appUpdate));
     AvatarUploads uploads(dataDir + QStringLiteral("/uploads"), *store, clock, settings);
     AdMedia adMedia(dataDir + QStringLiteral("/media"));
-    ServiceContext ctx{config, clock, *store, accounts, images, pageTokens, signatures, admin, settings, uploads, adMedia, {}, {}};
+    ServiceContext ctx{config, clock, *store, accounts, images, pageTokens, signatures, admin, settings, uploads, adMedia, {}, {}, {}};
 
     Router router(ctx);
     registerAuthRoutes(router, ctx);
@@ -177,6 +177,7 @@ int main(int argc, char** argv)
     if (port == 0)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(config.port));
     ctx.publicBaseUrl = QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port);
+    ctx.imageBaseUrl = ctx.publicBaseUrl;
     HttpService adHttp(ctx, adRouter);
     if (authority)
         encrypt(adHttp, QStringLiteral("ads"), authority->serverContext());
@@ -206,6 +207,11 @@ int main(int argc, char** argv)
             if (faultyPort == 0)
                 return fail(QStringLiteral("cannot listen on 127.0.0.1 for the %1 certificate").arg(name));
             faultyUrls.insert(name, QStringLiteral("https://127.0.0.1:%1").arg(faultyPort));
+        }
+        if (!config.faultyImages.isEmpty()) {
+            if (!faultyUrls.contains(config.faultyImages))
+                return fail(QStringLiteral("--faulty-images: no certificate fault is called %1").arg(config.faultyImages));
+            ctx.imageBaseUrl = faultyUrls.value(config.faultyImages).toString();
         }
     }
     if (lasting) {

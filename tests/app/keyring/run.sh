@@ -7,8 +7,9 @@
 #   bash run.sh <keyring-session.sh> <morvi-comic-probe> <morvi-service>
 set -euo pipefail
 session="$1" app="$2" service="$3"
+source "$(dirname "${BASH_SOURCE[0]}")/../headless.sh"
 
-work="$(mktemp -d /tmp/morvi-keyring-test.XXXXXX)"
+headless_setup keyring
 service_pid=""
 # The stand-in is stopped as a session stops it and must end normally, its exit checks run; its
 # output is shown when it does not, or when a sanitizer reported in it.
@@ -27,29 +28,17 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAIL: $*"
-  for log in "$work"/*.out "$work"/*.err; do
-    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 30 "$log"; }
-  done
-  exit 1
-}
 
 "$service" --port 0 --data-dir "$work/service" --demo-user demo:demo-password --print-config \
   >"$work/service.json" 2>"$work/service.err" &
 service_pid=$!
-for _ in $(seq 100); do grep -q baseUrl "$work/service.json" 2>/dev/null && break; sleep 0.1; done
+wait_for_line "$work/service.json" baseUrl "$service_pid"
 config_value() { sed -n "s/.*\"$1\":\"\([^\"]*\)\".*/\1/p" "$work/service.json" | head -n 1; }
-[ -n "$(config_value baseUrl)" ] || fail "the stand-in did not start"
 
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/cache" "$work/runtime"
+mkdir -p "$work/runtime"
 chmod 700 "$work/runtime"
-# A user's own login without a desktop: no bus address, no display, and no bus at the runtime
-# directory's usual place either.
-headless=(env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY -u GNOME_KEYRING_CONTROL
-  HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
-  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
-  QT_QPA_PLATFORM=offscreen MORVI_CONFIG="$work/none.json"
+# A user's own login without a desktop, with a runtime folder but no bus at its usual place.
+headless+=(XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=offscreen MORVI_CONFIG="$work/none.json"
   MORVI_API_BASE_URL="$(config_value baseUrl)" MORVI_API_KEY="$(config_value apiKey)"
   MORVI_SIGNING_KEY_HEX="$(config_value signingKeyHex)" MORVI_AD_HOST="$(config_value adHost)"
   MORVI_CA_FILE="$(config_value caFile)"

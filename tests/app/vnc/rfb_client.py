@@ -5,13 +5,17 @@
 
 Says, one line each, what the server did:
   refused <reason>   a viewer with a wrong password, or asking for no password, is turned away
-  shown WxH          the right password opens the desktop and the app has drawn and come to rest
+  shown WxH          the right password opens the desktop and the app has drawn and come to rest,
+                     its window filling the desktop
+  reader             clicks on the home feed's first comic, then on its Read button, open the
+                     comic's reader (the app signed in, on an 800x600 desktop)
   wheel-down / wheel-up
-                     five wheel notches (pointer buttons 5, then 4) over the window change what
-                     is shown
+                     five wheel notches (pointer buttons 5, then 4) over the reader move its
+                     page, and the reader stays
 Exits 1, saying why, at the first thing that does not happen.
 """
 import hashlib
+import select
 import socket
 import struct
 import sys
@@ -19,6 +23,12 @@ import time
 import warnings
 
 DEADLINE_S = 60
+# Where the first comic of the home feed's "For You" row and then the comic page's Read button are
+# on the 800x600 desktop the test asks for.
+FIRST_COMIC = (300, 520)
+READ_BUTTON = (424, 425)
+# The screen is at rest once the server has had nothing new to send for this long.
+QUIET_S = 1.0
 
 
 def fail(message):
@@ -99,10 +109,31 @@ class Viewer(Connection):
         self.read(self.u32())  # the desktop's name
         self.sock.sendall(struct.pack(">BxHi", 2, 1, 0))  # raw pixels only
         self.frame = bytearray(self.width * self.height * self.bytes_per_pixel)
+        self.asked = False  # an incremental request the server has not answered yet
+
+    def ask(self, incremental):
+        self.sock.sendall(struct.pack(">BBHHHH", 3, 1 if incremental else 0, 0, 0, self.width, self.height))
+        self.asked = True
 
     def snapshot(self):
         """The whole screen as the server has it now."""
-        self.sock.sendall(struct.pack(">BBHHHH", 3, 0, 0, 0, self.width, self.height))
+        if self.asked:
+            self.receive()  # the answer already asked for comes first
+        self.ask(False)
+        return self.receive()
+
+    def next_change(self, timeout):
+        """The screen after the server's next change, or None when it sends none within `timeout`
+        seconds: an incremental request is answered only once something is drawn anew."""
+        if not self.asked:
+            self.ask(True)
+        if not select.select([self.sock], [], [], max(0.0, timeout))[0]:
+            return None
+        return self.receive()
+
+    def receive(self):
+        """Applies the server's next screen update and returns the screen's digest."""
+        self.asked = False
         while True:
             kind = self.u8()
             if kind == 0:
@@ -128,27 +159,67 @@ class Viewer(Connection):
         return hashlib.sha256(self.frame).hexdigest()
 
     def wait_for(self, what, condition):
+        """Until the screen satisfies `condition`, looking again at each change the server sends."""
         deadline = time.monotonic() + DEADLINE_S
-        while time.monotonic() < deadline:
-            if condition(self.snapshot()):
-                return
-            time.sleep(0.2)
-        fail("gave up waiting: " + what)
+        digest = self.snapshot()
+        while not condition(digest):
+            changed = self.next_change(deadline - time.monotonic())
+            if changed is None:
+                fail("gave up waiting: " + what)
+            digest = changed
+
+    def drawn(self):
+        return len(set(self.frame[i] for i in range(0, len(self.frame), 4099))) > 2
 
     def wait_until_still(self, what):
-        """Until three snapshots in a row are the same and something is drawn."""
-        seen = []
+        """Until something is drawn and the server then has nothing new for QUIET_S."""
+        deadline = time.monotonic() + DEADLINE_S
+        digest = self.snapshot()
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                fail("gave up waiting: " + what)
+            changed = self.next_change(min(left, QUIET_S) if self.drawn() else left)
+            if changed is None and self.drawn():
+                return digest
+            digest = changed if changed is not None else digest
 
-        def still(digest):
-            seen.append(digest)
-            drawn = len(set(self.frame[i] for i in range(0, len(self.frame), 4099))) > 2
-            return drawn and len(seen) >= 3 and len(set(seen[-3:])) == 1
+    def fills_screen(self):
+        """Whether something other than the bare black desktop reaches every edge of the screen."""
+        bpp, band = self.bytes_per_pixel, 4
 
-        self.wait_for(what, still)
-        return seen[-1]
+        def lit(x0, y0, x1, y1):
+            for y in range(y0, y1):
+                row = self.frame[(y * self.width + x0) * bpp:(y * self.width + x1) * bpp]
+                if any(row[i] or row[i + 1] or row[i + 2] for i in range(0, len(row), bpp)):
+                    return True
+            return False
+
+        w, h = self.width, self.height
+        return all((lit(0, 0, w, band), lit(0, h - band, w, h), lit(0, 0, band, h), lit(w - band, 0, w, h)))
+
+    def in_reader(self):
+        """Whether the reader shows: its page is drawn on black, which reaches both sides of the
+        screen (the app's other screens have a light sidebar on the left)."""
+        bpp = self.bytes_per_pixel
+        for y in range(self.height // 6, self.height * 5 // 6, 7):
+            for x in (2, self.width - 3):
+                start = (y * self.width + x) * bpp
+                if any(self.frame[start:start + 3]):
+                    return False
+        return True
 
     def pointer(self, buttons, x, y):
         self.sock.sendall(struct.pack(">BBHH", 5, buttons, x, y))
+
+    def click(self, x, y, what):
+        """Rests the pointer on (x, y) first, as a hand does: whatever lights up under it is
+        drawn before the press, which then changes what is shown."""
+        self.pointer(0, x, y)
+        before = self.wait_until_still("the pointer to rest over " + what)
+        self.pointer(1, x, y)
+        self.pointer(0, x, y)
+        self.wait_for("a click on %s to change the screen" % what, lambda digest: digest != before)
 
     def wheel(self, button, notches):
         x, y = self.width // 2, self.height // 2
@@ -172,11 +243,22 @@ def main():
     viewer.pointer(0, viewer.width // 2, viewer.height // 2)
     before = viewer.wait_until_still("the app to draw and come to rest")
     print("shown %dx%d" % (viewer.width, viewer.height), flush=True)
+    if not viewer.fills_screen():
+        fail("the window does not fill the %dx%d desktop" % (viewer.width, viewer.height))
+
+    viewer.click(*FIRST_COMIC, "the first comic")
+    viewer.wait_until_still("the comic's page to come to rest")
+    viewer.click(*READ_BUTTON, "Read")
+    viewer.wait_for("the reader to open", lambda digest: viewer.in_reader())
+    before = viewer.wait_until_still("the reader to come to rest")
+    print("reader", flush=True)
     for button, name in ((5, "wheel-down"), (4, "wheel-up")):
         viewer.wheel(button, 5)
-        viewer.wait_for("%s to change the picture" % name, lambda digest: digest != before)
+        viewer.wait_for("%s to move the page" % name, lambda digest: digest != before)
+        before = viewer.wait_until_still("the reader to come to rest after " + name)
+        if not viewer.in_reader():
+            fail("%s left the reader" % name)
         print(name, flush=True)
-        before = viewer.wait_until_still("the app to come to rest after " + name)
 
 
 if __name__ == "__main__":

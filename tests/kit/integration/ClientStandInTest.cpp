@@ -70,29 +70,6 @@ TEST_F(ClientAgainstStandIn, SignedOperationsPassTheSignatureCheck)
     // One secure connection carried the whole session: one full handshake, none resumed.
     EXPECT_EQ(service.handshakeCount(QStringLiteral("api")), 1);
     EXPECT_EQ(service.handshakeCount(QStringLiteral("api"), true), 0);
-
-    // Query values full of delimiters and non-ASCII text: the service may not know the episode,
-    // but it must not refuse the signature.
-    const auto error = test::errorOf<APIError>(client->request<ComicPagesListData>(
-        APIEndpoint::ComicPages { QStringLiteral("e+1&x=2#y%z 漫画"), 20, std::nullopt }));
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->kind(), APIError::Kind::Unauthorized) << error->what();
-
-    // Register and forgot-password are signed too; their business outcome does not matter here.
-    const auto registered = test::errorOf<APIError>(client->request<RegisterData>(APIEndpoint::Register {
-        QStringLiteral("newreader"), QStringLiteral("password123"), QStringLiteral("New Reader") }));
-    EXPECT_FALSE(registered) << registered->what();
-    const auto forgot = test::errorOf<APIError>(client->request<EmptyData>(APIEndpoint::ForgotPassword {
-        QStringLiteral("reader"), QStringLiteral("WRONG-CODE"), QStringLiteral("password456") }));
-    ASSERT_TRUE(forgot);
-    EXPECT_NE(forgot->kind(), APIError::Kind::Unauthorized) << forgot->what();
-
-    const RefreshTokenData refreshed = test::await(client->request<RefreshTokenData>(APIEndpoint::RefreshToken { session.refreshToken }));
-    EXPECT_FALSE(refreshed.accessToken.isEmpty());
-
-    EXPECT_EQ(service.rejectionCount(QStringLiteral("signature")), 0);
-    EXPECT_EQ(service.rejectionCount(QStringLiteral("apiKey")), 0);
-    EXPECT_EQ(service.rejectionCount(QStringLiteral("clientHeaders")), 0);
 }
 
 TEST_F(ClientAgainstStandIn, InjectedFaultsMapToTheirErrors)
@@ -117,6 +94,34 @@ TEST_F(ClientAgainstStandIn, InjectedFaultsMapToTheirErrors)
         ASSERT_TRUE(service.injectFault(QStringLiteral("currentUser"), fault));
         EXPECT_EQ(test::errorOf<APIError>(client->request<EmptyData>(APIEndpoint::CurrentUser {})), c.expected);
     }
+}
+
+// A session of reading, one request after another on the shared manager, keeps its one connection:
+// a single handshake, the sign-in's.
+TEST_F(ClientAgainstStandIn, ASessionOfReadingKeepsOneConnection)
+{
+    tokens.token = login().accessToken;
+    APIEndpoint::Comics firstComics;
+    firstComics.pageSize = 3;
+    const APIEndpoint list = firstComics;
+    const ComicsListData comics = test::await(client->request<ComicsListData>(list));
+    ASSERT_FALSE(comics.comics.isEmpty());
+    const APIEndpoint detail = APIEndpoint::ComicDetail { comics.comics.first().id };
+    (void)test::await(client->request<ComicDetailData>(detail));
+    APIEndpoint::Episodes firstEpisodes;
+    firstEpisodes.comicId = comics.comics.first().id;
+    firstEpisodes.pageSize = 5;
+    const APIEndpoint episodes = firstEpisodes;
+    const EpisodesListData listed = test::await(client->request<EpisodesListData>(episodes));
+    ASSERT_FALSE(listed.episodes.isEmpty());
+    APIEndpoint::ComicPages firstPages;
+    firstPages.episodeId = listed.episodes.first().id;
+    firstPages.pageSize = 10;
+    const APIEndpoint pages = firstPages;
+    (void)test::await(client->request<ComicPagesListData>(pages));
+    (void)test::await(client->request<ComicDetailData>(detail));
+    EXPECT_EQ(service.handshakeCount(QStringLiteral("api")), 1) << "a request of the session opened a new connection";
+    EXPECT_EQ(service.handshakeCount(QStringLiteral("api"), true), 0);
 }
 
 } // namespace

@@ -36,19 +36,7 @@ protected:
 
 TEST_F(TlsStandInTest, EachCertificateFaultIsRefusedWithItsOwnFaultBeforeAnythingIsSent)
 {
-    struct Case {
-        const char* listener;
-        TlsFault fault;
-    };
-    const std::vector<Case> cases {
-        { "untrusted", TlsFault::Untrusted },
-        { "selfSigned", TlsFault::SelfSigned },
-        { "expired", TlsFault::Expired },
-        { "notYetValid", TlsFault::NotYetValid },
-        { "wrongHost", TlsFault::WrongHost },
-        { "handshake", TlsFault::Handshake },
-    };
-    for (const Case& c : cases) {
+    for (const test::CertificateFaultCase& c : test::certificateFaultCases()) {
         SCOPED_TRACE(c.listener);
         const QUrl url = service.faultyUrl(QLatin1String(c.listener));
         ASSERT_TRUE(url.isValid());
