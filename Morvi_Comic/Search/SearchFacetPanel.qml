@@ -144,6 +144,10 @@ Column {
                         background: Rectangle {
                             radius: height / 2
                             color: chip.modelData.selected ? root.faded(root.selectedInk, 0.12) : MorviColors.background
+                            MorviHoverTint {
+                                objectName: "rowHover"
+                                radius: parent.radius
+                            }
                             border.width: chip.visualFocus ? 2 : 1
                             // Edges the eye finds (3:1 on the ground), the chosen ones in their ink.
                             border.color: chip.visualFocus ? MorviColors.accent

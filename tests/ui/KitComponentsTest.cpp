@@ -2,6 +2,7 @@
 #include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -522,6 +523,57 @@ TEST_F(LightAppearance, KitButtonsShowWhereThePointerIsAndWhenTheyArePressed)
         const QRgb resting = ground();
         QTest::mouseMove(qml.window(), at);
         EXPECT_TRUE(qml.waitFor([&] { return ground() != resting; })) << "no change under the pointer";
+        const QRgb hovered = ground();
+        QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(qml.waitFor([&] { return ground() != hovered; })) << "no change while pressed";
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
+        qml.settle();
+    }
+}
+
+// The kit's cards and rows answer the pointer as its buttons do: a card that opens something is
+// washed while the pointer rests on it, and more while pressed; one that opens a site (an
+// advertisement) shows the pointing hand; a card that is not a button does not answer at all.
+TEST_F(LightAppearance, KitCardsAndRowsShowWhereThePointerIs)
+{
+    const struct {
+        const char* name;
+        const char* control;
+        QPoint at; // a point of its picture, from its top left corner
+        bool answers;
+        Qt::CursorShape cursor;
+    } cases[] = {
+        { "comic card", "ComicCard { id: target; tapAction: function() {}; comic: ({ title: \"T\", authors: [\"A\"] }) }",
+            { 60, 85 }, true, Qt::ArrowCursor },
+        { "comic card without an action", "ComicCard { id: target; comic: ({ title: \"T\", authors: [\"A\"] }) }", { 60, 85 },
+            false, Qt::ArrowCursor },
+        { "advertisement card", "AdCard { id: target }", { 60, 85 }, true, Qt::PointingHandCursor },
+        { "advertisement row", "AdListRow { id: target; width: 340 }", { 40, 56 }, true, Qt::PointingHandCursor },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(withImports(QStringLiteral("Rectangle { color: MorviColors.background\n"
+                                                        "  Item { objectName: \"holder\"; x: 20; y: 20; width: target.width; height: target.height\n"
+                                                        "    %1 } }")
+                                             .arg(QString::fromLatin1(c.control))),
+                             { 400, 320 }));
+        qml.settle();
+        QQuickItem* holder = qml.find(QStringLiteral("holder"));
+        ASSERT_TRUE(holder);
+        const QPoint at = QmlTestHarness::sceneRect(holder).topLeft().toPoint() + c.at;
+        const auto ground = [&] { return qml.grab().pixelColor(at).rgb(); };
+        QTest::mouseMove(qml.window(), QPoint(395, 315));
+        qml.settle();
+        const QRgb resting = ground();
+        QTest::mouseMove(qml.window(), at);
+        if (!c.answers) {
+            qml.settle();
+            EXPECT_EQ(ground(), resting) << "a card that is not a button answers the pointer";
+            continue;
+        }
+        EXPECT_TRUE(qml.waitFor([&] { return ground() != resting; })) << "no change under the pointer";
+        EXPECT_EQ(qml.window()->cursor().shape(), c.cursor);
         const QRgb hovered = ground();
         QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_TRUE(qml.waitFor([&] { return ground() != hovered; })) << "no change while pressed";
