@@ -105,10 +105,15 @@ ComboBox {
             return
         default:
             // Typed letters move the highlight in the open list only: on the closed box they
-            // would change the choice unseen.
-            if (event.text.length > 0 && event.text.trim().length > 0 && !(event.modifiers & Qt.AltModifier))
+            // would change the choice unseen. Only what prints is kept: Escape, Backspace and the
+            // like carry a control character as their text, and Escape kept here never reached the
+            // sheet or dialog around the box, which it is meant to close.
+            if (box.printable(event.text) && !(event.modifiers & Qt.AltModifier))
                 event.accepted = true
         }
+    }
+    function printable(text) {
+        return text.length > 0 && text.trim().length > 0 && text.charCodeAt(0) >= 0x20 && text.charCodeAt(0) !== 0x7f
     }
     Keys.onReleased: (event) => {
         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && box.openedByKey) {
