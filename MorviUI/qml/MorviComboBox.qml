@@ -208,10 +208,12 @@ ComboBox {
 
     background: Rectangle {
         objectName: "comboBoxField"
-        implicitWidth: 140
+        // A flat box is as wide as its texts, as the kit's picker button is.
+        implicitWidth: box.flat ? 0 : 140
         implicitHeight: 44
         radius: 10
-        color: box.flat ? "transparent"
+        // A flat box answers the pointer as the kit's picker button, whose look it shares.
+        color: box.flat ? (box.down ? MorviColors.systemGray5 : box.hovered ? MorviColors.disabledFill : "transparent")
                         : box.down ? MorviColors.systemGray5
                         : (MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background)
         border.width: box.visualFocus ? 2 : (box.flat ? 0 : 1)

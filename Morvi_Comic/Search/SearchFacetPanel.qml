@@ -48,9 +48,12 @@ Column {
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel
             }
+            // The kit's one look for a choice of one: the order in use with its chevron.
             MorviComboBox {
                 objectName: "sortPicker"
-                width: Math.min(parent.width, 280)
+                flat: true
+                x: -8
+                width: Math.min(implicitWidth, parent.width + 8)
                 model: root.editor.sortOrderLabels
                 selectedIndex: root.editor.sortOrder
                 Accessible.name: qsTr("Sort")
