@@ -212,7 +212,10 @@ TEST_F(ComicListsScreens, TheFilteredListShowsTheNameAsTypedAndSortsFromItsMenu)
 
     // The button shows the order in use, and the new one once chosen.
     QQuickItem* sortButton = qml.find(QStringLiteral("sortMenuButton"));
-    const auto shownOrder = [&] { return sortButton->findChild<QQuickItem*>(QStringLiteral("pickerText"))->property("text").toString(); };
+    const auto shownOrder = [&] {
+        QQuickItem* text = sortButton ? sortButton->findChild<QQuickItem*>(QStringLiteral("pickerText")) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    };
     EXPECT_EQ(shownOrder(), QStringLiteral("Latest"));
     qml.click(sortButton);
     qml.settle();
