@@ -52,6 +52,13 @@ qreal MorviLayout::readableColumnWidth(qreal width, qreal besidePanel)
     return std::max<qreal>(0, width - 2 * readableInset(width, besidePanel));
 }
 
+qreal MorviLayout::columnMargin(qreal width)
+{
+    if (!(width > 0))
+        return pageMargin;
+    return std::max<qreal>(0, std::floor((width - readableWidth) / 2)) + pageMargin;
+}
+
 bool MorviLayout::panelFitsBeside(qreal width, qreal panelWidth)
 {
     if (!(width > 0) || !(panelWidth >= 0))

@@ -73,6 +73,12 @@ public:
     /// (a field, the grid under it, a panel and the results beside it) shares it, so their edges
     /// line up however wide the window.
     Q_INVOKABLE static qreal readableColumnWidth(qreal width, qreal besidePanel = 0);
+    /// Where a page's text starts in a pane `width` wide whose rows keep the readable width,
+    /// centred, and carry the page margin inside them: the page margin on a narrow pane, the
+    /// column's edge plus that margin on a wide one. A page's chrome (its title, Back, its trailing
+    /// controls and the avatar) sits at this margin from either edge, so it lines up with the
+    /// content it belongs to instead of with the window.
+    Q_INVOKABLE static qreal columnMargin(qreal width);
 
     /// Whether a side panel `panelWidth` wide can stand beside the main column in a pane `width`
     /// wide (page margins at both ends, `panelSpacing` between) and leave that column at least

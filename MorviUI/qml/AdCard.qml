@@ -54,6 +54,13 @@ Item {
                 anchors.fill: parent
                 sourceComponent: root.ad.isVideo ? videoCover : imageCover
             }
+            // The pointer over the card washes its picture; the card opens the advertiser's site.
+            MorviHoverTint {
+                objectName: "adCardHover"
+                radius: 12
+                link: true
+                pressed: tap.pressed
+            }
         }
 
         // Two lines in the tallest of the scripts a title may come in: the CJK fallback font needs

@@ -90,7 +90,15 @@ Item {
 
     // The whole rectangle is the hit area, so the empty space after the texts opens the link too.
     TapHandler {
+        id: rowTap
         onTapped: UrlOpener.open(root.ad.trackingLink)
+    }
+    // The row opens the advertiser's site: the pointer over it washes it and shows the hand.
+    MorviHoverTint {
+        objectName: "adRowHover"
+        radius: 10
+        link: true
+        pressed: rowTap.pressed
     }
 
     Component {

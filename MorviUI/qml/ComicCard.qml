@@ -62,9 +62,17 @@ Item {
             width: 120
             height: MorviLayout.comicCardCoverHeight
             ComicCoverImage {
+                id: cover
                 objectName: "cardCover"
                 anchors.fill: parent
                 url: root.comic && root.comic.thumbnailUrl ? String(root.comic.thumbnailUrl) : ""
+            }
+            // The pointer over the card washes its cover.
+            MorviHoverTint {
+                objectName: "cardHover"
+                radius: cover.radius
+                active: root.tappable
+                pressed: tap.pressed
             }
             Rectangle {
                 objectName: "rankBadge"

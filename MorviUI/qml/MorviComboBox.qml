@@ -105,10 +105,15 @@ ComboBox {
             return
         default:
             // Typed letters move the highlight in the open list only: on the closed box they
-            // would change the choice unseen.
-            if (event.text.length > 0 && event.text.trim().length > 0 && !(event.modifiers & Qt.AltModifier))
+            // would change the choice unseen. Only what prints is kept: Escape, Backspace and the
+            // like carry a control character as their text, and Escape kept here never reached the
+            // sheet or dialog around the box, which it is meant to close.
+            if (box.printable(event.text) && !(event.modifiers & Qt.AltModifier))
                 event.accepted = true
         }
+    }
+    function printable(text) {
+        return text.length > 0 && text.trim().length > 0 && text.charCodeAt(0) >= 0x20 && text.charCodeAt(0) !== 0x7f
     }
     Keys.onReleased: (event) => {
         if ((event.key === Qt.Key_Return || event.key === Qt.Key_Enter) && box.openedByKey) {
@@ -203,10 +208,12 @@ ComboBox {
 
     background: Rectangle {
         objectName: "comboBoxField"
-        implicitWidth: 140
+        // A flat box is as wide as its texts, as the kit's picker button is.
+        implicitWidth: box.flat ? 0 : 140
         implicitHeight: 44
         radius: 10
-        color: box.flat ? "transparent"
+        // A flat box answers the pointer as the kit's picker button, whose look it shares.
+        color: box.flat ? (box.down ? MorviColors.systemGray5 : box.hovered ? MorviColors.disabledFill : "transparent")
                         : box.down ? MorviColors.systemGray5
                         : (MorviColors.dark ? MorviColors.tertiaryBackground : MorviColors.background)
         border.width: box.visualFocus ? 2 : (box.flat ? 0 : 1)

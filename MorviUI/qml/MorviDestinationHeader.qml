@@ -3,15 +3,20 @@ import QtQuick.Templates as T
 import MorviUI
 
 // The header of a destination's root page, measured the same on every tab so that switching tabs
-// moves nothing: the large title (the page's heading) at the page's margin, centred in a line of
+// moves nothing: the large title (the page's heading) at the content's margin, centred in a line of
 // fixed height from the page's top; the destination's own controls at the trailing end; and, where
-// the destination offers the profile, the reader's avatar at the trailing margin.
+// the destination offers the profile, the reader's avatar at the trailing margin. On a wide window
+// both ends keep to the content's readable column, not to the window's edges.
 Item {
     id: root
 
     property string title: ""
     /// Where the page's header is found by name.
     property string titleName: "navigationTitle"
+    /// From either edge to the title's start and the avatar's (or the last control's) end: the
+    /// readable column's text edge by default; a page whose column is laid out otherwise (beside a
+    /// panel) gives its own.
+    property real margin: MorviLayout.columnMargin(root.width)
     property bool showsAvatar: false
     property var avatarUrl: undefined
     property var avatarPreviewData: undefined
@@ -30,7 +35,7 @@ Item {
         id: titleText
         objectName: root.titleName
         anchors.left: parent.left
-        anchors.leftMargin: MorviLayout.pageMargin
+        anchors.leftMargin: root.margin
         anchors.right: trailingRow.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
@@ -48,7 +53,7 @@ Item {
         id: trailingRow
         objectName: "headerTrailing"
         anchors.right: avatar.visible ? avatar.left : parent.right
-        anchors.rightMargin: avatar.visible ? 4 : MorviLayout.pageMargin
+        anchors.rightMargin: avatar.visible ? 4 : root.margin
         anchors.verticalCenter: parent.verticalCenter
         spacing: 8
     }
@@ -59,7 +64,7 @@ Item {
         objectName: "profileButton"
         visible: root.showsAvatar
         anchors.right: parent.right
-        anchors.rightMargin: MorviLayout.pageMargin - (avatar.width - MorviLayout.avatarSize) / 2
+        anchors.rightMargin: root.margin - (avatar.width - MorviLayout.avatarSize) / 2
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: 44
         implicitHeight: 44

@@ -4,7 +4,8 @@ import MorviUI
 
 // The top bar of every pushed screen: Back at the leading end, the title centred (a heading),
 // the screen's own buttons at the trailing end. One look everywhere: a thin chevron in the label
-// colour, the headline style for the title, 52 points high.
+// colour, the headline style for the title, 52 points high. On a wide window Back and the trailing
+// buttons keep to the content's readable column, beside the content they act on.
 Item {
     id: root
 
@@ -12,6 +13,9 @@ Item {
     // Fades the title in or out (a screen whose large header scrolls away shows it here then).
     property real titleOpacity: 1
     property bool showsBack: true
+    /// From either edge to the content's text: Back and the trailing buttons stand their own
+    /// padding outside it, so their pictures line up with the content's edges.
+    property real margin: MorviLayout.columnMargin(root.width)
     /// Buttons placed at the trailing end.
     default property alias trailing: trailingRow.data
     readonly property Item backButton: back
@@ -28,7 +32,7 @@ Item {
         objectName: "backButton"
         visible: root.showsBack
         anchors.left: parent.left
-        anchors.leftMargin: 8
+        anchors.leftMargin: Math.max(0, root.margin - 8)
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: 44
         implicitHeight: 44
@@ -63,7 +67,7 @@ Item {
         objectName: "screenTitle"
         anchors.centerIn: parent
         // Centred on the bar whatever sits at either end, never under those ends.
-        width: Math.max(0, parent.width - 2 * Math.max(60, trailingRow.width + 16))
+        width: Math.max(0, parent.width - 2 * Math.max(Math.max(0, root.margin - 8) + 52, trailingRow.width + root.margin))
         horizontalAlignment: Text.AlignHCenter
         text: root.title
         textFormat: Text.PlainText
@@ -80,7 +84,7 @@ Item {
         id: trailingRow
         objectName: "topBarTrailing"
         anchors.right: parent.right
-        anchors.rightMargin: 8
+        anchors.rightMargin: Math.max(0, root.margin - 8)
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
     }

@@ -50,5 +50,10 @@ T.AbstractButton {
         border.color: MorviColors.accent
         color: control.selected ? Qt.rgba(MorviColors.accent.r, MorviColors.accent.g, MorviColors.accent.b, 0.15)
                                 : (control.down ? MorviColors.systemGray5 : "transparent")
+        MorviHoverTint {
+            objectName: "rowHover"
+            radius: parent.radius
+            active: !control.selected
+        }
     }
 }

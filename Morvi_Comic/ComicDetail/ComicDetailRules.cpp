@@ -2,6 +2,7 @@
 
 #include "MorviKit/Records/MorCode.h"
 #include "Morvi_Comic/Common/DateFormats.h"
+#include "MorviUI/MorviLayout.h"
 
 #include <QCoreApplication>
 
@@ -169,7 +170,14 @@ HeroLayout heroLayout(double paneWidth, double paneHeight)
     constexpr double coverMargin = 24;
     const double band =
         std::floor(std::clamp(std::min(paneHeight - belowBand, paneHeight * heightShare), smallest, largest));
-    return { true, band, band - 2 * coverMargin };
+    const double cover = band - 2 * coverMargin;
+    // Beside the cover: what the readable column (less its margins) leaves next to a cover of the
+    // usual 2:3 shape.
+    const double besideCover = std::min(cover, besideCoverLargest);
+    const double column = std::min(paneWidth, MorviLayout::readableWidth) - 2 * MorviLayout::pageMargin;
+    if (column - std::ceil(besideCover * 2 / 3) - besideCoverSpacing >= besideCoverLeastWidth)
+        return { true, 0, besideCover, true };
+    return { true, band, cover };
 }
 
 } // namespace morvi::comicdetail

@@ -72,13 +72,16 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
 
 /// How the cover header is drawn in a pane of this shape. A phone-shaped pane (portrait, narrow
 /// enough that the header still shows most of a cover) keeps the tall stretching cover with the
-/// title over its foot. Any other pane shows the whole cover at its own shape on a band of its
-/// blurred colours, the title under the band, and keeps the band low enough that the Read button
-/// is on screen without scrolling, and to less than half a low pane's height.
+/// title over its foot. Any other pane shows the whole cover at its own shape, low enough that the
+/// Read button is on screen without scrolling and to less than half a low pane's height: where the
+/// readable column leaves a line's room beside it, in two columns (the cover on the left, the
+/// title, facts and actions beside it, no band), otherwise on a band of its blurred colours with the
+/// title under the band.
 struct HeroLayout {
     bool wide = false;
-    double bandHeight = 0;  // the picture's band (the whole header on a phone)
-    double coverHeight = 0; // the cover's height on the band (wide only)
+    double bandHeight = 0;  // the picture's band (the whole header on a phone; none in two columns)
+    double coverHeight = 0; // the cover's height (wide only)
+    bool twoColumns = false;
 
     friend bool operator==(const HeroLayout&, const HeroLayout&) = default;
 };
@@ -87,6 +90,14 @@ inline constexpr double phoneHeroHeight = 480;
 /// The phone's header cuts a 2:3 cover to its own shape; it is kept only while it shows at least
 /// this share of the cover's height (a wider pane would show a stretched slice of it).
 inline constexpr double phoneHeroLeastCoverShare = 0.75;
+/// Beside the cover in two columns the title, facts and actions keep at least this width (a title
+/// of the large style and the Read row with its reactions still fit), or the header keeps its band.
+inline constexpr double besideCoverLeastWidth = 320;
+/// In two columns the cover stands no taller than this: beside a few lines of text a taller one
+/// would leave a column of empty ground and be drawn past most covers' own pixels.
+inline constexpr double besideCoverLargest = 300;
+/// Between the cover and the text beside it.
+inline constexpr double besideCoverSpacing = 24;
 HeroLayout heroLayout(double paneWidth, double paneHeight);
 
 } // namespace morvi::comicdetail

@@ -108,14 +108,16 @@ Item {
         anchors.right: parent.right
         anchors.top: parent.top
         z: 2
-        collapsed: root.showsContent && scroller.contentY > hero.height - topBar.height
+        collapsed: root.showsContent && scroller.contentY > hero.collapseAt - topBar.height
         title: root.comic.title !== undefined ? root.comic.title : ""
-        trailingWidth: toolbar.width + 8
+        leadingWidth: Math.max(8, hero.textLeft - 8) + 44
+        trailingWidth: toolbar.width + Math.max(8, hero.textLeft - 8)
 
         BarButton {
             objectName: "backButton"
             anchors.left: parent.left
-            anchors.leftMargin: 8
+            // Back and the trailing buttons keep to the content's column on a wide pane.
+            anchors.leftMargin: Math.max(8, hero.textLeft - 8)
             anchors.verticalCenter: parent.verticalCenter
             visible: root.canGoBack
             symbol: "chevron.left"
@@ -127,7 +129,7 @@ Item {
             id: toolbar
             objectName: "toolbar"
             anchors.right: parent.right
-            anchors.rightMargin: 8
+            anchors.rightMargin: Math.max(8, hero.textLeft - 8)
             anchors.verticalCenter: parent.verticalCenter
             visible: root.showsContent
             spacing: 4
@@ -160,8 +162,6 @@ Item {
             }
         }
     }
-
-    // A reaction or bookmark change that failed.
 
     // ---- loading ----
     Column {
@@ -262,33 +262,48 @@ Item {
             }
         }
 
-        // Everything under the cover keeps a readable width, centred in a wide pane; the cover's
-        // band alone spans the pane.
+        // Everything keeps a readable width, centred in a wide pane, its text at the same edge as
+        // the lists'; the phone's cover and the wide cover's band alone span the pane.
         Column {
             id: content
-            x: Math.max(0, Math.floor((scroller.width - MorviLayout.readableWidth) / 2) - MorviLayout.pageMargin)
+            x: Math.max(0, Math.floor((scroller.width - MorviLayout.readableWidth) / 2))
             width: scroller.width - 2 * x
             bottomPadding: 40
 
-            // 1. The cover. On a phone it stretches when the page is pulled down, stays pinned to
-            // the top and carries the title at its foot. On a wide pane the whole cover stands at its
-            // own shape on a band of its blurred colours, with the title under the band.
+            // 1-4. The header: the cover, the title, the categories, the date, episodes and status,
+            // and Read with the reactions. On a phone the cover stretches when the page is pulled
+            // down, stays pinned to the top and carries the title at its foot, the facts under it.
+            // On a wide pane the whole cover stands at its own shape: in two columns where the
+            // readable column leaves room beside it (the cover on the left, the title, facts and
+            // actions beside it, all in the column), otherwise on a band of its blurred colours
+            // with the title and the facts under the band, at the column's edge as the text below.
             Item {
                 id: hero
                 objectName: "coverHeader"
-                readonly property var layout: root.viewModel ? root.viewModel.heroLayout(scroller.width, scroller.height) : ({ wide: false, bandHeight: 0 })
+                readonly property var layout: root.viewModel ? root.viewModel.heroLayout(scroller.width, scroller.height)
+                                                             : ({ wide: false, bandHeight: 0, coverHeight: 0, twoColumns: false })
                 readonly property bool wide: hero.layout.wide
-                readonly property real bandHeight: hero.layout.bandHeight
+                readonly property bool twoColumns: hero.layout.twoColumns
+                readonly property real bandHeight: hero.twoColumns ? 0 : hero.wide ? hero.layout.bandHeight : root.heroHeight
                 readonly property real pull: Math.max(-scroller.contentY, 0)
                 readonly property string source: root.comic.thumbnailUrl !== undefined ? root.comic.thumbnailUrl : ""
+                // Where the content's text starts and ends, in the header's own coordinates.
+                readonly property real textLeft: content.x + MorviLayout.pageMargin
+                readonly property real textRight: content.x + content.width - MorviLayout.pageMargin
+                // Where the text beside the cover starts in two columns.
+                readonly property real besideLeft: wholeCover.x + wholeCover.width + 24
+                // The top bar scrolls its title in once the page's own title has gone under it.
+                readonly property real collapseAt: hero.twoColumns ? title.y + title.height : hero.bandHeight
                 x: -content.x
                 width: scroller.width
-                height: hero.wide ? hero.bandHeight + title.implicitHeight + 16 + 8 : root.heroHeight
+                height: hero.twoColumns ? Math.max(wholeCover.y + wholeCover.height, facts.y + facts.height) + 8
+                                        : facts.y + facts.height
                 z: 1
 
                 Item {
                     id: band
                     objectName: "coverBand"
+                    visible: !hero.twoColumns
                     width: parent.width
                     y: -hero.pull
                     height: hero.bandHeight + hero.pull
@@ -313,8 +328,8 @@ Item {
                     MorviImage {
                         objectName: "coverBackdrop"
                         anchors.fill: parent
-                        visible: hero.wide
-                        source: hero.wide ? hero.source : ""
+                        visible: hero.wide && !hero.twoColumns
+                        source: hero.wide && !hero.twoColumns ? hero.source : ""
                         // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
                         // to this QSize property.
                         sourceSize: Qt.size(12, 12) // qmllint disable type
@@ -326,27 +341,6 @@ Item {
                         visible: hero.wide
                         color: Qt.rgba(MorviColors.background.r, MorviColors.background.g, MorviColors.background.b, 0.45)
                     }
-                    MorviImage {
-                        id: wholeCover
-                        objectName: "wholeCover"
-                        readonly property real aspect: wholeCover.ready && implicitHeight > 0
-                                                       ? implicitWidth / implicitHeight : 2 / 3
-                        visible: hero.wide
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: (hero.bandHeight - height) / 2
-                        height: hero.layout.coverHeight
-                        width: Math.min(parent.width - 48, height * wholeCover.aspect)
-                        source: hero.wide ? hero.source : ""
-                        // Decoded by its height alone: the width follows the picture's shape.
-                        // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
-                        // to this QSize property.
-                        sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio)) // qmllint disable type
-                        fillMode: MorviImageItem.PreserveAspectFit
-                        radius: 12
-                        Accessible.ignored: true
-                    }
-
                     Rectangle {
                         anchors.fill: parent
                         visible: !hero.wide
@@ -369,22 +363,43 @@ Item {
                     }
                 }
 
+                // The whole cover at its own shape: centred on the band, or in two columns at the
+                // column's leading edge under the top bar.
+                MorviImage {
+                    id: wholeCover
+                    objectName: "wholeCover"
+                    readonly property real aspect: wholeCover.ready && implicitHeight > 0
+                                                   ? implicitWidth / implicitHeight : 2 / 3
+                    visible: hero.wide
+                    x: hero.twoColumns ? hero.textLeft : Math.round((hero.width - width) / 2)
+                    y: hero.twoColumns ? topBar.height + 8 : Math.round((hero.bandHeight - height) / 2)
+                    height: hero.layout.coverHeight
+                    width: Math.min(hero.width - 48, height * wholeCover.aspect)
+                    source: hero.wide ? hero.source : ""
+                    // Decoded by its height alone: the width follows the picture's shape.
+                    // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
+                    // to this QSize property.
+                    sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio)) // qmllint disable type
+                    fillMode: MorviImageItem.PreserveAspectFit
+                    radius: 12
+                    Accessible.ignored: true
+                }
+
                 Text {
                     id: title
                     objectName: "comicTitle"
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: 24
-                    anchors.rightMargin: 24
-                    anchors.bottomMargin: hero.wide ? 8 : 16
+                    // On the phone's cover, centred over its foot; under the band, or beside the
+                    // cover in two columns, at the text's edge as the facts under it.
+                    x: hero.twoColumns ? hero.besideLeft : hero.wide ? hero.textLeft : 24
+                    width: (hero.wide ? hero.textRight : hero.width - 24) - x
+                    y: hero.twoColumns ? wholeCover.y : hero.wide ? hero.bandHeight + 16 : hero.bandHeight - 16 - height
                     text: root.comic.title !== undefined ? root.comic.title : ""
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
                     // Grows upward from the cover's foot with its lines; a very long title stops at three.
                     maximumLineCount: 3
                     elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignHCenter
+                    horizontalAlignment: hero.wide ? Text.AlignLeft : Text.AlignHCenter
                     font: MorviTypography.styled(MorviTypography.Title1, Font.Bold)
                     color: MorviColors.label
                     // The comic's facts are Tab stops, read in the order they are shown: a reader
@@ -394,162 +409,173 @@ Item {
                     Accessible.name: text
                     MorviFocusRing {}
                 }
-            }
 
-            // 2. Categories.
-            Text {
-                objectName: "categoryLine"
-                x: 16
-                width: parent.width - 32
-                topPadding: 12
-                visible: text.length > 0
-                text: root.comic.categoryLine !== undefined ? root.comic.categoryLine : ""
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font: MorviTypography.subheadline
-                color: MorviColors.secondaryLabel
-                // The comic's facts are read in the order they are shown, after the title: a
-                // screen reader that skipped them went from the title straight to far below.
-                activeFocusOnTab: visible
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-                MorviFocusRing {}
-            }
+                // 2-4. The categories, the date, episodes and status, and Read with the reactions:
+                // under the title, or beside the cover under the title in two columns. Laid out as
+                // the content's own rows (their text 16 in from the block's edge).
+                Column {
+                    id: facts
+                    objectName: "comicFacts"
+                    x: (hero.twoColumns ? hero.besideLeft : hero.textLeft) - MorviLayout.pageMargin
+                    y: hero.twoColumns || hero.wide ? title.y + title.height : hero.bandHeight
+                    width: hero.textRight + MorviLayout.pageMargin - x
 
-            // 3. Date, episodes, status.
-            Item {
-                width: parent.width
-                height: metaRow.height + 8
-                Row {
-                    id: metaRow
-                    objectName: "metaRow"
-                    x: 16
-                    y: 8
-                    spacing: 6
+                    // 2. Categories.
                     Text {
-                        objectName: "dateText"
-                        anchors.verticalCenter: parent.verticalCenter
+                        objectName: "categoryLine"
+                        x: 16
+                        width: parent.width - 32
+                        topPadding: 12
                         visible: text.length > 0
-                        text: root.comic.dateText !== undefined ? root.comic.dateText : ""
+                        text: root.comic.categoryLine !== undefined ? root.comic.categoryLine : ""
                         textFormat: Text.PlainText
-                        font: MorviTypography.caption
+                        wrapMode: Text.Wrap
+                        font: MorviTypography.subheadline
                         color: MorviColors.secondaryLabel
+                        // The comic's facts are read in the order they are shown, after the title: a
+                        // screen reader that skipped them went from the title straight to far below.
                         activeFocusOnTab: visible
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text
                         MorviFocusRing {}
                     }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: "·"
-                        textFormat: Text.PlainText
-                        font: MorviTypography.caption
-                        color: MorviColors.secondaryLabel
-                        Accessible.ignored: true
-                    }
-                    Text {
-                        objectName: "episodeCount"
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("%n episode(s)", "", root.comic.totalEpisodes !== undefined ? root.comic.totalEpisodes : 0)
-                        textFormat: Text.PlainText
-                        font: MorviTypography.caption
-                        color: MorviColors.secondaryLabel
-                        activeFocusOnTab: visible
-                        Accessible.role: Accessible.StaticText
-                        Accessible.name: text
-                        MorviFocusRing {}
-                    }
-                    Rectangle {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: statusText.implicitWidth + 12
-                        height: statusText.implicitHeight + 4
-                        radius: 4
-                        color: "transparent"
-                        border.width: 1
-                        border.color: Qt.rgba(MorviColors.secondaryLabel.r, MorviColors.secondaryLabel.g, MorviColors.secondaryLabel.b, 0.5)
-                        Text {
-                            id: statusText
-                            objectName: "statusBadge"
-                            anchors.centerIn: parent
-                            text: root.comic.finished ? qsTr("Completed") : qsTr("Ongoing")
-                            textFormat: Text.PlainText
-                            font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
-                            color: MorviColors.secondaryLabel
-                            activeFocusOnTab: visible
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
-                            MorviFocusRing {}
-                        }
-                    }
-                }
-            }
 
-            // 4. Read or continue, and the two reactions.
-            Item {
-                width: parent.width
-                height: 50 + 16
-                Row {
-                    x: 16
-                    y: 16
-                    // At a readable length on a wide pane, from the page's leading edge.
-                    width: Math.min(parent.width - 32, MorviLayout.readableWidth)
-                    spacing: 12
-
-                    MorviPrimaryButton {
-                        id: readButton
-                        objectName: "readButton"
-                        width: parent.width - reactions.width - 12
-                        title: root.viewModel.hasReadingProgress
-                               // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
-                               ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder) // qmllint disable type
-                               : qsTr("Read")
-                        enabled: root.viewModel.hasReadingProgress || root.viewModel.firstEpisodeId.length > 0
-                        onClicked: root.openEpisode(root.viewModel.hasReadingProgress
-                                                    ? root.viewModel.continueEpisodeId
-                                                    : root.viewModel.firstEpisodeId)
-                    }
-
+                    // 3. Date, episodes, status.
                     Item {
-                        id: reactions
-                        objectName: "reactionsCapsule"
-                        width: likeButton.width + 1 + tolimoButton.width
-                        height: 50
-                        MorviGlassBackground {
-                            anchors.fill: parent
-                            cornerRadius: 22
-                        }
+                        width: parent.width
+                        height: metaRow.height + 8
                         Row {
-                            anchors.fill: parent
-                            ReactionButton {
-                                id: likeButton
-                                objectName: "likeButton"
-                                active: root.viewModel.isLiked
-                                activeColor: "#FF2D55"
-                                symbol: active ? "heart.fill" : "heart"
-                                countText: root.compact(root.comic.totalLikes)
-                                accessibleName: qsTr("Like") + ", " + countText
-                                    + (root.viewModel.reactionPending ? ", " + qsTr("not confirmed yet") : "")
-                                // The reader's choice, shown while the service has not confirmed it.
-                                opacity: root.viewModel.reactionPending ? 0.6 : 1
-                                onClicked: root.viewModel.startToggleLike()
-                                leftRadius: 22
+                            id: metaRow
+                            objectName: "metaRow"
+                            x: 16
+                            y: 8
+                            spacing: 6
+                            Text {
+                                objectName: "dateText"
+                                anchors.verticalCenter: parent.verticalCenter
+                                visible: text.length > 0
+                                text: root.comic.dateText !== undefined ? root.comic.dateText : ""
+                                textFormat: Text.PlainText
+                                font: MorviTypography.caption
+                                color: MorviColors.secondaryLabel
+                                activeFocusOnTab: visible
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                                MorviFocusRing {}
+                            }
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: "·"
+                                textFormat: Text.PlainText
+                                font: MorviTypography.caption
+                                color: MorviColors.secondaryLabel
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                objectName: "episodeCount"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("%n episode(s)", "", root.comic.totalEpisodes !== undefined ? root.comic.totalEpisodes : 0)
+                                textFormat: Text.PlainText
+                                font: MorviTypography.caption
+                                color: MorviColors.secondaryLabel
+                                activeFocusOnTab: visible
+                                Accessible.role: Accessible.StaticText
+                                Accessible.name: text
+                                MorviFocusRing {}
                             }
                             Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
-                                width: 1
-                                height: 24
-                                color: MorviColors.separator
+                                width: statusText.implicitWidth + 12
+                                height: statusText.implicitHeight + 4
+                                radius: 4
+                                color: "transparent"
+                                border.width: 1
+                                border.color: Qt.rgba(MorviColors.secondaryLabel.r, MorviColors.secondaryLabel.g, MorviColors.secondaryLabel.b, 0.5)
+                                Text {
+                                    id: statusText
+                                    objectName: "statusBadge"
+                                    anchors.centerIn: parent
+                                    text: root.comic.finished ? qsTr("Completed") : qsTr("Ongoing")
+                                    textFormat: Text.PlainText
+                                    font: MorviTypography.styled(MorviTypography.Caption2, Font.Medium)
+                                    color: MorviColors.secondaryLabel
+                                    activeFocusOnTab: visible
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: text
+                                    MorviFocusRing {}
+                                }
                             }
-                            ReactionButton {
-                                id: tolimoButton
-                                objectName: "tolimoButton"
-                                active: root.viewModel.isTolimo
-                                activeColor: "#FF9500"
-                                emoji: "🤔"
-                                countText: root.compact(root.comic.totalTolimo)
-                                accessibleName: qsTr("Tolimo") + ", " + countText
-                                onClicked: root.viewModel.startToggleTolimo()
-                                rightRadius: 22
+                        }
+                    }
+
+                    // 4. Read or continue, and the two reactions.
+                    Item {
+                        width: parent.width
+                        height: 50 + 16
+                        Row {
+                            x: 16
+                            y: 16
+                            // At a readable length on a wide pane, from the page's leading edge.
+                            width: Math.min(parent.width - 32, MorviLayout.readableWidth)
+                            spacing: 12
+
+                            MorviPrimaryButton {
+                                id: readButton
+                                objectName: "readButton"
+                                width: parent.width - reactions.width - 12
+                                title: root.viewModel.hasReadingProgress
+                                       // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
+                                       ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder) // qmllint disable type
+                                       : qsTr("Read")
+                                enabled: root.viewModel.hasReadingProgress || root.viewModel.firstEpisodeId.length > 0
+                                onClicked: root.openEpisode(root.viewModel.hasReadingProgress
+                                                            ? root.viewModel.continueEpisodeId
+                                                            : root.viewModel.firstEpisodeId)
+                            }
+
+                            Item {
+                                id: reactions
+                                objectName: "reactionsCapsule"
+                                width: likeButton.width + 1 + tolimoButton.width
+                                height: 50
+                                MorviGlassBackground {
+                                    anchors.fill: parent
+                                    cornerRadius: 22
+                                }
+                                Row {
+                                    anchors.fill: parent
+                                    ReactionButton {
+                                        id: likeButton
+                                        objectName: "likeButton"
+                                        active: root.viewModel.isLiked
+                                        activeColor: "#FF2D55"
+                                        symbol: active ? "heart.fill" : "heart"
+                                        countText: root.compact(root.comic.totalLikes)
+                                        accessibleName: qsTr("Like") + ", " + countText
+                                            + (root.viewModel.reactionPending ? ", " + qsTr("not confirmed yet") : "")
+                                        // The reader's choice, shown while the service has not confirmed it.
+                                        opacity: root.viewModel.reactionPending ? 0.6 : 1
+                                        onClicked: root.viewModel.startToggleLike()
+                                        leftRadius: 22
+                                    }
+                                    Rectangle {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        width: 1
+                                        height: 24
+                                        color: MorviColors.separator
+                                    }
+                                    ReactionButton {
+                                        id: tolimoButton
+                                        objectName: "tolimoButton"
+                                        active: root.viewModel.isTolimo
+                                        activeColor: "#FF9500"
+                                        emoji: "🤔"
+                                        countText: root.compact(root.comic.totalTolimo)
+                                        accessibleName: qsTr("Tolimo") + ", " + countText
+                                        onClicked: root.viewModel.startToggleTolimo()
+                                        rightRadius: 22
+                                    }
+                                }
                             }
                         }
                     }
@@ -604,6 +630,7 @@ Item {
         }
     }
 
+    // A reaction or bookmark change that failed.
     ActionNotice {
         text: root.viewModel.actionError
         actionText: root.viewModel.changeFateUnknown ? qsTr("Check again") : ""

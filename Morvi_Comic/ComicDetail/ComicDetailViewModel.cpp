@@ -265,7 +265,7 @@ QVariantMap ComicDetailViewModel::heroLayout(qreal paneWidth, qreal paneHeight)
 {
     const comicdetail::HeroLayout layout = comicdetail::heroLayout(paneWidth, paneHeight);
     return { { QStringLiteral("wide"), layout.wide }, { QStringLiteral("bandHeight"), layout.bandHeight },
-        { QStringLiteral("coverHeight"), layout.coverHeight } };
+        { QStringLiteral("coverHeight"), layout.coverHeight }, { QStringLiteral("twoColumns"), layout.twoColumns } };
 }
 
 QVariantMap ComicDetailViewModel::readerArguments(const QString& episodeId) const

@@ -83,5 +83,10 @@ T.AbstractButton {
             }
         }
     }
-    background: Item {}
+    background: Item {
+        MorviHoverTint {
+            objectName: "episodeHover"
+            radius: 12
+        }
+    }
 }

@@ -26,6 +26,12 @@ T.AbstractButton {
         border.width: root.visualFocus ? 2 : (root.outlined ? 1 : 0)
         border.color: root.visualFocus ? MorviColors.accent
                                        : Qt.rgba(root.chipColor.r, root.chipColor.g, root.chipColor.b, 0.45)
+        MorviHoverTint {
+            objectName: "chipHover"
+            radius: parent.radius
+            // An outlined chip has no fill to deepen as it is pressed.
+            pressed: root.outlined && root.down
+        }
     }
     // Built beside and handed over: an id inside the deferred contentItem would make it immediate
     // anyway.

@@ -30,6 +30,9 @@ T.AbstractButton {
         color: root.pressed ? MorviColors.systemGray6 : "transparent"
         border.width: root.visualFocus ? 2 : 0
         border.color: MorviColors.accent
+        MorviHoverTint {
+            objectName: "rowHover"
+        }
         Rectangle {
             objectName: "topSeparator"
             visible: root.showsTopSeparator

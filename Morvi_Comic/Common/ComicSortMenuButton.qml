@@ -2,42 +2,19 @@ pragma ComponentBehavior: Bound
 
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 
-// The sort menu of a comic list, for the list's top bar: a button that opens the list's orders
-// with the one in use checked; a choice reloads the list in that order.
-T.AbstractButton {
+// The sort menu of a comic list, for the list's top bar: the kit's picker, showing the order in
+// use, opens the list's orders with that one checked; a choice reloads the list in that order.
+MorviPickerButton {
     id: root
     required property SortableComicList list
 
     objectName: "sortMenuButton"
-    implicitWidth: 44
-    implicitHeight: 44
-    focusPolicy: Qt.StrongFocus
-    Accessible.role: Accessible.ButtonMenu
+    text: root.list ? root.list.sortOptions[root.list.sortIndex].label : ""
     Accessible.name: qsTr("Sort")
-    Accessible.onPressAction: root.clicked()
-    Keys.onReturnPressed: root.clicked()
-    Keys.onEnterPressed: root.clicked()
     onClicked: sortMenu.openBelow(root)
-    contentItem: Item {
-        SymbolIcon {
-            anchors.centerIn: parent
-            width: 20
-            height: 20
-            name: "line.3.horizontal.decrease"
-            size: 20
-            color: MorviColors.label
-        }
-    }
-    background: Rectangle {
-        radius: 22
-        color: "transparent"
-        border.width: root.visualFocus ? 2 : 0
-        border.color: MorviColors.accent
-    }
 
     MorviMenu {
         id: sortMenu

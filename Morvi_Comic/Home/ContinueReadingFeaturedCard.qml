@@ -172,6 +172,11 @@ Item {
             border.width: card.visualFocus ? 2 : 0.8
             border.color: card.visualFocus ? MorviColors.accent : Qt.rgba(1, 1, 1, 0.12)
             z: 1
+            MorviHoverTint {
+                objectName: "cardHover"
+                radius: root.cornerRadius
+                pressed: card.down
+            }
         }
     }
 

@@ -86,9 +86,14 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // The whole feed keeps to the readable column, centred in a wide pane, as every list does:
+        // its header, its rails and the sponsored card line up with the other pages' content
+        // instead of running to the window's edges.
         Column {
             id: content
-            width: feed.width
+            objectName: "homeColumn"
+            x: Math.max(0, Math.floor((feed.width - MorviLayout.readableWidth) / 2))
+            width: Math.min(feed.width, MorviLayout.readableWidth)
             spacing: 28
 
             MorviDestinationHeader {

@@ -85,5 +85,8 @@ T.AbstractButton {
         color: root.down ? MorviColors.systemGray6 : "transparent"
         border.width: root.visualFocus ? 2 : 0
         border.color: MorviColors.accent
+        MorviHoverTint {
+            objectName: "rowHover"
+        }
     }
 }

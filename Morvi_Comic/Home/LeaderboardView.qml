@@ -68,9 +68,10 @@ Item {
         objectName: "tabPicker"
         anchors.top: header.bottom
         anchors.topMargin: 8
-        // A readable width on a wide window, centred over the list.
-        x: Math.max(20, MorviLayout.readableInset(parent.width))
-        width: parent.width - 2 * x
+        // From the title's edge, as long as a phone's: two choices a column apart no longer read
+        // as one control on a wide window.
+        x: header.margin
+        width: Math.min(parent.width - 2 * x, MorviLayout.narrowestColumn)
         height: 40
         radius: height / 2
         color: MorviColors.systemGray6

@@ -24,6 +24,10 @@ AbstractButton {
 
     background: Rectangle {
         color: row.pressed ? MorviColors.systemGray6 : "transparent"
+        MorviHoverTint {
+            objectName: "rowHover"
+            radius: parent.radius
+        }
         border.width: row.activeFocus ? 2 : 0
         border.color: MorviColors.accent
         radius: 6

@@ -95,7 +95,7 @@ Item {
             MorviGlassButton {
                 objectName: "newFolderButton"
                 // In line with the rows' content, which keeps a readable width on a wide window.
-                Layout.leftMargin: Math.max(0, Math.floor((list.width - MorviLayout.readableWidth) / 2)) + 16 // qmllint disable unqualified
+                Layout.leftMargin: MorviLayout.columnMargin(list.width) // qmllint disable unqualified
                 symbol: "plus"
                 text: qsTr("New Folder")
                 Accessible.name: qsTr("New Folder")

@@ -42,6 +42,10 @@ Item {
         background: Rectangle {
             radius: 8
             color: body.pressed ? MorviColors.systemGray6 : "transparent"
+            MorviHoverTint {
+                objectName: "rowHover"
+                radius: parent.radius
+            }
             border.width: body.activeFocus ? 2 : 0
             border.color: MorviColors.accent
         }

@@ -101,6 +101,10 @@ FocusScope {
                     onClicked: ScreenFactory.push(root.stack, "comicDetail", { comicId: row.model.comicId }) // qmllint disable unqualified
                     background: Rectangle {
                         color: button.pressed ? MorviColors.systemGray6 : "transparent"
+                        MorviHoverTint {
+                            objectName: "rowHover"
+                            radius: parent.radius
+                        }
                         border.width: button.visualFocus ? 2 : 0
                         border.color: MorviColors.accent
                     }

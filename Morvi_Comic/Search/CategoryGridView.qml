@@ -91,6 +91,11 @@ Flickable {
                             textColor: label.color
                             radius: 12
                         }
+                        MorviHoverTint {
+                            objectName: "tileHover"
+                            radius: 12
+                            pressed: tile.down
+                        }
                         // Breaks only between words; a word too long for the tile makes the
                         // label smaller rather than being split, and a third line is elided. A
                         // word too long even at the smallest size keeps the label to one elided

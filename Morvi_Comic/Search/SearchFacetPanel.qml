@@ -48,9 +48,12 @@ Column {
                 font: MorviTypography.caption
                 color: MorviColors.secondaryLabel
             }
+            // The kit's one look for a choice of one: the order in use with its chevron.
             MorviComboBox {
                 objectName: "sortPicker"
-                width: Math.min(parent.width, 280)
+                flat: true
+                x: -8
+                width: Math.min(implicitWidth, parent.width + 8)
                 model: root.editor.sortOrderLabels
                 selectedIndex: root.editor.sortOrder
                 Accessible.name: qsTr("Sort")
@@ -144,6 +147,10 @@ Column {
                         background: Rectangle {
                             radius: height / 2
                             color: chip.modelData.selected ? root.faded(root.selectedInk, 0.12) : MorviColors.background
+                            MorviHoverTint {
+                                objectName: "rowHover"
+                                radius: parent.radius
+                            }
                             border.width: chip.visualFocus ? 2 : 1
                             // Edges the eye finds (3:1 on the ground), the chosen ones in their ink.
                             border.color: chip.visualFocus ? MorviColors.accent

@@ -29,6 +29,10 @@ T.AbstractButton {
 
     background: Rectangle {
         color: root.pressed ? MorviColors.systemGray6 : "transparent"
+        MorviHoverTint {
+            objectName: "rowHover"
+            radius: parent.radius
+        }
         radius: 12
         border.width: root.visualFocus ? 2 : 0
         border.color: MorviColors.accent

@@ -66,6 +66,8 @@ FocusScope {
         width: parent.width
         title: root.viewModel.screenTitle
         titleName: "searchTitle"
+        // In line with the field and the results under it, whose column is wider by the panel.
+        margin: MorviLayout.readableInset(width, root.columnBeside)
         showsAvatar: root.showsProfileButton && root.mode !== SearchViewModel.ResultList
         avatarUrl: root.avatarUrl
         avatarPreviewData: root.avatarPreviewData

@@ -3,11 +3,13 @@
 // and what each destination is built with.
 
 #include "Morvi_Comic/App/AppRouter.h"
+#include "MorviUI/MorviLayout.h"
 #include "ShellTestSupport.h"
 #include "support/QmlTestHarness.h"
 
 #include <QQmlComponent>
 #include <QSignalSpy>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -241,11 +243,20 @@ TEST_F(RouterViewTest, APageTallerThanItsSpaceLeavesTheTabBarWhole)
     }
 }
 
-// Switching tabs moves no header: every destination's title starts at the same place on its
-// page, at the content's margin, and the avatar is one size wherever it shows.
-TEST_F(RouterViewTest, EveryDestinationsTitleSitsAtTheSamePlace)
+// Each destination's title starts where its content does (the readable column's text edge on a
+// wide window, the page margin on a phone), at the same height on every tab, and the avatar ends at
+// the mirrored edge, one size wherever it shows: switching tabs moves no header, and on a wide
+// window the header stands over the content it belongs to rather than at the window's edges.
+TEST_F(RouterViewTest, EveryDestinationsTitleSitsAtItsContentsEdge)
 {
-    for (const QSize size : { QSize(390, 844), QSize(1180, 820) }) {
+    // What each page's content starts with, and how far inside it its text begins.
+    const std::map<QString, std::pair<const char*, qreal>> contentEdge = {
+        { QStringLiteral("home"), { "homeColumn", MorviLayout::pageMargin } },
+        { QStringLiteral("library"), { "newFolderButton", 0 } },
+        { QStringLiteral("search"), { "searchField", 0 } },
+        { QStringLiteral("leaderboard"), { "tabPicker", 0 } },
+    };
+    for (const QSize size : { QSize(390, 844), QSize(1180, 820), QSize(1920, 1080) }) {
         SCOPED_TRACE(size.width());
         resize(size.width(), size.height());
         std::optional<QPointF> first;
@@ -270,9 +281,17 @@ TEST_F(RouterViewTest, EveryDestinationsTitleSitsAtTheSamePlace)
             const QPointF at = title->mapToItem(page, QPointF(0, 0));
             if (!first)
                 first = at;
-            EXPECT_NEAR(at.x(), 16, 0.5);
             EXPECT_NEAR(at.y(), first->y(), 0.5);
             EXPECT_NEAR(title->height(), QmlTestHarness::sceneRect(title).height(), 0.5);
+            const auto edge = contentEdge.find(QString::fromLatin1(tab.rawValue));
+            ASSERT_NE(edge, contentEdge.end());
+            QQuickItem* content = nullptr;
+            for (QQuickItem* item : page->findChildren<QQuickItem*>(QString::fromLatin1(edge->second.first)))
+                if (!content && isShown(item))
+                    content = item;
+            ASSERT_TRUE(content) << edge->second.first;
+            EXPECT_NEAR(at.x(), content->mapToItem(page, QPointF(0, 0)).x() + edge->second.second, 0.5)
+                << "the title is not in line with " << edge->second.first;
             if (avatar) {
                 QQuickItem* picture = nullptr;
                 for (QQuickItem* item : avatar->findChildren<QQuickItem*>())
@@ -280,8 +299,8 @@ TEST_F(RouterViewTest, EveryDestinationsTitleSitsAtTheSamePlace)
                         picture = item;
                 ASSERT_TRUE(picture);
                 EXPECT_DOUBLE_EQ(picture->width(), 36);
-                EXPECT_NEAR(QmlTestHarness::sceneRect(picture).right(), QmlTestHarness::sceneRect(page).right() - 16, 0.5)
-                    << "the avatar's edge at the page's margin";
+                EXPECT_NEAR(QmlTestHarness::sceneRect(picture).right(), QmlTestHarness::sceneRect(page).right() - at.x(), 0.5)
+                    << "the avatar's edge is not at the title's mirrored edge";
             }
         }
     }

@@ -369,6 +369,47 @@ TEST_P(ShellChoices, TheKeysOnAClosedDropDownListOpenItAndChangeNothingUnheard)
     EXPECT_TRUE(box->hasActiveFocus()) << "the keys are back on the box";
 }
 
+// Escape closes the profile sheet after a choice was made in one of its lists, by the pointer or by
+// the keys, as before any list was opened: the keys are back in the sheet, not lost behind it.
+TEST_P(ShellChoices, EscapeClosesTheProfileSheetAfterAChoiceInOneOfItsLists)
+{
+    select("home");
+    for (const bool byKeys : { false, true }) {
+        SCOPED_TRACE(byKeys ? "by the keys" : "by the pointer");
+        qml.click(shown("profileButton"));
+        QObject* sheet = qml.rootObject()->findChild<QObject*>(QStringLiteral("profileSheet"));
+        ASSERT_TRUE(sheet);
+        QQuickItem* box = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return sheet->property("position").toReal() == 1.0 && isOnScreen(box = shown("picker_theme")); }, kWait));
+        qml.settle();
+        QObject* list = box->property("popup").value<QObject*>();
+        ASSERT_TRUE(list);
+        const int other = box->property("currentIndex").toInt() == 0 ? 1 : 0;
+        if (byKeys) {
+            box->forceActiveFocus(Qt::TabFocusReason);
+            qml.keyClick(Qt::Key_Return);
+            ASSERT_TRUE(qml.waitFor([&] { return list->property("opened").toBool(); }, kWait));
+            qml.keyClick(other == 0 ? Qt::Key_Home : Qt::Key_Down);
+            qml.keyClick(Qt::Key_Return);
+        } else {
+            qml.click(box);
+            ASSERT_TRUE(qml.waitFor([&] { return list->property("opened").toBool(); }, kWait));
+            qml.settle();
+            const QByteArray name = QStringLiteral("picker_themeEntry_%1").arg(other).toLatin1();
+            QQuickItem* entry = nullptr;
+            ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(entry = shown(name.constData())); }, kWait));
+            qml.click(entry);
+        }
+        ASSERT_TRUE(qml.waitFor([&] { return !list->property("visible").toBool(); }, kWait));
+        ASSERT_EQ(box->property("currentIndex").toInt(), other) << "the choice was not taken";
+        qml.settle();
+        qml.keyClick(Qt::Key_Escape);
+        EXPECT_TRUE(qml.waitFor([&] { return !router()->showProfile(); }, kWait)) << "Escape left the sheet open";
+        ASSERT_TRUE(qml.waitFor([&] { return !isShown(shown("profileDoneButton")); }, kWait));
+        qml.settle();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, ShellChoices, ::testing::Values(390, 1920),
     [](const ::testing::TestParamInfo<int>& info) { return QStringLiteral("w%1").arg(info.param).toStdString(); });
 

@@ -899,7 +899,8 @@ protected:
 
 // At 1920 px the lists, the fields and the buttons keep a readable width centred in the pane: a
 // folder row with its "•••" near the name, the search field, the comic page's Read row, the
-// comments and their box; and the profile card is as tall as its form, with no band at its foot.
+// comments and their box; a pushed page's Back and its bar's buttons stand at its content's edges,
+// not the window's; and the profile card is as tall as its form, with no band at its foot.
 TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
 {
     selectDestination("library");
@@ -962,6 +963,21 @@ TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
     qml.settle();
     expectReadable("Read", onTop("readButton"));
     expectReadable("the synopsis", onTop("description"));
+    // Back and the bookmark and share buttons, their own 8 px of padding outside the text's edges.
+    const auto expectBarAtTheContent = [&](const char* content, qreal textInset, const char* trailing) {
+        SCOPED_TRACE(content);
+        QQuickItem* item = onTop(content);
+        QQuickItem* back = onTop("backButton");
+        ASSERT_TRUE(item && back);
+        const QRectF text = QmlTestHarness::sceneRect(item).adjusted(textInset, 0, -textInset, 0);
+        EXPECT_NEAR(QmlTestHarness::sceneRect(back).left(), text.left() - 8, 1) << "Back stands apart from the content";
+        if (trailing) {
+            QQuickItem* end = onTop(trailing);
+            ASSERT_TRUE(end);
+            EXPECT_NEAR(QmlTestHarness::sceneRect(end).right(), text.right() + 8, 1) << trailing << " stands at the window's edge";
+        }
+    };
+    expectBarAtTheContent("description", 0, "toolbar");
 
     tap("commentsHeader");
     if (HasFatalFailure())
@@ -970,6 +986,7 @@ TEST_P(WideWindows, ListsFieldsAndButtonsKeepAReadableWidthCentredInThePane)
     qml.settle();
     expectReadable("a comment", onTop("commentCell_"));
     expectReadable("the comment box", onTop("commentField"));
+    expectBarAtTheContent("commentCell_", MorviLayout::pageMargin, nullptr);
 }
 
 // The filters stand beside the results only where the results keep a usable width: at 1920 and

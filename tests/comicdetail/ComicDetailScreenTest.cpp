@@ -13,6 +13,7 @@
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/ComicService.h"
 #include "MorviUI/BookmarkFolderSelection.h"
+#include "MorviUI/MorviLayout.h"
 #include "fakes/RecordingAPIClient.h"
 #include "support/FakeHttpServer.h"
 #include "support/PictureContrast.h"
@@ -616,26 +617,36 @@ TEST(ComicDetailRules, HeroLayout)
     } cases[] = {
         { "phone: the tall stretching cover", 390, 844, { false, 480, 0 } },
         { "a large phone still shows most of the cover", 414, 896, { false, 480, 0 } },
-        { "a 560-px window would show a slice: the whole cover", 560, 844, { true, 379, 331 } },
-        { "an 800-px split window's pane: the whole cover", 480, 800, { true, 360, 312 } },
+        { "a 560-px window would show a slice: the whole cover, too narrow beside it", 560, 844, { true, 379, 331 } },
+        { "an 800-px split window's pane: the whole cover on its band", 480, 800, { true, 360, 312 } },
         { "a low pane, phone-narrow but landscape: the whole cover", 420, 380, { true, 180, 132 } },
-        { "wide and tall: under half the height", 880, 820, { true, 369, 321 } },
-        { "a full-HD window's pane: the band at its largest", 1640, 1080, { true, 420, 372 } },
-        { "an 800x600 window's pane: under half the height", 520, 600, { true, 270, 222 } },
-        { "wide and low: the band shrinks so the Read button stays on screen", 900, 560, { true, 252, 204 } },
-        { "very low: never below the smallest band", 900, 400, { true, 180, 132 } },
+        { "an 800x600 window's pane: a line's room short beside the cover", 520, 600, { true, 270, 222 } },
+        { "wide and tall: two columns, the cover no taller than its largest", 880, 820, { true, 0, 300, true } },
+        { "a full-HD window's pane: two columns", 1640, 1080, { true, 0, 300, true } },
+        { "wide and low: the cover shrinks so the Read button stays on screen", 900, 560, { true, 0, 204, true } },
+        { "very low: never below the smallest cover", 900, 400, { true, 0, 132, true } },
+        { "just room for the text beside the cover", 580, 1080, { true, 0, 300, true } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(comicdetail::heroLayout(c.width, c.height), c.expected) << c.name;
 }
 
+// A wide pane shows the whole cover at its shape and Read without scrolling. Where the readable
+// column has room, the header is two columns: the cover at the column's edge (where the synopsis
+// starts), the title, facts and Read beside it, level with its top; otherwise the cover stands on
+// its band with the title under it, at the synopsis' edge rather than centred over it.
 TEST_F(ComicDetailScreenTest, AWidePaneShowsTheWholeCoverAndTheReadButtonWithoutScrolling)
 {
     FakeHttpServer images;
     images.setFallback({ 200, flatJpeg(Qt::darkCyan, { 480, 720 }), { { "Content-Type", "image/jpeg" } } });
     ComicDetailData detail = fullDetail();
     detail.comic.thumbnailUrl = images.baseUrl().toString() + QStringLiteral("/covers/c-1.jpg");
-    for (const QSize size : { QSize(880, 820), QSize(900, 560), QSize(560, 844) }) {
+    const struct {
+        QSize size;
+        bool twoColumns;
+    } panes[] = { { { 880, 820 }, true }, { { 1640, 1000 }, true }, { { 900, 560 }, true }, { { 560, 844 }, false } };
+    for (const auto& pane : panes) {
+        const QSize size = pane.size;
         SCOPED_TRACE(size.width());
         s.answerLoad(detail, makeEpisodePage({ "e1" }));
         s.ads->fetchAdCalls.answer(std::nullopt);
@@ -649,11 +660,24 @@ TEST_F(ComicDetailScreenTest, AWidePaneShowsTheWholeCoverAndTheReadButtonWithout
         ASSERT_TRUE(qml.waitFor([&] { return cover->property("ready").toBool(); }));
         qml.settle();
         EXPECT_NEAR(cover->width() / cover->height(), 480.0 / 720, 0.01) << "the cover keeps its shape";
-        const QRectF band = QmlTestHarness::sceneRect(qml.find("coverBand"));
+        const QRectF coverRect = QmlTestHarness::sceneRect(cover);
         const QRectF title = QmlTestHarness::sceneRect(qml.find("comicTitle"));
-        EXPECT_GE(title.top(), band.bottom()) << "the title is under the cover, not over its lettering";
         const QRectF read = QmlTestHarness::sceneRect(qml.find("readButton"));
+        const QRectF synopsis = QmlTestHarness::sceneRect(qml.find("descriptionText"));
         EXPECT_LE(read.bottom(), size.height()) << "the Read button is above the fold";
+        EXPECT_NEAR(read.left(), title.left(), 1) << "the title and Read are not in line";
+        EXPECT_EQ(shown(qml.find("coverBand")), !pane.twoColumns);
+        if (pane.twoColumns) {
+            EXPECT_NEAR(coverRect.left(), synopsis.left(), 1) << "the cover is not at the column's edge";
+            EXPECT_GE(title.left(), coverRect.right() + 16) << "the title is not beside the cover";
+            EXPECT_NEAR(title.top(), coverRect.top(), 1) << "the title is not level with the cover's top";
+            EXPECT_LT(read.top(), coverRect.bottom()) << "Read is under the cover, not beside it";
+            EXPECT_LE(synopsis.right() - coverRect.left(), MorviLayout::readableWidth) << "the header runs past the column";
+        } else {
+            const QRectF band = QmlTestHarness::sceneRect(qml.find("coverBand"));
+            EXPECT_GE(title.top(), band.bottom()) << "the title is under the cover, not over its lettering";
+            EXPECT_NEAR(title.left(), synopsis.left(), 1) << "the title is not at the synopsis' edge";
+        }
     }
 }
 

@@ -210,7 +210,14 @@ TEST_F(ComicListsScreens, TheFilteredListShowsTheNameAsTypedAndSortsFromItsMenu)
     EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
     EXPECT_FALSE(qml.find(QStringLiteral("comic_c0"))->findChild<QQuickItem*>(QStringLiteral("dateLine"))->isVisible());
 
-    qml.click(qml.find(QStringLiteral("sortMenuButton")));
+    // The button shows the order in use, and the new one once chosen.
+    QQuickItem* sortButton = qml.find(QStringLiteral("sortMenuButton"));
+    const auto shownOrder = [&] {
+        QQuickItem* text = sortButton ? sortButton->findChild<QQuickItem*>(QStringLiteral("pickerText")) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    };
+    EXPECT_EQ(shownOrder(), QStringLiteral("Latest"));
+    qml.click(sortButton);
     qml.settle();
     QQuickItem* latest = findIn(QStringLiteral("sortOption_0"));
     QQuickItem* mostRead = findIn(QStringLiteral("sortOption_1"));
@@ -221,6 +228,7 @@ TEST_F(ComicListsScreens, TheFilteredListShowsTheNameAsTypedAndSortsFromItsMenu)
     EXPECT_EQ(comics->listComicsCalls.pendingCount(), 1);
     EXPECT_EQ(std::get<2>(comics->listComicsCalls.lastArguments()), ComicSort::mostRead);
     EXPECT_TRUE(qml.find(QStringLiteral("overlaySpinner"))->isVisible()) << "the list empties at once";
+    EXPECT_EQ(shownOrder(), QStringLiteral("Most Read"));
     comics->listComicsCalls.release(comicPage(2));
 }
 

@@ -132,9 +132,9 @@ protected:
         adService->fetchAdCalls.failAllWaiting();
     }
 
-    QQuickItem* load()
+    QQuickItem* load(QSize size = { 390, 1000 })
     {
-        return qml.load(QString::fromUtf8(kHomeScreen), { 390, 1000 },
+        return qml.load(QString::fromUtf8(kHomeScreen), size,
             { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
     }
 
@@ -377,6 +377,46 @@ TEST_F(HomeScreenTest, NoEntriesHideTheSectionAndHeadersOpenTheirScreens)
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 
+// The feed keeps to the readable column on every width, as the other pages' content does: the
+// title, the section titles, the sponsored card and a rail's first card start at one edge, the avatar
+// ends at the mirrored one, and a rail runs no wider than the column, centred, rather than to the
+// window's edges.
+TEST_F(HomeScreenTest, TheFeedAndItsHeaderKeepToTheReadableColumn)
+{
+    historyService->listReadingHistoriesCalls.failWith(APIError::serverError(500));
+    recommendationService->getHomeRecommendationsCalls.answer({ comics(12, QStringLiteral("r")), std::nullopt, 12, {} });
+    comicService->listComicsCalls.answer({ comics(3, QStringLiteral("l")), std::nullopt, 3 });
+    engagementService->getLeaderboardCalls.answer({});
+    Ad sponsored;
+    sponsored.title = QStringLiteral("Ad");
+    sponsored.link = QStringLiteral("https://ads.example/go");
+    adService->fetchAdCalls.answer(sponsored);
+    for (const int width : { 390, 1180, 1920 }) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(load({ width, 1000 }));
+        ASSERT_TRUE(qml.waitFor([&] { return viewModel->recommendations().isLoaded() && qml.find(QStringLiteral("adCardContent")); }));
+        qml.settle();
+        const auto rect = [&](QQuickItem* item) {
+            EXPECT_TRUE(item);
+            return item ? QmlTestHarness::sceneRect(item) : QRectF();
+        };
+        const QRectF title = rect(qml.find(QStringLiteral("navigationTitle")));
+        const QRectF avatar = rect(qml.find(QStringLiteral("headerAvatar")));
+        const QRectF rail = rect(inRail("forYouRail", QStringLiteral("railList")));
+        const QRectF card = rect(qml.find(QStringLiteral("card_forYou:r0:0")));
+        const QRectF ad = rect(qml.find(QStringLiteral("adCardContent")));
+        const QRectF section = rect(inRail("forYouRail", QStringLiteral("sectionTitle")));
+        EXPECT_LE(rail.width(), MorviLayout::readableWidth) << "a rail runs past the readable column";
+        EXPECT_NEAR(rail.center().x(), width / 2.0, 1) << "the rail is not centred in the pane";
+        EXPECT_NEAR(title.left(), rail.left() + MorviLayout::pageMargin, 1) << "the title is not at the column's edge";
+        for (const auto& [name, left] : { std::pair { "a rail's first card", card.left() }, std::pair { "the sponsored card", ad.left() },
+                 std::pair { "a section's title", section.left() } })
+            EXPECT_NEAR(left, title.left(), 1) << name << " out of line with the title";
+        EXPECT_NEAR(width - avatar.right(), title.left(), 1) << "the avatar is not at the column's other edge";
+    }
+    EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
+}
+
 // Every rail of the feed goes to its last card by a sideways wheel; an upright wheel over a rail
 // scrolls the feed.
 TEST_F(HomeScreenTest, EveryRailGoesToItsEndByASidewaysWheelAndLeavesAnUprightOneToTheFeed)
@@ -407,8 +447,9 @@ TEST_F(HomeScreenTest, EveryRailGoesToItsEndByASidewaysWheelAndLeavesAnUprightOn
     EXPECT_TRUE(qml.warnings().isEmpty()) << qPrintable(qml.warnings().join(u'\n'));
 }
 
-// On a wide window the rows and the ranking picker keep a readable width, centred in the pane:
-// a row's rank and its name a screen apart no longer read as one row.
+// On a wide window the rows keep a readable width, centred in the pane (a row's rank and its name a
+// screen apart no longer read as one row), and the title, the window's picker and the ranking
+// picker keep to that column's edges rather than the window's.
 TEST(LeaderboardScreen, RowsAndThePickerKeepAReadableWidthCentredOnAWideWindow)
 {
     auto service = std::make_shared<FakeEngagementService>();
@@ -424,14 +465,23 @@ TEST(LeaderboardScreen, RowsAndThePickerKeepAReadableWidthCentredOnAWideWindow)
         ASSERT_TRUE(root);
         ASSERT_TRUE(qml.waitFor([&] { return root->property("contentState").toString() == QStringLiteral("list"); }));
         qml.settle();
-        for (const char* name : { "rankingRow_0", "tabPicker" }) {
-            const QRectF rect = QmlTestHarness::sceneRect(qml.find(QString::fromLatin1(name)));
-            EXPECT_LE(rect.width(), MorviLayout::readableWidth) << name;
-            EXPECT_NEAR(rect.center().x(), width / 2.0, 1) << name;
-            if (width < MorviLayout::readableWidth) {
-                EXPECT_GE(rect.width(), width - 40) << name << " leaves a phone's width unused";
-            }
+        const QRectF row = QmlTestHarness::sceneRect(qml.find(QStringLiteral("rankingRow_0")));
+        EXPECT_LE(row.width(), MorviLayout::readableWidth);
+        EXPECT_NEAR(row.center().x(), width / 2.0, 1);
+        if (width < MorviLayout::readableWidth) {
+            EXPECT_GE(row.width(), width - 40) << "the rows leave a phone's width unused";
         }
+        // The row's text starts at its own margin inside the row.
+        const qreal textEdge = row.left() + MorviLayout::pageMargin;
+        const QRectF title = QmlTestHarness::sceneRect(qml.find(QStringLiteral("navigationTitle")));
+        const QRectF picker = QmlTestHarness::sceneRect(qml.find(QStringLiteral("tabPicker")));
+        const QRectF window = QmlTestHarness::sceneRect(qml.find(QStringLiteral("windowPicker")));
+        EXPECT_NEAR(title.left(), textEdge, 1) << "the title is not in line with the rows";
+        EXPECT_NEAR(picker.left(), textEdge, 1) << "the ranking picker is not in line with the rows";
+        EXPECT_LE(picker.width(), MorviLayout::narrowestColumn) << "two choices stretched across the column";
+        EXPECT_GE(picker.width(), std::min<qreal>(MorviLayout::narrowestColumn, width - 2 * MorviLayout::pageMargin) - 1);
+        EXPECT_LE(window.right(), row.right() + 1) << "the window's picker stands past the rows' end";
+        EXPECT_GE(window.right(), row.right() - 2 * MorviLayout::pageMargin) << "the window's picker stands short of the rows' end";
     }
 }
 

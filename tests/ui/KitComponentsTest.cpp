@@ -2,6 +2,7 @@
 #include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QQuickWindow>
@@ -490,44 +491,99 @@ Item {
     EXPECT_TRUE(qml.waitFor([&] { return !menu->property("visible").toBool(); }));
 }
 
-// Everything the kit makes clickable answers the pointer on a desktop: its ground changes while the
-// pointer rests on it, and changes again while it is pressed.
+// Everything the kit makes clickable answers the pointer on a desktop: its ground (a card's or a
+// row's picture) changes while the pointer rests on it, and changes again while it is pressed; what
+// opens a site (an advertisement) shows the pointing hand. A card that is not a button answers
+// nothing.
 TEST_F(LightAppearance, KitButtonsShowWhereThePointerIsAndWhenTheyArePressed)
 {
     const struct {
         const char* name;
         const char* control;
+        QPoint at = { 6, -1 }; // from the top left corner; -1: half way down
+        bool answers = true;
+        Qt::CursorShape cursor = Qt::ArrowCursor;
     } cases[] = {
         { "bordered button", "MorviBorderedButton { text: \"Retry\" }" },
         { "text button", "MorviTextButton { text: \"Cancel\" }" },
         { "glass button", "MorviGlassButton { text: \"Read\" }" },
         { "primary button", "MorviPrimaryButton { title: \"Sign In\"; width: 200 }" },
+        { "picker button", "MorviPickerButton { text: \"Latest\" }" },
+        { "comic card", "ComicCard { tapAction: function() {}; comic: ({ title: \"T\", authors: [\"A\"] }) }", { 60, 85 } },
+        { "comic card without an action", "ComicCard { comic: ({ title: \"T\", authors: [\"A\"] }) }", { 60, 85 }, false },
+        { "advertisement card", "AdCard { }", { 60, 85 }, true, Qt::PointingHandCursor },
+        { "advertisement row", "AdListRow { width: 340 }", { 40, 56 }, true, Qt::PointingHandCursor },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QmlTestHarness qml;
+        // The control's own braces only: a card's comic is a braced object too.
+        QString control = QString::fromLatin1(c.control);
+        control.replace(control.indexOf(QLatin1String("{ ")), 2, QStringLiteral("{ id: target; "));
         ASSERT_TRUE(qml.load(withImports(QStringLiteral("Rectangle { color: MorviColors.background\n"
                                                         "  Item { objectName: \"holder\"; x: 20; y: 20; width: target.width; height: target.height\n"
                                                         "    %1 } }")
-                                             .arg(QString::fromLatin1(c.control).replace(QLatin1String("{ "), QLatin1String("{ id: target; ")))),
-                             { 300, 120 }));
+                                             .arg(control)),
+                             { 400, 320 }));
         qml.settle();
         QQuickItem* holder = qml.find(QStringLiteral("holder"));
         ASSERT_TRUE(holder);
-        // A point of the button's ground, clear of its words.
-        const QPoint at = QmlTestHarness::sceneRect(holder).topLeft().toPoint() + QPoint(6, int(holder->height() / 2));
+        const QPoint at = QmlTestHarness::sceneRect(holder).topLeft().toPoint()
+            + QPoint(c.at.x(), c.at.y() < 0 ? int(holder->height() / 2) : c.at.y());
         const auto ground = [&] { return qml.grab().pixelColor(at).rgb(); };
-        QTest::mouseMove(qml.window(), QPoint(290, 110));
+        QTest::mouseMove(qml.window(), QPoint(395, 315));
         qml.settle();
         const QRgb resting = ground();
         QTest::mouseMove(qml.window(), at);
+        if (!c.answers) {
+            qml.settle();
+            EXPECT_EQ(ground(), resting) << "what is not a button answers the pointer";
+            continue;
+        }
         EXPECT_TRUE(qml.waitFor([&] { return ground() != resting; })) << "no change under the pointer";
+        EXPECT_EQ(qml.window()->cursor().shape(), c.cursor);
         const QRgb hovered = ground();
         QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_TRUE(qml.waitFor([&] { return ground() != hovered; })) << "no change while pressed";
         QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
         qml.settle();
     }
+}
+
+// Every choice of one from a list looks the same whether it opens a drop-down list or a menu: the
+// kit's picker button and its flat drop-down list show the choice at the same inset and height, in
+// the same font and colour, with the same chevron the same distance after it.
+TEST_F(LightAppearance, ThePickerButtonAndTheFlatDropDownListLookAlike)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(withImports(QStringLiteral(R"(
+Column {
+    MorviPickerButton { objectName: "button"; text: "Last 7 Days" }
+    MorviComboBox { objectName: "box"; flat: true; model: ["Last 7 Days"]; selectedIndex: 0 }
+})")),
+        { 400, 200 }));
+    qml.settle();
+    QQuickItem* button = qml.find(QStringLiteral("button"));
+    QQuickItem* box = qml.find(QStringLiteral("box"));
+    ASSERT_TRUE(button && box);
+    QQuickItem* buttonText = button->findChild<QQuickItem*>(QStringLiteral("pickerText"));
+    QQuickItem* buttonChevron = button->findChild<QQuickItem*>(QStringLiteral("pickerChevron"));
+    QQuickItem* boxText = box->property("contentItem").value<QQuickItem*>();
+    QQuickItem* boxChevron = box->findChild<QQuickItem*>(QStringLiteral("comboBoxChevron"));
+    ASSERT_TRUE(buttonText && buttonChevron && boxText && boxChevron);
+    const auto inset = [](QQuickItem* item, QQuickItem* in) { return item->mapToItem(in, QPointF(0, 0)).x(); };
+    EXPECT_DOUBLE_EQ(button->height(), box->height());
+    EXPECT_DOUBLE_EQ(inset(buttonText, button), inset(boxText, box)) << "the text starts elsewhere";
+    EXPECT_EQ(buttonText->property("font").value<QFont>(), boxText->property("font").value<QFont>());
+    EXPECT_EQ(buttonText->property("color").value<QColor>(), boxText->property("color").value<QColor>());
+    EXPECT_DOUBLE_EQ(buttonChevron->width(), boxChevron->width());
+    // Within the two pixels the box adds by rounding its widest text up (it measures every text
+    // it may show).
+    const qreal textWidth = buttonText->property("implicitWidth").toReal();
+    EXPECT_NEAR(inset(buttonChevron, button) - inset(buttonText, button) - textWidth,
+                inset(boxChevron, box) - inset(boxText, box) - textWidth, 2)
+        << "the chevron stands at another distance from the text";
+    EXPECT_NEAR(button->width(), box->width(), 2);
 }
 
 // The kit's dialog lays its buttons out as the desktop does, whoever uses it: Cancel first, the
