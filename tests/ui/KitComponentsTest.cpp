@@ -639,8 +639,9 @@ TEST_F(LightAppearance, TheKitDialogPutsTheActionLastAndReturnTakesIt)
         SCOPED_TRACE(c.what);
         root->setProperty("accepts", 0);
         root->setProperty("canAccept", c.canAccept);
-        if (!root->property("dialogVisible").toBool())
+        if (!root->property("dialogVisible").toBool()) {
             ASSERT_TRUE(open());
+        }
         ASSERT_TRUE(qml.waitFor([&] { return qml.window()->activeFocusItem() != nullptr; }));
         qml.settle();
         if (c.onCancel)
