@@ -692,11 +692,13 @@ std::vector<Row> rows()
 }
 
 /// A keyboard user presses a button with Return or with Space: every other row presses its Retry
-/// with Space.
+/// with Space. Inside the reader Space always pages, so its rows press Return.
 std::vector<Row> pressedWithEitherKey(std::vector<Row> table)
 {
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i].press = i % 2 ? Qt::Key_Space : Qt::Key_Return;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const bool inTheReader = QByteArray(table[i].name).startsWith("reader:");
+        table[i].press = i % 2 && !inTheReader ? Qt::Key_Space : Qt::Key_Return;
+    }
     return table;
 }
 

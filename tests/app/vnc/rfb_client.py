@@ -26,7 +26,6 @@ DEADLINE_S = 60
 # Where the first comic of the home feed's "For You" row and then the comic page's Read button are
 # on the 800x600 desktop the test asks for.
 FIRST_COMIC = (300, 520)
-READ_BUTTON = (424, 425)
 # The screen is at rest once the server has had nothing new to send for this long.
 QUIET_S = 1.0
 
@@ -209,6 +208,23 @@ class Viewer(Connection):
                     return False
         return True
 
+    def read_button(self):
+        """The middle of the comic page's Read button, the one large block of the brand's indigo on
+        the screen (its place follows the page's layout for the window's width)."""
+        bpp, xs, ys = self.bytes_per_pixel, [], []
+        for y in range(0, self.height, 2):
+            for x in range(0, self.width, 2):
+                start = (y * self.width + x) * bpp
+                blue, green, red = self.frame[start], self.frame[start + 1], self.frame[start + 2]
+                if blue > 120 and red < 110 and green < 80:
+                    xs.append(x)
+                    ys.append(y)
+        if len(xs) < 500:
+            fail("no Read button on the comic's page")
+        xs.sort()
+        ys.sort()
+        return xs[len(xs) // 2], ys[len(ys) // 2]
+
     def pointer(self, buttons, x, y):
         self.sock.sendall(struct.pack(">BBHH", 5, buttons, x, y))
 
@@ -248,7 +264,7 @@ def main():
 
     viewer.click(*FIRST_COMIC, "the first comic")
     viewer.wait_until_still("the comic's page to come to rest")
-    viewer.click(*READ_BUTTON, "Read")
+    viewer.click(*viewer.read_button(), "Read")
     viewer.wait_for("the reader to open", lambda digest: viewer.in_reader())
     before = viewer.wait_until_still("the reader to come to rest")
     print("reader", flush=True)
