@@ -24,11 +24,20 @@ bool isAuthority(const QSslCertificate& certificate)
     return false;
 }
 
+// A session belongs to the one scheme, host and port it was made with.
+QString originOf(const QUrl& url)
+{
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+}
+
 } // namespace
 
 TlsTrust::TlsTrust()
     : m_configuration(QSslConfiguration::defaultConfiguration())
 {
+    // Qt keeps a TLS 1.3 session ticket, which arrives after the handshake, only where it is allowed to
+    // persist sessions; the manager below carries it to the host's next connection.
+    m_configuration.setSslOption(QSsl::SslOptionDisableSessionPersistence, false);
 }
 
 std::optional<TlsTrust> TlsTrust::withAuthorityFile(const QString& path, QString* problem)
@@ -121,7 +130,10 @@ QNetworkReply* SecureNetworkAccessManager::createRequest(Operation op, const QNe
 {
     QNetworkRequest secured = request;
     // Set on plain requests too: a redirect to HTTPS goes on with the request's configuration.
-    secured.setSslConfiguration(m_trust.configuration());
+    QSslConfiguration configuration = m_trust.configuration();
+    if (const auto ticket = m_sessionTickets.constFind(originOf(request.url())); ticket != m_sessionTickets.cend())
+        configuration.setSessionTicket(*ticket);
+    secured.setSslConfiguration(configuration);
     const QVariant policy = secured.attribute(QNetworkRequest::RedirectPolicyAttribute);
     if (policy.isValid()) {
         switch (QNetworkRequest::RedirectPolicy(policy.toInt())) {
@@ -142,6 +154,17 @@ QNetworkReply* SecureNetworkAccessManager::createRequest(Operation op, const QNe
     // well would end it twice.)
     connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
         reply->setProperty(kFaultProperty, int(tlsFaultOf(errors)));
+    });
+    // Qt shares a session only between the connections of one host's pool, and for TLS 1.3 it
+    // shares one taken before the server's ticket came, which cannot resume. The ticket a finished
+    // reply holds is kept for its host (after redirects: the host that answered), so that a new
+    // pool for it, once the idle one has gone, resumes rather than starting over.
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        if (tlsFaultOf(*reply))
+            return;
+        const QByteArray ticket = reply->sslConfiguration().sessionTicket();
+        if (!ticket.isEmpty())
+            m_sessionTickets.insert(originOf(reply->url()), ticket);
     });
     return reply;
 }

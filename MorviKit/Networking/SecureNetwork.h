@@ -8,6 +8,7 @@
 
 #include "MorviKit/Networking/APIError.h"
 
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QSslConfiguration>
 #include <QSslError>
@@ -41,7 +42,8 @@ std::optional<TlsFault> tlsFaultOf(const QNetworkReply& reply);
 
 /// A network manager whose every request is secured as above: the trust's configuration, a
 /// refusal on any certificate error, and a redirect policy that never steps down to plain HTTP
-/// (a request may ask for manual redirects or for the same origin, never for more).
+/// (a request may ask for manual redirects or for the same origin, never for more). A host's new
+/// connections resume the TLS session of its latest finished reply, still verified as above.
 class SecureNetworkAccessManager : public QNetworkAccessManager {
     Q_OBJECT
 public:
@@ -54,6 +56,7 @@ protected:
 
 private:
     TlsTrust m_trust;
+    QHash<QString, QByteArray> m_sessionTickets; ///< each origin's latest TLS session, to resume
 };
 
 } // namespace morvi

@@ -124,4 +124,15 @@ TEST_F(ClientAgainstStandIn, ASessionOfReadingKeepsOneConnection)
     EXPECT_EQ(service.handshakeCount(QStringLiteral("api"), true), 0);
 }
 
+// Once the host's idle connections are gone (here dropped at once, as their time-out would), the
+// next connection resumes the session of the last reply rather than making a full handshake.
+TEST_F(ClientAgainstStandIn, ALaterConnectionResumesTheSession)
+{
+    tokens.token = login().accessToken;
+    nam.clearConnectionCache();
+    (void)test::await(client->request<EmptyData>(APIEndpoint::CurrentUser {}));
+    EXPECT_EQ(service.handshakeCount(QStringLiteral("api")), 1);
+    EXPECT_EQ(service.handshakeCount(QStringLiteral("api"), true), 1) << "the new connection made a full handshake";
+}
+
 } // namespace
