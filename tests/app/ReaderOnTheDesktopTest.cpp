@@ -857,7 +857,16 @@ protected:
         while (list && list->metaObject()->indexOfMethod("positionViewAtEnd()") < 0)
             list = list->parentItem();
         ASSERT_TRUE(list) << "the episodes are not in a list";
-        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        // Scrolled there as a hand does, the strip in view and turned along by the wheel: its
+        // further episodes come only as its end comes into view that way.
+        scrollIntoView(list);
+        qml.settle();
+        ASSERT_TRUE(qml.waitFor([&] {
+            if (shownStartingWithInWindow(window(), QStringLiteral("episodeCard_") + chosen->id))
+                return true;
+            qml.wheel(list, { -480, 0 }, { -480, 0 });
+            return false;
+        }, kWait)) << "the first episode's card never came into the strip";
         openEpisode(chosen->id);
     }
 };
