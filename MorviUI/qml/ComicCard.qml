@@ -131,13 +131,8 @@ Item {
     }
 
     // Keyboard focus shows as a ring around the card.
-    Rectangle {
-        anchors.fill: parent
+    MorviFocusRing {
         anchors.margins: -3
         radius: 14
-        color: "transparent"
-        border.width: 2
-        border.color: MorviColors.accent
-        visible: root.activeFocus
     }
 }

@@ -5,6 +5,7 @@ import MorviUI
 // (a comic's fact, the account's name on the profile, read by Tab): the accent ring the kit's
 // buttons show while they have the keyboard, just outside the item. Put it inside that item:
 //     Text { activeFocusOnTab: true; MorviFocusRing {} }
+// A card with rounder corners sets its own `radius` and `anchors.margins`.
 Rectangle {
     objectName: "focusRing"
     anchors.fill: parent
