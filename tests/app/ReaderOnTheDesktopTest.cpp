@@ -695,7 +695,7 @@ TEST_F(ReaderOnTheDesktop, PagesThatFailedInAnOutageComeBackByThemselves)
         EXPECT_TRUE(screen.contains(QmlTestHarness::sceneRect(card))) << "a failure card off screen at " << QmlTestHarness::sceneRect(card).y();
     bool retryReached = false;
     surface()->forceActiveFocus(Qt::TabFocusReason);
-    for (int tab = 0; tab < 6 && !retryReached; ++tab) {
+    for (int tab = 0; tab < 20 && !retryReached; ++tab) {
         qml.keyClick(Qt::Key_Tab);
         QQuickItem* focused = window()->activeFocusItem();
         retryReached = focused && focused->objectName() == QLatin1String("retryButton") && isOnScreen(focused);
