@@ -5,6 +5,12 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MORVI_BUILD_DIR:-$root/build}"
+# Checked before anything is made or started.
+jobs="${MORVI_JOBS:-$(nproc)}"
+if ! [[ "$jobs" =~ ^[1-9][0-9]{0,3}$ ]]; then
+  echo "MORVI_JOBS must be the number of compilations to run at once (1 or more), not '$jobs'." >&2
+  exit 1
+fi
 
 # One compiler cache for every clone on this machine: paths are made relative so a fresh clone in
 # another folder still hits it.
@@ -34,7 +40,6 @@ if [ -z "${CCACHE_DIR:-}" ]; then
   fi
 fi
 
-jobs="${MORVI_JOBS:-$(nproc)}"
 mkdir -p "$build"
 first=0
 [ -f "$build/build.ninja" ] || first=1
@@ -48,9 +53,19 @@ if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYP
   exit 1
 fi
 if [ "$first" = 1 ]; then
-  echo "Building with $jobs jobs; [done/total] shows how far it got. A first build without hits in the"
-  echo "compiler cache takes long: about half an hour to an hour on 8 cores, more on a busy machine."
-  echo "Later builds only redo what changed."
+  # A compilation of this project takes about 20 s of one core without a cache hit (51 minutes
+  # for the app's 1,136 steps with 8 jobs, 75 steps in 6.5 minutes with 3, both on a busy machine),
+  # so what to expect follows from the number of steps and of jobs.
+  steps="$(ninja -C "$build" -t commands ${MORVI_BUILD_TARGET:-} 2>/dev/null | wc -l)"
+  minutes=$(( (steps * 20 / jobs + 59) / 60 ))
+  if [ "$minutes" -ge 90 ]; then
+    expect="about $(( (minutes + 30) / 60 )) hours"
+  else
+    expect="about $(( (minutes + 4) / 5 * 5 )) minutes"
+  fi
+  echo "Building $steps steps with $jobs jobs (MORVI_JOBS); [done/total] shows how far it got."
+  echo "Without hits in the compiler cache this first build takes $expect, more on a busy machine;"
+  echo "later builds only redo what changed."
 fi
 # MORVI_BUILD_TARGET builds one target instead of everything.
 cmake --build "$build" --parallel "$jobs" ${MORVI_BUILD_TARGET:+--target "$MORVI_BUILD_TARGET"}
