@@ -9,7 +9,8 @@
 # MORVI_VNC_PORT: the VNC port (default 5900); MORVI_VNC_SIZE: the desktop's size (default
 # 1280x800). The password is printed once, when the desktop is up; its file, the X server's
 # cookie and log live in a folder of their own under $XDG_RUNTIME_DIR (else $TMPDIR, /tmp),
-# removed when the command ends. The X display takes only clients holding that cookie, so another
+# removed when the command ends; without XDG_RUNTIME_DIR, that folder is the command's runtime
+# folder too. The X display takes only clients holding that cookie, so another
 # user of the machine reaches the app neither through VNC nor through X. The command's exit code
 # is this script's.
 set -euo pipefail
@@ -99,6 +100,9 @@ if [ -z "$number" ]; then
 fi
 xauth -q -f "$dir/Xauthority" add ":$number" MIT-MAGIC-COOKIE-1 "$cookie"
 export DISPLAY=":$number" XAUTHORITY="$dir/Xauthority"
+# A login without a runtime folder (su, a container): Qt would say so and leave one of its own in
+# /tmp. This run's folder is private to the user and goes when the command ends.
+[ -n "${XDG_RUNTIME_DIR:-}" ] || export XDG_RUNTIME_DIR="$dir"
 unset WAYLAND_DISPLAY
 
 echo "No display found: the app runs on a desktop of its own, served by VNC at 127.0.0.1:$port (this machine only)."

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -57,6 +58,14 @@ int main(int argc, char** argv)
 {
     // Drawing text needs a GUI application, never a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Started by hand from a login without a runtime folder (su, a container), the GUI application
+    // would say so and leave a folder of its own in /tmp: it gets one that goes with the service.
+    std::optional<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir.emplace();
+        if (runtimeDir->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+    }
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvi-service"));
 
