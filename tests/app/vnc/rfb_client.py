@@ -115,9 +115,10 @@ class Viewer(Connection):
         self.asked = True
 
     def snapshot(self):
-        """The whole screen as the server has it now."""
-        if self.asked:
-            self.receive()  # the answer already asked for comes first
+        """The whole screen as the server has it now. An incremental request still unanswered is
+        not waited for: on a screen that stays as it is, its answer never comes, and the server
+        answers both requests with the whole screen. A second answer, if any, is the same screen
+        again and comes as a change that changes nothing."""
         self.ask(False)
         return self.receive()
 
