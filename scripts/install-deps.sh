@@ -24,7 +24,7 @@ PACKAGES=(
   libgl1-mesa-dri libegl1 fonts-dejavu-core fonts-noto-cjk fonts-noto-color-emoji fonts-inter
   ffmpeg curl python3
   desktop-file-utils appstream lintian dpkg-dev file gzip
-  tigervnc-standalone-server tigervnc-tools xauth python3-cryptography
+  tigervnc-standalone-server tigervnc-tools xauth x11-xserver-utils python3-cryptography
 )
 
 missing=()

@@ -103,6 +103,9 @@ export DISPLAY=":$number" XAUTHORITY="$dir/Xauthority"
 # A login without a runtime folder (su, a container): Qt would say so and leave one of its own in
 # /tmp. This run's folder is private to the user and goes when the command ends.
 [ -n "${XDG_RUNTIME_DIR:-}" ] || export XDG_RUNTIME_DIR="$dir"
+# A bare X server shows its cross wherever a window sets no pointer of its own (most of the app's
+# window): the desktop's usual arrow instead, as under any desktop.
+xsetroot -cursor_name left_ptr 2>/dev/null || true
 unset WAYLAND_DISPLAY
 
 echo "No display found: the app runs on a desktop of its own, served by VNC at 127.0.0.1:$port (this machine only)."
