@@ -77,6 +77,11 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 if [ ! -s "$scratch/service.json" ]; then
+  # Once it has ended, what it said is shown here only, not again as an unclean end.
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    wait "$service_pid" 2>/dev/null || true
+    service_pid=""
+  fi
   echo "The stand-in service did not start (is port $port free? set MORVI_DEMO_PORT):" >&2
   tail -n 20 "$scratch/service.log" >&2 || true
   exit 1

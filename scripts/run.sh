@@ -53,9 +53,17 @@ if [ -z "$screenshots" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}"
 fi
 
 # What this script's own settings get wrong is said before anything is installed, built or started.
-if [ "$demo_wanted" = 1 ] && ! [[ "${MORVI_DEMO_PORT:-8787}" =~ ^[0-9]{1,5}$ ]]; then
-  echo "MORVI_DEMO_PORT must be a port number, not '${MORVI_DEMO_PORT}'." >&2
-  exit 1
+if [ "$demo_wanted" = 1 ]; then
+  demo_port="${MORVI_DEMO_PORT:-8787}"
+  if ! [[ "$demo_port" =~ ^[0-9]{1,5}$ ]] || [ "$demo_port" -gt 65535 ]; then
+    echo "MORVI_DEMO_PORT must be a port number up to 65535 (0: any free one), not '$demo_port'." >&2
+    exit 1
+  fi
+  # Another user's demo on the same machine, say: better known now than after a long build.
+  if (exec 3<>"/dev/tcp/127.0.0.1/$demo_port") 2>/dev/null; then
+    echo "Port $demo_port on 127.0.0.1 is in use (another run of the demo?): set MORVI_DEMO_PORT to a free one (e.g. MORVI_DEMO_PORT=$((demo_port % 65535 + 1)))." >&2
+    exit 1
+  fi
 fi
 if [ "$headless" = 1 ] && [ "$build_it" = 0 ]; then
   bash "$root/scripts/vnc-display.sh" --check || exit 1
