@@ -60,8 +60,10 @@ if [ "$first" = 1 ]; then
   minutes=$(( (steps * 20 / jobs + 59) / 60 ))
   if [ "$minutes" -ge 90 ]; then
     expect="about $(( (minutes + 30) / 60 )) hours"
-  else
+  elif [ "$minutes" -ge 5 ]; then
     expect="about $(( (minutes + 4) / 5 * 5 )) minutes"
+  else
+    expect="a few minutes"
   fi
   echo "Building $steps steps with $jobs jobs (MORVI_JOBS); [done/total] shows how far it got."
   echo "Without hits in the compiler cache this first build takes $expect, more on a busy machine;"
