@@ -43,17 +43,12 @@ T.AbstractButton {
             color: MorviColors.label
         }
     }
-    background: Rectangle {
+    // The selected one on the accent's tint; every one, the selected too, answers the pointer and
+    // a press with the kit's wash.
+    background: MorviButtonGround {
         objectName: "rowBackground"
+        owner: control
         radius: 10
-        border.width: control.visualFocus ? 2 : 0
-        border.color: MorviColors.accent
-        color: control.selected ? Qt.rgba(MorviColors.accent.r, MorviColors.accent.g, MorviColors.accent.b, 0.15)
-                                : (control.down ? MorviColors.systemGray5 : "transparent")
-        MorviHoverTint {
-            objectName: "rowHover"
-            radius: parent.radius
-            active: !control.selected
-        }
+        color: control.selected ? Qt.rgba(MorviColors.accent.r, MorviColors.accent.g, MorviColors.accent.b, 0.15) : "transparent"
     }
 }

@@ -43,10 +43,7 @@ T.AbstractButton {
             }
         }
     }
-    background: Rectangle {
-        color: "transparent"
-        radius: 8
-        border.width: control.visualFocus ? 2 : 0
-        border.color: MorviColors.accent
+    background: MorviButtonGround {
+        owner: control
     }
 }

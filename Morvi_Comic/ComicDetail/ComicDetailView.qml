@@ -373,13 +373,18 @@ Item {
                     visible: hero.wide
                     x: hero.twoColumns ? hero.textLeft : Math.round((hero.width - width) / 2)
                     y: hero.twoColumns ? topBar.height + 8 : Math.round((hero.bandHeight - height) / 2)
-                    height: hero.layout.coverHeight
+                    // Never taller than the picture's own pixels: a small cover stands at its size
+                    // rather than blurred up to the layout's.
+                    height: wholeCover.ready && implicitHeight > 0
+                            ? Math.min(hero.layout.coverHeight, implicitHeight / Screen.devicePixelRatio)
+                            : hero.layout.coverHeight
                     width: Math.min(hero.width - 48, height * wholeCover.aspect)
                     source: hero.wide ? hero.source : ""
-                    // Decoded by its height alone: the width follows the picture's shape.
+                    // Decoded by the layout's height alone (the decoder never enlarges): the width
+                    // follows the picture's shape.
                     // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
                     // to this QSize property.
-                    sourceSize: Qt.size(1, Math.ceil(height * Screen.devicePixelRatio)) // qmllint disable type
+                    sourceSize: Qt.size(1, Math.ceil(hero.layout.coverHeight * Screen.devicePixelRatio)) // qmllint disable type
                     fillMode: MorviImageItem.PreserveAspectFit
                     radius: 12
                     Accessible.ignored: true

@@ -33,11 +33,8 @@ Column {
         onClicked: root.tapped()
         Keys.onReturnPressed: root.tapped()
         Keys.onEnterPressed: root.tapped()
-        background: Rectangle {
-            color: "transparent"
-            radius: 8
-            border.width: button.visualFocus ? 2 : 0
-            border.color: MorviColors.accent
+        background: MorviButtonGround {
+            owner: button
         }
         // The avatar, the name and the handle share the page's leading edge (the section title's,
         // 16 in), as every other row's first element does; centred on one another, their left
@@ -53,7 +50,6 @@ Column {
                 x: 16
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
-                opacity: button.down ? 0.6 : 1
                 KnightAvatar {
                     objectName: "knightAvatar"
                     side: 44

@@ -23,7 +23,6 @@ T.AbstractButton {
     Row {
         id: row
         spacing: 4
-        opacity: root.down ? 0.6 : 1
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: root.title
@@ -49,10 +48,11 @@ T.AbstractButton {
             color: MorviColors.secondaryLabel
         }
     }
-    background: Rectangle {
-        color: "transparent"
+    // The wash and the ring reach a little past the title and the chevron.
+    leftInset: -8
+    rightInset: -8
+    background: MorviButtonGround {
+        owner: root
         radius: 6
-        border.width: root.visualFocus ? 2 : 0
-        border.color: MorviColors.accent
     }
 }

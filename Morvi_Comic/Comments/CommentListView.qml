@@ -241,6 +241,10 @@ FocusScope {
                         cornerRadius: 12
                         border.width: cancelReply.visualFocus ? 2 : 0.5
                         border.color: cancelReply.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                        MorviHoverTint {
+                            radius: parent.radius
+                            pressed: cancelReply.down
+                        }
                     }
                 }
             }
@@ -367,6 +371,11 @@ FocusScope {
                         color: send.enabled ? MorviColors.primary : "transparent"
                         border.width: send.visualFocus ? 2 : 0.5
                         border.color: send.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                        MorviHoverTint {
+                            radius: parent.radius
+                            pressed: send.down
+                            active: send.enabled
+                        }
                     }
                 }
             }

@@ -137,6 +137,10 @@ Item {
                     cornerRadius: 14
                     border.width: replyButton.visualFocus ? 2 : 0.5
                     border.color: replyButton.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                    MorviHoverTint {
+                        radius: parent.radius
+                        pressed: replyButton.down
+                    }
                 }
             }
         }

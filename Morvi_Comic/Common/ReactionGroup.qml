@@ -132,11 +132,9 @@ Item {
                 color: button.tint
             }
         }
-        background: Rectangle {
-            radius: 4
-            color: "transparent"
-            border.width: button.visualFocus ? 2 : 0
-            border.color: MorviColors.accent
+        background: MorviButtonGround {
+            owner: button
+            radius: height / 2
         }
     }
 }

@@ -46,10 +46,8 @@ T.AbstractButton {
             }
         }
     }
-    background: Rectangle {
-        color: "transparent"
+    background: MorviButtonGround {
+        owner: root
         radius: 6
-        border.width: root.visualFocus ? 2 : 0
-        border.color: MorviColors.accent
     }
 }

@@ -107,7 +107,16 @@ AbstractButton {
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
             onClicked: menu.openBelow(moreButton)
-            background: Rectangle { radius: 18; color: MorviColors.secondaryBackground }
+            background: Rectangle {
+                radius: 18
+                color: MorviColors.secondaryBackground
+                border.width: moreButton.visualFocus ? 2 : 0
+                border.color: MorviColors.accent
+                MorviHoverTint {
+                    radius: parent.radius
+                    pressed: moreButton.down
+                }
+            }
             contentItem: SymbolIcon {
                 name: "ellipsis"
                 size: 15

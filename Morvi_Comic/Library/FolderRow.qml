@@ -76,6 +76,10 @@ AbstractButton {
             background: Rectangle {
                 radius: 16
                 color: moreButton.activeFocus ? MorviColors.systemGray5 : "transparent"
+                MorviHoverTint {
+                    radius: parent.radius
+                    pressed: moreButton.down
+                }
             }
             contentItem: SymbolIcon {
                 name: "ellipsis"

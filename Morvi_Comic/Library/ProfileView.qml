@@ -319,7 +319,7 @@ Item {
             FormSection {
                 Layout.fillWidth: true
                 header: qsTr("Appearance")
-                FormPickerRow {
+                MorviPickerRow {
                     name: "theme"
                     label: qsTr("Theme")
                     options: [qsTr("System"), qsTr("Light"), qsTr("Dark")]
@@ -327,7 +327,7 @@ Item {
                     onChosen: index => root.themeChosen(index)
                 }
                 Rectangle { Layout.fillWidth: true; Layout.leftMargin: 16; implicitHeight: 1; color: MorviColors.separator }
-                FormPickerRow {
+                MorviPickerRow {
                     name: "language"
                     label: qsTr("Language")
                     // Each language by its own name.
@@ -341,7 +341,7 @@ Item {
             FormSection {
                 Layout.fillWidth: true
                 header: qsTr("Reading")
-                FormPickerRow {
+                MorviPickerRow {
                     name: "imageQuality"
                     label: qsTr("Image Quality")
                     options: [qsTr("Standard"), qsTr("HD")]

@@ -134,6 +134,10 @@ Item {
             color: MorviColors.secondaryBackground
             border.width: more.activeFocus ? 2 : 0
             border.color: MorviColors.accent
+            MorviHoverTint {
+                radius: parent.radius
+                pressed: more.down
+            }
         }
         contentItem: SymbolIcon {
             name: "ellipsis"

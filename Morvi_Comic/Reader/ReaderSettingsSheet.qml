@@ -111,20 +111,14 @@ MorviSheet {
             }
         }
 
-        ReaderSettingsSection {
+        // The same row as the profile's, for the same setting.
+        MorviPickerRow {
             width: parent.width
-            title: qsTr("Image Quality")
-            ReaderSegmentedControl {
-                objectName: "qualityPicker"
-                width: parent.width
-                accessibleName: qsTr("Quality")
-                options: [
-                    { text: qsTr("Standard"), symbol: "", value: ReaderViewModel.Standard },
-                    { text: qsTr("HD"), symbol: "", value: ReaderViewModel.Hd }
-                ]
-                selected: root.viewModel.imageQuality
-                onChosen: (value) => root.viewModel.imageQuality = value
-            }
+            name: "imageQuality"
+            label: qsTr("Image Quality")
+            options: [qsTr("Standard"), qsTr("HD")]
+            currentIndex: root.viewModel.imageQuality === ReaderViewModel.Hd ? 1 : 0
+            onChosen: index => root.viewModel.imageQuality = (index === 1 ? ReaderViewModel.Hd : ReaderViewModel.Standard)
         }
 
         ReaderSettingsSection {

@@ -76,10 +76,6 @@
         <translation>Right to Left</translation>
     </message>
     <message>
-        <source>Quality</source>
-        <translation>Quality</translation>
-    </message>
-    <message>
         <source>Brightness</source>
         <translation>Brightness</translation>
     </message>

@@ -76,10 +76,6 @@
         <translation>从右到左</translation>
     </message>
     <message>
-        <source>Quality</source>
-        <translation>画质</translation>
-    </message>
-    <message>
         <source>Brightness</source>
         <translation>亮度</translation>
     </message>

@@ -76,10 +76,6 @@
         <translation>從右到左</translation>
     </message>
     <message>
-        <source>Quality</source>
-        <translation>畫質</translation>
-    </message>
-    <message>
         <source>Brightness</source>
         <translation>亮度</translation>
     </message>

@@ -681,6 +681,49 @@ TEST_F(ComicDetailScreenTest, AWidePaneShowsTheWholeCoverAndTheReadButtonWithout
     }
 }
 
+// A cover smaller than the wide header's place for it is painted at its own pixels, in two columns
+// and on the band alike, never blurred up to the place's size.
+TEST_F(ComicDetailScreenTest, ASmallCoverIsPaintedNoLargerThanItsPixels)
+{
+    const QSize pixels(100, 150);
+    FakeHttpServer images;
+    images.setFallback({ 200, flatJpeg(Qt::darkCyan, pixels), { { "Content-Type", "image/jpeg" } } });
+    ComicDetailData detail = fullDetail();
+    detail.comic.thumbnailUrl = images.baseUrl().toString() + QStringLiteral("/covers/c-1.jpg");
+    for (const QSize size : { QSize(1640, 1000), QSize(560, 844) }) {
+        SCOPED_TRACE(size.width());
+        s.answerLoad(detail, makeEpisodePage({ "e1" }));
+        s.ads->fetchAdCalls.answer(std::nullopt);
+        s.comments->listCommentsCalls.answer(makeComments({}, 0));
+        loadPage(size);
+        QQuickItem* cover = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return (cover = qml.find("wholeCover")) && cover->property("ready").toBool(); }));
+        qml.settle();
+        // The painted picture: the cover's colour inside the place laid out for it, once it has
+        // faded in.
+        const auto paintedCover = [&] {
+            const QImage shot = qml.grab();
+            const QColor cyan(Qt::darkCyan);
+            const QRect place = QmlTestHarness::sceneRect(cover).toAlignedRect().adjusted(-2, -2, 2, 2) & shot.rect();
+            QRect painted;
+            for (int y = place.top(); y <= place.bottom(); ++y) {
+                for (int x = place.left(); x <= place.right(); ++x) {
+                    const QColor c = shot.pixelColor(x, y);
+                    if (qAbs(c.red() - cyan.red()) < 24 && qAbs(c.green() - cyan.green()) < 24 && qAbs(c.blue() - cyan.blue()) < 24)
+                        painted |= QRect(x, y, 1, 1);
+                }
+            }
+            return painted;
+        };
+        QRect painted;
+        qml.waitFor([&] { return !(painted = paintedCover()).isEmpty(); });
+        ASSERT_FALSE(painted.isEmpty()) << "no cover painted";
+        EXPECT_LE(painted.width(), pixels.width() + 1) << "the cover is drawn wider than its pixels";
+        EXPECT_LE(painted.height(), pixels.height() + 1) << "the cover is drawn taller than its pixels";
+        EXPECT_GE(painted.height(), pixels.height() - 2) << "the cover is drawn smaller than it is";
+    }
+}
+
 TEST_F(ComicDetailScreenTest, ThePhoneTitleKeepsFourAndAHalfToOneOverAWhiteAndABlackCover)
 {
     const MorviColors::ThemeMode before = MorviColors::instance()->themeMode();

@@ -335,6 +335,39 @@ TEST_F(ReaderScreenTest, ScreenStatesBarsAndSlider)
     ASSERT_TRUE(qml.waitFor([&] { return screen->property("closes").toInt() == 1; }));
 }
 
+// The reader offers its image quality as the profile does, in the kit's settings row: the choice in
+// use as the kit's flat drop-down, chosen from its list by the keys.
+TEST_F(ReaderScreenTest, ImageQualityIsTheKitsDropDownAsInTheProfile)
+{
+    episodes->getComicPagesCalls.answer(offline(makeBatch(0, 3)));
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 3));
+    QQuickItem* screen = qml.load(QStringLiteral("import MorviComic.Reader\nReaderView {}"), { 400, 800 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(screen);
+    viewModel->setImageQuality(ReaderViewModel::ImageQuality::Standard);
+    viewModel->setShowSettings(true);
+    QObject* sheet = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        sheet = findDeep(screen, QStringLiteral("readerSettingsSheet"));
+        return sheet && sheet->property("opened").toBool();
+    }));
+    auto* box = qobject_cast<QQuickItem*>(findDeep(sheet, QStringLiteral("picker_imageQuality")));
+    ASSERT_TRUE(box) << "no drop-down for the image quality";
+    EXPECT_TRUE(box->inherits("QQuickComboBox"));
+    EXPECT_TRUE(box->property("flat").toBool()) << "not the look of the profile's settings";
+    EXPECT_EQ(box->property("displayText").toString(), QStringLiteral("Standard"));
+    box->forceActiveFocus(Qt::TabFocusReason);
+    qml.keyClick(Qt::Key_Space);
+    auto* list = box->property("popup").value<QObject*>();
+    ASSERT_TRUE(qml.waitFor([&] { return list->property("opened").toBool(); }));
+    qml.keyClick(Qt::Key_Down);
+    qml.keyClick(Qt::Key_Return);
+    ASSERT_TRUE(qml.waitFor([&] { return !list->property("visible").toBool(); }));
+    EXPECT_EQ(viewModel->imageQuality(), ReaderViewModel::ImageQuality::Hd);
+    EXPECT_EQ(box->property("displayText").toString(), QStringLiteral("HD"));
+    EXPECT_TRUE(sheet->property("opened").toBool()) << "the choice closed the sheet";
+}
+
 TEST_F(ReaderScreenTest, BrightnessDimsThePage)
 {
     episodes->getComicPagesCalls.answer(offline(makeBatch(0, 3)));

@@ -309,8 +309,13 @@ def journey():
     vertical = yield "the Vertical choice", lambda: choice("Vertical")
     horizontal = choice("Horizontal")
     expect_selected("selected.readingMode", "Vertical", vertical, [horizontal])
-    standard, hd = choice("Standard"), choice("HD")
-    expect_selected("selected.quality", "Standard", standard, [hd])
+    # The image quality is a drop-down, as in the profile: its choice is its value.
+    checked.append("selected.quality")
+    quality = bus.find(lambda n: n.getRoleName() == "combo box" and n.name in said("Image Quality"))
+    if quality is None:
+        fail("selected.quality", "no Image Quality drop-down in the reader settings")
+    elif quality.description not in said("Standard"):
+        fail("selected.quality", f"the Image Quality drop-down says {quality.description!r}, not Standard")
     bus.press(horizontal)
     yield "Horizontal is chosen", lambda: bus.find(lambda n: n.getRoleName() == "page tab list" and (
         n.name in said("Pages") or matches(n.name, "%1, pages")))

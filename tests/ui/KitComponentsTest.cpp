@@ -509,6 +509,11 @@ TEST_F(LightAppearance, KitButtonsShowWhereThePointerIsAndWhenTheyArePressed)
         { "glass button", "MorviGlassButton { text: \"Read\" }" },
         { "primary button", "MorviPrimaryButton { title: \"Sign In\"; width: 200 }" },
         { "picker button", "MorviPickerButton { text: \"Latest\" }" },
+        // A button drawn by its content alone (a section's title, the uploader, a tab, a reaction).
+        { "button on the kit's ground", "T.AbstractButton { width: 120; height: 32; background: MorviButtonGround { owner: target } }" },
+        { "button on the kit's ground, disabled",
+          "T.AbstractButton { width: 120; height: 32; enabled: false; background: MorviButtonGround { owner: target } }", { 6, -1 },
+          false },
         { "comic card", "ComicCard { tapAction: function() {}; comic: ({ title: \"T\", authors: [\"A\"] }) }", { 60, 85 } },
         { "comic card without an action", "ComicCard { comic: ({ title: \"T\", authors: [\"A\"] }) }", { 60, 85 }, false },
         { "advertisement card", "AdCard { }", { 60, 85 }, true, Qt::PointingHandCursor },
@@ -520,7 +525,8 @@ TEST_F(LightAppearance, KitButtonsShowWhereThePointerIsAndWhenTheyArePressed)
         // The control's own braces only: a card's comic is a braced object too.
         QString control = QString::fromLatin1(c.control);
         control.replace(control.indexOf(QLatin1String("{ ")), 2, QStringLiteral("{ id: target; "));
-        ASSERT_TRUE(qml.load(withImports(QStringLiteral("Rectangle { color: MorviColors.background\n"
+        ASSERT_TRUE(qml.load(withImports(QStringLiteral("import QtQuick.Templates as T\n"
+                                                        "Rectangle { color: MorviColors.background\n"
                                                         "  Item { objectName: \"holder\"; x: 20; y: 20; width: target.width; height: target.height\n"
                                                         "    %1 } }")
                                              .arg(control)),

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import MorviUI
 
-// A labelled choice in a settings form: the label, and the chosen option as a drop-down.
+// A labelled setting chosen from a list: the label, and the choice in use as the kit's flat
+// drop-down at the row's trailing end. Every screen that offers a setting offers it in this row, so
+// the same setting looks the same in the profile and in the reader's settings.
 RowLayout {
     id: root
     required property string label
@@ -13,10 +15,12 @@ RowLayout {
     property int currentIndex: 0
     signal chosen(int index)
 
+    // In a form's column layout: inset from the form's edges as its other rows are.
     Layout.fillWidth: true
     Layout.leftMargin: 16
     Layout.rightMargin: 8
     Layout.preferredHeight: 48
+    implicitHeight: 48
     spacing: 12
 
     Text {
