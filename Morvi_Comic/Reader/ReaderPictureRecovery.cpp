@@ -1,7 +1,5 @@
 #include "Morvi_Comic/Reader/ReaderPictureRecovery.h"
 
-#include <QNetworkInformation>
-
 #include <algorithm>
 #include <utility>
 
@@ -15,12 +13,14 @@ ReaderPictureRecovery::ReaderPictureRecovery(QObject* parent)
     // The network coming back is a sign the service may answer again, as a picture arriving is.
     // Only listened to: whether the desktop is asked about the network at all is the app's call,
     // made at start, before any reader is opened.
-    if (QNetworkInformation* network = QNetworkInformation::instance()) {
-        connect(network, &QNetworkInformation::reachabilityChanged, this, [this](QNetworkInformation::Reachability reachability) {
-            if (reachability == QNetworkInformation::Reachability::Online)
-                askSoon();
-        });
-    }
+    if (QNetworkInformation* network = QNetworkInformation::instance())
+        connect(network, &QNetworkInformation::reachabilityChanged, this, &ReaderPictureRecovery::reachabilityChanged);
+}
+
+void ReaderPictureRecovery::reachabilityChanged(QNetworkInformation::Reachability reachability)
+{
+    if (reachability == QNetworkInformation::Reachability::Online)
+        askSoon();
 }
 
 void ReaderPictureRecovery::setFirstDelay(int ms)

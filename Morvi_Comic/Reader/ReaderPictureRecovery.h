@@ -7,6 +7,7 @@
 // that comes back is noticed within the longest wait, without a reader's Retry, and one that stays
 // away is not asked every moment. The waits start again from the first once a picture arrives.
 
+#include <QNetworkInformation>
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
@@ -38,6 +39,9 @@ public:
     /// A picture arrived: the service answers, so the failed ones ask as soon as the caller is
     /// done (once for any number of arrivals meanwhile) and the waits start over.
     Q_INVOKABLE void pictureArrived();
+    /// The desktop's word on the network, as it changes: back online, the failed pictures ask as
+    /// a picture arriving makes them; any other state changes nothing.
+    void reachabilityChanged(QNetworkInformation::Reachability reachability);
 
 Q_SIGNALS:
     void delaysChanged();

@@ -204,10 +204,30 @@ Item {
         onPageInViewChanged: root.reportCurrentPage()
     }
 
+    // Retry keeps the failure's height for the row until the batch comes: the row shrinking to
+    // the spinner's would pull a strip read to its end back up under the reader.
+    property real _morePagesHeld: 0
+
+    // With the bars shown, the failed batch's Retry is never left under the bottom bar, where a
+    // click meant for it would move the page slider: the strip moves on just enough to bring it
+    // clear (below the Retry the strip keeps room for the bar). Only up to the failure's row:
+    // the pages read stay where they are.
+    function keepRetryClearOfTheBar() {
+        if (!root.viewModel.showControls || !root.viewModel.morePagesFailed)
+            return
+        const top = morePages.mapToItem(flick, 0, 0).y
+        const bottom = top + morePages.height * flick.zoom
+        const clear = flick.height - root.barInset
+        if (bottom > clear && top < flick.height)
+            flick.contentY = Math.min(Math.max(flick.contentHeight - flick.height, 0), flick.contentY + bottom - clear)
+    }
+
     Connections {
         target: root.viewModel
         function onSliderPageRequestChanged() { root.applyPageRequest() }
         function onReaderContextChanged() { root.askAgainForMissingPictures() }
+        function onShowControlsChanged() { root.keepRetryClearOfTheBar() }
+        function onMorePagesStateChanged() { root.keepRetryClearOfTheBar() }
     }
     Connections {
         target: layout
@@ -228,12 +248,17 @@ Item {
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         function onRowsInserted() {
             root._lastReported = -1
+            // Once the new rows have their heights in the strip, not before: the strip would be
+            // shorter for a moment.
+            // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+            Qt.callLater(() => { root._morePagesHeld = 0 }) // qmllint disable type
             root.askAgainForMissingPictures()
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
             Qt.callLater(root.reportCurrentPage) // qmllint disable type
         }
         function onModelReset() {
             root._lastReported = -1
+            root._morePagesHeld = 0
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
             Qt.callLater(() => { // qmllint disable type
                 if (root.viewModel.sliderPageRequest < 0)
@@ -474,7 +499,7 @@ Item {
                         width: parent.width
                         visible: !root.viewModel.pagesComplete
                         // Room below for the bottom bar, so that at the strip's end it covers no Retry.
-                        height: visible ? morePages.implicitHeight + 32 + root.barInset : 0
+                        height: visible ? Math.max(morePages.implicitHeight, root._morePagesHeld) + 32 + root.barInset : 0
                         Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             y: 16
@@ -493,7 +518,10 @@ Item {
                             loading: !root.viewModel.morePagesFailed
                             failed: root.viewModel.morePagesFailed
                             message: root.viewModel.morePagesError
-                            onRetry: root.viewModel.retryMorePages()
+                            onRetry: {
+                                root._morePagesHeld = morePages.implicitHeight
+                                root.viewModel.retryMorePages()
+                            }
                         }
                     }
 

@@ -24,6 +24,12 @@
 //          each window size given (a phone's 390×844 and a desktop's 1920×1080 unless told
 //          otherwise). Each phase, as it ends, is told on the error stream with its frames and
 //          time, and the run's progress with the load average.
+//  jump    from the first page straight into pages not loaded yet, in a reader opened afresh for
+//          each: End, and the slider let go three quarters of the way in; the time from the input
+//          to the first frame whose pages in view all have their picture painted, and fully
+//          shown, beside the anchor list handed the pages up to the target and put there (see
+//          JumpRun.h). The reader asks the stand-in for every batch on the way; the anchor has
+//          them at hand.
 //
 // The same scroll runs over the anchor: a plain ListView of asynchronous Images of the same pages
 // (same stand-in, same width, same row heights, no wider than their pixels, same renderer) in
@@ -41,7 +47,7 @@
 //
 //   taskset -c 0,1 bench_reader --background 1
 //
-//   bench_reader [--runs 3] [--opens 6] [--pages 400] [--step 60] [--only open|scroll] [--in-turn]
+//   bench_reader [--runs 3] [--opens 6] [--pages 400] [--step 60] [--only open|scroll|jump] [--in-turn]
 //                [--size 390x844,1920x1080] [--background 0] [--service path/to/morvi-service]
 //
 // Frames are judged as the eye sees them, by the wall clock: frames a second, the gaps between
@@ -56,7 +62,8 @@
 //   scroll, at each size: growth from page 200 to the end ≤ 5 MB; peak ≤ 1.5 × the anchor's;
 //   and in every phase (notch, wheel, keys, fast) frames a second ≥ 0.9 × the anchor's, gaps over
 //   two frame periods no more than the anchor's, unshown share ≤ the anchor's by the counters and
-//   by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam.
+//   by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam;
+//   jump, at each size and for each jump: every page in view painted no later than the anchor's.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -70,6 +77,7 @@
 #include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
+#include "JumpRun.h"
 #include "ScrollRun.h"
 
 #include <QCommandLineParser>
@@ -479,7 +487,7 @@ int measure(const QString& servicePath, const QString& pictures, int longPages, 
         return 0;
     }
 
-    if (what == QLatin1String("anchor")) {
+    if (what == QLatin1String("anchor") || what.startsWith(QLatin1String("jump-anchor-"))) {
         // ---- the anchor: the episode's pages handed to a process of Qt alone ----
         QJsonArray pages;
         std::vector<ComicPage> listed;
@@ -501,14 +509,82 @@ int measure(const QString& servicePath, const QString& pictures, int longPages, 
         QProcess anchorProcess;
         anchorProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         anchorProcess.start(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_reader_anchor"),
-            { QStringLiteral("--pages-file"), pagesFile.fileName(), QStringLiteral("--admin"), service.adminUrl(), QStringLiteral("--step"),
-                QString::number(step), QStringLiteral("--size"), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) });
+            QStringList { QStringLiteral("--pages-file"), pagesFile.fileName(), QStringLiteral("--admin"), service.adminUrl(),
+                QStringLiteral("--step"), QString::number(step), QStringLiteral("--size"),
+                QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) }
+                + (what == QLatin1String("anchor") ? QStringList {} : QStringList { QStringLiteral("--jump"), what.section(u'-', 2) }));
         // Its own event loop keeps this process (and the stand-in's pipe) quiet meanwhile.
         if (!waitFor([&] { return anchorProcess.state() == QProcess::NotRunning; }, 30 * 60 * 1000) || anchorProcess.exitCode() != 0) {
             std::fprintf(stderr, "bench_reader: the anchor failed\n");
             return 1;
         }
         std::fputs(anchorProcess.readAllStandardOutput().constData(), stdout);
+        return 0;
+    }
+
+    if (const std::optional<Jump> jumped = what.startsWith(QLatin1String("jump-")) ? jumpNamed(what.section(u'-', 1)) : std::nullopt) {
+        // ---- from the first page into pages not loaded yet (JumpRun.h) ----
+        QStringList results;
+        for (const Jump jump : { *jumped }) {
+            Reader reader;
+            if (!openReader(reader))
+                return 1;
+            QQuickWindow* window = reader.window.get();
+            ReaderViewModel* model = reader.viewModel.get();
+            QQuickItem* strip = nullptr;
+            QQuickItem* rows = nullptr;
+            if (!waitFor([&] { return (strip = readerStrip(*window)) && strip->isVisible() && (rows = readerRows(*window)); }, 30'000)) {
+                std::fprintf(stderr, "bench_reader: the episode did not open\n");
+                return 1;
+            }
+            JumpView view;
+            view.window = window;
+            view.pagesInView = [&] {
+                std::vector<QQuickItem*> inView;
+                const int count = rows->property("count").toInt();
+                for (int i = 0; i < count; ++i) {
+                    QQuickItem* row = nullptr;
+                    QMetaObject::invokeMethod(rows, "itemAt", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, i));
+                    if (row && intersectsViewport(row, strip))
+                        inView.push_back(row);
+                }
+                return inView;
+            };
+            view.pictureShown = [readerPictureOpacity](QQuickItem* row) { return std::max<qreal>(0, readerPictureOpacity(row)); };
+            view.arrived = [&](int target) {
+                QQuickItem* row = rowAt(rows, target);
+                return !model->isJumping() && row && intersectsViewport(row, strip);
+            };
+            if (!waitFor([&] {
+                    const std::vector<QQuickItem*> shown = view.pagesInView();
+                    return !shown.empty() && std::all_of(shown.begin(), shown.end(), [&](QQuickItem* row) { return view.pictureShown(row) >= 1; });
+                }, 30'000)) {
+                std::fprintf(stderr, "bench_reader: the first page never showed\n");
+                return 1;
+            }
+            const int target = jumpTarget(jump, longPages);
+            // End on the pages, as a reader presses it; the slider let go at its page, as its edit asks.
+            // The strip's keys go on to the reader around it, as the scroll's arrow keys do.
+            strip->forceActiveFocus();
+            const auto input = [&] {
+                if (jump == Jump::End) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::NoModifier);
+                    QCoreApplication::sendEvent(window, &press);
+                    QCoreApplication::sendEvent(window, &release);
+                } else {
+                    model->jumpToPage(target);
+                }
+            };
+            const std::optional<JumpTimes> times = timeJump(view, target, input, 60'000);
+            if (!times) {
+                std::fprintf(stderr, "bench_reader: the %s jump never showed its pages (at page %lld of %lld loaded)\n", jumpName(jump),
+                    qint64(model->currentPageIndex()) + 1, qint64(model->pageCount()));
+                return 1;
+            }
+            results.append(jumpResult(jump, *times));
+        }
+        std::printf("RESULT %s\n", qPrintable(results.join(u' ')));
         return 0;
     }
 
@@ -661,6 +737,62 @@ QString spread(const std::vector<double>& values, const char* format)
         qPrintable(QString::asprintf(format, *low)), qPrintable(QString::asprintf(format, *high)));
 }
 
+// The jumps into pages not loaded yet (JumpRun.h) at each size: the reader and the anchor side by
+// side, `runs` times each; prints the figures and adds a goal per jump and size: every page in
+// view painted with its picture no later than the anchor's.
+bool jumpPhase(const QStringList& common, const std::vector<QSize>& sizes, int runs, int longPages,
+    const std::function<void(const QString&, double, const char*, bool, const QString&)>& goal,
+    const std::function<void(const QString&)>& progress)
+{
+    for (const QSize size : sizes) {
+        const QString at = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        std::map<QString, std::map<QString, std::vector<double>>> figures; // view → name → runs
+        QStringList loads;
+        for (int run = 0; run < runs; ++run) {
+            for (const Jump jump : kJumps) {
+                // The order alternates, so that neither view always starts first.
+                const QString reader = QStringLiteral("jump-%1").arg(QLatin1String(jumpName(jump)));
+                const QString anchor = QStringLiteral("jump-anchor-%1").arg(QLatin1String(jumpName(jump)));
+                const QStringList order = run % 2 ? QStringList { anchor, reader } : QStringList { reader, anchor };
+                std::vector<ChildRun> children;
+                for (const QString& which : order)
+                    children.push_back({ common + QStringList { QStringLiteral("--child"), which, QStringLiteral("--size"), at } });
+                const auto results = runChildren(children);
+                if (!results)
+                    return false;
+                for (qsizetype i = 0; i < order.size(); ++i) {
+                    const QString view = order[i] == reader ? QStringLiteral("reader") : QStringLiteral("anchor");
+                    for (auto it = (*results)[size_t(i)].cbegin(); it != (*results)[size_t(i)].cend(); ++it)
+                        figures[view][it.key()].push_back(it.value().toDouble());
+                }
+            }
+            loads.append(QString::fromLatin1(loadAverage()));
+            progress(QStringLiteral("jump at %1: run %2 of %3 done").arg(at).arg(run + 1).arg(runs));
+        }
+        std::printf("jump from page 1 of %d into pages not loaded, at %s, median (range) over %d runs of each view; load average "
+                    "after each run %s:\n",
+            longPages, qPrintable(at), runs, qPrintable(loads.join(QStringLiteral(" | "))));
+        for (const Jump jump : kJumps) {
+            const auto key = [&](const char* name) { return QStringLiteral("%1_%2").arg(QLatin1String(jumpName(jump)), QLatin1String(name)); };
+            const char* what = jump == Jump::End ? "End, to the last page" : "the slider, to page 3/4 in";
+            std::printf("   %-28s every page in view painted ms: reader %s, anchor %s; fully shown ms: reader %s, anchor %s; frames "
+                        "with no picture in view before: reader %s, anchor %s\n",
+                what, qPrintable(spread(figures[QStringLiteral("reader")][key("painted")], "%.0f")),
+                qPrintable(spread(figures[QStringLiteral("anchor")][key("painted")], "%.0f")),
+                qPrintable(spread(figures[QStringLiteral("reader")][key("shown")], "%.0f")),
+                qPrintable(spread(figures[QStringLiteral("anchor")][key("shown")], "%.0f")),
+                qPrintable(spread(figures[QStringLiteral("reader")][key("dark")], "%.0f")),
+                qPrintable(spread(figures[QStringLiteral("anchor")][key("dark")], "%.0f")));
+            const double reader = percentile(figures[QStringLiteral("reader")][key("painted")], 0.5);
+            const double anchor = percentile(figures[QStringLiteral("anchor")][key("painted")], 0.5);
+            goal(QStringLiteral("%1 jump by %2, every page in view painted, reader ms").arg(at, QLatin1String(jumpName(jump))), reader, "%.0f",
+                reader <= anchor, QStringLiteral("≤ the anchor's %1").arg(anchor, 0, 'f', 0));
+        }
+        std::fflush(stdout);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -682,7 +814,7 @@ int main(int argc, char** argv)
         QStringLiteral("n"), QStringLiteral("6"));
     const QCommandLineOption stepOption(QStringLiteral("step"), QStringLiteral("points scrolled per input event (one a 16 ms tick)"),
         QStringLiteral("points"), QStringLiteral("60"));
-    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("open or scroll"), QStringLiteral("what"));
+    const QCommandLineOption onlyOption(QStringLiteral("only"), QStringLiteral("open, scroll or jump"), QStringLiteral("what"));
     const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("one measurement in this process"), QStringLiteral("what"));
     const QCommandLineOption picturesOption(QStringLiteral("pictures"), QStringLiteral("the stand-in's page pictures, shared by a run's processes"),
         QStringLiteral("path"));
@@ -939,6 +1071,8 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
+    if ((only.isEmpty() || only == QLatin1String("jump")) && !jumpPhase(common, sizes, runs, longPages, goal, progress))
+        return 1;
     std::printf("goals (medians over the runs; load average after %s):\n%s\n", loadAverage().constData(),
         qPrintable(goals.join(u'\n')));
     std::printf("bench_reader: %s; %.0f s in all\n", missed ? "goals MISSED" : "every goal met", double(wall.elapsed()) / 1000);

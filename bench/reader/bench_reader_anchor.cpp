@@ -7,8 +7,10 @@
 // pages.json is an array of {"mediaUrl", "ratio", "pixelWidth"} in page order (pixelWidth 0 when
 // not known); a page is drawn no wider than its pixels, in the middle of the view, as the reader
 // draws it. The list is given them 25 at a time when within 5 of the end, as the reader's paging
-// does; prints one "RESULT ..." line.
+// does; prints one "RESULT ..." line. With --jump end|slider it makes that jump of JumpRun.h instead of the scroll:
+// the pages up to the target handed to the list at once, and the list put there.
 
+#include "JumpRun.h"
 #include "ScrollRun.h"
 
 #include <QCommandLineParser>
@@ -66,6 +68,87 @@ ListView {
 
 constexpr int kBatch = 25;
 
+// The jump, in a list made afresh with its first batch and its first screen shown.
+int runJump(QQmlEngine& engine, QQuickWindow& window, const QJsonArray& pages, QSize size, Jump jump)
+{
+    QStringList results;
+    {
+        QQmlComponent component(&engine);
+        component.setData(kAnchorQml, QUrl(QStringLiteral("qrc:/bench/Anchor.qml")));
+        std::unique_ptr<QQuickItem> list(qobject_cast<QQuickItem*>(component.create()));
+        if (!list) {
+            std::fprintf(stderr, "bench_reader_anchor: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        list->setParentItem(window.contentItem());
+        list->setSize(QSizeF(size));
+        list->forceActiveFocus();
+        int loaded = 0;
+        const auto addUpTo = [&](int count) {
+            QVariantList batch;
+            for (qsizetype i = loaded; i < std::min<qsizetype>(pages.size(), count); ++i)
+                batch.append(pages.at(i).toObject().toVariantMap());
+            QMetaObject::invokeMethod(list.get(), "addPages", Q_ARG(QVariant, QVariant(batch)));
+            loaded = std::max(loaded, int(std::min<qsizetype>(pages.size(), count)));
+        };
+        addUpTo(kBatch);
+        const auto indexAt = [&list](qreal y) {
+            int index = -1;
+            QMetaObject::invokeMethod(list.get(), "indexAt", Q_RETURN_ARG(int, index), Q_ARG(qreal, 1), Q_ARG(qreal, y));
+            return index;
+        };
+        JumpView view;
+        view.window = &window;
+        view.pagesInView = [&] {
+            std::vector<QQuickItem*> inView;
+            const qreal top = list->property("contentY").toReal();
+            for (int index = std::max(0, indexAt(top + 1)); index >= 0 && index <= indexAt(top + list->height() - 1); ++index) {
+                QQuickItem* row = nullptr;
+                QMetaObject::invokeMethod(list.get(), "itemAtIndex", Q_RETURN_ARG(QQuickItem*, row), Q_ARG(int, index));
+                QQuickItem* page = row ? row->findChild<QQuickItem*>(QStringLiteral("pageImage")) : nullptr;
+                if (page && intersectsViewport(page, list.get()))
+                    inView.push_back(page);
+            }
+            return inView;
+        };
+        view.pictureShown = [](QQuickItem* image) -> qreal {
+            return image->property("status").toInt() == 1 ? image->opacity() : 0; // Image.Ready
+        };
+        const int target = jumpTarget(jump, int(pages.size()));
+        view.arrived = [&](int page) {
+            const qreal top = list->property("contentY").toReal();
+            const int first = indexAt(top + 1);
+            const int last = indexAt(top + list->height() - 1);
+            return first <= page && (page <= last || last < 0);
+        };
+        const auto firstScreen = view.pagesInView;
+        if (!waitFor([&] {
+                const std::vector<QQuickItem*> shown = firstScreen();
+                return !shown.empty() && std::all_of(shown.begin(), shown.end(), [&](QQuickItem* page) { return view.pictureShown(page) >= 1; });
+            }, 30'000)) {
+            std::fprintf(stderr, "bench_reader_anchor: the first page never showed\n");
+            return 1;
+        }
+        // As the reader's End and slider do: what is missing up to the target is handed over, then
+        // the list is put there (End at its end, the slider's page at the top).
+        const auto input = [&] {
+            addUpTo(jump == Jump::End ? int(pages.size()) : target + kBatch - target % kBatch);
+            if (jump == Jump::End)
+                QMetaObject::invokeMethod(list.get(), "positionViewAtEnd");
+            else
+                QMetaObject::invokeMethod(list.get(), "positionViewAtIndex", Q_ARG(int, target), Q_ARG(int, 0)); // ListView.Beginning
+        };
+        const std::optional<JumpTimes> times = timeJump(view, target, input, 60'000);
+        if (!times) {
+            std::fprintf(stderr, "bench_reader_anchor: the %s jump never showed its pages\n", jumpName(jump));
+            return 1;
+        }
+        results.append(jumpResult(jump, *times));
+    }
+    std::printf("RESULT %s\n", qPrintable(results.join(u' ')));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +165,9 @@ int main(int argc, char** argv)
         QStringLiteral("60"));
     const QCommandLineOption sizeOption(QStringLiteral("size"), QStringLiteral("the window's size"), QStringLiteral("WxH"),
         QStringLiteral("390x844"));
-    parser.addOptions({ pagesFileOption, adminOption, stepOption, sizeOption });
+    const QCommandLineOption jumpOption(QStringLiteral("jump"), QStringLiteral("a jump into pages not loaded yet, not the scroll"),
+        QStringLiteral("end|slider"));
+    parser.addOptions({ pagesFileOption, adminOption, stepOption, sizeOption, jumpOption });
     parser.process(app);
 
     if (!parser.isSet(pagesFileOption)) {
@@ -120,6 +205,14 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(size);
     window.show();
+    if (parser.isSet(jumpOption)) {
+        const std::optional<Jump> jump = jumpNamed(parser.value(jumpOption));
+        if (!jump) {
+            std::fprintf(stderr, "bench_reader_anchor: no jump \"%s\"\n", qPrintable(parser.value(jumpOption)));
+            return 1;
+        }
+        return runJump(engine, window, pages, size, *jump);
+    }
     QQmlComponent component(&engine);
     component.setData(kAnchorQml, QUrl(QStringLiteral("qrc:/bench/Anchor.qml")));
     auto* list = qobject_cast<QQuickItem*>(component.create());

@@ -136,6 +136,14 @@ protected:
         return error;
     }
     QQuickItem* pager() const { return shown(QStringLiteral("horizontalPager")); }
+    /// The Retry of a failed further page (of episodes, or of the reader's pages), when on screen.
+    QQuickItem* pageRetryOnScreen() const
+    {
+        for (QQuickItem* retry : findAllInWindow(window(), QStringLiteral("pageRetryButton")))
+            if (isShown(retry) && isOnScreen(retry))
+                return retry;
+        return nullptr;
+    }
     qreal stripY() const { return strip()->property("contentY").toReal(); }
     /// The strip's rows that have an item, by page.
     QMap<int, QQuickItem*> stripRows() const
@@ -886,4 +894,47 @@ TEST_F(ReaderOnALongEpisode, EndFromTheFirstPageReachesTheLastPage)
         return model->pageCount() == kPages && model->currentPageIndex() == kPages - 1 && !model->isJumping()
             && rows.contains(kPages - 1) && screen.intersects(QmlTestHarness::sceneRect(rows.value(kPages - 1)));
     }, 2 * kWait)) << "End reached page " << model->currentPageIndex() + 1 << " of " << model->pageCount() << " loaded";
+}
+
+// A later batch of pages fails while the reader reads on. With the bars shown, its Retry lies
+// clear of the page slider; clicked, it brings the batch with the reader on the same page and at
+// the same place.
+TEST_F(ReaderOnALongEpisode, RetryAfterAFailedBatchKeepsThePlaceAndNoSliderCoversIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openTheLongEpisode());
+    ASSERT_TRUE(service.injectFault(QStringLiteral("comicPages"), 500, 1000));
+    const qint64 before = model->pageCount();
+    ASSERT_LT(before, kPages);
+    model->jumpToPage(before - 1);
+    surface()->forceActiveFocus();
+    QQuickItem* retry = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        if ((retry = pageRetryOnScreen()))
+            return true;
+        qml.keyClick(Qt::Key_PageDown);
+        return false;
+    }, 2 * kWait)) << "no Retry where the missing pages start";
+    showBarsByKeyboard();
+    if (HasFatalFailure())
+        return;
+    qml.settle();
+    QQuickItem* bar = shown(QStringLiteral("readerBottomBar"));
+    ASSERT_TRUE(bar);
+    const QRectF retryBox = QmlTestHarness::sceneRect(retry);
+    for (QQuickItem* item : { bar, shown(QStringLiteral("readerSliderGroup")) }) {
+        if (item) {
+            EXPECT_FALSE(QmlTestHarness::sceneRect(item).intersects(retryBox))
+                << qPrintable(item->objectName()) << " covers Retry at " << retryBox.y();
+        }
+    }
+    const qint64 page = model->currentPageIndex();
+    const qreal y = stripY();
+
+    ASSERT_TRUE(service.clearFaults());
+    qml.click(retry);
+    ASSERT_TRUE(qml.waitFor([&] { return model->pageCount() > before && !model->isLoadingMorePages(); }, kWait))
+        << "Retry brought no pages";
+    qml.settle();
+    EXPECT_EQ(model->currentPageIndex(), page) << "Retry moved the reader to another page";
+    EXPECT_NEAR(stripY(), y, 1) << "Retry moved the strip";
 }
