@@ -65,10 +65,16 @@ protected:
     }
     void signIn() { ASSERT_TRUE(signInThroughTheWindow(qml, *shell, { 390, 844 }, kWait)) << "Log In did not sign in"; }
 
-    /// Searches the catalogue's first comic by its title and opens its page from the results;
-    /// the page's checks pause on the test's sleeps.
+    /// Signs in, searches the catalogue's first comic by its title and opens its page from the
+    /// results; the page's checks pause on the test's sleeps.
     void openComicPage()
     {
+        build();
+        if (HasFatalFailure())
+            return;
+        signIn();
+        if (HasFatalFailure())
+            return;
         auto listing = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
         const ComicsListData comics = await(std::move(listing));
         ASSERT_FALSE(comics.comics.isEmpty());
@@ -132,8 +138,6 @@ protected:
 
 TEST_F(UnknownFateWrites, ACommentHeldPastTheTimeLimitThenStoredIsPostedOnceWhateverIsPressed)
 {
-    build();
-    signIn();
     openComicPage();
     if (HasFatalFailure())
         return;
@@ -219,8 +223,6 @@ TEST_F(UnknownFateWrites, ACommentHeldPastTheTimeLimitThenStoredIsPostedOnceWhat
 
 TEST_F(UnknownFateWrites, ALikeAndABookmarkHeldShowTheChoicePendingAndEndAsTheServiceHoldsThem)
 {
-    build();
-    signIn();
     openComicPage();
     if (HasFatalFailure())
         return;
