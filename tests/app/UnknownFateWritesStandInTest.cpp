@@ -8,6 +8,8 @@
 // - A like, and a bookmark saved while the like is held: both show as chosen, marked pending; the
 //   bookmark goes out as soon as the like's time is up; both end as the service holds them, each
 //   sent once.
+// - A folder renamed or deleted: the library shows the new name, or no folder, dimmed, until the
+//   service settles it.
 // - A reading position left unsent on the device: it goes when its account signs in, from the
 //   sign-in screen, and Continue Reading shows it while the service does not have it yet.
 
@@ -15,6 +17,7 @@
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Comments/CommentListViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/LibraryViewModel.h"
 #include "ShellTestSupport.h"
 #include "support/AppOverStandIn.h"
 #include "support/Await.h"
@@ -23,6 +26,7 @@
 #include "support/StandInService.h"
 
 #include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
@@ -35,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 using namespace morvi;
 using namespace morvi::test;
@@ -282,6 +287,107 @@ TEST_F(UnknownFateWrites, ALikeAndABookmarkHeldShowTheChoicePendingAndEndAsTheSe
     EXPECT_TRUE(held.isBookmarked);
     EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 1);
     EXPECT_EQ(service.requestCount(QStringLiteral("createBookmark")), 1);
+}
+
+TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSettlesIt)
+{
+    build();
+    if (HasFatalFailure())
+        return;
+    signIn();
+    if (HasFatalFailure())
+        return;
+    for (const QString& name : { QStringLiteral("Old name"), QStringLiteral("Going") }) {
+        auto creating = shell->container->bookmarkService()->createFolder(name);
+        await(std::move(creating));
+    }
+    qml.click(shown("tab_library"));
+    QPointer<LibraryViewModel> library;
+    // The shown row of the folder titled `name`, or null.
+    const auto row = [&](const QString& name) -> QQuickItem* {
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            if (item->objectName().startsWith(QLatin1String("folderRow_")) && isShown(item) && item->height() > 0
+                && item->property("title").toString() == name)
+                return item;
+            queue.append(item->childItems());
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* view = shown("libraryView");
+        library = view ? view->property("viewModel").value<LibraryViewModel*>() : nullptr;
+        return library && row(QStringLiteral("Old name")) && row(QStringLiteral("Going"));
+    }, kWait));
+    library->unconfirmedWrites().setSleep(sleeps.function());
+    /// Opens the folder's menu and picks the item.
+    const auto fromMenu = [&](const QString& folder, const char* item) {
+        QQuickItem* more = nullptr;
+        for (QQuickItem* child : row(folder)->findChildren<QQuickItem*>(QStringLiteral("folderMore")))
+            more = child;
+        ASSERT_TRUE(more);
+        qml.click(more);
+        QQuickItem* entry = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(entry = shown(item)); }, kWait));
+        qml.click(entry);
+    };
+    const auto confirm = [&](const char* button) {
+        QQuickItem* action = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(action = shown(button)) && action->isEnabled(); }, kWait));
+        qml.click(action);
+    };
+
+    const struct {
+        const char* change;
+        const char* route;
+        std::function<void()> act;
+        std::function<bool()> chosen;
+        std::function<bool()> held;
+    } cases[] = {
+        { "rename", "renameFolder",
+            [&] {
+                fromMenu(QStringLiteral("Old name"), "folderRename");
+                QQuickItem* field = nullptr;
+                ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(field = shown("folderNameField")); }, kWait));
+                qml.keyClick(Qt::Key_A, Qt::ControlModifier);
+                qml.typeText(field, QStringLiteral("New name"));
+                confirm("nameSubmit");
+            },
+            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && row(QStringLiteral("New name"))->opacity() < 1; },
+            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && row(QStringLiteral("New name"))->opacity() == 1; } },
+        { "delete", "deleteFolder",
+            [&] {
+                fromMenu(QStringLiteral("Going"), "folderDelete");
+                confirm("alertAction");
+            },
+            [&] { return !row(QStringLiteral("Going")); }, [&] { return !row(QStringLiteral("Going")); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString route = QString::fromLatin1(c.route);
+        ASSERT_TRUE(hold(route));
+        const qsizetype pauses = sleeps.asked.size();
+        limitRequests(std::chrono::milliseconds(500));
+        c.act();
+        if (HasFatalFailure())
+            return;
+        // The time is up and the service's folders do not show the change yet.
+        ASSERT_TRUE(qml.waitFor([&] { return sleeps.asked.size() > pauses && sleeps.waiting() > 0; }, kWait));
+        limitRequests(std::chrono::seconds(60));
+        qml.settle();
+        EXPECT_TRUE(library->changeFateUnknown());
+        EXPECT_TRUE(c.chosen()) << "the screen shows the service's folders, not the reader's choice";
+        EXPECT_EQ(notice(), kChecking);
+
+        ASSERT_TRUE(service.releaseDelayed());
+        ASSERT_TRUE(carriedOut(route));
+        ASSERT_TRUE(sleeps.pass());
+        ASSERT_TRUE(qml.waitFor([&] { return !library->changeFateUnknown(); }, kWait));
+        qml.settle();
+        EXPECT_TRUE(c.held());
+        EXPECT_EQ(service.requestCount(route), 1);
+    }
 }
 
 TEST_F(UnknownFateWrites, AnUnsentPositionGoesWhenItsAccountSignsInAndContinueReadingShowsItMeanwhile)
