@@ -152,6 +152,7 @@ Item {
             visible: !chosenGone
             height: chosenGone ? 0 : implicitHeight
             opacity: pending ? 0.6 : 1
+            stateNote: pending ? qsTr("not confirmed yet") : ""
             // A readable width on a wide window, centred; the list still scrolls at its edge.
             width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
             x: Math.round((list.width - width) / 2) // qmllint disable unqualified

@@ -32,6 +32,7 @@
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
+#include <QAccessible>
 #include <QDateTime>
 #include <QPointer>
 #include <QQuickItem>
@@ -321,6 +322,11 @@ TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSet
         return library && row(QStringLiteral("Old name")) && row(QStringLiteral("Going"));
     }, kWait));
     library->unconfirmedWrites().setSleep(sleeps.function());
+    // Dimmed, and a screen reader hears it after the name.
+    const auto markedPending = [](QQuickItem* folder) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(folder);
+        return folder->opacity() < 1 && element && element->text(QAccessible::Name).endsWith(QLatin1String(", not confirmed yet"));
+    };
     /// Opens the folder's menu and picks the item.
     const auto fromMenu = [&](const QString& folder, const char* item) {
         QQuickItem* more = nullptr;
@@ -354,8 +360,8 @@ TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSet
                 qml.typeText(field, QStringLiteral("New name"));
                 confirm("nameSubmit");
             },
-            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && row(QStringLiteral("New name"))->opacity() < 1; },
-            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && row(QStringLiteral("New name"))->opacity() == 1; } },
+            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && markedPending(row(QStringLiteral("New name"))); },
+            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && !markedPending(row(QStringLiteral("New name"))); } },
         { "delete", "deleteFolder",
             [&] {
                 fromMenu(QStringLiteral("Going"), "folderDelete");
