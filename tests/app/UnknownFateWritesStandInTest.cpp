@@ -59,8 +59,7 @@ protected:
         shell.reset();
     }
 
-    /// The app in a phone-sized window over the stand-in, on its sign-in screen's far side once
-    /// signIn() has run.
+    /// The app's objects over the stand-in, not signed in yet.
     void build()
     {
         ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
@@ -69,15 +68,34 @@ protected:
         registerAppScreens(*factory);
         ScreenFactory::provide(&qml.engine(), factory.get());
     }
-    void signIn() { ASSERT_TRUE(signInThroughTheWindow(qml, *shell, { 390, 844 }, kWait)) << "Log In did not sign in"; }
+    /// The app in a phone-sized window, signed in through its sign-in screen (built first unless
+    /// it is already).
+    void signIn()
+    {
+        if (!shell)
+            build();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(signInThroughTheWindow(qml, *shell, { 390, 844 }, kWait)) << "Log In did not sign in";
+    }
+
+    /// Every shown item whose object name starts with the prefix and that `matches`.
+    int countShown(const QString& prefix, const std::function<bool(QQuickItem*)>& matches) const
+    {
+        int found = 0;
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            found += item->objectName().startsWith(prefix) && isShown(item) && item->height() > 0 && matches(item);
+            queue.append(item->childItems());
+        }
+        return found;
+    }
 
     /// Signs in, searches the catalogue's first comic by its title and opens its page from the
     /// results; the page's checks pause on the test's sleeps.
     void openComicPage()
     {
-        build();
-        if (HasFatalFailure())
-            return;
         signIn();
         if (HasFatalFailure())
             return;
@@ -159,15 +177,8 @@ TEST_F(UnknownFateWrites, ACommentHeldPastTheTimeLimitThenStoredIsPostedOnceWhat
     qml.settle();
     comments->unconfirmedWrites().setSleep(sleeps.function());
     const auto shownWith = [&](const QString& words) {
-        int found = 0;
-        QList<QQuickItem*> queue { qml.window()->contentItem() };
-        while (!queue.isEmpty()) {
-            QQuickItem* item = queue.takeFirst();
-            found += item->objectName().startsWith(QLatin1String("commentCell_")) && isShown(item)
-                && item->property("content").toString() == words;
-            queue.append(item->childItems());
-        }
-        return found;
+        return countShown(QStringLiteral("commentCell_"),
+            [&](QQuickItem* cell) { return cell->property("content").toString() == words; });
     };
 
     const QString words = QStringLiteral("held past the limit, then stored");
@@ -292,9 +303,6 @@ TEST_F(UnknownFateWrites, ALikeAndABookmarkHeldShowTheChoicePendingAndEndAsTheSe
 
 TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSettlesIt)
 {
-    build();
-    if (HasFatalFailure())
-        return;
     signIn();
     if (HasFatalFailure())
         return;
@@ -306,15 +314,14 @@ TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSet
     QPointer<LibraryViewModel> library;
     // The shown row of the folder titled `name`, or null.
     const auto row = [&](const QString& name) -> QQuickItem* {
-        QList<QQuickItem*> queue { qml.window()->contentItem() };
-        while (!queue.isEmpty()) {
-            QQuickItem* item = queue.takeFirst();
-            if (item->objectName().startsWith(QLatin1String("folderRow_")) && isShown(item) && item->height() > 0
-                && item->property("title").toString() == name)
-                return item;
-            queue.append(item->childItems());
-        }
-        return nullptr;
+        QQuickItem* found = nullptr;
+        countShown(QStringLiteral("folderRow_"), [&](QQuickItem* item) {
+            if (item->property("title").toString() != name)
+                return false;
+            found = item;
+            return true;
+        });
+        return found;
     };
     ASSERT_TRUE(qml.waitFor([&] {
         QQuickItem* view = shown("libraryView");
