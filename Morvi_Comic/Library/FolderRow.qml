@@ -10,13 +10,15 @@ AbstractButton {
     property string symbol: "folder"
     property string title: ""
     property bool hasMenu: false
+    /// Said after the title to a screen reader ("not confirmed yet"); "" for nothing.
+    property string stateNote: ""
     signal renameRequested()
     signal deleteRequested()
 
     implicitHeight: 48
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: row.title
+    Accessible.name: row.stateNote.length > 0 ? row.title + ", " + row.stateNote : row.title
     Accessible.onPressAction: row.clicked()
     Keys.onReturnPressed: clicked()
     Keys.onSpacePressed: clicked()

@@ -145,7 +145,14 @@ Item {
             required property string name
             required property string displayName
             required property bool isDefault
+            // A rename or delete not confirmed yet shows as the reader chose it, the row dimmed.
+            required property bool pending
+            required property bool chosenGone
             objectName: "folderRow_" + index
+            visible: !chosenGone
+            height: chosenGone ? 0 : implicitHeight
+            opacity: pending ? 0.6 : 1
+            stateNote: pending ? qsTr("not confirmed yet") : ""
             // A readable width on a wide window, centred; the list still scrolls at its edge.
             width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
             x: Math.round((list.width - width) / 2) // qmllint disable unqualified

@@ -52,18 +52,23 @@ QVariant LibraryViewModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= m_folders.size())
         return {};
     const BookmarkFolder& folder = m_folders.at(index.row());
+    const UnsettledChange* change = unsettledChangeOf(folder.id);
+    const bool renamed = change && change->kind == UnsettledChange::Kind::Rename;
     switch (role) {
     case FolderIdRole: return folder.id;
-    case NameRole: return folder.name;
-    case DisplayNameRole: return folderDisplayName(folder);
+    case NameRole: return renamed ? change->name : folder.name;
+    case DisplayNameRole: return renamed ? change->name : folderDisplayName(folder);
     case IsDefaultRole: return folder.isDefault;
+    case PendingRole: return change != nullptr;
+    case ChosenGoneRole: return change && change->kind == UnsettledChange::Kind::Delete;
     default: return {};
     }
 }
 
 QHash<int, QByteArray> LibraryViewModel::roleNames() const
 {
-    return { { FolderIdRole, "folderId" }, { NameRole, "name" }, { DisplayNameRole, "displayName" }, { IsDefaultRole, "isDefault" } };
+    return { { FolderIdRole, "folderId" }, { NameRole, "name" }, { DisplayNameRole, "displayName" },
+        { IsDefaultRole, "isDefault" }, { PendingRole, "pending" }, { ChosenGoneRole, "chosenGone" } };
 }
 
 void LibraryViewModel::replaceFolders(QList<BookmarkFolder> folders)
@@ -269,15 +274,36 @@ QCoro::Task<void> LibraryViewModel::settleLater(UnsettledChange change)
     auto ticket = m_lifetime.current();
     const quint64 id = ++m_lastUnsettled;
     m_unsettled.insert(id, change);
+    showUnsettledChanges();
     auto adding = m_unconfirmed.add({ [this, change] { return holds(change); },
         [this, id, change](bool held) {
             m_unsettled.remove(id);
+            showUnsettledChanges();
             // A folder made under a name that was listed already: the service's 409 said so.
             if (held && change.kind == UnsettledChange::Kind::Create && change.nameListed)
                 m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
         },
         change.failure });
     co_await guarded(ticket, std::move(adding));
+}
+
+const LibraryViewModel::UnsettledChange* LibraryViewModel::unsettledChangeOf(const QString& folderId) const
+{
+    const UnsettledChange* newest = nullptr;
+    quint64 newestId = 0;
+    for (auto it = m_unsettled.cbegin(); it != m_unsettled.cend(); ++it) {
+        if (it.value().kind != UnsettledChange::Kind::Create && it.value().folderId == folderId && it.key() > newestId) {
+            newest = &it.value();
+            newestId = it.key();
+        }
+    }
+    return newest;
+}
+
+void LibraryViewModel::showUnsettledChanges()
+{
+    if (!m_folders.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_folders.size()) - 1), { NameRole, DisplayNameRole, PendingRole, ChosenGoneRole });
 }
 
 bool LibraryViewModel::listsSubject(const UnsettledChange& change) const

@@ -4,8 +4,9 @@
 // folder change the list only once the service has accepted the call; a refused call changes
 // nothing and says so in the notice. A call whose fate is unknown (the reply lost or never come,
 // or the service says the folder already exists or is already gone) is not confirmed yet until
-// the service's folders settle it (UnconfirmedWrites), and nothing is sent again. A reply to a load that a newer load (a refresh, another
-// appearance) replaced is dropped.
+// the service's folders settle it (UnconfirmedWrites), and nothing is sent again; meanwhile the rows
+// show a rename or a delete as the reader chose it, dimmed. A reply to a load that a newer load (a
+// refresh, another appearance) replaced is dropped.
 //
 // Once folders are on screen they stay there through every later load: a refresh or an
 // appearance that fails keeps them and says why in the notice; only a list that never came shows
@@ -60,7 +61,9 @@ class LibraryViewModel final : public QAbstractListModel {
 public:
     static constexpr qint64 pageSize = 25;
 
-    enum Role { FolderIdRole = Qt::UserRole + 1, NameRole, DisplayNameRole, IsDefaultRole };
+    /// A folder renamed or deleted whose answer never came shows as the reader chose it until the
+    /// service settles it: the new name, or no row (`chosenGone`), marked `pending`.
+    enum Role { FolderIdRole = Qt::UserRole + 1, NameRole, DisplayNameRole, IsDefaultRole, PendingRole, ChosenGoneRole };
 
     explicit LibraryViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService, QObject* parent = nullptr);
     ~LibraryViewModel() override;
@@ -155,6 +158,10 @@ private:
     };
     /// Keeps the change, not confirmed yet, until the service's folders settle it.
     QCoro::Task<void> settleLater(UnsettledChange change);
+    /// The newest rename or delete of the folder not settled yet, or null.
+    const UnsettledChange* unsettledChangeOf(const QString& folderId) const;
+    /// The rows show the changes not settled yet as they now stand.
+    void showUnsettledChanges();
     /// Whether the folders loaded so far show the folder the change is about.
     bool listsSubject(const UnsettledChange& change) const;
     /// Whether the folders loaded so far show the change made.

@@ -126,9 +126,5 @@
         <source>No Folders</source>
         <translation>No Folders</translation>
     </message>
-    <message>
-        <source>not confirmed yet</source>
-        <translation>not confirmed yet</translation>
-    </message>
 </context>
 </TS>

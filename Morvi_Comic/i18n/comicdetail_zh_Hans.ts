@@ -125,9 +125,5 @@
         <source>No Folders</source>
         <translation>没有收藏夹</translation>
     </message>
-    <message>
-        <source>not confirmed yet</source>
-        <translation>尚未确认</translation>
-    </message>
 </context>
 </TS>

@@ -125,9 +125,5 @@
         <source>No Folders</source>
         <translation>沒有收藏夾</translation>
     </message>
-    <message>
-        <source>not confirmed yet</source>
-        <translation>尚未確認</translation>
-    </message>
 </context>
 </TS>

@@ -310,5 +310,9 @@
         <source>Not confirmed yet: the service did not answer. Check again.</source>
         <translation>Not confirmed yet: the service did not answer. Check again.</translation>
     </message>
+    <message>
+        <source>not confirmed yet</source>
+        <translation>not confirmed yet</translation>
+    </message>
 </context>
 </TS>

@@ -309,5 +309,9 @@
         <source>Not confirmed yet: the service did not answer. Check again.</source>
         <translation>尚未确认：服务没有回应。请再核对一次。</translation>
     </message>
+    <message>
+        <source>not confirmed yet</source>
+        <translation>尚未确认</translation>
+    </message>
 </context>
 </TS>

@@ -309,5 +309,9 @@
         <source>Not confirmed yet: the service did not answer. Check again.</source>
         <translation>尚未確認：服務沒有回應。請再核對一次。</translation>
     </message>
+    <message>
+        <source>not confirmed yet</source>
+        <translation>尚未確認</translation>
+    </message>
 </context>
 </TS>

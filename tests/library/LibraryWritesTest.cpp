@@ -12,6 +12,7 @@
 #include "support/HeldSleeps.h"
 #include "support/StandInSession.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,6 +204,71 @@ TEST_F(LibraryWritesTest, AChangeOfUnknownFateStaysAsChosenThroughAReloadThatDoe
         EXPECT_TRUE(from.actionError().isEmpty()) << qPrintable(from.actionError());
     }
     EXPECT_TRUE(from.bookmarks().isEmpty());
+}
+
+// A rename or a delete that never reached the service's store: while its fate is unknown the rows
+// show it as the reader chose it, marked pending (the service's folders meanwhile still hold the
+// old state); once the checks have run out with the service answering, the rows show the service's
+// folders again and the notice says the change was not saved.
+TEST_F(LibraryWritesTest, AFolderChangeThatNeverLandedShowsAsChosenUntilTheChecksRunOut)
+{
+    const QString renamedId = folderId(QStringLiteral("Old name"));
+    const QString deletedId = folderId(QStringLiteral("Going"));
+    HeldSleeps sleeps; // outlives the model
+    LibraryViewModel library(bookmarks);
+    library.unconfirmedWrites().setSleep(sleeps.function());
+    await(library.load());
+    // The rows as the screen shows them: the names of those not chosen gone, and which are pending.
+    const auto rows = [&] {
+        QStringList shown;
+        for (int row = 0; row < library.rowCount(); ++row) {
+            const QModelIndex at = library.index(row);
+            if (at.data(LibraryViewModel::ChosenGoneRole).toBool())
+                continue;
+            shown.append(at.data(LibraryViewModel::DisplayNameRole).toString()
+                + (at.data(LibraryViewModel::PendingRole).toBool() ? QStringLiteral(" (pending)") : QString()));
+        }
+        return shown;
+    };
+    ASSERT_TRUE(rows().contains(QStringLiteral("Old name")));
+    ASSERT_TRUE(rows().contains(QStringLiteral("Going")));
+
+    const struct {
+        const char* change;
+        const char* route;
+        std::function<QCoro::Task<void>()> act;
+        QString chosen; // a row shown while pending; empty: the folder's row is gone
+        QString gone;   // no row shown while pending
+        QString back;   // the service's row shown again
+    } cases[] = {
+        { "rename", "renameFolder", [&] { return library.renameFolder(renamedId, QStringLiteral("New name")); },
+            QStringLiteral("New name (pending)"), QStringLiteral("Old name"), QStringLiteral("Old name") },
+        { "delete", "deleteFolder", [&] { return library.deleteFolder(deletedId); }, QString(), QStringLiteral("Going"),
+            QStringLiteral("Going") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        StandInService::Fault refusedLate;
+        refusedLate.status = 500;
+        refusedLate.delayMs = 1000;
+        ASSERT_TRUE(s.service.injectFault(QString::fromLatin1(c.route), refusedLate));
+        s.client->setTransferTimeout(std::chrono::milliseconds(400));
+        await(c.act());
+        s.client->setTransferTimeout(std::chrono::seconds(60));
+        ASSERT_TRUE(library.changeFateUnknown());
+        EXPECT_EQ(named(library, c.back), 1) << "the service's folders hold the old state";
+        if (!c.chosen.isEmpty())
+            EXPECT_TRUE(rows().contains(c.chosen)) << qPrintable(rows().join(u','));
+        EXPECT_FALSE(rows().contains(c.gone)) << qPrintable(rows().join(u','));
+
+        while (library.changeFateUnknown()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return sleeps.waiting() > 0 || !library.changeFateUnknown(); }, 10000));
+            sleeps.pass();
+        }
+        EXPECT_TRUE(rows().contains(c.back)) << qPrintable(rows().join(u','));
+        EXPECT_FALSE(rows().join(u',').contains(QLatin1String("(pending)")));
+        EXPECT_EQ(library.actionError(), QStringLiteral("Your change was not saved."));
+    }
 }
 
 TEST_F(LibraryWritesTest, AFolderMadeWithItsReplyLostShowsOnceAndATakenNameIsSaid)

@@ -1,0 +1,469 @@
+// Writes whose answer never came, in the app's window signed in to the stand-in, pressed as a
+// reader presses them: the service holds the write past the request's time limit (kept short here
+// through the client's own setting) and stores it only when the test lets it go.
+//
+// - A comment: the screen says it is not confirmed yet (no network fault the reader does not
+//   have) and keeps the draft; Send asks first and, declined, posts nothing; once the service has
+//   it, the list shows it once and the draft is done.
+// - A like, and a bookmark saved while the like is held: both show as chosen, marked pending; the
+//   bookmark goes out as soon as the like's time is up; both end as the service holds them, each
+//   sent once.
+// - A folder renamed or deleted: the library shows the new name, or no folder, dimmed, until the
+//   service settles it.
+// - A reading position left unsent on the device: it goes when its account signs in, from the
+//   sign-in screen, and Continue Reading shows it while the service does not have it yet.
+
+#include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
+#include "Morvi_Comic/Comments/CommentListViewModel.h"
+#include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/LibraryViewModel.h"
+#include "ShellTestSupport.h"
+#include "support/AppOverStandIn.h"
+#include "support/Await.h"
+#include "support/HeldSleeps.h"
+#include "support/QmlTestHarness.h"
+#include "support/StandInService.h"
+
+#include "MorviKit/Networking/APIClient.h"
+#include "MorviKit/Services/BookmarkServiceProtocol.h"
+#include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/EpisodeServiceProtocol.h"
+#include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+#include "MorviKit/Stores/ReadingProgressStore.h"
+
+#include <QAccessible>
+#include <QDateTime>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+using namespace morvi;
+using namespace morvi::test;
+
+namespace {
+
+const int kWait = 15000;
+const QString kChecking = QStringLiteral("Not confirmed yet — checking");
+
+class UnknownFateWrites : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        qml.load(QStringLiteral("Item {}"));
+        factory.reset();
+        shell.reset();
+    }
+
+    /// The app's objects over the stand-in, not signed in yet.
+    void build()
+    {
+        ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+        shell = std::make_unique<Shell>(false, configurationFor(service), false);
+        factory = std::make_unique<ScreenFactory>(screenServicesOf(*shell->container));
+        registerAppScreens(*factory);
+        ScreenFactory::provide(&qml.engine(), factory.get());
+    }
+    /// The app in a phone-sized window, signed in through its sign-in screen (built first unless
+    /// it is already).
+    void signIn()
+    {
+        if (!shell)
+            build();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(signInThroughTheWindow(qml, *shell, { 390, 844 }, kWait)) << "Log In did not sign in";
+    }
+
+    /// Every shown item whose object name starts with the prefix and that `matches`.
+    int countShown(const QString& prefix, const std::function<bool(QQuickItem*)>& matches) const
+    {
+        int found = 0;
+        QList<QQuickItem*> queue { qml.window()->contentItem() };
+        while (!queue.isEmpty()) {
+            QQuickItem* item = queue.takeFirst();
+            found += item->objectName().startsWith(prefix) && isShown(item) && item->height() > 0 && matches(item);
+            queue.append(item->childItems());
+        }
+        return found;
+    }
+
+    /// Signs in, searches the catalogue's first comic by its title and opens its page from the
+    /// results; the page's checks pause on the test's sleeps.
+    void openComicPage()
+    {
+        signIn();
+        if (HasFatalFailure())
+            return;
+        auto listing = shell->container->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        const ComicsListData comics = await(std::move(listing));
+        ASSERT_FALSE(comics.comics.isEmpty());
+        comic = comics.comics.first();
+        ASSERT_TRUE(qml.waitFor([&] { return shown("tab_search") != nullptr; }, kWait));
+        qml.click(shown("tab_search"));
+        ASSERT_TRUE(qml.waitFor([&] { return shown("searchField") != nullptr; }, kWait));
+        qml.typeText(shown("searchField"), comic.title);
+        qml.keyClick(Qt::Key_Return);
+        const QPointer<QQuickItem> result = restingItemStartingWith(qml, QStringLiteral("result_") + comic.id);
+        ASSERT_TRUE(result) << "the comic is not among the results";
+        qml.click(result);
+        ASSERT_TRUE(qml.waitFor([&] {
+            QQuickItem* view = shown("comicDetailView");
+            page = view ? view->property("viewModel").value<ComicDetailViewModel*>() : nullptr;
+            return page && page->hasComic() && !stackBusy() && shown("likeButton")
+                && shown("bookmarkButton");
+        }, kWait));
+        qml.settle();
+        page->unconfirmedWrites().setSleep(sleeps.function());
+    }
+
+    /// The search tab's pages are moving.
+    bool stackBusy() const
+    {
+        QQuickItem* stack = shown("tabStack_search");
+        return !stack || stack->property("busy").toBool();
+    }
+    QQuickItem* shown(const char* name) const { return shownInWindow(qml.window(), QString::fromLatin1(name)); }
+    /// What the screen's notice says; empty while none shows.
+    QString notice() const
+    {
+        QQuickItem* item = shown("actionNotice");
+        return item ? item->property("text").toString() : QString();
+    }
+
+    /// The service takes the route's next request and answers it only when released.
+    bool hold(const QString& route)
+    {
+        StandInService::Fault held;
+        held.delayMs = 120000; // then served as usual
+        return service.injectFault(route, held);
+    }
+    /// The service has carried out (and answered) `count` requests of the route.
+    bool carriedOut(const QString& route, int count = 1)
+    {
+        return qml.waitFor([&] { return service.lastRequests(200, route).size() >= count; }, kWait);
+    }
+    /// The request's time limit, through the client's own setting.
+    void limitRequests(std::chrono::milliseconds limit) { shell->container->realApiClient()->setTransferTimeout(limit); }
+
+    HeldSleeps sleeps; // outlives the screens that pause on it
+    StandInService service { { QStringLiteral("--comics"), QStringLiteral("12"), QStringLiteral("--demo-user"),
+        QStringLiteral("demo:demo-password") } };
+    std::unique_ptr<Shell> shell;
+    std::unique_ptr<ScreenFactory> factory;
+    QmlTestHarness qml;
+    Comic comic;
+    QPointer<ComicDetailViewModel> page;
+};
+
+TEST_F(UnknownFateWrites, ACommentHeldPastTheTimeLimitThenStoredIsPostedOnceWhateverIsPressed)
+{
+    openComicPage();
+    if (HasFatalFailure())
+        return;
+    const QPointer<QQuickItem> header = restingItemStartingWith(qml, QStringLiteral("commentsHeader"));
+    ASSERT_TRUE(header);
+    qml.click(header);
+    QPointer<CommentListViewModel> comments;
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* view = shown("commentListView");
+        comments = view ? view->property("viewModel").value<CommentListViewModel*>() : nullptr;
+        return comments && !comments->isLoading() && !stackBusy() && shown("commentField") && shown("sendButton");
+    }, kWait));
+    qml.settle();
+    comments->unconfirmedWrites().setSleep(sleeps.function());
+    const auto shownWith = [&](const QString& words) {
+        return countShown(QStringLiteral("commentCell_"),
+            [&](QQuickItem* cell) { return cell->property("content").toString() == words; });
+    };
+
+    const QString words = QStringLiteral("held past the limit, then stored");
+    ASSERT_TRUE(hold(QStringLiteral("createComment")));
+    limitRequests(std::chrono::milliseconds(500));
+    qml.click(shown("commentField"));
+    qml.typeText(shown("commentField"), words);
+    qml.click(shown("sendButton"));
+    // The time is up and the first look at the list did not find it.
+    ASSERT_TRUE(qml.waitFor([&] { return sleeps.waiting() > 0; }, kWait))
+        << service.requestCount(QStringLiteral("createComment")) << " sent; the notice says " << qPrintable(notice());
+    limitRequests(std::chrono::seconds(60));
+    EXPECT_EQ(notice(), kChecking);
+    EXPECT_EQ(shown("commentField")->property("text").toString(), words) << "the draft is kept";
+    EXPECT_EQ(shownWith(words), 0);
+
+    // Send, by the pointer and by the keyboard, asks first; declined either way, nothing is posted.
+    const struct {
+        const char* name;
+        bool byKey;
+        bool declineByEscape;
+    } presses[] = {
+        { "clicked, Keep Waiting", false, false },
+        { "Return, Escape", true, true },
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        QQuickItem* send = shown("sendButton");
+        ASSERT_TRUE(send);
+        if (press.byKey) {
+            send->forceActiveFocus();
+            qml.keyClick(Qt::Key_Return);
+        } else {
+            qml.click(send);
+        }
+        QQuickItem* keepWaiting = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(keepWaiting = shown("resendKeepWaiting")); }, kWait))
+            << "Send did not ask first";
+        if (press.declineByEscape)
+            qml.keyClick(Qt::Key_Escape);
+        else
+            qml.click(keepWaiting);
+        ASSERT_TRUE(qml.waitFor([&] { return !comments->askingToResend() && !shown("resendKeepWaiting"); }, kWait));
+    }
+    EXPECT_EQ(service.requestCount(QStringLiteral("createComment")), 1);
+    EXPECT_EQ(notice(), kChecking);
+
+    // The service stores it; the next check shows it once, and the draft is done.
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(carriedOut(QStringLiteral("createComment")));
+    ASSERT_TRUE(sleeps.pass());
+    ASSERT_TRUE(qml.waitFor([&] { return shownWith(words) > 0 && !comments->postFateUnknown(); }, kWait));
+    qml.settle();
+    EXPECT_EQ(shownWith(words), 1);
+    EXPECT_EQ(shown("commentField")->property("text").toString(), QString());
+    EXPECT_EQ(notice(), QString());
+    EXPECT_EQ(service.requestCount(QStringLiteral("createComment")), 1);
+}
+
+TEST_F(UnknownFateWrites, ALikeAndABookmarkHeldShowTheChoicePendingAndEndAsTheServiceHoldsThem)
+{
+    openComicPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(page->isLiked());
+    ASSERT_FALSE(page->isBookmarked());
+    const auto liked = [&] { return shown("likeButton")->property("active").toBool(); };
+    const auto bookmarked = [&] { return shown("bookmarkButton")->property("symbol").toString() == QLatin1String("bookmark.fill"); };
+    const auto markedPending = [&](const char* button) {
+        QQuickItem* item = shown(button);
+        return item->opacity() < 1 && item->property("accessibleName").toString().contains(QLatin1String("not confirmed yet"));
+    };
+
+    ASSERT_TRUE(hold(QStringLiteral("likeComic")));
+    ASSERT_TRUE(hold(QStringLiteral("createBookmark")));
+    limitRequests(std::chrono::milliseconds(500));
+    qml.click(shown("likeButton"));
+    // A bookmark saved while the like is on its way, in the comic's first folder.
+    qml.click(shown("bookmarkButton"));
+    QQuickItem* folder = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        folder = shownStartingWithInWindow(qml.window(), QStringLiteral("folderRow_"));
+        return isOnScreen(folder) && isOnScreen(shown("confirmButton"));
+    }, kWait)) << "the bookmark sheet did not open";
+    qml.click(folder);
+    ASSERT_TRUE(qml.waitFor([&] { return shown("confirmButton")->isEnabled(); }, kWait));
+    qml.click(shown("confirmButton"));
+
+    // The like's time ran out and freed the lane: the bookmark reached the service while the like
+    // is still held there, and its own time ran out too. Both show as chosen, marked pending.
+    ASSERT_TRUE(qml.waitFor([&] {
+        return service.requestCount(QStringLiteral("createBookmark")) == 1 && page->reactionPending() && page->bookmarkPending()
+            && sleeps.waiting() > 0;
+    }, kWait)) << "the bookmark waited behind the like";
+    limitRequests(std::chrono::seconds(60));
+    EXPECT_TRUE(service.lastRequests(200, QStringLiteral("likeComic")).isEmpty()) << "the like was no longer held";
+    EXPECT_TRUE(liked()) << "taken back while it may be stored";
+    EXPECT_TRUE(bookmarked()) << "taken back while it may be stored";
+    EXPECT_TRUE(markedPending("likeButton"));
+    EXPECT_TRUE(markedPending("bookmarkButton"));
+    EXPECT_EQ(notice(), kChecking);
+
+    // The service stores both; the next check settles them as it holds them.
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(carriedOut(QStringLiteral("likeComic")));
+    ASSERT_TRUE(carriedOut(QStringLiteral("createBookmark")));
+    ASSERT_TRUE(sleeps.pass());
+    ASSERT_TRUE(qml.waitFor([&] { return !page->changeFateUnknown(); }, kWait));
+    qml.settle();
+    EXPECT_TRUE(liked());
+    EXPECT_TRUE(bookmarked());
+    EXPECT_FALSE(markedPending("likeButton"));
+    EXPECT_FALSE(markedPending("bookmarkButton"));
+    EXPECT_EQ(notice(), QString());
+    auto asking = shell->container->comicService()->getComic(comic.id);
+    const UserState held = await(std::move(asking)).userState;
+    EXPECT_TRUE(held.isLiked);
+    EXPECT_TRUE(held.isBookmarked);
+    EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("createBookmark")), 1);
+}
+
+TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSettlesIt)
+{
+    signIn();
+    if (HasFatalFailure())
+        return;
+    for (const QString& name : { QStringLiteral("Old name"), QStringLiteral("Going") }) {
+        auto creating = shell->container->bookmarkService()->createFolder(name);
+        await(std::move(creating));
+    }
+    qml.click(shown("tab_library"));
+    QPointer<LibraryViewModel> library;
+    // The shown row of the folder titled `name`, or null.
+    const auto row = [&](const QString& name) -> QQuickItem* {
+        QQuickItem* found = nullptr;
+        countShown(QStringLiteral("folderRow_"), [&](QQuickItem* item) {
+            if (item->property("title").toString() != name)
+                return false;
+            found = item;
+            return true;
+        });
+        return found;
+    };
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* view = shown("libraryView");
+        library = view ? view->property("viewModel").value<LibraryViewModel*>() : nullptr;
+        return library && row(QStringLiteral("Old name")) && row(QStringLiteral("Going"));
+    }, kWait));
+    library->unconfirmedWrites().setSleep(sleeps.function());
+    // Dimmed, and a screen reader hears it after the name.
+    const auto markedPending = [](QQuickItem* folder) {
+        QAccessibleInterface* element = QAccessible::queryAccessibleInterface(folder);
+        return folder->opacity() < 1 && element && element->text(QAccessible::Name).endsWith(QLatin1String(", not confirmed yet"));
+    };
+    /// Opens the folder's menu and picks the item.
+    const auto fromMenu = [&](const QString& folder, const char* item) {
+        QQuickItem* more = nullptr;
+        for (QQuickItem* child : row(folder)->findChildren<QQuickItem*>(QStringLiteral("folderMore")))
+            more = child;
+        ASSERT_TRUE(more);
+        qml.click(more);
+        QQuickItem* entry = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(entry = shown(item)); }, kWait));
+        qml.click(entry);
+    };
+    const auto confirm = [&](const char* button) {
+        QQuickItem* action = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(action = shown(button)) && action->isEnabled(); }, kWait));
+        qml.click(action);
+    };
+
+    const struct {
+        const char* change;
+        const char* route;
+        std::function<void()> act;
+        std::function<bool()> chosen;
+        std::function<bool()> held;
+    } cases[] = {
+        { "rename", "renameFolder",
+            [&] {
+                fromMenu(QStringLiteral("Old name"), "folderRename");
+                QQuickItem* field = nullptr;
+                ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(field = shown("folderNameField")); }, kWait));
+                qml.keyClick(Qt::Key_A, Qt::ControlModifier);
+                qml.typeText(field, QStringLiteral("New name"));
+                confirm("nameSubmit");
+            },
+            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && markedPending(row(QStringLiteral("New name"))); },
+            [&] { return row(QStringLiteral("New name")) && !row(QStringLiteral("Old name")) && !markedPending(row(QStringLiteral("New name"))); } },
+        { "delete", "deleteFolder",
+            [&] {
+                fromMenu(QStringLiteral("Going"), "folderDelete");
+                confirm("alertAction");
+            },
+            [&] { return !row(QStringLiteral("Going")); }, [&] { return !row(QStringLiteral("Going")); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString route = QString::fromLatin1(c.route);
+        ASSERT_TRUE(hold(route));
+        const qsizetype pauses = sleeps.asked.size();
+        limitRequests(std::chrono::milliseconds(500));
+        c.act();
+        if (HasFatalFailure())
+            return;
+        // The time is up and the service's folders do not show the change yet.
+        ASSERT_TRUE(qml.waitFor([&] { return sleeps.asked.size() > pauses && sleeps.waiting() > 0; }, kWait));
+        limitRequests(std::chrono::seconds(60));
+        qml.settle();
+        EXPECT_TRUE(library->changeFateUnknown());
+        EXPECT_TRUE(c.chosen()) << "the screen shows the service's folders, not the reader's choice";
+        EXPECT_EQ(notice(), kChecking);
+
+        ASSERT_TRUE(service.releaseDelayed());
+        ASSERT_TRUE(carriedOut(route));
+        ASSERT_TRUE(sleeps.pass());
+        ASSERT_TRUE(qml.waitFor([&] { return !library->changeFateUnknown(); }, kWait));
+        qml.settle();
+        EXPECT_TRUE(c.held());
+        EXPECT_EQ(service.requestCount(route), 1);
+    }
+}
+
+TEST_F(UnknownFateWrites, AnUnsentPositionGoesWhenItsAccountSignsInAndContinueReadingShowsItMeanwhile)
+{
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    // Before this run: the service has the reader on page 3 of an episode; the device kept page 9,
+    // read later, that the service never got.
+    QString account;
+    Episode episode;
+    {
+        InMemoryUserDefaults elsewhere;
+        auto earlier = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.unknown-fate-tests")), elsewhere);
+        account = earlier->authManager().currentUserId();
+        auto listing = earlier->comicService()->listComics(12, std::nullopt, std::nullopt, std::nullopt);
+        for (const Comic& each : await(std::move(listing)).comics) {
+            auto episodes = earlier->episodeService()->listEpisodes(each.id, 20, std::nullopt, std::nullopt);
+            for (const Episode& e : await(std::move(episodes)).episodes) {
+                if (e.pagesCount >= 12 && episode.id.isEmpty())
+                    episode = e;
+            }
+        }
+        ASSERT_FALSE(episode.id.isEmpty());
+        UpsertReadingHistoryPayload atService;
+        atService.episodeId = episode.id;
+        atService.episodeOrder = episode.order;
+        atService.episodeTitle = episode.title;
+        atService.pageIndex = 2;
+        atService.totalPages = episode.pagesCount;
+        atService.clientTsMs = QDateTime::currentDateTimeUtc().addSecs(-600).toMSecsSinceEpoch();
+        auto upsert = earlier->readingHistoryService()->upsertReadingHistory(episode.comicId, atService);
+        await(std::move(upsert));
+    }
+    build();
+    if (HasFatalFailure())
+        return;
+    ReadingProgressStore device(shell->defaults, account);
+    device.save({ episode.comicId, episode.id, episode.order, episode.title, 8, episode.pagesCount,
+        ReadingProgressStore::timestampFrom(QDateTime::currentDateTimeUtc().addSecs(-60)), true });
+    ASSERT_TRUE(service.resetCounters());
+    ASSERT_TRUE(hold(QStringLiteral("upsertReadingHistory")));
+
+    signIn();
+    if (HasFatalFailure())
+        return;
+    // Sent on signing in, with no comic opened.
+    ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(QStringLiteral("upsertReadingHistory")) == 1; }, kWait))
+        << "the unsent position was not sent at sign-in";
+    // Meanwhile, with the service still holding page 3, Continue Reading shows page 9.
+    const QString card = QStringLiteral("continueReadingCard_") + episode.comicId + QLatin1Char(':') + episode.id;
+    QQuickItem* pageText = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        QQuickItem* shownCard = shownInWindow(qml.window(), card);
+        pageText = shownCard ? shownCard->findChild<QQuickItem*>(QStringLiteral("pageText")) : nullptr;
+        return pageText != nullptr;
+    }, kWait)) << "no Continue Reading card for the comic";
+    EXPECT_TRUE(pageText->property("text").toString().startsWith(QStringLiteral("Page 9 of")))
+        << qPrintable(pageText->property("text").toString());
+
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(qml.waitFor([&] { return !device.get(episode.comicId)->pendingUpload; }, kWait));
+    auto asking = shell->container->readingHistoryService()->getReadingHistory(episode.comicId);
+    EXPECT_EQ(await(std::move(asking)).pageIndex, 8);
+    EXPECT_EQ(service.requestCount(QStringLiteral("upsertReadingHistory")), 1);
+}
+
+} // namespace
