@@ -120,6 +120,8 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(size);
     window.show();
+    // As a window made by its engine: what is made asynchronously is sliced between frames.
+    engine.setIncubationController(window.incubationController());
     QQmlComponent component(&engine);
     component.setData(kAnchorQml, QUrl(QStringLiteral("qrc:/bench/Anchor.qml")));
     auto* list = qobject_cast<QQuickItem*>(component.create());
