@@ -129,9 +129,13 @@ ImageLoader::ImageLoader(const Options& options, QObject* parent)
 {
     m_memory.setMaxCost(std::max<qint64>(0, options.memoryCacheBytes));
     m_pageMemory.setMaxCost(std::max<qint64>(0, options.pageMemoryCacheBytes));
+    // A core is left to the window's thread: on a small machine decoders on every core take the
+    // frames' time while pages scroll by; on two cores one decoder keeps the frames steadier and
+    // still shows as much of a fling as a plain list does (a page at phone width costs it under
+    // ten milliseconds).
     m_decodePool.setMaxThreadCount(options.decodeThreads > 0
             ? options.decodeThreads
-            : std::clamp(QThread::idealThreadCount(), 1, 4));
+            : std::clamp(QThread::idealThreadCount() - 1, 1, 4));
 
     QString directory = options.diskCacheDirectory;
     if (directory.isEmpty())

@@ -103,7 +103,7 @@ public:
         int maxConcurrentDownloads = 6;
         qint64 maxDownloadBytes = 48ll * 1024 * 1024; // a larger body is dropped as it arrives
         int transferTimeoutMs = 30'000;
-        int decodeThreads = 0; // 0: up to the number of cores, at most 4
+        int decodeThreads = 0; // 0: one fewer than the cores this process may use, 1 to 4
         ImageLimits limits;
         TlsTrust tlsTrust; // the authorities image hosts are checked against
     };

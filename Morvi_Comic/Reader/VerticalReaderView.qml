@@ -31,6 +31,11 @@ Item {
     // ReaderStripLayout.leadMs), and keptAhead is how far they reach now.
     property real scrollLeadMs: 300
     readonly property real keptAhead: layout.keptAhead
+    // How long a page in view waits for its picture before it shows a spinner. A fling passes a
+    // page in a few frames, and a spinner made for every one (eight shapes, each laid out on this
+    // thread) would take the frames the fling needs; a picture that comes quickly never flashes
+    // one either. Until then the page's own shape stands in.
+    property int spinnerDelayMs: 300
     readonly property alias zoom: flick.zoom
     readonly property alias flickable: flick
     readonly property int nearFirst: layout.nearFirst
@@ -391,6 +396,8 @@ Item {
                                 readonly property alias image: picture
                                 readonly property bool failed: picture.status === MorviImageItem.Error
                                 readonly property bool refused: picture.refusal !== ""
+                                // It has waited in view for its picture (see spinnerDelayMs).
+                                property bool waited: false
                                 // Scrolled back into view: a picture still missing is asked for once more.
                                 onInViewChanged: if (row.inView && row.failed && picture.worthAskingAgain) root.askRowAgain(row) // qmllint disable unqualified
 
@@ -448,14 +455,20 @@ Item {
                                     color: Qt.rgba(1, 1, 1, 0.06)
                                 }
 
-                                // Only made for a page in view whose picture is on its way (a quiet sign of
-                                // progress) or for a page whose picture failed (with Retry, reached by Tab
-                                // only while in view). Either sits in the part of the page on screen: a
-                                // page can be far taller than the window.
+                                Timer {
+                                    interval: root.spinnerDelayMs // qmllint disable unqualified
+                                    running: row.inView && picture.status === MorviImageItem.Loading && !row.waited
+                                    onTriggered: row.waited = true
+                                }
+
+                                // Only made for a page in view whose picture is on its way and has waited
+                                // for it (a quiet sign of progress) or for a page whose picture failed (with
+                                // Retry, reached by Tab only while in view). Either sits in the part of the
+                                // page on screen: a page can be far taller than the window.
                                 Loader {
                                     objectName: "pageStateLoader"
                                     anchors.fill: parent
-                                    active: row.failed || (row.inView && picture.status === MorviImageItem.Loading)
+                                    active: row.failed || (row.inView && picture.status === MorviImageItem.Loading && row.waited)
                                     enabled: row.inView
                                     sourceComponent: row.failed ? failedState : loadingState
                                 }

@@ -278,10 +278,13 @@ int measure(const QString& servicePath, const QString& pictures, int longPages, 
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    const auto makeWindow = [size] {
+    // The app's window, made by its engine, slices what is made asynchronously between frames;
+    // an engine without a window's controller makes it all at once.
+    const auto makeWindow = [size, &engine] {
         auto window = std::make_unique<QQuickWindow>();
         window->resize(size);
         window->show();
+        engine.setIncubationController(window->incubationController());
         return window;
     };
     const auto place = [size](QQuickWindow& window, QQuickItem* item) {

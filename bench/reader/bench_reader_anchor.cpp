@@ -205,6 +205,8 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(size);
     window.show();
+    // As a window made by its engine: what is made asynchronously is sliced between frames.
+    engine.setIncubationController(window.incubationController());
     if (parser.isSet(jumpOption)) {
         const std::optional<Jump> jump = jumpNamed(parser.value(jumpOption));
         if (!jump) {

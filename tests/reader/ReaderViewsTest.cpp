@@ -4,16 +4,20 @@
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviUI/AdPresentation.h"
+#include "MorviUI/ImageLoader.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
 #include "ReaderViewFixture.h"
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
+#include "support/FakeHttpServer.h"
 #include "support/QmlTestHarness.h"
 
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -155,6 +159,44 @@ TEST_F(ReaderViewsTest, RowsFarFromTheViewLetTheirPicturesGoAndAdMediaWaitsForAP
     qml.settle();
     EXPECT_EQ(sourceOf(0), pages.pages[0].mediaUrl) << "back in view: asked for again";
     EXPECT_TRUE(adMediaMade());
+}
+
+// A page in view shows a spinner only once it has waited a moment for its picture: a fling passes
+// pages in a few frames, and a spinner made for each would take the frames it needs.
+TEST_F(ReaderViewsTest, APageInViewShowsItsSpinnerOnceItHasWaitedForItsPicture)
+{
+    // Every request is taken and its answer never finishes: the pictures stay on their way.
+    FakeHttpServer host;
+    host.setFallback(FakeHttpServer::Reply::broken(FakeHttpServer::Transfer::Stalled, 200, "partial"));
+    QTemporaryDir cache;
+    ImageLoader::Options options;
+    options.diskCacheDirectory = cache.path();
+    ImageLoader images(options);
+    ImageLoader::setShared(&images);
+    const auto unshare = qScopeGuard([] { ImageLoader::setShared(nullptr); });
+
+    ComicPagesListData pages = makeBatch(0, 25);
+    for (ComicPage& page : pages.pages)
+        page.mediaUrl = host.baseUrl().resolved(QUrl(QStringLiteral("/%1.jpg").arg(page.id))).toString();
+    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 25));
+    auto loading = viewModel->load();
+    episodes->getComicPagesCalls.release(pages);
+    await(std::move(loading));
+
+    QmlTestHarness view; // gone before the loader
+    QQuickItem* strip = view.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView { spinnerDelayMs: 600000 }"),
+        { 390, 844 }, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(strip);
+    const auto spinnerShown = [&view] {
+        QQuickItem* spinner = view.find(QStringLiteral("pageLoading"));
+        return spinner && spinner->isVisible();
+    };
+    ASSERT_TRUE(view.waitFor([&] { return !host.requests().isEmpty(); })) << "the page in view asks for its picture";
+    view.settle();
+    EXPECT_FALSE(spinnerShown()) << "not before it has waited";
+
+    strip->setProperty("spinnerDelayMs", 1);
+    EXPECT_TRUE(view.waitFor(spinnerShown)) << "once it has waited";
 }
 
 TEST_F(ReaderViewsTest, TheFooterShowsOnlyTheEpisodesThatExist)
