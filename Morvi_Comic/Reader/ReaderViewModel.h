@@ -6,8 +6,8 @@
 // and at the service, leaving the reader, switching episodes, and the bars with their auto-hide.
 // One instance per opened reader, on the main thread; the views only lay out and forward.
 //
-// Time is injected (the sleeps of the resume and the auto-hide, the clock of the saves), so the
-// whole reader runs in tests without waiting.
+// Time is injected (the sleeps of the resume, the auto-hide and the write of a kept place, the
+// clock of the saves), so the whole reader runs in tests without waiting.
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Ads.h"
