@@ -38,6 +38,11 @@ public:
     int releases() const { return m_releases; }
     // How many times closed screens have had the allocator give memory back.
     int screenTrims() const { return m_screenTrims; }
+    // Whether the pause under way will still give memory back without further input: false once
+    // it has, so a pause that goes on gives back nothing more.
+    bool pauseGiveBackDue() const { return m_idle.isActive() || m_busyRecheck.isActive() || m_trim.isActive(); }
+    // Whether screens that went away are still to have the allocator give back.
+    bool screenGiveBackDue() const { return m_afterScreen.isActive(); }
 
     // Whether the app is still loading something (requests or pictures on their way); a pause
     // gives back only once it is not.

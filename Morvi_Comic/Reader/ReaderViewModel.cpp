@@ -197,9 +197,6 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
         m_progressStore.emplace(*dependencies.readingProgressStore);
     if (!m_uploader && m_readingHistoryService)
         m_uploader = std::make_shared<ProgressUploader>(m_readingHistoryService);
-    m_progressTimer.setSingleShot(true);
-    m_progressTimer.setInterval(kProgressWriteDelay);
-    connect(&m_progressTimer, &QTimer::timeout, this, &ReaderViewModel::writePendingProgress);
     m_readerMode = settingFrom<ReaderMode>(m_userDefaults, readerModeKey(), rawValue(ReaderMode::Horizontal));
     m_imageQuality = settingFrom<ImageQuality>(m_userDefaults, imageQualityKey(), rawValue(ImageQuality::Hd));
     m_horizontalReadingDirection = settingFrom<HorizontalReadingDirection>(m_userDefaults,
@@ -597,7 +594,7 @@ void ReaderViewModel::didViewPage(qint64 index)
         writePendingProgress();
         m_pendingProgress = progressAt(index);
         if (m_pendingProgress)
-            m_progressTimer.start();
+            (void)writePendingProgressLater();
     }
     // Pages without their context: each turn asks for it again until it arrives.
     refetchContextIfMissing();
@@ -732,9 +729,18 @@ QCoro::Task<> ReaderViewModel::writeProgress(ReadingProgressStore::Progress prog
 
 void ReaderViewModel::writePendingProgress()
 {
-    m_progressTimer.stop();
+    m_progressGeneration.invalidate();
     if (std::optional<ReadingProgressStore::Progress> progress = std::exchange(m_pendingProgress, std::nullopt))
         (void)writeProgress(std::move(*progress));
+}
+
+QCoro::Task<> ReaderViewModel::writePendingProgressLater()
+{
+    auto ticket = m_progressGeneration.next();
+    auto wait = m_environment.sleep(kProgressWriteDelay);
+    if (!co_await guarded(ticket, std::move(wait)))
+        co_return;
+    writePendingProgress();
 }
 
 void ReaderViewModel::keepPositionWithoutContext(qint64 index)

@@ -6,8 +6,8 @@
 // and at the service, leaving the reader, switching episodes, and the bars with their auto-hide.
 // One instance per opened reader, on the main thread; the views only lay out and forward.
 //
-// Time is injected (the sleeps of the resume and the auto-hide, the clock of the saves), so the
-// whole reader runs in tests without waiting.
+// Time is injected (the sleeps of the resume, the auto-hide and the write of a kept place, the
+// clock of the saves), so the whole reader runs in tests without waiting.
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Ads.h"
@@ -24,7 +24,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -331,6 +330,8 @@ private:
     QCoro::Task<> writeProgress(ReadingProgressStore::Progress progress);
     /// Writes the position a page turn asked to keep, if it is still waiting.
     void writePendingProgress();
+    /// Writes it kProgressWriteDelay from now, unless written or replaced before.
+    QCoro::Task<> writePendingProgressLater();
     void refetchContextIfMissing();
     QCoro::Task<> refetchContext();
     void adoptLateContext(ReaderContext context);
@@ -397,9 +398,8 @@ private:
     bool m_isJumping = false;
     std::optional<qint64> m_jumpTarget; // the page a jump waits for
     bool m_closed = false;
-    /// The position a page turn asked to keep, taken then and written when m_progressTimer fires.
+    /// The position a page turn asked to keep, taken then and written kProgressWriteDelay later.
     std::optional<ReadingProgressStore::Progress> m_pendingProgress;
-    QTimer m_progressTimer;
     bool m_isRefetchingContext = false;
     bool m_contextAskedAgain = false; // a turn asked while an ask was on its way
     // A position was kept while the context was missing; the service hears of it once it arrives.
@@ -412,6 +412,8 @@ private:
     Generation m_generation;
     // The bars' auto-hide: each new timer replaces the previous one.
     Generation m_controlsGeneration;
+    // The delayed write of a kept position: a newer one, or writing it at once, replaces it.
+    Generation m_progressGeneration;
     // Work that must only not outlive the reader (an episode switch's save and flush).
     Generation m_lifetime;
 };

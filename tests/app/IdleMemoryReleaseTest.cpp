@@ -27,9 +27,7 @@ TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 1; }, 5000));
     EXPECT_EQ(release.releases(), 1);
 
-    // A pause that goes on gives nothing back twice.
-    QTest::qWait(300);
-    EXPECT_EQ(trims, 1);
+    EXPECT_FALSE(release.pauseGiveBackDue()) << "a pause that goes on gives nothing back twice";
 
     struct Input {
         const char* name;
@@ -44,8 +42,7 @@ TEST(IdleMemoryRelease, ReleasesOncePerPauseAndInputStartsTheCountAgain)
         const int before = trims;
         input.send();
         ASSERT_TRUE(QTest::qWaitFor([&] { return trims == before + 1; }, 5000)) << input.name;
-        QTest::qWait(300);
-        EXPECT_EQ(trims, before + 1) << input.name;
+        EXPECT_FALSE(release.pauseGiveBackDue()) << input.name;
     }
 }
 
@@ -57,24 +54,29 @@ TEST(IdleMemoryRelease, NothingIsGivenBackWhileSomethingLoads)
     QQuickWindow window;
     ASSERT_TRUE(shown(window));
 
+    // Each time the pause asks whether something loads it could have given back.
     bool loading = true;
+    int asked = 0;
     int trims = 0;
     IdleMemoryRelease release(&window, 30, [&] { ++trims; });
-    release.setBusy([&] { return loading; });
-    QTest::qWait(30 + 4 * IdleMemoryRelease::busyRecheckMs);
+    release.setBusy([&] {
+        ++asked;
+        return loading;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked >= 4; }, 5000));
     EXPECT_EQ(trims, 0);
     EXPECT_EQ(release.releases(), 0);
 
     loading = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 1; }, 5000));
-    QTest::qWait(2 * IdleMemoryRelease::busyRecheckMs);
-    EXPECT_EQ(trims, 1);
+    EXPECT_FALSE(release.pauseGiveBackDue()) << "nothing more while the pause goes on";
     EXPECT_EQ(release.releases(), 1);
 
     // Input while the next screen loads, then quiet: again nothing until it has loaded.
     loading = true;
     QTest::mouseMove(&window, QPoint(40, 40));
-    QTest::qWait(30 + 3 * IdleMemoryRelease::busyRecheckMs);
+    const int askedBefore = asked;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked >= askedBefore + 3; }, 5000));
     EXPECT_EQ(trims, 1);
     loading = false;
     ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 5000));
@@ -95,13 +97,14 @@ TEST(IdleMemoryRelease, ClosedScreensTrimOnceTheyAreGoneWithoutAPause)
         QTest::mouseMove(&window, QPoint(20 + i, 20)); // the user keeps working
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 1; }, 5000));
-    QTest::qWait(IdleMemoryRelease::afterScreenMs + 200);
-    EXPECT_EQ(trims, 1);
+    EXPECT_FALSE(release.screenGiveBackDue());
     EXPECT_EQ(release.screenTrims(), 1);
     EXPECT_EQ(release.releases(), 0) << "the scene graph keeps its caches";
 
+    // The next screen's give-back comes after anything the first ones could still have caused.
     release.screenClosed();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return trims == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trims >= 2; }, 5000));
+    EXPECT_EQ(trims, 2);
     EXPECT_EQ(release.screenTrims(), 2);
 }
 

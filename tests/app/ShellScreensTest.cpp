@@ -178,7 +178,6 @@ TEST(ShellScreens, TheMainInterfaceIsBuiltAheadWhileAStoredSessionIsConfirmed)
     EXPECT_EQ(gate.shell->root->content(), RootViewModel::Content::Loading);
     EXPECT_TRUE(shows(gate.qml, "loadingView"));
     EXPECT_FALSE(isShown(ahead));
-    QTest::qWait(300); // time for anything the hidden screens would send
     // Home's placeholders are made with it, hidden, so that showing it has nothing left to make.
     const auto placeholdersMade = [&] {
         for (QQuickItem* list : findAllInWindow(gate.qml.window(), QStringLiteral("railPlaceholders"))) {
@@ -190,6 +189,9 @@ TEST(ShellScreens, TheMainInterfaceIsBuiltAheadWhileAStoredSessionIsConfirmed)
     };
     ASSERT_TRUE(gate.qml.waitFor(placeholdersMade));
     EXPECT_FALSE(isShown(ahead)) << "made before it was shown";
+    // Built: whatever its screens asked has been answered by now, and only the held confirmation
+    // is still on its way.
+    ASSERT_TRUE(gate.qml.waitFor([&] { return gate.shell->container->requestsInFlight() == 1; }));
     QStringList early = routesAsked(gate.service);
     early.removeAll(QStringLiteral("currentUser"));
     EXPECT_TRUE(early.isEmpty()) << "asked before the session held: " << early.join(u' ').toStdString();

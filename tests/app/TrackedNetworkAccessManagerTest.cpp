@@ -46,7 +46,12 @@ TEST(TrackedNetworkAccessManager, CountsEachRequestUntilItsReplyEndsHoweverItEnd
     std::unique_ptr<QNetworkReply> aborted(network.get(QNetworkRequest(url)));
     std::unique_ptr<QNetworkReply> abandoned(network.get(QNetworkRequest(url)));
     EXPECT_EQ(network.requestsInFlight(), 3);
-    QTest::qWait(200);
+    // Each request has reached the server, which holds it unread: sent, not answered.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::count_if(connections.cbegin(), connections.cend(), [](QTcpSocket* socket) {
+            return socket->bytesAvailable() > 0;
+        }) == 3;
+    }, 10000));
     EXPECT_EQ(network.requestsInFlight(), 3) << "unanswered requests are still on their way";
 
     abandoned.reset();

@@ -23,6 +23,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -549,9 +550,17 @@ TEST_F(CommentListScreenTest, WithoutACommentServiceThePageIsEmpty)
 
 TEST(CommentTextView, TagsShowAsWrittenAndNothingIsFetched)
 {
-    // Anything that tried to load the image would connect here.
+    // Anything that tried to load a picture would ask for it here; nothing is answered.
     QTcpServer images;
     ASSERT_TRUE(images.listen(QHostAddress::LocalHost));
+    QStringList asked;
+    QObject::connect(&images, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = images.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, [socket, &asked] {
+                asked.append(QString::fromLatin1(socket->readAll().split(' ').value(1))); // "GET /a.png HTTP/1.1"
+            });
+        }
+    });
     const QString content = QStringLiteral("<b>x</b> &amp; <img src=\"http://127.0.0.1:%1/a.png\"> 'q' \"d\"  two  spaces mc12")
                                 .arg(images.serverPort());
     QmlTestHarness qml;
@@ -561,8 +570,10 @@ TEST(CommentTextView, TagsShowAsWrittenAndNothingIsFetched)
         import MorviComic.Common
         Column {
             property string content
+            property string richText
             CommentTextView { objectName: "styled"; content: parent.content; wrapMode: Text.NoWrap }
             Text { objectName: "plain"; text: parent.content; textFormat: Text.PlainText; font: MorviTypography.subheadline }
+            Text { text: parent.richText; textFormat: Text.RichText; font: MorviTypography.subheadline }
         })"),
         { 390, 844 }, { { QStringLiteral("content"), content } });
     ASSERT_TRUE(root);
@@ -573,7 +584,11 @@ TEST(CommentTextView, TagsShowAsWrittenAndNothingIsFetched)
     EXPECT_NEAR(styled->property("contentWidth").toReal(), plain->property("contentWidth").toReal(), 1.0);
     EXPECT_EQ(styled->property("lineCount").toInt(), 1);
     EXPECT_EQ(styled->property("codeLinks").toList().size(), 1);
-    EXPECT_FALSE(qml.waitFor([&] { return images.hasPendingConnections(); }, 300));
+    // A rich text given a picture now fetches it: had the comment fetched its own, that would
+    // have been asked for first.
+    root->setProperty("richText", QStringLiteral("<img src=\"http://127.0.0.1:%1/b.png\">").arg(images.serverPort()));
+    ASSERT_TRUE(qml.waitFor([&] { return asked.contains(QStringLiteral("/b.png")); }));
+    EXPECT_EQ(asked, QStringList { QStringLiteral("/b.png") });
 }
 
 } // namespace

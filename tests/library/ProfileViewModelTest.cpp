@@ -550,12 +550,13 @@ TEST(AvatarUpload, APictureStillBeingPreparedWhenTheSheetClosesIsUploaded)
         f.vm.reset(); // the sheet closes before the preparation ends
         if (c.signOut)
             await(f.session.auth.logout());
-        const bool sent = QTest::qWaitFor([&] { return f.users->uploadAvatarCalls.count() > 0; }, c.signOut ? 1500 : 10000);
-        EXPECT_EQ(sent, !c.signOut) << c.name;
         if (c.signOut) {
-            EXPECT_FALSE(f.probe.isUploading()) << c.name;
+            // The preparation has ended: an upload of it would have started by then.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !f.probe.isUploading(); }, 10000)) << c.name;
+            EXPECT_EQ(f.users->uploadAvatarCalls.count(), 0) << c.name;
             continue;
         }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.users->uploadAvatarCalls.count() > 0; }, 10000)) << c.name;
         EXPECT_EQ(std::get<1>(f.users->uploadAvatarCalls.lastArguments()), QStringLiteral("avatar.jpg"));
         EXPECT_EQ(QImage::fromData(std::get<0>(f.users->uploadAvatarCalls.lastArguments())).size(), QSize(512, 512));
         EXPECT_TRUE(f.hasPreview()) << "the new picture shows while it uploads";

@@ -175,15 +175,21 @@ TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
                 && qFuzzyCompare(list->property("contentX").toReal() + 1, current->x() + 1);
         });
     };
-    // A double click whose second press comes `pauseMs` after the first release (well within the
-    // double-click interval), the event loop and the pager's slide running in between.
-    const auto doubleClickWithPause = [&](QPoint at, int pauseMs) {
+    // A double click whose second press comes once the pager's slide to the first tap's page has
+    // gone `slid` of its way (the event loop running in between), well within the double-click
+    // interval by the events' own clock.
+    const auto doubleClickWithPause = [&](QPoint at, qreal slid) {
         int t = QTest::lastMouseTimestamp + QTest::mouseDoubleClickInterval;
         const QPointF global = window->mapToGlobal(at);
+        const qreal fromX = list->property("contentX").toReal();
         qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, t);
         qt_handleMouseEvent(window, at, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {}, t + 1);
-        QTest::qWait(pauseMs);
-        t += 1 + pauseMs;
+        const auto* target = list->property("currentItem").value<QQuickItem*>();
+        ASSERT_TRUE(target);
+        const qreal way = qAbs(target->x() - fromX);
+        ASSERT_GT(way, 0) << "the first tap turns";
+        ASSERT_TRUE(qml.waitFor([&] { return qAbs(list->property("contentX").toReal() - fromX) >= slid * way; }));
+        t += 1 + 100;
         qt_handleMouseEvent(window, at, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress, {}, t);
         qt_handleMouseEvent(window, at, global, {}, Qt::LeftButton, QEvent::MouseButtonRelease, {}, t + 1);
         QTest::lastMouseTimestamp = t + 1 + QTest::mouseDoubleClickInterval;
@@ -202,18 +208,18 @@ TEST_F(ReaderScreenTest, EdgeTapsTurnAtOnceAndTwoQuickEdgeTapsTurnTwoPages)
     EXPECT_EQ(viewModel->currentPageIndex(), 3);
 
     // The second press lands while the pager slides to the first tap's page.
-    for (const int pauseMs : { 50, 150 }) {
-        SCOPED_TRACE(pauseMs);
-        doubleClickWithPause(QPoint(10, 400), pauseMs); // the left edge goes back
+    for (const qreal slid : { 0.05, 0.5 }) {
+        SCOPED_TRACE(slid);
+        doubleClickWithPause(QPoint(10, 400), slid); // the left edge goes back
         EXPECT_EQ(currentTab(), 1);
         EXPECT_TRUE(restsOnCurrentTab()) << list->property("contentX").toReal();
         EXPECT_EQ(viewModel->currentPageIndex(), 1);
-        doubleClickWithPause(QPoint(390, 400), pauseMs);
+        doubleClickWithPause(QPoint(390, 400), slid);
         EXPECT_EQ(currentTab(), 3);
         EXPECT_TRUE(restsOnCurrentTab()) << list->property("contentX").toReal();
         EXPECT_EQ(viewModel->currentPageIndex(), 3);
     }
-    doubleClickWithPause(QPoint(10, 400), 50);
+    doubleClickWithPause(QPoint(10, 400), 0.05);
     ASSERT_TRUE(restsOnCurrentTab());
 
     QTest::mouseDClick(window, Qt::LeftButton, {}, QPoint(200, 400)); // the middle: zoom

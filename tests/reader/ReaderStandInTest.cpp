@@ -220,6 +220,7 @@ struct StandInReader {
             time.advance(std::chrono::seconds(1)); // each save carries a later time than the one before
             viewModel.didViewPage(page);
         }
+        time.advance(ReaderViewModel::kProgressWriteDelay); // the last turn's place goes a moment after it
     }
 
     /// The page the service holds for the episode's comic, -1 for none.

@@ -460,10 +460,12 @@ TEST_F(ReaderViewModelTest, ProgressIsSavedAtEveryThirdNewPageAndTheLastLoaded)
     for (int page : { 0, 1, 2, 3, 4, 5, 2, 3 })
         viewModel->didViewPage(page);
     // Each a moment after the turn that asks for it, in the order asked.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return upsertedPages().size() >= 2; }, 5000));
+    EXPECT_EQ(upsertedPages(), (QList<qint64> { 2 })) << "the newest waits its moment";
+    time.advance(ReaderViewModel::kProgressWriteDelay);
     EXPECT_EQ(upsertedPages(), (QList<qint64> { 2, 5 })) << "going back saves nothing";
+    const auto turnedAt = time.wallStart() + time.elapsed();
     viewModel->didViewPage(9);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return upsertedPages().size() >= 3; }, 5000));
+    time.advance(ReaderViewModel::kProgressWriteDelay);
     EXPECT_EQ(upsertedPages(), (QList<qint64> { 2, 5, 9 })) << "the last loaded page, though 10 is no multiple of 3";
 
     const auto saved = store.get(QStringLiteral("comic-1"));
@@ -475,9 +477,9 @@ TEST_F(ReaderViewModelTest, ProgressIsSavedAtEveryThirdNewPageAndTheLastLoaded)
     EXPECT_EQ(payload.episodeTitle, QStringLiteral("Episode ep-1"));
     EXPECT_EQ(payload.episodeOrder, 4);
     EXPECT_EQ(payload.totalPages, 10);
-    EXPECT_EQ(payload.clientTsMs,
-        std::chrono::duration_cast<std::chrono::milliseconds>(time.wallStart().time_since_epoch()).count());
-    EXPECT_EQ(saved->timestamp, ReadingProgressStore::timestampFrom(time.wallStart()));
+    // The time of the turn, not of the write.
+    EXPECT_EQ(payload.clientTsMs, std::chrono::duration_cast<std::chrono::milliseconds>(turnedAt.time_since_epoch()).count());
+    EXPECT_EQ(saved->timestamp, ReadingProgressStore::timestampFrom(turnedAt));
 
     // Every accepted report reaches the tracker, also pages seen before.
     EXPECT_EQ(tracker.trackPageViewedCalls.count(), 9);
@@ -525,12 +527,12 @@ TEST_F(ReaderViewModelTest, APlaceTakenJustBeforeLeavingIsWrittenFirst)
         for (int page : { 4, 5, 3 })
             viewModel->didViewPage(page);
         c.leave(viewModel);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return upsertedPages().size() - before >= c.upserted.size(); }, 5000));
+        EXPECT_EQ(upsertedPages().mid(before), c.upserted);
         const auto kept = store.get(QStringLiteral("comic-1"));
         ASSERT_TRUE(kept);
         EXPECT_EQ(kept->pageIndex, c.kept);
         // Nothing is written again later.
-        QTest::qWait(int(ReaderViewModel::kProgressWriteDelay.count()) * 3);
+        time.advance(ReaderViewModel::kProgressWriteDelay * 3);
         EXPECT_EQ(upsertedPages().mid(before), c.upserted);
         EXPECT_EQ(store.get(QStringLiteral("comic-1"))->pageIndex, c.kept);
     }
@@ -569,7 +571,9 @@ TEST_F(ReaderViewModelTest, LeavingSavesTheCurrentPageOnEachPathAndFinishesAfter
     history->upsertReadingHistoryCalls.gate();
     viewModel->didViewPage(5);
     // The 6th page is a third page; its place goes a moment after the turn.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return history->upsertReadingHistoryCalls.pendingCount() == 1; }, 5000));
+    EXPECT_EQ(history->upsertReadingHistoryCalls.pendingCount(), 0);
+    time.advance(ReaderViewModel::kProgressWriteDelay);
+    ASSERT_EQ(history->upsertReadingHistoryCalls.pendingCount(), 1);
     history->upsertReadingHistoryCalls.release(ReadingHistoryItem {});
     QSignalSpy closing(viewModel.get(), &ReaderViewModel::readyToDismiss);
     viewModel->requestDismiss();

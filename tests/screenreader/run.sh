@@ -29,7 +29,12 @@ pids+=($!)
 "$service" --port 0 --demo-user demo:demo-password --print-config >"$work/service.json" 2>"$work/service.log" &
 service_pid=$!
 pids+=($service_pid)
-for _ in $(seq 100); do grep -q baseUrl "$work/service.json" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 100); do
+  grep -q baseUrl "$work/service.json" 2>/dev/null && break
+  kill -0 "$service_pid" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q baseUrl "$work/service.json" 2>/dev/null || { echo "the stand-in did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
 eval "$(/usr/bin/python3 - "$work/service.json" <<'PY'
 import json, shlex, sys
 config = json.load(open(sys.argv[1]))

@@ -290,14 +290,16 @@ TEST_F(ImageLoaderTest, ADownloadStopsOnlyWhenItsLastWaiterLeaves)
     b->cancel();
     EXPECT_EQ(loader->downloadsInFlight(), 0);
 
-    m_server.release("/slow.png");
-    QTest::qWait(50);
-    EXPECT_FALSE(outcomeA->done());
-    EXPECT_FALSE(outcomeB->done()) << "a cancelled request hears nothing";
-
     // Dropped in the same turn it was made: never reaches the network.
     delete loader->load(QUrl(m_server.url("/never.png")), {});
-    QTest::qWait(50);
+
+    // A picture asked for after both has come all the way through: the released answer, and any
+    // request for the dropped one, would have come before it.
+    m_server.release("/slow.png");
+    m_server.serveImage("/later.png", QSize(4, 4));
+    ASSERT_FALSE(loadAndWait(*loader, m_server.url("/later.png")).failed);
+    EXPECT_FALSE(outcomeA->done());
+    EXPECT_FALSE(outcomeB->done()) << "a cancelled request hears nothing";
     EXPECT_EQ(m_server.hits("/never.png"), 0);
 }
 
@@ -597,8 +599,10 @@ TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)
         EXPECT_FALSE(ImageLoader::isLoadable(ImageLoader::parseSource(source)));
         EXPECT_EQ(loader->load(ImageLoader::parseSource(source), {}), nullptr);
     }
-    QTest::qWait(50);
-    EXPECT_EQ(m_server.totalHits(), 0);
+    // A web address asked for after them all is the first the server hears of.
+    m_server.serveImage("/x.png", QSize(4, 4));
+    ASSERT_FALSE(loadAndWait(*loader, m_server.url("/x.png")).failed);
+    EXPECT_EQ(m_server.totalHits(), 1);
 }
 
 // --- The QML item over the loader ------------------------------------------------------------
@@ -653,7 +657,11 @@ TEST_F(ImageItemTest, AReusedOrDestroyedItemDropsItsPendingDownload)
     EXPECT_EQ(m_loader->downloadsInFlight() + m_loader->downloadsWaiting(), 1) << "only the new picture is wanted";
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Ready; }));
     m_server.release("/old.png");
-    QTest::qWait(50);
+    // A picture asked for after the release has come all the way through: the old answer would
+    // have landed before it.
+    m_server.serveImage("/later.png", QSize(4, 4));
+    auto later = makeItem(m_server.url("/later.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later->status() == ImageItem::Ready; }));
     EXPECT_EQ(item->image().pixelColor(0, 0), QColor(Qt::green)) << "the old answer never lands";
 
     m_server.hold("/gone.png");

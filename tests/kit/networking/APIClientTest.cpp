@@ -235,9 +235,12 @@ TEST_P(LostWriteReply, IsANetworkErrorAndTheWriteArrivesOnce)
         f.server.setFallback(Reply { 200, "", {}, 0, true });
         EXPECT_EQ(errorOf(GetParam().send(f.client)),
             APIError::networkError(QStringLiteral("The connection closed before the reply arrived")));
-        // Give a resend every chance to show up.
-        QTest::qWait(100);
-        EXPECT_EQ(f.server.requests().size(), 1);
+        // A resend would come before the next request the client makes, which is answered.
+        f.server.setFallback(Reply::envelope("{}"));
+        ASSERT_FALSE(errorOf(f.client.requestData(APIEndpoint::CurrentUser {})));
+        ASSERT_EQ(f.server.requests().size(), 2);
+        EXPECT_NE(f.server.requests().constFirst().method, "GET");
+        EXPECT_EQ(f.server.requests().constLast().method, "GET");
     }
 }
 
@@ -304,8 +307,14 @@ TEST(Client, ARequestWhoseNetworkManagerGoesFailsAtOnceAndNothingMoreIsSent)
         EXPECT_EQ(errorOf(std::move(pending)), APIError::networkError(QStringLiteral("The network session is gone")));
         EXPECT_EQ(errorOf(client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c2") })),
             APIError::networkError(QStringLiteral("The network session is gone")));
-        QTest::qWait(50);
-        EXPECT_EQ(server.requests().size(), c.requests);
+        // Anything the gone manager's client still sent would reach the server before a request
+        // another manager sends now and sees answered.
+        server.setFallback(Reply::envelope("{}"));
+        QNetworkAccessManager otherNam;
+        APIClient other(server.baseUrl(), QStringLiteral("k"), kSigningKey, &otherNam, &tokens);
+        ASSERT_FALSE(errorOf(other.requestData(APIEndpoint::ComicDetail { QStringLiteral("c3") })));
+        ASSERT_EQ(server.requests().size(), c.requests + 1);
+        EXPECT_TRUE(server.requests().constLast().target.contains("c3"));
         EXPECT_EQ(tokens.refreshCalls, c.requests - 1);
     }
 }

@@ -10,7 +10,9 @@
 #include <QTimer>
 #include <QUuid>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QFile>
+#include <QFileInfo>
+#include <QtCore/qtestsupport_core.h>
 #include <QCoroTask>
 #include <gtest/gtest.h>
 
@@ -296,7 +298,9 @@ TEST(SecretStoreWarmUp, ASilentBusDoesNotHoldUpQuitting)
     if (qEnvironmentVariable("MORVI_WARMUP_CHILD") == QLatin1String("1")) {
         SecretStoreWarmUp warmUp;
         ASSERT_TRUE(warmUp.started());
-        QThread::msleep(300); // well into the handshake the bus never answers
+        // The bus has the first bytes of the handshake, which it never answers.
+        const QString heard = qEnvironmentVariable("MORVI_WARMUP_HEARD");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(heard); }, 30'000));
         return; // the destructor must come back
     }
     QTemporaryDir dir;
@@ -305,14 +309,18 @@ TEST(SecretStoreWarmUp, ASilentBusDoesNotHoldUpQuitting)
     const QString path = dir.filePath(QStringLiteral("bus"));
     ASSERT_TRUE(silent.listen(path));
     QList<QLocalSocket*> held;
+    const QString heard = dir.filePath(QStringLiteral("heard"));
     QObject::connect(&silent, &QLocalServer::newConnection, [&] {
-        while (QLocalSocket* socket = silent.nextPendingConnection())
-            held.append(socket); // read nothing, answer nothing
+        while (QLocalSocket* socket = silent.nextPendingConnection()) {
+            held.append(socket); // answer nothing
+            QObject::connect(socket, &QLocalSocket::readyRead, [&heard] { QFile(heard).open(QIODevice::WriteOnly); });
+        }
     });
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("MORVI_WARMUP_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MORVI_WARMUP_HEARD"), heard);
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + path);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
