@@ -4,7 +4,8 @@
 # from its debug log. The walk signs in, then checks what a blind reader is told:
 #   - the destination shown is spoken as selected; a destination chosen puts the reader where its
 #     content begins, and the first Tab goes on into it, not back through the navigation;
-#   - Space on a segmented choice is answered with its new state;
+#   - Space on a segmented choice is answered with its new state, and a destination chosen from
+#     there (Home again) is spoken;
 #   - a like is a toggle button, and a like given is spoken as pressed;
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
 #     comment, nor the navigation, is spoken before them;
@@ -268,9 +269,14 @@ def walk():
     bus.key(bus.KEY_SPACE)
     yield from expect("checked.segmentBySpace", "Space on Most Bookmarked", mark, CHECKED)
 
+    # Home chosen again, from the segment the reader is on: Orca says where the reader is now.
+    mark = orca.mark()
+    bus.press(bus.pressable(destination("Home")))
+    yield from expect("selected.destinationAgain", "Home chosen again after Rankings", mark,
+                      [re.escape(n) for n in said("Home")])
+
     # A comic from Home: what Orca says as the reader Tabs from where the page put them to the
     # Read button holds the comic's facts, in the order they are shown, and none of its comments.
-    bus.press(bus.pressable(destination("Home")))
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and spoken(words("%1 by %2"), n.name or "")))
     yield "the card takes the focus", lambda: focus_on(card)
