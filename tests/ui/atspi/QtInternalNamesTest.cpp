@@ -66,6 +66,17 @@ public Q_SLOTS:
     }
 };
 
+/// A connection of the test's own to the accessibility bus, as a screen reader has; not connected
+/// when the bus cannot be found.
+QDBusConnection clientOnTheAccessibilityBus()
+{
+    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
+    EXPECT_TRUE(address.isValid()) << qPrintable(address.error().message());
+    return QDBusConnection::connectToBus(address.value(), QStringLiteral("client"));
+}
+
 } // namespace
 
 TEST(QtInternalNames, QtQuicksComboBoxIsRecognisedAndItsAccessibleNameFound)
@@ -99,11 +110,7 @@ TEST(QtInternalNames, AStateChangeGoesOutOnTheBridgesConnectionUnderTheBridgesPa
     const QDBusConnection bridge(QStringLiteral("a11y"));
 
     // A client of our own on the same bus, as a screen reader is.
-    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress")));
-    ASSERT_TRUE(address.isValid()) << qPrintable(address.error().message());
-    QDBusConnection client = QDBusConnection::connectToBus(address.value(), QStringLiteral("client"));
+    QDBusConnection client = clientOnTheAccessibilityBus();
     ASSERT_TRUE(client.isConnected());
 
     // The bridge answers for the object under the path the kit makes for it.
@@ -182,11 +189,7 @@ Item {
         return like && option;
     }, kWait));
 
-    const QDBusReply<QString> address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
-        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
-        QStringLiteral("GetAddress")));
-    ASSERT_TRUE(address.isValid()) << qPrintable(address.error().message());
-    QDBusConnection client = QDBusConnection::connectToBus(address.value(), QStringLiteral("client"));
+    QDBusConnection client = clientOnTheAccessibilityBus();
     ASSERT_TRUE(client.isConnected());
     const auto ask = [&](QQuickItem* item, const QString& interface, const QString& member, const QVariantList& arguments) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
