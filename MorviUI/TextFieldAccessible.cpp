@@ -39,7 +39,12 @@ TextFieldAccessible::TextFieldAccessible(QQuickItem* field)
 QString TextFieldAccessible::fieldText() const
 {
     QQuickItem* field = item();
-    return field ? field->property("text").toString() : QString();
+    if (!field)
+        return {};
+    const QString text = field->property("text").toString();
+    // A field made a password field after this interface was made for it still never gives its
+    // text away.
+    return PasswordFieldAccessible::isPasswordField(field) ? QString(text.size(), QChar(0x2022)) : text;
 }
 
 QString TextFieldAccessible::text(QAccessible::Text type) const

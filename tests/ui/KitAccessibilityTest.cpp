@@ -632,7 +632,10 @@ Column {
     text->removeSelection(0);
     EXPECT_EQ(text->selectionCount(), 0);
 
-    // A password field is not read this way: it keeps its bullets.
+    // A password field is not read this way: it keeps its bullets, made one before or after.
+    field->setProperty("echoMode", 2); // TextInput.Password
+    EXPECT_EQ(text->text(0, -1), QString(6, QChar(0x2022)));
+    EXPECT_EQ(element->text(QAccessible::Value), QString(6, QChar(0x2022)));
     QQuickItem* password = qml.find(QStringLiteral("password"));
     qml.typeText(password, QStringLiteral("secret"));
     QAccessibleInterface* hidden = morvi::test::accessibleOf(password);
