@@ -324,6 +324,14 @@ QQuickItem* AccessibleAnnouncer::screenShown(QQuickItem* screen)
     return target;
 }
 
+bool AccessibleAnnouncer::holdsReaderFocus(QQuickItem* area) const
+{
+    if (!area || !QAccessible::isActive() || !area->window())
+        return false;
+    const QQuickItem* focused = area->window()->activeFocusItem();
+    return focused && inside(focused, area);
+}
+
 void AccessibleAnnouncer::contentArrived(QQuickItem* item)
 {
     if (item && QAccessible::isActive() && shown(item))

@@ -63,6 +63,9 @@ public:
     /// the screen has nothing named to offer yet.
     Q_INVOKABLE QQuickItem* screenShown(QQuickItem* screen);
 
+    /// Whether a screen reader listens and the keyboard focus is inside `area`.
+    Q_INVOKABLE bool holdsReaderFocus(QQuickItem* area) const;
+
     /// New content the reader asked for arrived (search results by their count): the focus, and
     /// a reader's attention, go to the item that sums it up. Only while a screen reader listens.
     Q_INVOKABLE void contentArrived(QQuickItem* item);

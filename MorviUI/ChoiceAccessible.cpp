@@ -59,6 +59,8 @@ void ChoiceAccessible::takeOver(QQuickItem* control, Kind kind, const QByteArray
         return;
     }
     install<ChoiceAccessible>(control, kind, stateProperty);
+    if (kind == Kind::Toggle)
+        answerAtSpiRoles();
     if (control->findChild<ChoiceWatcher*>(QString(), Qt::FindDirectChildrenOnly))
         return;
     auto* watcher = new ChoiceWatcher(control);
@@ -108,9 +110,8 @@ QAccessible::Role ChoiceAccessible::role() const
     case Kind::Option:
         return QAccessible::RadioButton;
     case Kind::Toggle:
-        // Qt 6.4's bridge has no toggle button: a checkable button reaches a screen reader as a
-        // push button, whose checked state it never speaks. A check box's it does.
-        return QAccessible::CheckBox;
+        // A checkable button is a toggle button; the bridge is told so by atSpiRole().
+        return QAccessible::Button;
     }
     return QAccessible::Button;
 }
@@ -128,10 +129,21 @@ QAccessible::State ChoiceAccessible::state() const
     const bool isOn = on();
     state.checkable = true;
     state.checked = isOn;
-    // The chosen option is the selected one of its group.
+    // The chosen option is the selected one of its group. A toggle button that is on is spoken as
+    // pressed by its checked state alone (the bridge passes on no change of a pressed one).
     state.selectable = m_kind == Kind::Option;
     state.selected = m_kind == Kind::Option && isOn;
     return state;
+}
+
+unsigned ChoiceAccessible::atSpiRole() const
+{
+    return m_kind == Kind::Toggle ? kAtSpiToggleButton : 0;
+}
+
+QString ChoiceAccessible::atSpiRoleName() const
+{
+    return m_kind == Kind::Toggle ? QStringLiteral("toggle button") : QString();
 }
 
 QStringList ChoiceAccessible::actionNames() const

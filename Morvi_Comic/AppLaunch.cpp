@@ -5,6 +5,7 @@
 #include "Morvi_Comic/App/ConfigurationNeeded.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/QuitOnSignal.h"
+#include "MorviUI/TextFieldAccessible.h"
 
 #include <QGuiApplication>
 #include <QQmlEngineExtensionPlugin>
@@ -62,6 +63,9 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     }
 
     QGuiApplication app(argc, argv);
+    // Every text field tells a screen reader what it holds (Qt Quick's own interface hides it).
+    // The whole process's, so once here, before any field is made.
+    TextFieldAccessible::installFactory();
     // Before anything that a stopping signal should not cut short; it outlives the shell below,
     // so the teardown runs to its end whatever stopped the loop.
     const QuitOnSignal quitOnSignal;

@@ -68,6 +68,7 @@ void AppRouter::selectTab(AppTab tab)
 {
     if (tab == m_selectedTab)
         return;
+    Q_EMIT leaving(static_cast<int>(m_selectedTab));
     m_selectedTab = tab;
     updateLiveStacks();
     Q_EMIT selectedTabChanged();

@@ -162,6 +162,8 @@ Q_SIGNALS:
     void profileImageQualityChanged();
     /// The destination's stack is to drop everything pushed on it and show its first screen.
     void returnToRootRequested(int index);
+    /// The destination at `index` is about to be left for another (its stack may go with it).
+    void leaving(int index);
     void avatarErrorChanged();
 
 private:

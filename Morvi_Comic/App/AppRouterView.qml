@@ -33,10 +33,12 @@ Item {
             // The loaded stack's type is known only at run time.
             // qmllint disable
             if (tab && tab.visible && tab.item && tab.item.currentItem)
-                AccessibleAnnouncer.screenShown(tab.item.currentItem)
+                root.landedAt = AccessibleAnnouncer.screenShown(tab.item.currentItem)
             // qmllint enable
         }
     }
+    // Where the reader was put on the destination shown last (null until then).
+    property Item landedAt: null
 
     Binding {
         target: root.router
@@ -107,12 +109,31 @@ Item {
                 required property var modelData
                 readonly property bool shown: root.router.selectedTab === tab.modelData.index
                 anchors.fill: parent
-                active: root.router.liveStacks[tab.modelData.index] === true
+                // A destination left with a screen reader's focus inside it stays, hidden, until the
+                // focus moves on from where the destination chosen put the reader: the desktop's
+                // screen reader speaks that place only while the one it last spoke still exists.
+                // Gone at once, it said nothing of the destination chosen.
+                property bool keptForReader: false
+                active: root.router.liveStacks[tab.modelData.index] === true || tab.keptForReader
                 visible: tab.shown
                 focus: tab.shown
                 // Another destination chosen: once its stack holds the focus, the reader lands on its
                 // page as on a pushed one.
                 onShownChanged: if (tab.shown) Qt.callLater(root.focusShownScreen)
+                Connections {
+                    target: root.router
+                    function onLeaving(index: int) {
+                        tab.keptForReader = index === tab.modelData.index && AccessibleAnnouncer.holdsReaderFocus(tab)
+                        root.landedAt = null
+                    }
+                }
+                Connections {
+                    target: tab.keptForReader ? tab.Window.window : null
+                    function onActiveFocusItemChanged() {
+                        if (root.landedAt && tab.Window.activeFocusItem !== root.landedAt)
+                            tab.keptForReader = false
+                    }
+                }
                 sourceComponent: StackView {
                     id: destinationStack
                     objectName: root.router.splitLayout ? "detailStack" : "tabStack_" + tab.modelData.rawValue

@@ -4,15 +4,16 @@
 # from its debug log. The walk signs in, then checks what a blind reader is told:
 #   - the destination shown is spoken as selected; a destination chosen puts the reader where its
 #     content begins, and the first Tab goes on into it, not back through the navigation;
-#   - Space on a segmented choice is answered with its new state;
-#   - a like given is spoken as checked (Qt 6.4 has no toggle button for a screen reader);
+#   - Space on a segmented choice is answered with its new state, and a destination chosen from
+#     there (Home again) is spoken;
+#   - a like is a toggle button, and a like given is spoken as pressed;
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
 #     comment, nor the navigation, is spoken before them;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
-#   - the search field is spoken with its placeholder while empty, and without it once it holds a
-#     query;
+#   - the search field is spoken with its placeholder while empty, and by its query, without the
+#     placeholder, once it holds one;
 #   - the log-out confirmation says its question and no unnamed group, and after it the sign-in
 #     screen says the reader signed out.
 # A failed check is reported and the walk goes on; a step whose precondition never comes (a screen
@@ -268,9 +269,14 @@ def walk():
     bus.key(bus.KEY_SPACE)
     yield from expect("checked.segmentBySpace", "Space on Most Bookmarked", mark, CHECKED)
 
+    # Home chosen again, from the segment the reader is on: Orca says where the reader is now.
+    mark = orca.mark()
+    bus.press(bus.pressable(destination("Home")))
+    yield from expect("selected.destinationAgain", "Home chosen again after Rankings", mark,
+                      [re.escape(n) for n in said("Home")])
+
     # A comic from Home: what Orca says as the reader Tabs from where the page put them to the
     # Read button holds the comic's facts, in the order they are shown, and none of its comments.
-    bus.press(bus.pressable(destination("Home")))
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and spoken(words("%1 by %2"), n.name or "")))
     yield "the card takes the focus", lambda: focus_on(card)
@@ -310,14 +316,16 @@ def walk():
     if said_comments:
         fail("facts.beforeComments", f"comments were said before the comic's actions: {said_comments} in {facts}")
 
-    # A like given is spoken as such: checked, or not checked when it was given already.
+    # A like is a toggle button, and a like given is spoken as such: pressed, or not pressed when it
+    # was given already.
     like = yield "the Like button", lambda: bus.find(
-        lambda n: n.getRoleName() in ("push button", "check box") and spoken(words("Like"), n.name or ""))
+        lambda n: n.getRoleName() in ("push button", "check box", "toggle button") and spoken(words("Like"), n.name or ""))
+    mark = orca.mark()
     yield "Like takes the focus", lambda: focus_on(like)
-    yield from hears(orca.mark(), words("Like"))
+    yield from expect("toggle.like", "the Like button, focused", mark, words("Like"), [r"\btoggle button\b"])
     mark = orca.mark()
     bus.key(bus.KEY_SPACE)
-    yield from expect("checked.like", "Space on Like", mark, [r"\bchecked\b"])
+    yield from expect("toggle.like", "Space on Like", mark, [r"\bpressed\b"])
 
     # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
@@ -364,9 +372,8 @@ def walk():
 
 
 def search_field_value():
-    """Out of the reader to Search: the field is spoken with its placeholder while empty, and never
-    with it once it holds a query. (Orca 43 does not say the query itself: Qt 6.4 gives every
-    field's text attributes an empty range, and Orca reads a line only by those ranges.)"""
+    """Out of the reader to Search: the field is spoken with its placeholder while empty, and by
+    its query, never the placeholder, once it holds one."""
     mark = orca.mark()
     bus.key(bus.KEY_ESCAPE)
     yield "the reader closes", lambda: not bus.find(lambda n: spoken(words("Page %1 of %2"), n.name or ""))
@@ -397,8 +404,8 @@ def search_field_value():
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     holding = yield from refocused()
     trace(f"the search field holding a query: {holding!r}")
-    if holding is None or spoken(placeholder, holding):
-        fail("field.value", f"the search field holding 'dragon' was said with its placeholder: {holding!r}")
+    if holding is None or spoken(placeholder, holding) or "dragon" not in holding:
+        fail("field.value", f"the search field holding 'dragon' was not said by its query alone: {holding!r}")
 
 
 def log_out():

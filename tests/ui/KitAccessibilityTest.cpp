@@ -5,6 +5,7 @@
 
 #include "MorviUI/FocusScroller.h"
 #include "MorviUI/KeyScroller.h"
+#include "MorviUI/TextFieldAccessible.h"
 #include "MorviUI/UrlOpener.h"
 #include "support/AccessibilityWalker.h"
 #include "support/QmlTestHarness.h"
@@ -513,7 +514,7 @@ TEST_P(KitChoiceAccessibility, TellsItsKindAndFollowsItsState)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KitChoiceAccessibility,
     ::testing::Values(ChoiceCase { "Option", "Option", QAccessible::RadioButton, true },
-        ChoiceCase { "Toggle", "Toggle", QAccessible::CheckBox, false }),
+        ChoiceCase { "Toggle", "Toggle", QAccessible::Button, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Why the kit has its own interface for these: Qt Quick 6.4 reports a plain button whatever role
@@ -564,4 +565,80 @@ TextField {
     EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Password"));
     for (const QString& read : { text->text(0, 6), element->text(QAccessible::Value), element->text(QAccessible::Description) })
         EXPECT_FALSE(read.contains(QStringLiteral("secret"))) << qPrintable(read);
+}
+
+// A text field tells a reader what it holds, where the caret is and what is selected, and its text
+// is one run of attributes from its start to its end, wherever the reader asks: the desktop's
+// screen reader reads a field's line only by those runs, and Qt Quick's own are all empty.
+TEST(KitAccessibility, ATextFieldIsReadByItsTextCaretSelectionAndOneRunOfAttributes)
+{
+    morvi::TextFieldAccessible::installFactory();
+    morvi::test::enableAccessibility();
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral(R"(
+import QtQuick
+import QtQuick.Controls
+Column {
+    TextField {
+        objectName: "field"
+        width: 300
+        placeholderText: "Search comics..."
+        Accessible.name: "Search"
+    }
+    TextField { objectName: "password"; echoMode: TextInput.Password; placeholderText: "Password" }
+})"),
+        { 390, 200 }));
+    QQuickItem* field = qml.find(QStringLiteral("field"));
+    ASSERT_TRUE(field);
+    QAccessibleInterface* element = morvi::test::accessibleOf(field);
+    ASSERT_TRUE(element);
+    QAccessibleTextInterface* text = element->textInterface();
+    ASSERT_TRUE(text);
+    int start = -2;
+    int end = -2;
+    text->attributes(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(0, 0)) << "an empty field is one empty run";
+
+    qml.typeText(field, QStringLiteral("dragon"));
+    EXPECT_EQ(element->role(), QAccessible::EditableText);
+    EXPECT_EQ(element->text(QAccessible::Name), QStringLiteral("Search"));
+    EXPECT_EQ(element->text(QAccessible::Value), QStringLiteral("dragon"));
+    EXPECT_TRUE(element->state().editable);
+    EXPECT_EQ(text->characterCount(), 6);
+    EXPECT_EQ(text->text(0, -1), QStringLiteral("dragon"));
+    EXPECT_EQ(text->text(2, 4), QStringLiteral("ag"));
+    EXPECT_EQ(text->cursorPosition(), 6);
+    for (const int offset : { 0, 3, 5, 6 }) {
+        start = end = -2;
+        text->attributes(offset, &start, &end);
+        EXPECT_EQ(std::pair(start, end), std::pair(0, 6)) << "at " << offset;
+    }
+    int lineStart = -1;
+    int lineEnd = -1;
+    EXPECT_EQ(text->textAtOffset(6, QAccessible::LineBoundary, &lineStart, &lineEnd), QStringLiteral("dragon"));
+    const QRect first = text->characterRect(0);
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_EQ(text->offsetAtPoint(first.center()), 0);
+
+    // The caret and the selection, read from the field and set through the reader.
+    text->setCursorPosition(2);
+    EXPECT_EQ(field->property("cursorPosition").toInt(), 2);
+    EXPECT_EQ(text->selectionCount(), 0);
+    text->setSelection(0, 1, 4);
+    EXPECT_EQ(field->property("selectedText").toString(), QStringLiteral("rag"));
+    ASSERT_EQ(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 4));
+    text->removeSelection(0);
+    EXPECT_EQ(text->selectionCount(), 0);
+
+    // A password field is not read this way: it keeps its bullets, made one before or after.
+    field->setProperty("echoMode", 2); // TextInput.Password
+    EXPECT_EQ(text->text(0, -1), QString(6, QChar(0x2022)));
+    EXPECT_EQ(element->text(QAccessible::Value), QString(6, QChar(0x2022)));
+    QQuickItem* password = qml.find(QStringLiteral("password"));
+    qml.typeText(password, QStringLiteral("secret"));
+    QAccessibleInterface* hidden = morvi::test::accessibleOf(password);
+    ASSERT_TRUE(hidden);
+    EXPECT_FALSE(dynamic_cast<morvi::TextFieldAccessible*>(hidden));
 }
