@@ -179,7 +179,10 @@ Column {
                 required property int index
                 objectName: "episodeCard_" + episodeId
                 onClicked: root.openEpisode(episodeId) // qmllint disable unqualified
-                onActiveFocusChanged: if (activeFocus) episodeStrip.positionViewAtIndex(index, ListView.Contain) // qmllint disable unqualified
+                // Brought into view when the keyboard tabs to it; not when the focus falls back on
+                // it by itself (the footer's Retry hiding as its page loads would pull the strip
+                // back to its first card).
+                onActiveFocusChanged: if (activeFocus && (focusReason === Qt.TabFocusReason || focusReason === Qt.BacktabFocusReason)) episodeStrip.positionViewAtIndex(index, ListView.Contain) // qmllint disable unqualified
             }
             // Shown while another page exists: a spinner, coming into view asks for it; after a
             // failed page, why, with Retry. One width for both: the strip's end does not move when

@@ -91,6 +91,8 @@ protected:
         properties.setProperty(QStringLiteral("comicId"), comicId);
         factory->push(qml.engine().toScriptValue(home), QStringLiteral("comicDetail"), properties);
         ASSERT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("comicDetailContent")) != nullptr; }, kWait));
+        // A stack still sliding the page in takes no clicks.
+        ASSERT_TRUE(qml.waitFor([&] { return !home->property("busy").toBool(); }, kWait)) << "the page never came to rest";
     }
 
     /// The comic page's first episode, opened by the keyboard (Tab to its card, Return), read once
@@ -761,6 +763,51 @@ TEST_F(ReaderOnTheDesktop, EveryBarButtonActsOnItsFirstClick)
         << "the first click on " << back;
     clickOnce("readerBackButton");
     EXPECT_TRUE(qml.waitFor([&] { return shown(QStringLiteral("readerView")) == nullptr; }, kWait)) << "the first click on Back";
+}
+
+// A next page of episodes fails at the strip's end, reached by the wheel; its Retry, clicked,
+// brings that page with the strip where it was.
+TEST_F(ReaderOnTheDesktop, RetryInTheEpisodeStripKeepsItsPlace)
+{
+    start({ 1180, 820 });
+    // A comic with a second page of episodes.
+    auto comics = shell->container->comicService()->listComics(6, std::nullopt, std::nullopt, std::nullopt);
+    const QList<Comic> listed = await(std::move(comics)).comics;
+    QString chosen;
+    for (const Comic& comic : listed) {
+        // The page asks for episodes twenty at a time.
+        auto episodes = shell->container->episodeService()->listEpisodes(comic.id, 20, std::nullopt, QStringLiteral("desc"));
+        if (await(std::move(episodes)).nextPageToken) {
+            chosen = comic.id;
+            break;
+        }
+    }
+    ASSERT_FALSE(chosen.isEmpty()) << "no comic of the stand-in's has more than a page of episodes";
+    openComic(chosen);
+    ASSERT_TRUE(restingItemStartingWith(qml, QStringLiteral("episodeCard_"))) << "no episode card came to rest";
+    QQuickItem* list = shown(QStringLiteral("episodeStrip"));
+    ASSERT_TRUE(list);
+    const int firstPage = list->property("count").toInt();
+    ASSERT_TRUE(service.injectFault(QStringLiteral("episodes"), 500, 1000));
+    QQuickItem* retry = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        if ((retry = pageRetryOnScreen()))
+            return true;
+        qml.wheel(list, { -480, 0 }, { -480, 0 });
+        return false;
+    }, kWait)) << "no Retry at the strip's end";
+    ASSERT_TRUE(qml.waitFor([&] { return !list->property("moving").toBool(); }, kWait));
+    qml.settle();
+    const qreal x = list->property("contentX").toReal();
+    const qint64 asked = service.requestCount(QStringLiteral("episodes"));
+
+    ASSERT_TRUE(service.clearFaults());
+    qml.click(retry);
+    ASSERT_TRUE(qml.waitFor([&] { return list->property("count").toInt() > firstPage; }, kWait)) << "Retry brought no episodes";
+    ASSERT_TRUE(qml.waitFor([&] { return !list->property("moving").toBool(); }, kWait));
+    qml.settle();
+    EXPECT_NEAR(list->property("contentX").toReal(), x, 1) << "Retry moved the strip";
+    EXPECT_EQ(service.requestCount(QStringLiteral("episodes")), asked + 1) << "Retry asked for more than the failed page";
 }
 
 // The pictures' host presents an expired certificate: each page says so in its place, naming the
