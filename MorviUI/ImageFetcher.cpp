@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSaveFile>
 
 namespace morvi {
 
@@ -49,6 +52,24 @@ private:
     qint64 m_minimumFreshSeconds;
 };
 
+// Kept clips beyond these, the oldest first, are dropped as a new one is kept: ads rotate, and
+// the folder must not grow with every clip ever shown.
+constexpr int kKeptFiles = 8;
+
+bool saveWhole(const QString& path, const QByteArray& bytes)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    if (!folder.mkpath(QStringLiteral(".")))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return false;
+    const QFileInfoList kept = folder.entryInfoList(QDir::Files, QDir::Time);
+    for (qsizetype i = kKeptFiles; i < kept.size(); ++i)
+        QFile::remove(kept[i].absoluteFilePath());
+    return true;
+}
+
 } // namespace
 
 ImageFetcher::ImageFetcher(Settings settings)
@@ -79,7 +100,7 @@ void ImageFetcher::open()
     m_network->setCache(m_diskCache);
 }
 
-void ImageFetcher::start(quint64 id, const QUrl& url, bool cached)
+void ImageFetcher::start(quint64 id, const QUrl& url, bool cached, const QString& saveTo)
 {
     if (m_closed)
         return;
@@ -97,6 +118,7 @@ void ImageFetcher::start(quint64 id, const QUrl& url, bool cached)
     QNetworkReply* reply = m_network->get(request);
     Fetch& fetch = m_fetches[id];
     fetch.url = url;
+    fetch.saveTo = saveTo;
     fetch.reply = reply;
     // The cap holds on the bytes as they arrive: a body without a length that never ends is
     // dropped at the cap, not read on until memory runs out.
@@ -169,6 +191,12 @@ void ImageFetcher::onReplyFinished(quint64 id, QNetworkReply* reply)
         // A refused certificate is refused again the same way: not worth asking again.
         Q_EMIT finished(id, false, {}, !fetch.tooLarge && !fetch.body->exceeded() && !refused && !refusal,
                         refusal ? int(*refusal) : -1);
+        return;
+    }
+    if (!fetch.saveTo.isEmpty()) {
+        // Written here, off the window's thread; a file that cannot be written is a failure that
+        // asking again will not mend.
+        Q_EMIT finished(id, saveWhole(fetch.saveTo, fetch.body->take()), {}, false, -1);
         return;
     }
     Q_EMIT finished(id, true, fetch.body->take(), false, -1);

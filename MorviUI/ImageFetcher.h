@@ -44,8 +44,9 @@ public:
     // Called on the fetcher's thread only (queued from the loader).
 
     /// Downloads `url`, from the disk cache when `cached` and stored there; answers with
-    /// finished(id, ...) unless abort(id) comes first.
-    void start(quint64 id, const QUrl& url, bool cached);
+    /// finished(id, ...) unless abort(id) comes first. With `saveTo`, the body is written to that
+    /// file (replacing it whole or not at all) and the answer carries no bytes.
+    void start(quint64 id, const QUrl& url, bool cached, const QString& saveTo = {});
     /// Stops a download without an answer; nothing happens when it has already answered.
     void abort(quint64 id);
     /// Drops what the disk cache holds for `url`.
@@ -64,6 +65,7 @@ Q_SIGNALS:
 private:
     struct Fetch {
         QUrl url;
+        QString saveTo;
         QNetworkReply* reply = nullptr;
         std::shared_ptr<ReplyBody> body;
         bool tooLarge = false;

@@ -4,6 +4,10 @@
 #include "MorviUI/UrlOpener.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFutureWatcher>
 #include <QQuickWindow>
@@ -174,6 +178,7 @@ ImageLoader::~ImageLoader()
     }
     m_downloads.clear();
     m_fetching.clear();
+    m_clips.clear();
     // Stops every running download on the fetcher's thread and waits for that thread to end;
     // nothing it sent is delivered to us after this (what is queued goes with us).
     m_fetcher = nullptr;
@@ -463,8 +468,47 @@ void ImageLoader::stopFetch(quint64 id)
         m_fetcher, [fetcher = m_fetcher, id] { fetcher->abort(id); }, Qt::QueuedConnection);
 }
 
+void ImageLoader::fetchClip(const QUrl& url, QObject* context, std::function<void(const QUrl&)> done)
+{
+    QString directory = m_options.clipDirectory;
+    if (directory.isEmpty())
+        directory = m_diskCacheDirectory + QStringLiteral("../clips");
+    // Named by a digest of the address, never by a name the host chose; a plain file kind
+    // ("mp4") is kept, as players go by it.
+    QString name = QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex());
+    static const QRegularExpression plainKind(QStringLiteral("^[a-z0-9]{1,5}$"));
+    if (const QString kind = QFileInfo(url.path()).suffix().toLower(); plainKind.match(kind).hasMatch())
+        name += u'.' + kind;
+    const QString file = QDir(directory).absoluteFilePath(name);
+    const QFileInfo kept(file);
+    const bool fresh = kept.isFile() && kept.size() > 0
+        && kept.lastModified().secsTo(QDateTime::currentDateTime()) < m_options.diskFreshSeconds;
+    if (!isLoadable(url) || fresh) {
+        const QUrl answer = fresh && isLoadable(url) ? QUrl::fromLocalFile(file) : QUrl();
+        QMetaObject::invokeMethod(
+            this, [context = QPointer<QObject>(context), done = std::move(done), answer] {
+                if (context)
+                    done(answer);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const quint64 id = ++m_lastFetch;
+    m_clips.emplace(id, ClipFetch{context, std::move(done), file});
+    QMetaObject::invokeMethod(
+        m_fetcher, [fetcher = m_fetcher, id, url, file] { fetcher->start(id, url, false, file); },
+        Qt::QueuedConnection);
+}
+
 void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain, int refusal)
 {
+    if (const auto clip = m_clips.find(id); clip != m_clips.end()) {
+        const ClipFetch fetch = std::move(clip->second);
+        m_clips.erase(clip);
+        if (fetch.context)
+            fetch.done(ok ? QUrl::fromLocalFile(fetch.file) : QUrl());
+        return;
+    }
     // An answer for a download stopped meanwhile was on its way before the stop reached the
     // fetcher: it is not the answer of a newer download of the same address.
     const auto running = m_fetching.find(id);

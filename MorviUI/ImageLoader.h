@@ -19,6 +19,7 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -106,6 +107,7 @@ public:
         int decodeThreads = 0; // 0: one fewer than the cores this process may use, 1 to 4
         ImageLimits limits;
         TlsTrust tlsTrust; // the authorities image hosts are checked against
+        QString clipDirectory; // empty: "clips" beside the disk cache's directory
     };
 
     explicit ImageLoader(QObject* parent = nullptr);
@@ -140,6 +142,14 @@ public:
 
     /// Decodes bytes the caller already holds (a picked avatar), off the GUI thread, uncached.
     ImageRequest* decode(const QByteArray& bytes, QSize box);
+
+    /// Fetches a video clip over the pictures' connection (certificates checked against the
+    /// app's authorities, no cookies, the download cap) and keeps it as a plain file the media
+    /// player opens: the player's own network client does not check who it talks to. `done` is
+    /// called once, from the event loop, with the file's address, or an empty one when the clip
+    /// could not be had; never once `context` is gone. A clip kept less than the pictures'
+    /// freshness time is used as it is.
+    void fetchClip(const QUrl& url, QObject* context, std::function<void(const QUrl& file)> done);
 
     /// Warms the memory cache for a picture that is about to be shown. Runs behind every
     /// visible request and is dropped by cancelPrefetches().
@@ -217,6 +227,12 @@ private:
     // dropped even when another download of the same address started meanwhile.
     std::unordered_map<quint64, QString> m_fetching;
     quint64 m_lastFetch = 0;
+    struct ClipFetch {
+        QPointer<QObject> context;
+        std::function<void(const QUrl&)> done;
+        QString file;
+    };
+    std::unordered_map<quint64, ClipFetch> m_clips; // by fetch number, as m_fetching
     QList<ImageRequest*> m_prefetches;
     int m_decodesRunning = 0;
     quint64 m_stamp = 0;

@@ -3,21 +3,29 @@ import QtMultimedia
 import MorviUI
 
 // A muted video that plays in a loop for as long as the view exists, filling the view and
-// cropping the overflow. Only web addresses are loaded; anything else leaves the view empty, as
-// does a video that cannot be played.
+// cropping the overflow. Only web addresses are loaded, and only through the app's checked
+// connection (ClipSource); anything else leaves the view empty, as does a video that cannot be
+// had or played.
 Item {
     id: root
 
     property string url: ""
     readonly property url source: UrlOpener.webUrl(root.url)
     readonly property alias playbackState: player.playbackState
+    /// What the player was given: a kept file, never a web address.
+    readonly property alias playedFrom: player.source
 
     clip: true
+
+    ClipSource {
+        id: clip
+        url: root.source.toString()
+    }
 
     // No audio output: the video is always silent.
     MediaPlayer {
         id: player
-        source: root.source
+        source: clip.file
         videoOutput: output
         // The FFmpeg backend of this Qt ignores `loops`, so the loop is closed by hand.
         onMediaStatusChanged: if (mediaStatus === MediaPlayer.EndOfMedia) rewind.start()

@@ -463,6 +463,9 @@ TEST(LoopingVideoViewTest, LoadsOnlyWebAddresses)
                                     {120, 170}, {{QStringLiteral("url"), QString::fromUtf8(c.url)}});
         ASSERT_TRUE(view);
         EXPECT_EQ(view->property("source").toUrl(), QUrl(QString::fromUtf8(c.source)));
+        // The player's own client takes any certificate: it only ever opens a kept file.
+        const QUrl played = view->property("playedFrom").toUrl();
+        EXPECT_TRUE(played.isEmpty() || played.isLocalFile()) << qPrintable(played.toString());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "support/StandInTls.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QPointer>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace morvi;
 
@@ -550,6 +552,50 @@ TEST_F(ImageLoaderTest, PicturesComeOverHttpsAndACertificateFaultRefusesThem)
         EXPECT_EQ(refused.refusal, c.fault);
     }
     // The faulty listeners serve the same pictures: none was asked for there.
+    EXPECT_EQ(service.requestCount(QStringLiteral("images")), 2);
+}
+
+TEST_F(ImageLoaderTest, AClipIsKeptAsAFileOnlyWhenItsHostsCertificateHolds)
+{
+    // The media player's own network client takes any certificate, so a clip reaches it only as
+    // a file fetched over the checked connection.
+    test::StandInService service(test::StandInService::Transport::Tls,
+        { QStringLiteral("--comics"), QStringLiteral("1"), QStringLiteral("--faulty-tls") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ImageLoader::Options options;
+    options.tlsTrust = test::standInTrust(service);
+    auto loader = makeLoader(options);
+    const auto fetch = [&](const QString& address) {
+        std::optional<QUrl> answer;
+        QObject context;
+        loader->fetchClip(QUrl(address), &context, [&](const QUrl& file) { answer = file; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }));
+        return answer.value_or(QUrl());
+    };
+    const QString clip = QStringLiteral("/images/covers/comic-0001.jpg");
+    const QUrl kept = fetch(service.baseUrl().toString() + clip);
+    ASSERT_TRUE(kept.isLocalFile()) << qPrintable(kept.toString());
+    QFile file(kept.toLocalFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\xFF\xD8")) << "the body as served";
+    EXPECT_EQ(fetch(service.baseUrl().toString() + clip), kept) << "a kept clip is used again";
+
+    const struct {
+        const char* why;
+        QString address;
+    } refused[] = {
+        { "missing", service.baseUrl().toString() + QStringLiteral("/images/covers/none.jpg") },
+        { "not a web address", QStringLiteral("file://") + kept.toLocalFile() },
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.why);
+        EXPECT_TRUE(fetch(c.address).isEmpty());
+    }
+    for (const test::CertificateFaultCase& c : test::certificateFaultCases()) {
+        SCOPED_TRACE(c.listener);
+        EXPECT_TRUE(fetch(service.faultyUrl(QLatin1String(c.listener)).toString() + clip).isEmpty());
+    }
+    // The kept clip was asked for once, the missing one once; nothing at the faulty listeners.
     EXPECT_EQ(service.requestCount(QStringLiteral("images")), 2);
 }
 
