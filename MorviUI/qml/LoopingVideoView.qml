@@ -19,7 +19,7 @@ Item {
 
     ClipSource {
         id: clip
-        url: root.source.toString()
+        url: root.url
     }
 
     // No audio output: the video is always silent.
