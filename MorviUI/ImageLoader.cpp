@@ -470,9 +470,12 @@ void ImageLoader::stopFetch(quint64 id)
 
 void ImageLoader::fetchClip(const QUrl& url, QObject* context, std::function<void(const QUrl&)> done)
 {
+    // Inside the pictures' folder, which the disk cache shares only with files it names itself
+    // (it counts and expires only those), so a loader given a folder of its own keeps every file
+    // it makes in there.
     QString directory = m_options.clipDirectory;
     if (directory.isEmpty())
-        directory = m_diskCacheDirectory + QStringLiteral("../clips");
+        directory = m_diskCacheDirectory + QStringLiteral("clips");
     // Named by a digest of the address, never by a name the host chose; a plain file kind
     // ("mp4") is kept, as players go by it.
     QString name = QString::fromLatin1(QCryptographicHash::hash(url.toEncoded(), QCryptographicHash::Sha256).toHex());

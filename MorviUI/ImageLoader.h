@@ -107,7 +107,7 @@ public:
         int decodeThreads = 0; // 0: one fewer than the cores this process may use, 1 to 4
         ImageLimits limits;
         TlsTrust tlsTrust; // the authorities image hosts are checked against
-        QString clipDirectory; // empty: "clips" beside the disk cache's directory
+        QString clipDirectory; // empty: "clips" inside the disk cache's directory
     };
 
     explicit ImageLoader(QObject* parent = nullptr);

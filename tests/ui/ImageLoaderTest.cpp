@@ -575,6 +575,7 @@ TEST_F(ImageLoaderTest, AClipIsKeptAsAFileOnlyWhenItsHostsCertificateHolds)
     const QString clip = QStringLiteral("/images/covers/comic-0001.jpg");
     const QUrl kept = fetch(service.baseUrl().toString() + clip);
     ASSERT_TRUE(kept.isLocalFile()) << qPrintable(kept.toString());
+    EXPECT_TRUE(kept.toLocalFile().startsWith(loader->diskCacheDirectory())) << "kept within the loader's own folder";
     QFile file(kept.toLocalFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("\xFF\xD8")) << "the body as served";
