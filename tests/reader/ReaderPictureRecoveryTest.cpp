@@ -51,8 +51,9 @@ TEST(ReaderPictureRecovery, OnlyTheNetworkComingBackAsksTheFailedPicturesAtOnce)
 
 TEST(ReaderPictureRecovery, ListensToTheDesktopsNetworkState)
 {
-    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
-        GTEST_SKIP() << "this machine has no backend for the desktop's network state";
+    // Qt's own network library ships the backend (glib), so its absence is a broken install.
+    ASSERT_TRUE(QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        << "no backend for the desktop's network state";
     ReaderPictureRecovery recovery;
     EXPECT_TRUE(QObject::disconnect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, &recovery,
         &ReaderPictureRecovery::reachabilityChanged))
