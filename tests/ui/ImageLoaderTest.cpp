@@ -196,6 +196,23 @@ protected:
         return *outcome;
     }
 
+    // The stand-in over TLS, beside listeners whose certificates are at fault, and a loader that
+    // trusts only the stand-in's authority.
+    struct CheckedHost {
+        test::StandInService service { test::StandInService::Transport::Tls,
+            { QStringLiteral("--comics"), QStringLiteral("1"), QStringLiteral("--faulty-tls") } };
+        std::unique_ptr<ImageLoader> loader;
+    };
+    std::unique_ptr<CheckedHost> checkedHost()
+    {
+        auto host = std::make_unique<CheckedHost>();
+        EXPECT_TRUE(host->service.isRunning()) << qPrintable(host->service.errorString());
+        ImageLoader::Options options;
+        options.tlsTrust = test::standInTrust(host->service);
+        host->loader = makeLoader(options);
+        return host;
+    }
+
     QTemporaryDir m_cacheDir;
     ImageServer m_server;
 };
@@ -533,12 +550,10 @@ TEST_F(ImageLoaderTest, BadAnswersFailAndAreNotServedFromDiskLater)
 
 TEST_F(ImageLoaderTest, PicturesComeOverHttpsAndACertificateFaultRefusesThem)
 {
-    test::StandInService service(test::StandInService::Transport::Tls,
-        { QStringLiteral("--comics"), QStringLiteral("1"), QStringLiteral("--faulty-tls") });
-    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    ImageLoader::Options options;
-    options.tlsTrust = test::standInTrust(service);
-    auto loader = makeLoader(options);
+    const auto host = checkedHost();
+    ASSERT_TRUE(host->service.isRunning());
+    test::StandInService& service = host->service;
+    ImageLoader* loader = host->loader.get();
     const QString cover = QStringLiteral("/images/covers/comic-0001.jpg");
     EXPECT_FALSE(loadAndWait(*loader, service.baseUrl().toString() + cover).failed);
     // A picture that is missing fails without a refusal: only the certificate's faults name one.
@@ -559,12 +574,10 @@ TEST_F(ImageLoaderTest, AClipIsKeptAsAFileOnlyWhenItsHostsCertificateHolds)
 {
     // The media player's own network client takes any certificate, so a clip reaches it only as
     // a file fetched over the checked connection.
-    test::StandInService service(test::StandInService::Transport::Tls,
-        { QStringLiteral("--comics"), QStringLiteral("1"), QStringLiteral("--faulty-tls") });
-    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    ImageLoader::Options options;
-    options.tlsTrust = test::standInTrust(service);
-    auto loader = makeLoader(options);
+    const auto host = checkedHost();
+    ASSERT_TRUE(host->service.isRunning());
+    test::StandInService& service = host->service;
+    ImageLoader* loader = host->loader.get();
     const auto fetch = [&](const QString& address) {
         std::optional<QUrl> answer;
         QObject context;
