@@ -195,6 +195,9 @@ struct FrameStats {
     // frame that showed it: a thread that falls behind makes the wait longer, as the hand feels it.
     std::vector<double> latency;
     std::vector<double> gaps; // wall ms from one presented frame to the next, as the eye sees them
+    // Of those frames, the ones a 60 Hz screen could show: offscreen nothing waits for the
+    // screen, so a view may present two frames in one display period, and the screen shows one.
+    qint64 displayed = 0;
     qint64 lateInputs = 0;    // inputs sent a tick or more after they were due
     qint64 skippedInputs = 0; // inputs never sent: the pace fell ten ticks behind and started again
     // How far the view went and how long it took: two views given the same inputs can still
@@ -228,6 +231,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     QByteArray frameLog;
     const char* phaseName = "";
     qint64 lastSwapAt = -1;
+    qint64 lastPeriod = -1; // the display period of the last frame presented, counted or not
     QQuickItem* flickable = view.flickable;
     // The ground both views leave where a picture is missing, for the read-back.
     window->setColor(Qt::black);
@@ -358,8 +362,12 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         if (stats && lastSwapCpu >= 0 && !frameLogPath.isEmpty())
             frameLog += QByteArray(phaseName) + ' ' + QByteArray::number(lastSwapAt) + ' ' + QByteArray::number(swapAt) + ' '
                 + QByteArray::number(double(cpu - lastSwapCpu - bookkeepingNs) / 1e6, 'f', 3) + '\n';
-        if (stats && lastSwapCpu >= 0 && !skipGap)
+        const auto period = qint64(double(swapAt) / (kFramePeriodMs * 1e6));
+        if (stats && lastSwapCpu >= 0 && !skipGap) {
             stats->gaps.push_back(double(swapAt - lastSwapAt) / 1e6);
+            stats->displayed += period != lastPeriod ? 1 : 0;
+        }
+        lastPeriod = period;
         skipGap = false;
         lastSwapAt = swapAt;
         if (stats && lastSwapCpu >= 0) {
@@ -608,8 +616,8 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             name, s.frames, name, s.blank, name, s.fading, name, s.frames > 0 ? 100 * s.unshown / double(s.frames) : 0.0, name,
             s.unshown25, name, percentile(s.cost, 0.5), name, percentile(s.cost, 0.99), name, percentile(s.cost, 1.0), name,
             percentile(s.latency, 0.5), name, percentile(s.latency, 0.99));
-        // What the eye sees: frames a second over the phase's frames, the gaps between them, and
-        // the share of gaps longer than two frame periods (a frame missed).
+        // What the eye sees: frames a second a 60 Hz screen shows over the phase's frames, the gaps
+        // between them, and the share of gaps longer than two frame periods (a frame missed).
         double gapTotal = 0;
         qint64 slow = 0;
         for (const double gap : s.gaps) {
@@ -618,7 +626,7 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
         }
         std::printf(" %s_pace=%.0f", name, s.scrollMs > 0 ? 1000 * s.travelled / double(s.scrollMs) : 0.0);
         std::printf(" %s_fps=%.2f %s_gap50=%.2f %s_gap99=%.2f %s_gapmax=%.1f %s_slow=%.3f %s_slowcount=%lld %s_late=%lld %s_skipped=%lld",
-            name, gapTotal > 0 ? 1000 * double(s.gaps.size()) / gapTotal : 0.0, name, percentile(s.gaps, 0.5), name,
+            name, gapTotal > 0 ? 1000 * double(s.displayed) / gapTotal : 0.0, name, percentile(s.gaps, 0.5), name,
             percentile(s.gaps, 0.99), name, percentile(s.gaps, 1.0), name,
             s.gaps.empty() ? 0.0 : 100 * double(slow) / double(s.gaps.size()), name, slow, name, s.lateInputs, name, s.skippedInputs);
         const double read = double(std::max<qint64>(1, s.pixelFrames));

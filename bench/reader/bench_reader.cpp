@@ -50,8 +50,9 @@
 //   bench_reader [--runs 3] [--opens 6] [--pages 400] [--step 60] [--only open|scroll|jump] [--in-turn]
 //                [--size 390x844,1920x1080] [--background 0] [--service path/to/morvi-service]
 //
-// Frames are judged as the eye sees them, by the wall clock: frames a second, the gaps between
-// them and the share of gaps longer than two frame periods; an input is timed from the tick it
+// Frames are judged as the eye sees them, by the wall clock: frames a second as a 60 Hz screen
+// shows them (at most one a display period: offscreen, nothing holds a view to the screen's
+// pace), the gaps between them and the share of gaps longer than two frame periods; an input is timed from the tick it
 // was due, so a window's thread that falls behind shows as latency, and inputs sent late or left
 // out when the pace restarts are counted. Every process runs with the app's allocator settings.
 //
