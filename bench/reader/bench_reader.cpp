@@ -517,8 +517,18 @@ int measure(const QString& servicePath, const QString& pictures, int longPages, 
                 QStringLiteral("--step"), QString::number(step), QStringLiteral("--size"),
                 QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) }
                 + (what == QLatin1String("anchor") ? QStringList {} : QStringList { QStringLiteral("--jump"), what.section(u'-', 2) }));
-        // Its own event loop keeps this process (and the stand-in's pipe) quiet meanwhile.
-        if (!waitFor([&] { return anchorProcess.state() == QProcess::NotRunning; }, 30 * 60 * 1000) || anchorProcess.exitCode() != 0) {
+        // An event loop that wakes only when the anchor ends, or when the stand-in's pipe has
+        // something to read: a poll every few ms would take the two views' cores 500 times a second.
+        QEventLoop loop;
+        QObject::connect(&anchorProcess, &QProcess::finished, &loop, &QEventLoop::quit);
+        QObject::connect(&anchorProcess, &QProcess::errorOccurred, &loop, [&] {
+            if (anchorProcess.state() == QProcess::NotRunning)
+                loop.quit(); // it never started
+        });
+        QTimer::singleShot(30 * 60 * 1000, &loop, &QEventLoop::quit);
+        if (anchorProcess.state() != QProcess::NotRunning)
+            loop.exec();
+        if (anchorProcess.state() != QProcess::NotRunning || anchorProcess.exitCode() != 0) {
             std::fprintf(stderr, "bench_reader: the anchor failed\n");
             return 1;
         }
