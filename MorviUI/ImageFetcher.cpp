@@ -90,7 +90,7 @@ void ImageFetcher::open()
         return;
     // Secured as the app's own manager is: pictures are refused on a certificate fault too, and
     // a redirect never steps down to plain HTTP.
-    m_network = new SecureNetworkAccessManager(m_settings.tlsTrust, this);
+    m_network = new SecureNetworkAccessManager(m_settings.tlsTrust ? *m_settings.tlsTrust : TlsTrust(), this);
     m_network->setCookieJar(new RefusingCookieJar(m_network));
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
     m_network->setTransferTimeout(m_settings.transferTimeoutMs);

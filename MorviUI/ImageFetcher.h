@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 class QNetworkAccessManager;
@@ -35,7 +36,7 @@ public:
         qint64 diskFreshSeconds = 0;
         qint64 maxDownloadBytes = 0;
         int transferTimeoutMs = 0;
-        TlsTrust tlsTrust;
+        std::optional<TlsTrust> tlsTrust; // none: the system's, made on this thread at first use
     };
 
     explicit ImageFetcher(Settings settings);

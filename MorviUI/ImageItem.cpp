@@ -136,14 +136,13 @@ void ImageItem::reload()
         return; // all properties are in when the component completes; load once, then
     dropRequest();
     setRefusal({});
-    ImageLoader* loader = ImageLoader::shared();
     const QSize box = m_sourceSize.isValid() ? m_sourceSize : QSize();
 
     if (!m_encodedData.isEmpty()) {
         setFromMemory(false);
         setImage({});
         setStatus(Loading);
-        m_request = loader->decode(m_encodedData, box);
+        m_request = ImageLoader::shared()->decode(m_encodedData, box);
     } else {
         const QUrl url = ImageLoader::parseSource(m_source);
         if (!ImageLoader::isLoadable(url)) {
@@ -153,6 +152,9 @@ void ImageItem::reload()
             setStatus(m_source.isEmpty() ? Null : Error);
             return;
         }
+        // Asked for only once there is a picture to load: an item without one (a cover whose frame
+        // has no size yet) starts nothing.
+        ImageLoader* loader = ImageLoader::shared();
         if (m_cached) {
             const QImage hit = loader->cachedImage(url, box);
             if (!hit.isNull()) {

@@ -39,9 +39,9 @@ QString memoryKey(const QUrl& url, QSize box)
     return url.toString(QUrl::FullyEncoded) + u'|' + sizeTag(box);
 }
 
-TlsTrust& sharedTrust()
+std::optional<TlsTrust>& sharedTrust()
 {
-    static TlsTrust trust;
+    static std::optional<TlsTrust> trust;
     return trust;
 }
 

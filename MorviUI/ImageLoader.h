@@ -106,7 +106,10 @@ public:
         int transferTimeoutMs = 30'000;
         int decodeThreads = 0; // 0: one fewer than the cores this process may use, 1 to 4
         ImageLimits limits;
-        TlsTrust tlsTrust; // the authorities image hosts are checked against
+        // The authorities image hosts are checked against; none given: the system's, gathered on
+        // the downloads' own thread when the first picture is fetched (loading the TLS library and
+        // the system's authorities takes tens of milliseconds, which the window's thread must not).
+        std::optional<TlsTrust> tlsTrust;
         QString clipDirectory; // empty: "clips" inside the disk cache's directory
     };
 

@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QTextLayout>
+#include <QTimer>
+
+#include <iterator>
+#include <utility>
 
 namespace morvi {
 
@@ -73,7 +77,43 @@ QFont::StyleStrategy strategyOf(const QString& cjk)
     return QFont::PreferDefault;
 }
 
+// The weights the kit's styles and screens use.
+constexpr int preparedWeights[] = { QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold };
+
+int& facesLeft()
+{
+    static int left = int(std::size(preparedWeights));
+    return left;
+}
+
+// Qt keeps the engines a layout loads in its font cache, and with them their faces open, so any
+// size of a prepared weight later only scales a face already read.
+void prepareFace(size_t index)
+{
+    if (index >= std::size(preparedWeights))
+        return;
+    QTextLayout layout(QStringLiteral("Ág国한"), MorviTypography::system(17, preparedWeights[index]));
+    layout.beginLayout();
+    layout.createLine().setLineWidth(1000);
+    layout.endLayout();
+    --facesLeft();
+    QTimer::singleShot(0, MorviTypography::instance(), [index] { prepareFace(index + 1); });
+}
+
 } // namespace
+
+void MorviTypography::prepareFaces()
+{
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+    QTimer::singleShot(0, instance(), [] { prepareFace(0); });
+}
+
+bool MorviTypography::facesPrepared()
+{
+    return facesLeft() == 0;
+}
 
 MorviTypography* MorviTypography::instance()
 {

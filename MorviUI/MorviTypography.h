@@ -83,6 +83,14 @@ public:
     // own face when `lines` is 0, as an empty Text takes. Worked out without building a Text.
     Q_INVOKABLE static qreal linesHeight(const QFont& font, int lines);
 
+    // Opens the faces the kit's text is drawn in (each weight the styles use, with the Chinese and
+    // Korean faces it falls back to), one weight per turn of the event loop, so the first text of
+    // each weight a screen shows does not open and parse font files inside the frame that shows
+    // it. The shell calls it once its first frame is out; later calls do nothing.
+    static void prepareFaces();
+    // Whether every face prepareFaces() opens is open.
+    static bool facesPrepared();
+
 Q_SIGNALS:
     void fontsChanged();
 

@@ -1,7 +1,6 @@
 import QtQuick
 import MorviUI
 import QtQuick.Shapes
-import QtQuick.Window
 
 // Lines marked `qmllint disable unqualified` use this file's ids from inside a Component:
 // Qt 6.4's qmllint does not see them there, and pragma ComponentBehavior: Bound, which would

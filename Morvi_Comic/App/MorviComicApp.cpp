@@ -14,6 +14,7 @@
 #include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "MorviUI/ImageLoader.h"
+#include "MorviUI/MorviTypography.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -131,6 +132,9 @@ bool MorviComicApp::load()
     }
     if (qEnvironmentVariable("MORVI_PICTURES_BY_WINDOW") != QStringLiteral("0"))
         ImageLoader::shared()->followWindow(shown);
+    // Once the first frame is out, the idle turns while the first screen waits for the service
+    // open the faces its cards and every later screen draw in.
+    connect(shown, &QQuickWindow::frameSwapped, this, [] { MorviTypography::prepareFaces(); }, Qt::SingleShotConnection);
     return true;
 }
 

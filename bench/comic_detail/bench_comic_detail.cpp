@@ -16,6 +16,7 @@
 #include "MorviKit/Services/CommentService.h"
 #include "MorviKit/Services/EpisodeService.h"
 #include "MorviKit/Services/RecommendationService.h"
+#include "MorviUI/MorviTypography.h"
 #include "bench/support/ScreenOpenTiming.h"
 
 #include <QElapsedTimer>
@@ -74,6 +75,13 @@ int main(int argc, char** argv)
     QQuickWindow window;
     window.resize(390, 844);
     window.show();
+    // A page opens from a shell that is on screen, which once its first frame was out opened the
+    // kit's faces.
+    MorviTypography::prepareFaces();
+    QElapsedTimer preparing;
+    preparing.start();
+    while (!MorviTypography::facesPrepared() && preparing.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     ComicDetailViewModel* viewModel = nullptr;
     double created = 0;

@@ -17,6 +17,7 @@
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviKit/Services/RecommendationService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
+#include "MorviUI/MorviTypography.h"
 #include "bench/support/ScreenOpenTiming.h"
 
 #include <QElapsedTimer>
@@ -130,6 +131,12 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    // And, as the shell does once its first frame is out, the kit's faces are open.
+    MorviTypography::prepareFaces();
+    QElapsedTimer preparing;
+    preparing.start();
+    while (!MorviTypography::facesPrepared() && preparing.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     HomeViewModel* viewModel = nullptr;
     bench::ScreenOpens opens { "home open -> every rail shown", service, window };

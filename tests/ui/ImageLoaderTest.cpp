@@ -6,6 +6,7 @@
 #include "support/StandInTls.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -751,6 +752,28 @@ TEST_F(ImageItemTest, StatusFollowsTheSource)
     ASSERT_TRUE(QTest::qWaitFor([&] { return item->status() == ImageItem::Ready; }));
     EXPECT_EQ(item->image().size(), QSize(6, 3));
     EXPECT_EQ(m_server.hits("/ok.png"), 1);
+}
+
+TEST(ImageItemWithoutPictureTest, StartsNoLoaderUntilThereIsAPictureToLoad)
+{
+    // The lazily made loader is the application's child; one an earlier test made goes first.
+    const auto loaders = [] { return QCoreApplication::instance()->findChildren<ImageLoader*>(Qt::FindDirectChildrenOnly); };
+    qDeleteAll(loaders());
+    ImageItem empty;
+    ImageItem elsewhere;
+    for (ImageItem* item : { &empty, &elsewhere }) {
+        static_cast<QQmlParserStatus*>(item)->classBegin();
+        static_cast<QQmlParserStatus*>(item)->componentComplete();
+    }
+    elsewhere.setSource(QStringLiteral("file:///etc/hosts"));
+    EXPECT_EQ(empty.status(), ImageItem::Null);
+    EXPECT_EQ(elsewhere.status(), ImageItem::Error);
+    EXPECT_TRUE(loaders().isEmpty()) << "an item with nothing to load started the picture machinery";
+
+    empty.setEncodedData(pngBytes(QSize(2, 2), Qt::blue));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return empty.status() == ImageItem::Ready; }));
+    EXPECT_EQ(loaders().size(), 1);
+    qDeleteAll(loaders());
 }
 
 TEST_F(ImageItemTest, CoverLoadsAtItsDisplaySizeAndThenDropsItsPlaceholder)

@@ -4,7 +4,11 @@
 #include "MorviUI/MorviTypography.h"
 #include "support/QmlTestHarness.h"
 
+#include <QFile>
 #include <QMetaEnum>
+#include <QSet>
+#include <QTextLayout>
+#include <QtCore/qtestsupport_core.h>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -391,6 +395,41 @@ INSTANTIATE_TEST_SUITE_P(
                       FontCase{"subheadline", &MorviTypography::subheadline, 15, QFont::Normal},
                       FontCase{"caption2", &MorviTypography::caption2, 11, QFont::Normal}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The font files this process has open: FreeType maps each face it reads.
+QSet<QString> mappedFontFiles()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    QSet<QString> files;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+        if (line.contains('/') && (path.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive) || path.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive)
+                || path.endsWith(QLatin1String(".ttc"), Qt::CaseInsensitive)))
+            files.insert(path);
+    }
+    return files;
+}
+
+TEST(PreparedFacesTest, OncePreparedTheKitsTextOpensNoFontFile)
+{
+    MorviTypography::prepareFaces();
+    ASSERT_TRUE(QTest::qWaitFor([] { return MorviTypography::facesPrepared(); }));
+    const QSet<QString> prepared = mappedFontFiles();
+    ASSERT_FALSE(prepared.isEmpty()) << "no font file is mapped: the check below would see nothing";
+    // Every style at every weight screens use, in Latin, Chinese and Korean text.
+    const QMetaEnum styles = QMetaEnum::fromType<MorviTypography::Style>();
+    for (int i = 0; i < styles.keyCount(); ++i) {
+        for (const int weight : { QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold }) {
+            QTextLayout layout(QStringLiteral("Title 漫画 만화"), MorviTypography::styled(MorviTypography::Style(styles.value(i)), weight));
+            layout.beginLayout();
+            layout.createLine().setLineWidth(1000);
+            layout.endLayout();
+        }
+    }
+    EXPECT_EQ(mappedFontFiles(), prepared);
+}
 
 TEST(AnimationsTest, TwinAnimationsAreEqualAndDistinctOnesAreNot)
 {
