@@ -9,10 +9,10 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace morvi {
 
@@ -34,11 +34,12 @@ public:
         return *releaser;
     }
 
-    void release(void* pixels)
+    // `free(pixels)` on this thread.
+    void release(void (*free)(void*), void* pixels)
     {
         {
             std::lock_guard lock(m_mutex);
-            m_queue.push_back(pixels);
+            m_queue.emplace_back(free, pixels);
         }
         m_wake.notify_one();
     }
@@ -54,23 +55,23 @@ private:
         std::unique_lock lock(m_mutex);
         while (true) {
             m_wake.wait(lock, [this] { return !m_queue.empty(); });
-            std::deque<void*> batch;
+            std::deque<std::pair<void (*)(void*), void*>> batch;
             batch.swap(m_queue);
             lock.unlock();
-            for (void* pixels : batch)
-                std::free(pixels);
+            for (const auto& [free, pixels] : batch)
+                free(pixels);
             lock.lock();
         }
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<void*> m_queue;
+    std::deque<std::pair<void (*)(void*), void*>> m_queue;
 };
 
 void releasePixelsElsewhere(void* pixels)
 {
-    PixelReleaser::instance().release(pixels);
+    PixelReleaser::instance().release([](void* block) { std::free(block); }, pixels);
 }
 
 // From this size up a picture's pixels are freed by the releaser (see PixelReleaser).
@@ -89,19 +90,24 @@ QImage imageReleasedElsewhere(QSize size, QImage::Format format)
     return QImage(pixels, size.width(), size.height(), bytesPerLine, format, &releasePixelsElsewhere, pixels);
 }
 
-// `image` in a buffer the releaser frees, unless it is small or already in one (`decodedInto`, the
-// buffer it was decoded into, when the decoder kept it).
+// `image` with its pixels freed by the releaser, unless it is small or already in such a buffer
+// (`decodedInto`, the buffer it was decoded into, when the decoder kept it). The decoder's own
+// picture is kept as it is, wrapped rather than copied: a copy would hold the picture twice over
+// while it is made (a scaled page is already a second picture beside the larger one it was
+// scaled from) and cost the decoding thread a pass over every pixel.
 QImage releasedElsewhere(QImage image, const uchar* decodedInto)
 {
     if ((decodedInto && image.constBits() == decodedInto) || image.sizeInBytes() < kReleasedElsewhereBytes)
         return image;
-    QImage copy = imageReleasedElsewhere(image.size(), image.format());
-    if (copy.isNull() || copy.bytesPerLine() != image.bytesPerLine())
-        return image;
-    std::memcpy(copy.bits(), image.constBits(), size_t(image.sizeInBytes()));
-    copy.setColorSpace(image.colorSpace());
-    copy.setDevicePixelRatio(image.devicePixelRatio());
-    return copy;
+    // The only holder of its pixels, so bits() hands them over without a copy; the wrapper's
+    // cleanup lets go of the holder on the releaser's thread.
+    auto* holder = new QImage(std::move(image));
+    QImage wrapped(holder->bits(), holder->width(), holder->height(), holder->bytesPerLine(), holder->format(),
+        [](void* held) { PixelReleaser::instance().release([](void* last) { delete static_cast<QImage*>(last); }, held); },
+        holder);
+    wrapped.setColorSpace(holder->colorSpace());
+    wrapped.setDevicePixelRatio(holder->devicePixelRatio());
+    return wrapped;
 }
 
 // Raster formats the service and a picked avatar use. Vector and container formats (svg, ico,
@@ -197,7 +203,7 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
     // thread, not for this one.
     // A JPEG decoded at its own size is written straight into a buffer the releaser frees: colour
     // JPEGs come out as 32-bit RGB. Any other picture (a scaled JPEG is decoded larger first) is
-    // moved into such a buffer afterwards, when it is large (see PixelReleaser).
+    // handed to the releaser afterwards, when it is large (see releasedElsewhere).
     const bool decodedAsIs = (format == "jpeg" || format == "jpg") && target == header;
     QImage image = decodedAsIs ? imageReleasedElsewhere(target, QImage::Format_RGB32) : QImage();
     // Only its address is kept: a second reference would make the decoder copy it.

@@ -384,7 +384,8 @@ void ImageLoader::detach(ImageRequest* request)
     }
     case ImageRequest::Stage::Decode: {
         // A decode not yet started is dropped with its last waiter. One already handed to a
-        // worker cannot be stopped; its result still warms the memory cache for a cached load.
+        // worker cannot be stopped; its result still warms the memory cache for a cached load,
+        // unless it is a page's (see onDecoded).
         auto it = m_decodes.find(key);
         if (it == m_decodes.end())
             break;
@@ -636,7 +637,11 @@ void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)
         deliver(job->waiters, {});
         return;
     }
-    if (job->cached) {
+    // A page nobody waits for any more was passed by before its picture was ready (a fling
+    // outruns the decoder): kept, it would hold the pages' budget with pictures of pages already
+    // read, on top of those the rows near the view hold. Anything else still warms the cache.
+    const bool passedBy = job->pool == ImageMemoryPool::Pages && job->waiters.isEmpty();
+    if (job->cached && !passedBy) {
         const qint64 cost = result.image.sizeInBytes();
         QCache<QString, QImage>& memory = memoryFor(job->pool);
         if (cost <= memory.maxCost())

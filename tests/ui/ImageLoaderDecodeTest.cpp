@@ -162,6 +162,17 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
     }
     EXPECT_EQ(decodeImage(pngClaiming({ 60000, 60000 }, "x"), {}).headerSize, QSize(60000, 60000))
         << "refused from the header it read";
+
+    // A page-sized picture scaled on the way keeps its pixels once its buffer goes to the thread
+    // that frees it, and lets go of them there when dropped.
+    {
+        QImage page = decodeImage(picture({ 1600, 1200 }), { 800, 0 }).image;
+        ASSERT_EQ(page.size(), QSize(800, 600));
+        EXPECT_EQ(page.pixelColor(400, 300), QColor(Qt::darkCyan));
+        QImage kept = page.copy(0, 0, 1, 1);
+        page = QImage();
+        EXPECT_EQ(kept.pixelColor(0, 0), QColor(Qt::darkCyan));
+    }
 }
 
 } // namespace

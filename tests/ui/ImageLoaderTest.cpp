@@ -490,6 +490,39 @@ TEST_F(ImageLoaderTest, ReaderPagesKeepToABudgetOfTheirOwn)
     EXPECT_TRUE(inMemory("/page0.png"));
 }
 
+TEST_F(ImageLoaderTest, APagePassedByWhileItsPictureDecodesIsNotKept)
+{
+    // One decoder: of the two sizes asked for one picture, the second is decoding when the first
+    // is handed over, and its only waiter leaves right then, as a row a fling has passed does.
+    struct Case {
+        const char* name;
+        ImageMemoryPool pool;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a page's picture", ImageMemoryPool::Pages, false },
+        { "a cover still warms the shared pool", ImageMemoryPool::Shared, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = QByteArray("/passed-") + (c.pool == ImageMemoryPool::Pages ? "page" : "cover") + ".png";
+        m_server.serveImage(path, QSize(200, 200));
+        const QUrl url(m_server.url(path));
+        ImageLoader::Options options;
+        options.decodeThreads = 1;
+        auto loader = makeLoader(options);
+        std::unique_ptr<ImageRequest> shown(loader->load(url, QSize(100, 100), true, 0, c.pool));
+        std::unique_ptr<ImageRequest> passed(loader->load(url, QSize(50, 50), true, 0, c.pool));
+        auto shownOutcome = watch(shown.get());
+        auto passedOutcome = watch(passed.get());
+        QObject::connect(shown.get(), &ImageRequest::ready, [&] { passed->cancel(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownOutcome->done() && !loader->isLoading(); }));
+        EXPECT_FALSE(passedOutcome->done());
+        EXPECT_FALSE(loader->cachedImage(url, QSize(100, 100)).isNull());
+        EXPECT_EQ(!loader->cachedImage(url, QSize(50, 50)).isNull(), c.kept);
+    }
+}
+
 TEST_F(ImageLoaderTest, NoCredentialsOrCookiesEverLeave)
 {
     m_server.serve("/first.png", { 200, pngBytes(QSize(4, 4), Qt::blue), { "Set-Cookie: sid=secret; Path=/" } });
