@@ -135,6 +135,22 @@ QColor MorviColors::resolve(Role role, bool dark)
     // small title: the same bluish grey, deepened to 5:1. The dark one already keeps 5.9:1.
     case Role::TabLabel:
         return dark ? rgb(235, 235, 245, 0.6) : rgb(104, 104, 110);
+    // The platform's pink and orange are 3.6:1 and 2.2:1 on white: words and symbols take them
+    // deepened in light mode; the dark mode's own keep 4.9:1 and 8.4:1 on glass over the page.
+    case Role::Pink:
+        return dark ? rgb(255, 55, 95) : rgb(211, 15, 69);
+    case Role::Orange:
+        return dark ? rgb(255, 159, 10) : rgb(201, 52, 0);
+    // White words on the platform's pink or orange keep only 3.6:1 and 2.2:1 in either theme: a
+    // given reaction's fill is the deepened hue in both.
+    case Role::PinkFill:
+        return rgb(211, 15, 69);
+    case Role::OrangeFill:
+        return rgb(201, 52, 0);
+    // The dark mode's lighter purple holds white words at 4.2:1 only: a badge's small number
+    // keeps the brand purple in both.
+    case Role::PrimaryFill:
+        return primary();
     }
     return {};
 }

@@ -57,6 +57,15 @@ class MorviColors : public QObject
     Q_PROPERTY(QColor primaryText READ primaryText NOTIFY appearanceChanged)
     /// An unselected tab's title and symbol: 4.5:1 on the tab bar.
     Q_PROPERTY(QColor tabLabel READ tabLabel NOTIFY appearanceChanged)
+    /// The platform's pink and orange for words and symbols (a given like or second reaction and
+    /// its count, a statistic's symbol): 4.5:1 on the page and on glass over it.
+    Q_PROPERTY(QColor pink READ pink NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor orange READ orange NOTIFY appearanceChanged)
+    /// The same hues as a button's fill under white words: 4.5:1 for the white.
+    Q_PROPERTY(QColor pinkFill READ pinkFill NOTIFY appearanceChanged)
+    Q_PROPERTY(QColor orangeFill READ orangeFill NOTIFY appearanceChanged)
+    /// The brand purple as a small badge's fill under white words: 4.5:1 for the white.
+    Q_PROPERTY(QColor primaryFill READ primaryFill NOTIFY appearanceChanged)
 
 public:
     enum class ThemeMode { System, Light, Dark };
@@ -85,6 +94,11 @@ public:
         PlaceholderLabel,
         PrimaryText,
         TabLabel,
+        Pink,
+        Orange,
+        PinkFill,
+        OrangeFill,
+        PrimaryFill,
     };
     Q_ENUM(Role)
 
@@ -132,6 +146,11 @@ public:
     QColor placeholderLabel() const { return resolve(Role::PlaceholderLabel, m_dark); }
     QColor primaryText() const { return resolve(Role::PrimaryText, m_dark); }
     QColor tabLabel() const { return resolve(Role::TabLabel, m_dark); }
+    QColor pink() const { return resolve(Role::Pink, m_dark); }
+    QColor orange() const { return resolve(Role::Orange, m_dark); }
+    QColor pinkFill() const { return resolve(Role::PinkFill, m_dark); }
+    QColor orangeFill() const { return resolve(Role::OrangeFill, m_dark); }
+    QColor primaryFill() const { return resolve(Role::PrimaryFill, m_dark); }
 
     /// Text over a picture keeps at least this contrast (WCAG 2's ratio for body text).
     static constexpr double textContrast = 4.5;

@@ -32,8 +32,10 @@ Item {
     implicitHeight: column.implicitHeight
 
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
-    // One pass over the pattern: a title containing "%2" stays as it is.
-    Accessible.name: qsTr("%1 by %2").replace(/%[12]/g, match => match === "%1" ? root.titleText : root.authorsText)
+    // One pass over the pattern: a title containing "%2" stays as it is. Without authors, the title
+    // alone (not "Title by ").
+    Accessible.name: root.authorsText.length === 0 ? root.titleText
+        : qsTr("%1 by %2").replace(/%[12]/g, match => match === "%1" ? root.titleText : root.authorsText)
     Accessible.onPressAction: root.activate()
     // A tappable card is a button for the keyboard too: Tab reaches it, Enter, Return or Space press it.
     activeFocusOnTab: tappable
@@ -82,7 +84,7 @@ Item {
                 width: badgeText.implicitWidth + 16
                 height: badgeText.implicitHeight + 8
                 radius: 6
-                color: MorviColors.primary
+                color: MorviColors.primaryFill
                 Text {
                     id: badgeText
                     objectName: "rankBadgeText"

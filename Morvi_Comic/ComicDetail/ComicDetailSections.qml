@@ -70,11 +70,9 @@ Column {
                 Keys.onReturnPressed: copyButton.clicked()
                 Keys.onEnterPressed: copyButton.clicked()
                 onClicked: root.copyFeedback.copy(root.comic.morCode)
-                background: Rectangle {
+                background: MorviButtonGround {
+                    owner: copyButton
                     radius: 6
-                    color: "transparent"
-                    border.width: copyButton.visualFocus ? 2 : 0
-                    border.color: MorviColors.accent
                 }
                 contentItem: Item {
                     SymbolIcon {

@@ -553,7 +553,7 @@ Item {
                                         id: likeButton
                                         objectName: "likeButton"
                                         active: root.viewModel.isLiked
-                                        activeColor: "#FF2D55"
+                                        activeColor: MorviColors.pinkFill
                                         symbol: active ? "heart.fill" : "heart"
                                         countText: root.compact(root.comic.totalLikes)
                                         accessibleName: qsTr("Like") + ", " + countText
@@ -573,7 +573,7 @@ Item {
                                         id: tolimoButton
                                         objectName: "tolimoButton"
                                         active: root.viewModel.isTolimo
-                                        activeColor: "#FF9500"
+                                        activeColor: MorviColors.orangeFill
                                         emoji: "🤔"
                                         countText: root.compact(root.comic.totalTolimo)
                                         accessibleName: qsTr("Tolimo") + ", " + countText
@@ -618,7 +618,7 @@ Item {
                         icon: "bookmark"
                         valueText: root.compact(root.comic.totalBookmarks)
                         label: qsTr("Bookmarks")
-                        color: "#FF9500"
+                        color: MorviColors.orange
                     }
                 }
             }
@@ -774,6 +774,10 @@ Item {
             cornerRadius: 18
             border.width: bar.visualFocus ? 2 : 0.5
             border.color: bar.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+            MorviHoverTint {
+                radius: parent.radius
+                pressed: bar.down
+            }
         }
         contentItem: Item {
             SymbolIcon {
@@ -788,7 +792,7 @@ Item {
     component ReactionButton: T.AbstractButton {
         id: reaction
         property bool active: false
-        property color activeColor: "#FF2D55"
+        property color activeColor: MorviColors.pinkFill
         property string symbol: ""
         property string emoji: ""
         property string countText: ""
@@ -811,6 +815,10 @@ Item {
             border.width: reaction.visualFocus ? 2 : 0
             border.color: MorviColors.accent
             opacity: reaction.down ? 0.8 : 1
+            MorviHoverTint {
+                radius: parent.radius
+                pressed: reaction.down
+            }
         }
         // Built beside and handed over: an id inside the deferred contentItem would make it immediate
         // anyway.

@@ -107,10 +107,12 @@ FocusScope {
         onRefresh: root.viewModel.reload()
     }
 
+    // In the comments' own column: on a wide window they stood from edge to edge.
     Column {
         objectName: "commentPlaceholders"
         anchors.top: bar.bottom
-        width: parent.width
+        width: Math.min(parent.width, MorviLayout.readableWidth)
+        x: Math.round((parent.width - width) / 2)
         visible: root.viewModel.showsPlaceholders
         Accessible.role: Accessible.Indicator
         Accessible.name: qsTr("Loading")

@@ -20,8 +20,8 @@ Item {
     signal likeTapped()
     signal tolimoTapped()
 
-    readonly property color likedColor: MorviColors.dark ? "#ff375f" : "#d30f45"
-    readonly property color tolimoColor: MorviColors.dark ? "#ff9f0a" : "#c93400"
+    readonly property color likedColor: MorviColors.pink
+    readonly property color tolimoColor: MorviColors.orange
     readonly property font labelFont: root.small ? MorviTypography.caption2 : MorviTypography.caption
 
     implicitWidth: row.implicitWidth

@@ -50,6 +50,7 @@ AbstractButton {
             url: row.thumbnailUrl
         }
         ColumnLayout {
+            objectName: "bookmarkTexts"
             Layout.fillWidth: true
             spacing: 4
             Text {
@@ -70,10 +71,19 @@ AbstractButton {
                 color: MorviColors.secondaryLabel
                 elide: Text.ElideRight
             }
+            // One line of chips beside the cover: those that do not fit wrap out of sight, whole,
+            // rather than growing the texts past the row and over the next one.
             Flow {
+                objectName: "bookmarkTags"
                 Layout.fillWidth: true
+                Layout.preferredHeight: Math.ceil(chipMetrics.height) + 4
+                clip: true
                 spacing: 4
                 visible: row.tags.length > 0
+                FontMetrics {
+                    id: chipMetrics
+                    font: MorviTypography.caption2
+                }
                 Repeater {
                     model: row.tags
                     Rectangle {

@@ -75,9 +75,12 @@ AbstractButton {
             Keys.onReturnPressed: clicked()
             Keys.onSpacePressed: clicked()
             onClicked: menu.openBelow(moreButton)
+            // The accent ring while it has the keyboard, as on the row and every other button.
             background: Rectangle {
                 radius: 16
-                color: moreButton.activeFocus ? MorviColors.systemGray5 : "transparent"
+                color: "transparent"
+                border.width: moreButton.activeFocus ? 2 : 0
+                border.color: MorviColors.accent
                 MorviHoverTint {
                     radius: parent.radius
                     pressed: moreButton.down

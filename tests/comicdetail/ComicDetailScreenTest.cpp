@@ -24,6 +24,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -306,6 +307,41 @@ TEST_F(ComicDetailScreenTest, ReactionsAndTheBookmarkSheetWorkFromTheKeyboardToo
     s.bookmarks->listFoldersCalls.release(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
     qml.settle();
     EXPECT_EQ(sheet->property("selectedFolderId").toString(), "f2");
+}
+
+// Every button of the page answers the pointer as the kit's buttons do: its ground changes while
+// the pointer rests on it and again while it is pressed. A glass bar button, a reaction and the
+// copy button showed neither.
+TEST_F(ComicDetailScreenTest, EveryButtonShowsWhereThePointerIsAndWhenItIsPressed)
+{
+    answerFull();
+    loadPage({ 390, 1600 });
+    qml.settle();
+    for (const char* name : { "bookmarkButton", "likeButton", "tolimoButton", "copyCodeButton",
+             "knightButton" }) {
+        SCOPED_TRACE(name);
+        QQuickItem* button = qml.find(QString::fromLatin1(name));
+        ASSERT_TRUE(shown(button));
+        const QRectF rect = QmlTestHarness::sceneRect(button);
+        ASSERT_TRUE(QRectF(QPointF(0, 0), QSizeF(qml.window()->size())).contains(rect)) << "not in the window";
+        // Inside the rounded ground, clear of the symbol in the middle.
+        const QPoint at = (rect.topLeft() + QPointF(7, rect.height() / 2)).toPoint();
+        const auto ground = [&] { return qml.grab().pixelColor(at).rgb(); };
+        QTest::mouseMove(qml.window(), QPoint(385, 1595));
+        qml.settle();
+        const QRgb resting = ground();
+        QTest::mouseMove(qml.window(), at);
+        EXPECT_TRUE(qml.waitFor([&] { return ground() != resting; })) << "no change under the pointer";
+        const QRgb hovered = ground();
+        QTest::mousePress(qml.window(), Qt::LeftButton, Qt::NoModifier, at);
+        EXPECT_TRUE(qml.waitFor([&] { return ground() != hovered; })) << "no change while pressed";
+        // Released away from it: nothing is opened or sent.
+        QTest::mouseMove(qml.window(), QPoint(385, 1595));
+        QTest::mouseRelease(qml.window(), Qt::LeftButton, Qt::NoModifier, QPoint(385, 1595));
+        qml.settle();
+    }
+    EXPECT_EQ(s.comics->unlikeComicCalls.count(), 0);
+    EXPECT_EQ(s.comics->tolimoComicCalls.count(), 0);
 }
 
 // The bookmark sheet takes the keyboard focus when it opens; the page behind it must not follow

@@ -198,6 +198,23 @@ TEST_F(CommentListScreenTest, PlaceholdersThenTheEmptyStateThenTheList)
     EXPECT_TRUE(shown(find(QStringLiteral("commentCell_a"))));
 }
 
+// On a wide window the placeholders stand where the comments will: in their readable column,
+// centred, not from edge to edge.
+TEST_F(CommentListScreenTest, OnAWideWindowThePlaceholdersStandInTheCommentsColumn)
+{
+    open({ 1920, 900 });
+    QQuickItem* placeholders = find(QStringLiteral("commentPlaceholders"));
+    ASSERT_TRUE(shown(placeholders));
+    const QRectF shimmer = QmlTestHarness::sceneRect(placeholders);
+    comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")) }));
+    qml.settle();
+    QQuickItem* cell = find(QStringLiteral("commentCell_a"));
+    ASSERT_TRUE(shown(cell));
+    const QRectF column = QmlTestHarness::sceneRect(cell);
+    EXPECT_DOUBLE_EQ(shimmer.left(), column.left());
+    EXPECT_DOUBLE_EQ(shimmer.width(), column.width());
+}
+
 TEST_F(CommentListScreenTest, ReplyBarSendButtonAndTheFieldsKeys)
 {
     open();

@@ -17,6 +17,7 @@
 
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviUI/MorviColors.h"
 
 #include <QNetworkAccessManager>
 #include <QQuickItem>
@@ -67,6 +68,57 @@ TEST(LibraryScreen, ListsFoldersVerbatimAndCreatesOnlyNonBlankNames)
     ASSERT_EQ(bookmarks->createFolderCalls.count(), 1);
     EXPECT_EQ(std::get<0>(bookmarks->createFolderCalls.lastArguments()), QStringLiteral("Manga"));
     EXPECT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("folderRow_2")) != nullptr; }));
+}
+
+// A folder's "More" button shows the keyboard's focus as every other button does: the accent ring,
+// not a grey fill of its own.
+TEST(LibraryScreen, TheFolderMoreButtonShowsTheAccentRingWhileItHasTheKeyboard)
+{
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nFolderRow { title: \"Save\"; hasMenu: true }"),
+        { 390, 48 }));
+    QQuickItem* more = qml.find(QStringLiteral("folderMore"));
+    ASSERT_TRUE(more);
+    auto* ground = more->property("background").value<QQuickItem*>();
+    ASSERT_TRUE(ground);
+    const auto ring = [&] { return qvariant_cast<QObject*>(ground->property("border")); };
+    ASSERT_TRUE(ring());
+    EXPECT_EQ(ring()->property("width").toReal(), 0);
+    more->forceActiveFocus(Qt::TabFocusReason);
+    qml.settle();
+    EXPECT_EQ(ring()->property("width").toReal(), 2);
+    EXPECT_EQ(ring()->property("color").value<QColor>(), MorviColors::instance()->accentInk());
+    EXPECT_EQ(ground->property("color").value<QColor>().alpha(), 0) << "a fill of its own";
+}
+
+// A bookmark's texts stay within its row whatever its tags: a long title with many tags grew
+// the chips onto line after line, over the row below.
+TEST(LibraryScreen, ABookmarksTitleAuthorsAndTagsStayWithinItsRow)
+{
+    const struct {
+        const char* name;
+        int tags;
+    } cases[] = { { "two tags", 2 }, { "more tags than one line holds", 12 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList tags;
+        for (int i = 0; i < c.tags; ++i)
+            tags << QStringLiteral("tag number %1").arg(i);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nFolderBookmarkRow { objectName: \"row\"; "
+                                            "title: \"%1\"; authors: \"Ann, Bo\" }")
+                                 .arg(QStringLiteral("A long title ").repeated(8)),
+            { 390, 200 }, { { "tags", tags } }));
+        QQuickItem* row = qml.find(QStringLiteral("row"));
+        QQuickItem* texts = qml.find(QStringLiteral("bookmarkTexts"));
+        QQuickItem* chips = qml.find(QStringLiteral("bookmarkTags"));
+        ASSERT_TRUE(row && texts && chips);
+        const QRectF within = QmlTestHarness::sceneRect(row);
+        EXPECT_TRUE(within.contains(QmlTestHarness::sceneRect(texts)))
+            << "texts " << texts->y() << "+" << texts->height() << " in a row of " << row->height();
+        // What the chips' line does not hold is cut, not drawn past it.
+        EXPECT_TRUE(chips->clip() || chips->childrenRect().height() <= chips->height());
+    }
 }
 
 // A folder change whose answer never came, while the folders cannot be had either: the notice

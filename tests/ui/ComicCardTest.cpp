@@ -161,10 +161,22 @@ TEST_F(ComicCardTest, RankBadgeShowsTheNumberAsItIs)
 
 TEST_F(ComicCardTest, AccessibleNameIsTitleByAuthors)
 {
-    loadCard({ { QStringLiteral("comic"),
-                 comic(QStringLiteral("100%2 Love"), { QStringLiteral("Ann"), QStringLiteral("Bo %1") }) } });
-    EXPECT_EQ(m_qml.rootObject()->property("accessibleName").toString(), QStringLiteral("100%2 Love by Ann, Bo %1"))
-        << "texts from the service are never read as placeholders";
+    const struct {
+        const char* name;
+        QString title;
+        QStringList authors;
+        QString expected;
+    } cases[] = {
+        // Texts from the service are never read as placeholders.
+        { "placeholders in the texts", QStringLiteral("100%2 Love"), { QStringLiteral("Ann"), QStringLiteral("Bo %1") },
+          QStringLiteral("100%2 Love by Ann, Bo %1") },
+        { "no authors", QStringLiteral("Solo"), {}, QStringLiteral("Solo") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadCard({ { QStringLiteral("comic"), comic(c.title, c.authors) } });
+        EXPECT_EQ(m_qml.rootObject()->property("accessibleName").toString(), c.expected);
+    }
 }
 
 TEST_F(ComicCardTest, OnlyACardWithAnActionReactsAndShrinks)

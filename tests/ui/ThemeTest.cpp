@@ -272,6 +272,14 @@ TEST(ThemeContrast, WordsEdgesAndStatesKeepTheirRatioOnTheirGroundsInBothThemes)
         {{"a destructive button in a dark dialog", ink(Role::Error), ink(Role::SecondaryBackground)}, 4.5},
         {{"a destructive menu entry", ink(Role::Error), ink(Role::TertiaryBackground)}, 4.5},
         {{"a segment's title on the track", ink(Role::Label), ink(Role::SystemGray6)}, 4.5},
+        {{"a comment's given like and its count on glass", ink(Role::Pink), ink(Role::GlassFill)}, 4.5},
+        {{"a comment's given second reaction and its count on glass", ink(Role::Orange), ink(Role::GlassFill)}, 4.5},
+        {{"a comic's given like: its white count on the fill", white, ink(Role::PinkFill)}, 4.5},
+        {{"a ranked card's white number on its badge", white, ink(Role::PrimaryFill)}, 4.5},
+        {{"a comic's given second reaction: its white count on the fill", white, ink(Role::OrangeFill)}, 4.5},
+        {{"the bookmarks statistic's symbol on a page", ink(Role::Orange), ink(Role::Background)}, 3.0},
+        {{"a given reaction's fill on a page", ink(Role::PinkFill), ink(Role::Background)}, 3.0},
+        {{"a given second reaction's fill on a page", ink(Role::OrangeFill), ink(Role::Background)}, 3.0},
         // Edges and states.
         {{"the segmented control's edge on the page", ink(Role::FieldStroke), ink(Role::Background)}, 3.0},
         {{"the chosen segment's edge on the track", ink(Role::FieldStroke), ink(Role::SystemGray6)}, 3.0},
@@ -293,6 +301,10 @@ TEST(ThemeContrast, WordsEdgesAndStatesKeepTheirRatioOnTheirGroundsInBothThemes)
     const QColor white(Qt::white);
     EXPECT_LT(ratio(over(QColor::fromRgbF(60 / 255.f, 60 / 255.f, 67 / 255.f, 0.6f), white), white), 4.5);
     EXPECT_LT(ratio(QColor::fromRgb(255, 59, 48), white), 4.5);
+    // The platform's pink and orange: under a given reaction's white count, and orange as a symbol.
+    EXPECT_LT(ratio(white, QColor::fromRgb(255, 45, 85)), 4.5);
+    EXPECT_LT(ratio(white, QColor::fromRgb(255, 149, 0)), 3.0);
+    EXPECT_LT(ratio(white, MorviColors::resolve(Role::Primary, true)), 4.5);
     const QColor paleGreen = QColor::fromRgb(98, 122, 28);
     QColor paleWash = paleGreen;
     paleWash.setAlphaF(0.15f);
