@@ -147,10 +147,11 @@ QColor MorviColors::resolve(Role role, bool dark)
         return rgb(211, 15, 69);
     case Role::OrangeFill:
         return rgb(201, 52, 0);
-    // The dark mode's lighter purple holds white words at 4.2:1 only: a badge's small number
-    // keeps the brand purple in both.
+    // A fill with white words on it (a filled button, a badge). The dark mode's lighter purple
+    // holds white at 4.2:1 only, and the brand purple is lost on a dark card (1.4:1): this one
+    // keeps white words at 4.5:1 and the fill at 3:1 on every dark ground.
     case Role::PrimaryFill:
-        return primary();
+        return dark ? rgb(123, 93, 233) : primary();
     }
     return {};
 }

@@ -6,7 +6,7 @@ import QtQuick.Templates as T
 // colour on grey when disabled. An optional symbol sits before the text.
 T.AbstractButton {
     id: control
-    property color tint: MorviColors.primary
+    property color tint: MorviColors.primaryFill
     property string symbol: ""
 
     implicitWidth: Math.max(44, implicitContentWidth + leftPadding + rightPadding)

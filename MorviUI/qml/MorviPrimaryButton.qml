@@ -36,7 +36,7 @@ Item {
         Accessible.onPressAction: if (button.enabled) button.clicked()
 
         background: MorviGlassButtonBackground {
-            tint: MorviColors.primary
+            tint: MorviColors.primaryFill
             pressed: button.down
             hovered: button.hovered
             active: root.enabled

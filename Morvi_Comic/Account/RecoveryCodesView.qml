@@ -117,7 +117,7 @@ AccountForm {
         Layout.rightMargin: 24
         Layout.topMargin: 20
         implicitHeight: 50
-        tint: MorviColors.primary
+        tint: MorviColors.primaryFill
         symbol: "doc.on.doc"
         text: qsTr("Copy All Codes")
         onClicked: root.viewModel.copyAllCodes()
