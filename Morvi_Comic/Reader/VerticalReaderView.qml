@@ -439,9 +439,12 @@ Item {
                                         if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
                                             root._pictureShown = true // qmllint disable unqualified
                                         // The service answers again: the pages that failed ask once more.
-                                        if (picture.status === MorviImageItem.Ready)
+                                        // A page shows: the records of the pages still to come are
+                                        // fetched behind it, for a jump to find them at hand.
+                                        if (picture.status === MorviImageItem.Ready) {
                                             recovery.pictureArrived() // qmllint disable unqualified
-                                        else if (picture.status === MorviImageItem.Error && picture.worthAskingAgain)
+                                            root.viewModel.readAhead() // qmllint disable unqualified
+                                        } else if (picture.status === MorviImageItem.Error && picture.worthAskingAgain)
                                             recovery.pictureFailed() // qmllint disable unqualified
                                     }
                                 }
