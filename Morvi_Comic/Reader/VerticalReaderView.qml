@@ -68,6 +68,12 @@ Item {
     // For tests, which shorten its waits.
     readonly property alias pictureRecovery: recovery
 
+    // The page a jump (the slider, Home, End, a resume) put the strip on. While it is still the
+    // page in view, its pictures show the moment they come, without the fade: the reader asked
+    // for exactly this page and is waiting for it. Pictures met by reading on fade in as before.
+    property int _landedPage: -1
+    readonly property bool _onLandedPage: root._landedPage >= 0 && layout.pageInView === root._landedPage
+
     ReaderPictureRecovery {
         id: recovery
         onAskAgain: root.askAgainForMissingPictures()
@@ -129,8 +135,10 @@ Item {
         if (target < 0)
             return
         // Rows outside the strip scroll nowhere; the request is consumed all the same.
-        if (target < root.viewModel.pageCount)
+        if (target < root.viewModel.pageCount) {
+            root._landedPage = target
             root.scrollToPage(target)
+        }
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 }) // qmllint disable type
     }
@@ -263,6 +271,7 @@ Item {
         }
         function onModelReset() {
             root._lastReported = -1
+            root._landedPage = -1
             root._morePagesHeld = 0
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
             Qt.callLater(() => { // qmllint disable type
@@ -429,9 +438,10 @@ Item {
                                     sourceSize: row.decodeSize // qmllint disable type
                                     priority: row.loadPriority
                                     opacity: picture.ready ? 1 : 0
-                                    // Only a picture that arrives in sight fades in.
+                                    // Only a picture that arrives in sight fades in, and not on the
+                                    // page a jump landed on.
                                     Behavior on opacity {
-                                        enabled: row.inView
+                                        enabled: row.inView && !root._onLandedPage // qmllint disable unqualified
                                         NumberAnimation { duration: 200 }
                                     }
                                     onStatusChanged: {
