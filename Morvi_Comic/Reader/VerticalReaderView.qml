@@ -73,6 +73,21 @@ Item {
     // for exactly this page and is waiting for it. Pictures met by reading on fade in as before.
     property int _landedPage: -1
     readonly property bool _onLandedPage: root._landedPage >= 0 && layout.pageInView === root._landedPage
+    // Until the pages a jump landed on show their pictures, only they are rows: the pages around
+    // them would ask for theirs at the same moment, and their downloads and decodes would hold up
+    // the pictures the reader is waiting for. The rows around come once those are drawn.
+    property bool _awaitingLandedPictures: false
+    function releaseRowsAroundOnceShown() {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            // The row's type is local to the repeater: the linter knows it only as an Item.
+            // By status: a row's own `ready` may not have followed it yet when its handler asks.
+            if (row && row.inView && row.image.status !== MorviImageItem.Ready && row.image.status !== MorviImageItem.Error) // qmllint disable
+                return
+        }
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        Qt.callLater(() => { root._awaitingLandedPictures = false }) // qmllint disable type
+    }
 
     ReaderPictureRecovery {
         id: recovery
@@ -137,7 +152,11 @@ Item {
         // Rows outside the strip scroll nowhere; the request is consumed all the same.
         if (target < root.viewModel.pageCount) {
             root._landedPage = target
+            root._awaitingLandedPictures = true
             root.scrollToPage(target)
+            // Pictures at hand already (the image cache) bring no change of status to wait for.
+            // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+            Qt.callLater(root.releaseRowsAroundOnceShown) // qmllint disable type
         }
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 }) // qmllint disable type
@@ -211,10 +230,15 @@ Item {
         contentY: flick.contentY
         viewportHeight: flick.height
         zoom: flick.zoom
-        keepBehind: root.keepBehind
-        keepAhead: root.keepAhead
+        keepBehind: root._awaitingLandedPictures ? 0 : root.keepBehind
+        keepAhead: root._awaitingLandedPictures ? 0 : root.keepAhead
         leadMs: root.scrollLeadMs
-        onPageInViewChanged: root.reportCurrentPage()
+        onPageInViewChanged: {
+            // Moved on from the page jumped to: the rows around the view come back.
+            if (layout.pageInView !== root._landedPage)
+                root._awaitingLandedPictures = false
+            root.reportCurrentPage()
+        }
     }
 
     // Retry keeps the failure's height for the row until the batch comes: the row shrinking to
@@ -446,8 +470,11 @@ Item {
                                     }
                                     onStatusChanged: {
                                         // A page that cannot show its picture lets the ads load all the same.
-                                        if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
+                                        if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error) {
                                             root._pictureShown = true // qmllint disable unqualified
+                                            if (root._awaitingLandedPictures && row.inView) // qmllint disable unqualified
+                                                root.releaseRowsAroundOnceShown() // qmllint disable unqualified
+                                        }
                                         // The service answers again: the pages that failed ask once more.
                                         // A page shows: the records of the pages still to come are
                                         // fetched behind it, for a jump to find them at hand.

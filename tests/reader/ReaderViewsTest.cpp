@@ -223,7 +223,8 @@ TEST_F(ReaderViewsTest, APageInViewShowsItsSpinnerOnceItHasWaitedForItsPicture)
 
 // A picture that arrives for a page in view fades in, unless the page is the one a jump (the
 // slider, Home, End) put the strip on: the reader asked for exactly that page and waits for it.
-TEST_F(ReaderViewsTest, APictureFadesInUnlessItIsThePageJumpedTo)
+// Nor do the pages around a page jumped to ask for their pictures before its own is drawn.
+TEST_F(ReaderViewsTest, APageJumpedToShowsItsPictureFirstAndWithoutAFade)
 {
     QImage image(8, 12, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
@@ -240,9 +241,9 @@ TEST_F(ReaderViewsTest, APictureFadesInUnlessItIsThePageJumpedTo)
     struct Case {
         const char* name;
         bool jump; // otherwise the strip is moved there by hand
-        bool fades;
+        bool first; // only its own picture is asked for until it is drawn, and it does not fade
     };
-    for (const Case& c : { Case { "jumped to", true, false }, Case { "scrolled to", false, true } }) {
+    for (const Case& c : { Case { "jumped to", true, true }, Case { "scrolled to", false, false } }) {
         SCOPED_TRACE(c.name);
         SharedImages images;
         openWithPicturesFrom(host);
@@ -264,6 +265,9 @@ TEST_F(ReaderViewsTest, APictureFadesInUnlessItIsThePageJumpedTo)
         QQuickItem* image = row->findChild<QQuickItem*>(QStringLiteral("pageImage"));
         ASSERT_TRUE(image);
         ASSERT_FALSE(image->property("ready").toBool()) << "the picture came before the page was in view";
+        // A page below the view, among those kept ahead once the reader reads there.
+        constexpr int kAhead = kTarget + 3;
+        EXPECT_EQ(stripRowOf(rows, kAhead) == nullptr, c.first);
         // How much of it shows the moment it is there.
         qreal atArrival = -1;
         const QMetaObject::Connection arrived = QObject::connect(image, &QQuickItem::opacityChanged, image, [&] {
@@ -272,10 +276,11 @@ TEST_F(ReaderViewsTest, APictureFadesInUnlessItIsThePageJumpedTo)
         });
         ASSERT_TRUE(view.waitFor([&] { return image->property("ready").toBool() && image->opacity() == 1; }));
         QObject::disconnect(arrived);
-        if (c.fades)
-            EXPECT_LT(atArrival, 1) << "shown at once";
-        else
+        if (c.first)
             EXPECT_EQ(atArrival, 1) << "faded in";
+        else
+            EXPECT_LT(atArrival, 1) << "shown at once";
+        EXPECT_TRUE(view.waitFor([&] { return stripRowOf(rows, kAhead) != nullptr; })) << "the pages around never come";
     }
 }
 
