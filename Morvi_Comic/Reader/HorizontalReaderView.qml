@@ -353,7 +353,12 @@ Item {
                         askRound: root._askRound // qmllint disable unqualified
                         // Turned to again: a picture still missing is asked for once more.
                         inView: zoomable.current
-                        onArrived: recovery.pictureArrived() // qmllint disable unqualified
+                        // A page shows: the records of the pages still to come are fetched
+                        // behind it, for a jump to find them at hand.
+                        onArrived: {
+                            recovery.pictureArrived() // qmllint disable unqualified
+                            root.viewModel.readAhead() // qmllint disable unqualified
+                        }
                         onFailedOnTheWay: recovery.pictureFailed() // qmllint disable unqualified
                     }
                 }

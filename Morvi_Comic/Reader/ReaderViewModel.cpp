@@ -218,6 +218,12 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     // Whether pages are still to come follows the token, the batch on its way and a failed one.
     connect(this, &ReaderViewModel::pagesNextTokenChanged, this, &ReaderViewModel::morePagesStateChanged);
     connect(this, &ReaderViewModel::isLoadingMorePagesChanged, this, &ReaderViewModel::morePagesStateChanged);
+    connect(this, &ReaderViewModel::isLoadingMorePagesChanged, this, [this] {
+        if (m_pageBatches.isLoadingMore())
+            return;
+        resumeWaitingForBatch();
+        startReadingAhead();
+    });
     connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this, [this] {
         if (morePagesFailed())
             Q_EMIT morePagesStateChanged();
@@ -226,6 +232,9 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
 
 ReaderViewModel::~ReaderViewModel()
 {
+    // A jump waiting for a batch ends here, touching nothing of the reader (its ticket is gone).
+    m_generation.invalidate();
+    resumeWaitingForBatch();
     // Reports still waiting for a session that will now never be opened by this reader go nowhere.
     if (m_trackerSession)
         m_trackerSession->settle(TrackerSession::State::Closed);
@@ -397,6 +406,8 @@ QCoro::Task<> ReaderViewModel::load()
     setError(std::nullopt);
     // What the superseded load had started (a batch, a resume) will never finish here.
     m_pageBatches.reset();
+    m_batchesAhead.clear();
+    m_readAheadWanted = false;
     setIsResuming(false);
     setIsJumping(false);
     m_jumpTarget.reset();
@@ -626,8 +637,9 @@ QCoro::Task<> ReaderViewModel::loadMorePages()
     // would be asked under the new episode's id.
     if (m_isLoading || m_closed)
         co_return;
-    auto fetch = [service = m_episodeService, episodeId = m_episodeId](std::optional<QString> token) {
-        return service->getComicPages(episodeId, kPageBatchSize, std::move(token));
+    // A batch walked ahead is taken from there (or awaited, when it is on its way).
+    auto fetch = [this, wire = batchFetch()](std::optional<QString> token) {
+        return m_batchesAhead.take(std::move(token), wire);
     };
     // A failure keeps the token, and the cursor keeps the failed batch: the footer where the
     // missing pages start says so with Retry, and the episode does not count as complete.
@@ -660,10 +672,53 @@ void ReaderViewModel::retryMorePages()
     (void)loadMorePages();
 }
 
+PageCursor::Fetch<ComicPagesListData> ReaderViewModel::batchFetch() const
+{
+    return [service = m_episodeService, episodeId = m_episodeId](std::optional<QString> token) {
+        return service->getComicPages(episodeId, kPageBatchSize, std::move(token));
+    };
+}
+
+void ReaderViewModel::readAhead()
+{
+    if (m_readAheadWanted)
+        return;
+    m_readAheadWanted = true;
+    startReadingAhead();
+}
+
+void ReaderViewModel::startReadingAhead()
+{
+    // Not beside a batch the reader is fetching itself (the walk would ask for it too), nor past
+    // a failed one: the walk starts again once the reader's own batch has come.
+    if (!m_readAheadWanted || m_closed || m_isLoading || m_batchesAhead.isWalking() || !m_pageBatches.canLoadMore()
+        || m_pageBatches.hasFailedPage())
+        return;
+    m_batchesAhead.walkFrom(*m_pageBatches.nextToken(), batchFetch(), m_generation.current());
+}
+
+void ReaderViewModel::resumeWaitingForBatch()
+{
+    const std::vector<std::coroutine_handle<>> waiting = std::exchange(m_waitingForBatch, {});
+    for (const std::coroutine_handle<> handle : waiting)
+        handle.resume();
+}
+
 QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)
 {
     auto ticket = m_generation.current();
     while (index >= qint64(pages().size()) && m_pageBatches.hasMore()) {
+        if (m_pageBatches.isLoadingMore()) {
+            // A batch a page turn asked for is on its way: it is waited for, not taken for one
+            // that added nothing (the jump would land short of its page).
+            BatchLanded landed { this };
+            co_await landed;
+            if (!ticket.isCurrent())
+                co_return false;
+            if (m_pageBatches.hasFailedPage())
+                break;
+            continue;
+        }
         const qsizetype before = pages().size();
         auto batch = loadMorePages();
         if (!co_await guarded(ticket, std::move(batch)))
@@ -856,6 +911,7 @@ void ReaderViewModel::close()
     m_closed = true;
     m_generation.invalidate();
     m_pageBatches.dropNextPage();
+    m_batchesAhead.clear();
     m_lifetime.invalidate();
     cancelControlsAutoHide();
     if (m_scenePhase)

@@ -18,6 +18,7 @@
 #include "MorviUI/AdPresentation.h"
 #include "Morvi_Comic/Common/ErrorText.h"
 #include "Morvi_Comic/Common/PageCursor.h"
+#include "Morvi_Comic/Reader/ReaderBatchesAhead.h"
 #include "Morvi_Comic/Reader/ReaderPagesModel.h"
 
 #include <QCoroTask>
@@ -27,9 +28,11 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace morvi {
 
@@ -234,6 +237,11 @@ public:
     QCoro::Task<> loadMorePages();
     /// Asks again for the batch that failed (or is still to come).
     Q_INVOKABLE void retryMorePages();
+    /// The first page shows: the records of the batches still to come are fetched in the
+    /// background (see ReaderBatchesAhead), so that a jump finds them at hand. Once per episode.
+    Q_INVOKABLE void readAhead();
+    /// A walk of the batches ahead is running.
+    bool isReadingAhead() const { return m_batchesAhead.isWalking(); }
     /// Saves the position (the current page when none is given) on the device, as read, and at
     /// the service. Everything is taken from the reader when called, so the save finishes with
     /// the right data even when the reader is closed meanwhile.
@@ -343,6 +351,9 @@ private:
     /// Loads batches until `index` is loaded, no token is left or a batch adds nothing. False
     /// when the episode was left meanwhile.
     QCoro::Task<bool> loadBatchesUntil(qint64 index);
+    /// Starts the walk of the batches ahead when it is wanted and can start.
+    void startReadingAhead();
+    PageCursor::Fetch<ComicPagesListData> batchFetch() const;
     /// Loads batches until the page of m_jumpTarget is in, then shows it.
     QCoro::Task<> jumpBeyondLoaded();
     QCoro::Task<> goToEpisode(bool next);
@@ -389,6 +400,18 @@ private:
     // over.
     PageCursor m_pageBatches { false, { {}, [this] { Q_EMIT isLoadingMorePagesChanged(); },
         [this] { Q_EMIT pagesNextTokenChanged(); }, [this] { Q_EMIT morePagesStateChanged(); } } };
+    // Jumps waiting for a batch asked for before them (by a page turn) to land.
+    struct BatchLanded {
+        ReaderViewModel* viewModel;
+        bool await_ready() const noexcept { return !viewModel->m_pageBatches.isLoadingMore(); }
+        void await_suspend(std::coroutine_handle<> handle) { viewModel->m_waitingForBatch.push_back(handle); }
+        void await_resume() const noexcept { }
+    };
+    std::vector<std::coroutine_handle<>> m_waitingForBatch;
+    void resumeWaitingForBatch();
+    // Batches fetched ahead of the reader, taken by the cursor's loads.
+    ReaderBatchesAhead m_batchesAhead;
+    bool m_readAheadWanted = false;
     bool m_isResuming = false;
     qint64 m_highestPageSeen = 0;
     bool m_hasPreparedForDismiss = false;

@@ -68,6 +68,27 @@ Item {
     // For tests, which shorten its waits.
     readonly property alias pictureRecovery: recovery
 
+    // The page a jump (the slider, Home, End, a resume) put the strip on. While it is still the
+    // page in view, its pictures show the moment they come, without the fade: the reader asked
+    // for exactly this page and is waiting for it. Pictures met by reading on fade in as before.
+    property int _landedPage: -1
+    readonly property bool _onLandedPage: root._landedPage >= 0 && layout.pageInView === root._landedPage
+    // Until the pages a jump landed on show their pictures, only they are rows: the pages around
+    // them would ask for theirs at the same moment, and their downloads and decodes would hold up
+    // the pictures the reader is waiting for. The rows around come once those are drawn.
+    property bool _awaitingLandedPictures: false
+    function releaseRowsAroundOnceShown() {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            // The row's type is local to the repeater: the linter knows it only as an Item.
+            // By status: a row's own `ready` may not have followed it yet when its handler asks.
+            if (row && row.inView && row.image.status !== MorviImageItem.Ready && row.image.status !== MorviImageItem.Error) // qmllint disable
+                return
+        }
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        Qt.callLater(() => { root._awaitingLandedPictures = false }) // qmllint disable type
+    }
+
     ReaderPictureRecovery {
         id: recovery
         onAskAgain: root.askAgainForMissingPictures()
@@ -129,8 +150,14 @@ Item {
         if (target < 0)
             return
         // Rows outside the strip scroll nowhere; the request is consumed all the same.
-        if (target < root.viewModel.pageCount)
+        if (target < root.viewModel.pageCount) {
+            root._landedPage = target
+            root._awaitingLandedPictures = true
             root.scrollToPage(target)
+            // Pictures at hand already (the image cache) bring no change of status to wait for.
+            // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+            Qt.callLater(root.releaseRowsAroundOnceShown) // qmllint disable type
+        }
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 }) // qmllint disable type
     }
@@ -203,10 +230,15 @@ Item {
         contentY: flick.contentY
         viewportHeight: flick.height
         zoom: flick.zoom
-        keepBehind: root.keepBehind
-        keepAhead: root.keepAhead
+        keepBehind: root._awaitingLandedPictures ? 0 : root.keepBehind
+        keepAhead: root._awaitingLandedPictures ? 0 : root.keepAhead
         leadMs: root.scrollLeadMs
-        onPageInViewChanged: root.reportCurrentPage()
+        onPageInViewChanged: {
+            // Moved on from the page jumped to: the rows around the view come back.
+            if (layout.pageInView !== root._landedPage)
+                root._awaitingLandedPictures = false
+            root.reportCurrentPage()
+        }
     }
 
     // Retry keeps the failure's height for the row until the batch comes: the row shrinking to
@@ -263,6 +295,7 @@ Item {
         }
         function onModelReset() {
             root._lastReported = -1
+            root._landedPage = -1
             root._morePagesHeld = 0
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
             Qt.callLater(() => { // qmllint disable type
@@ -429,19 +462,26 @@ Item {
                                     sourceSize: row.decodeSize // qmllint disable type
                                     priority: row.loadPriority
                                     opacity: picture.ready ? 1 : 0
-                                    // Only a picture that arrives in sight fades in.
+                                    // Only a picture that arrives in sight fades in, and not on the
+                                    // page a jump landed on.
                                     Behavior on opacity {
-                                        enabled: row.inView
+                                        enabled: row.inView && !root._onLandedPage // qmllint disable unqualified
                                         NumberAnimation { duration: 200 }
                                     }
                                     onStatusChanged: {
                                         // A page that cannot show its picture lets the ads load all the same.
-                                        if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error)
+                                        if (picture.status === MorviImageItem.Ready || picture.status === MorviImageItem.Error) {
                                             root._pictureShown = true // qmllint disable unqualified
+                                            if (root._awaitingLandedPictures && row.inView) // qmllint disable unqualified
+                                                root.releaseRowsAroundOnceShown() // qmllint disable unqualified
+                                        }
                                         // The service answers again: the pages that failed ask once more.
-                                        if (picture.status === MorviImageItem.Ready)
+                                        // A page shows: the records of the pages still to come are
+                                        // fetched behind it, for a jump to find them at hand.
+                                        if (picture.status === MorviImageItem.Ready) {
                                             recovery.pictureArrived() // qmllint disable unqualified
-                                        else if (picture.status === MorviImageItem.Error && picture.worthAskingAgain)
+                                            root.viewModel.readAhead() // qmllint disable unqualified
+                                        } else if (picture.status === MorviImageItem.Error && picture.worthAskingAgain)
                                             recovery.pictureFailed() // qmllint disable unqualified
                                     }
                                 }

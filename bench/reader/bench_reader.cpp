@@ -28,8 +28,9 @@
 //          each: End, and the slider let go three quarters of the way in; the time from the input
 //          to the first frame whose pages in view all have their picture painted, and fully
 //          shown, beside the anchor list handed the pages up to the target and put there (see
-//          JumpRun.h). The reader asks the stand-in for every batch on the way; the anchor has
-//          them at hand.
+//          JumpRun.h). The reader asks the stand-in for every batch on the way, behind the first
+//          page once it shows (the jump comes once that page is fully shown); the anchor has them
+//          at hand.
 //
 // The same scroll runs over the anchor: a plain ListView of asynchronous Images of the same pages
 // (same stand-in, same width, same row heights, no wider than their pixels, same renderer) in

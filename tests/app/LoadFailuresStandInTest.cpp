@@ -546,6 +546,15 @@ std::vector<Row> rows()
     };
     const auto reader = [](Screens& s) { return s.openReader(s.longEpisode); };
     const auto readerLoaded = [](Screens& s) { return s.readerModel() && !s.readerModel()->isLoading(); };
+    // The records of later batches are fetched behind the first page shown: the service fails
+    // them from the start, so the failure waits where the reader reads on to.
+    const auto readerWithLaterBatchesFailing = [reader](Screens& s) {
+        StandInService::Fault failing;
+        failing.status = 500;
+        failing.times = 1000;
+        failing.after = 1;
+        return s.service.injectFault(QStringLiteral("comicPages"), failing) && reader(s);
+    };
 
     return {
         // The home feed's rails, each failing alone: that rail says so with Retry.
@@ -628,7 +637,7 @@ std::vector<Row> rows()
             [](Screens& s) { return s.readerModel()->pageCount() > 0; } },
         // The reader's further batch: the failure where the missing pages start, no end ad and no
         // way to the next episode before the last page.
-        { "reader: next batch of pages", Path::NextPage, "comicPages", then(reader, readerLoaded), "morePagesRow",
+        { "reader: next batch of pages", Path::NextPage, "comicPages", then(readerWithLaterBatchesFailing, readerLoaded), "morePagesRow",
             "pageRetryButton", [](Screens& s) { return s.readerModel()->pageCount() > ReaderViewModel::kPageBatchSize; },
             "endAdRow",
             // Reading on to the last page loaded.

@@ -891,7 +891,9 @@ protected:
     {
     }
 
-    void openTheLongEpisode()
+    /// `laterBatchesFail`: the service fails every batch of pages after the first from the
+    /// start, so the records the reader fetches behind the first page fail too.
+    void openTheLongEpisode(bool laterBatchesFail = false)
     {
         start({ 1180, 820 });
         // The stand-in gives the first strip comic's first episode that many pages.
@@ -922,6 +924,13 @@ protected:
             qml.wheel(list, { -480, 0 }, { -480, 0 });
             return false;
         }, kWait)) << "the first episode's card never came into the strip";
+        if (laterBatchesFail) {
+            StandInService::Fault failing;
+            failing.status = 500;
+            failing.times = 1000;
+            failing.after = 1;
+            ASSERT_TRUE(service.injectFault(QStringLiteral("comicPages"), failing));
+        }
         openEpisode(chosen->id);
     }
 };
@@ -948,8 +957,7 @@ TEST_F(ReaderOnALongEpisode, EndFromTheFirstPageReachesTheLastPage)
 // the same place.
 TEST_F(ReaderOnALongEpisode, RetryAfterAFailedBatchKeepsThePlaceAndNoSliderCoversIt)
 {
-    ASSERT_NO_FATAL_FAILURE(openTheLongEpisode());
-    ASSERT_TRUE(service.injectFault(QStringLiteral("comicPages"), 500, 1000));
+    ASSERT_NO_FATAL_FAILURE(openTheLongEpisode(true));
     const qint64 before = model->pageCount();
     ASSERT_LT(before, kPages);
     model->jumpToPage(before - 1);

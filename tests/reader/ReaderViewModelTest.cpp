@@ -871,6 +871,102 @@ TEST_F(ReaderViewModelTest, JumpingBeyondTheLoadedPagesLoadsBatchesFirst)
     }
 }
 
+// Once the first page shows, the records of the batches still to come are walked in the
+// background, one request at a time, and held: the pages shown grow as before (a batch near the
+// end of them, or a jump), but from what is held, so a jump to the end waits for no round trip,
+// and no batch is ever asked for twice, not even one the walk is still waiting for. A walk that
+// fails stops silently; the reader asks for that batch itself when it gets there.
+TEST_F(ReaderViewModelTest, BatchesWalkedAheadAreAskedForOnceAndTakenWhenNeeded)
+{
+    const std::optional<QString> tokens[] = { QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"), std::nullopt };
+    struct Case {
+        const char* name;
+        int answeredBeforeTheJump; // batches of the walk answered before End
+        bool secondFails;
+    };
+    for (const Case& c : { Case { "walk done before the jump", 3, false }, Case { "jump while the walk waits", 1, false },
+             Case { "walk fails on its way", 1, true } }) {
+        SCOPED_TRACE(c.name);
+        episodes = std::make_shared<FakeEpisodeService>();
+        auto viewModel = makeViewModel();
+        open(*viewModel, makeBatch(0, 25, tokens[0]), makeContext(QStringLiteral("ep-1"), 100));
+        viewModel->readAhead();
+        viewModel->readAhead();
+
+        // The walk: one request at a time, each batch after the one before, none shown yet.
+        for (int batch = 0; batch < c.answeredBeforeTheJump; ++batch) {
+            ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1) << batch;
+            EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), tokens[batch]);
+            episodes->getComicPagesCalls.release(makeBatch(25 * (batch + 1), 25, tokens[batch + 1]));
+        }
+        EXPECT_EQ(viewModel->pageCount(), 25);
+        EXPECT_FALSE(viewModel->isLoadingMorePages());
+
+        if (c.secondFails) {
+            ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+            episodes->getComicPagesCalls.fail(APIError::serverError());
+            EXPECT_FALSE(viewModel->morePagesFailed()) << "the reader did not ask for it";
+            EXPECT_EQ(episodes->getComicPagesCalls.pendingCount(), 0) << "a failed walk stops";
+            // Reading on takes the batch held at once, then asks for the failed one itself.
+            viewModel->didViewPage(20);
+            EXPECT_EQ(viewModel->pageCount(), 50);
+            EXPECT_EQ(episodes->getComicPagesCalls.count(), 3);
+            viewModel->didViewPage(45);
+            ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+            EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), tokens[1]);
+            episodes->getComicPagesCalls.release(makeBatch(50, 25, tokens[2]));
+            // The walk starts again from there.
+            ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+            EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), tokens[2]);
+            episodes->getComicPagesCalls.release(makeBatch(75, 25, tokens[3]));
+            EXPECT_EQ(viewModel->pageCount(), 75);
+        }
+
+        viewModel->jumpToLastPage();
+        for (int batch = c.answeredBeforeTheJump; !c.secondFails && batch < 3; ++batch) {
+            ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1) << "the walk's request is waited for, not sent again";
+            EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), tokens[batch]);
+            episodes->getComicPagesCalls.release(makeBatch(25 * (batch + 1), 25, tokens[batch + 1]));
+        }
+        EXPECT_FALSE(viewModel->isJumping());
+        EXPECT_EQ(viewModel->currentPageIndex(), 99);
+        EXPECT_EQ(viewModel->sliderPageRequest(), 99);
+        EXPECT_TRUE(viewModel->pagesComplete());
+        EXPECT_EQ(episodes->getComicPagesCalls.pendingCount(), 0);
+        EXPECT_EQ(episodes->getComicPagesCalls.count(), c.secondFails ? 5 : 4) << "one request for each batch asked";
+    }
+}
+
+// End pressed while a batch asked for by a page turn is still on its way waits for it, then
+// goes on to the last page, rather than land on the last page loaded so far.
+TEST_F(ReaderViewModelTest, AJumpWaitsForTheBatchAlreadyOnItsWay)
+{
+    auto viewModel = makeViewModel();
+    open(*viewModel, makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 75));
+    viewModel->didViewPage(20);
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+
+    viewModel->jumpToLastPage();
+    EXPECT_TRUE(viewModel->isJumping());
+    EXPECT_EQ(episodes->getComicPagesCalls.pendingCount(), 1) << "the batch on its way is not asked for again";
+    episodes->getComicPagesCalls.release(makeBatch(25, 25, QStringLiteral("t2")));
+    ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+    EXPECT_EQ(std::get<2>(episodes->getComicPagesCalls.lastArguments()), QStringLiteral("t2"));
+    episodes->getComicPagesCalls.release(makeBatch(50, 25, std::nullopt));
+    EXPECT_FALSE(viewModel->isJumping());
+    EXPECT_EQ(viewModel->currentPageIndex(), 74);
+    EXPECT_EQ(viewModel->sliderPageRequest(), 74);
+
+    // Closed while a jump waits: nothing of it reaches the reader.
+    auto closing = makeViewModel();
+    open(*closing, makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 75));
+    closing->didViewPage(20);
+    closing->jumpToLastPage();
+    closing.reset();
+    episodes->getComicPagesCalls.release(makeBatch(25, 25, QStringLiteral("t2")));
+    EXPECT_EQ(episodes->getComicPagesCalls.pendingCount(), 0);
+}
+
 // End goes to the episode's own last page: every batch still missing is loaded first, while the
 // reader says it is on its way; Home goes back to the first.
 TEST_F(ReaderViewModelTest, TheLastPageIsTheEpisodesOwnNotTheLastLoaded)

@@ -13,10 +13,11 @@
 #include "support/FakeHttpServer.h"
 #include "support/QmlTestHarness.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -33,6 +34,39 @@ protected:
         return qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
             { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
     }
+
+    /// Opens 25 pages whose pictures `host` serves.
+    void openWithPicturesFrom(const FakeHttpServer& host)
+    {
+        ComicPagesListData pages = makeBatch(0, 25);
+        for (ComicPage& page : pages.pages)
+            page.mediaUrl = host.baseUrl().resolved(QUrl(QStringLiteral("/%1.jpg").arg(page.id))).toString();
+        episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 25));
+        auto loading = viewModel->load();
+        episodes->getComicPagesCalls.release(pages);
+        await(std::move(loading));
+    }
+};
+
+// The shared image loader of a test, over a disk cache of its own.
+class SharedImages {
+public:
+    SharedImages()
+        : m_images(options(m_cache))
+    {
+        ImageLoader::setShared(&m_images);
+    }
+    ~SharedImages() { ImageLoader::setShared(nullptr); }
+
+private:
+    static ImageLoader::Options options(const QTemporaryDir& cache)
+    {
+        ImageLoader::Options options;
+        options.diskCacheDirectory = cache.path();
+        return options;
+    }
+    QTemporaryDir m_cache;
+    ImageLoader m_images;
 };
 
 Ad pictureAd()
@@ -168,20 +202,8 @@ TEST_F(ReaderViewsTest, APageInViewShowsItsSpinnerOnceItHasWaitedForItsPicture)
     // Every request is taken and its answer never finishes: the pictures stay on their way.
     FakeHttpServer host;
     host.setFallback(FakeHttpServer::Reply::broken(FakeHttpServer::Transfer::Stalled, 200, "partial"));
-    QTemporaryDir cache;
-    ImageLoader::Options options;
-    options.diskCacheDirectory = cache.path();
-    ImageLoader images(options);
-    ImageLoader::setShared(&images);
-    const auto unshare = qScopeGuard([] { ImageLoader::setShared(nullptr); });
-
-    ComicPagesListData pages = makeBatch(0, 25);
-    for (ComicPage& page : pages.pages)
-        page.mediaUrl = host.baseUrl().resolved(QUrl(QStringLiteral("/%1.jpg").arg(page.id))).toString();
-    episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 25));
-    auto loading = viewModel->load();
-    episodes->getComicPagesCalls.release(pages);
-    await(std::move(loading));
+    SharedImages images;
+    openWithPicturesFrom(host);
 
     QmlTestHarness view; // gone before the loader
     QQuickItem* strip = view.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView { spinnerDelayMs: 600000 }"),
@@ -197,6 +219,69 @@ TEST_F(ReaderViewsTest, APageInViewShowsItsSpinnerOnceItHasWaitedForItsPicture)
 
     strip->setProperty("spinnerDelayMs", 1);
     EXPECT_TRUE(view.waitFor(spinnerShown)) << "once it has waited";
+}
+
+// A picture that arrives for a page in view fades in, unless the page is the one a jump (the
+// slider, Home, End) put the strip on: the reader asked for exactly that page and waits for it.
+// Nor do the pages around a page jumped to ask for their pictures before its own is drawn.
+TEST_F(ReaderViewsTest, APageJumpedToShowsItsPictureFirstAndWithoutAFade)
+{
+    QImage image(8, 12, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    FakeHttpServer host;
+    // Late enough that the page is in view when its picture comes.
+    FakeHttpServer::Reply picture { 200, png, { { "Content-Type", "image/png" } } };
+    picture.delayMs = 150;
+    host.setFallback(picture);
+
+    struct Case {
+        const char* name;
+        bool jump; // otherwise the strip is moved there by hand
+        bool first; // only its own picture is asked for until it is drawn, and it does not fade
+    };
+    for (const Case& c : { Case { "jumped to", true, true }, Case { "scrolled to", false, false } }) {
+        SCOPED_TRACE(c.name);
+        SharedImages images;
+        openWithPicturesFrom(host);
+
+        QmlTestHarness view; // gone before the loader
+        QQuickItem* strip = view.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+        ASSERT_TRUE(strip);
+        view.settle();
+        QQuickItem* rows = view.find(QStringLiteral("pageRows"));
+        QQuickItem* flick = view.find(QStringLiteral("verticalStrip"));
+        constexpr int kTarget = 20;
+        if (c.jump)
+            viewModel->jumpToPage(kTarget);
+        else
+            flick->setProperty("contentY", kTarget * 585);
+        QQuickItem* row = nullptr;
+        ASSERT_TRUE(view.waitFor([&] { return (row = stripRowOf(rows, kTarget)) != nullptr; }));
+        QQuickItem* image = row->findChild<QQuickItem*>(QStringLiteral("pageImage"));
+        ASSERT_TRUE(image);
+        ASSERT_FALSE(image->property("ready").toBool()) << "the picture came before the page was in view";
+        // A page below the view, among those kept ahead once the reader reads there.
+        constexpr int kAhead = kTarget + 3;
+        EXPECT_EQ(stripRowOf(rows, kAhead) == nullptr, c.first);
+        // How much of it shows the moment it is there.
+        qreal atArrival = -1;
+        const QMetaObject::Connection arrived = QObject::connect(image, &QQuickItem::opacityChanged, image, [&] {
+            if (atArrival < 0 && image->property("ready").toBool())
+                atArrival = image->opacity();
+        });
+        ASSERT_TRUE(view.waitFor([&] { return image->property("ready").toBool() && image->opacity() == 1; }));
+        QObject::disconnect(arrived);
+        if (c.first)
+            EXPECT_EQ(atArrival, 1) << "faded in";
+        else
+            EXPECT_LT(atArrival, 1) << "shown at once";
+        EXPECT_TRUE(view.waitFor([&] { return stripRowOf(rows, kAhead) != nullptr; })) << "the pages around never come";
+    }
 }
 
 TEST_F(ReaderViewsTest, TheFooterShowsOnlyTheEpisodesThatExist)

@@ -231,6 +231,7 @@ bool StandInService::injectFault(const QString& route, const Fault& fault)
         { QStringLiteral("delayMs"), fault.delayMs },
         { QStringLiteral("body"), fault.body },
         { QStringLiteral("times"), fault.times },
+        { QStringLiteral("after"), fault.after },
     };
     if (!fault.rawBody.isEmpty())
         body.insert(QStringLiteral("rawBodyBase64"), QString::fromLatin1(fault.rawBody.toBase64()));

@@ -97,6 +97,7 @@ public:
         QString contentType;
         QString message;
         int times = 1; ///< how many requests it applies to
+        int after = 0; ///< how many requests of the route it lets through first
     };
     bool injectFault(const QString& route, const Fault& fault);
     /// The error envelope with `status` for the next `times` requests of `route`.

@@ -81,6 +81,10 @@ std::optional<Fault> AdminState::takeFault(const QString& route)
         auto it = m_faults.find(key);
         if (it == m_faults.end())
             continue;
+        if (it->passing > 0) {
+            --it->passing;
+            return std::nullopt;
+        }
         Fault fault = *it;
         if (--it->remaining <= 0)
             m_faults.erase(it);
@@ -243,6 +247,7 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
             throw HttpError::badRequest(QStringLiteral("status must be 0 or an HTTP status"));
         fault.delayMs = int(intField(body, QStringLiteral("delayMs"), 0, 0, 120000));
         fault.remaining = int(intField(body, QStringLiteral("times"), 1, 1, 1000000));
+        fault.passing = int(intField(body, QStringLiteral("after"), 0, 0, 1000000));
         fault.body = stringField(body, QStringLiteral("body"), QStringLiteral("envelope"));
         static const QStringList kinds{QStringLiteral("envelope"), QStringLiteral("malformedJson"), QStringLiteral("html"),
                                        QStringLiteral("empty"), QStringLiteral("nullData"), QStringLiteral("raw")};

@@ -30,6 +30,7 @@ struct Fault
     QString contentType;
     QString message;
     int remaining = 1;       // how many requests it applies to
+    int passing = 0;         // how many requests it lets through first
 };
 
 // Counters, recorded requests and pending faults, shared by the router and
