@@ -257,8 +257,9 @@ TEST_F(LibraryWritesTest, AFolderChangeThatNeverLandedShowsAsChosenUntilTheCheck
         s.client->setTransferTimeout(std::chrono::seconds(60));
         ASSERT_TRUE(library.changeFateUnknown());
         EXPECT_EQ(named(library, c.back), 1) << "the service's folders hold the old state";
-        if (!c.chosen.isEmpty())
+        if (!c.chosen.isEmpty()) {
             EXPECT_TRUE(rows().contains(c.chosen)) << qPrintable(rows().join(u','));
+        }
         EXPECT_FALSE(rows().contains(c.gone)) << qPrintable(rows().join(u','));
 
         while (library.changeFateUnknown()) {
