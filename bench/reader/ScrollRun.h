@@ -459,6 +459,10 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
     // Scrolls until the page in view reaches `target`, one input event a tick.
     const auto scroll = [&](int target, FrameStats* into, const std::function<void()>& input,
                             const std::function<void()>& restart = {}) {
+        // A phase starts from a view at rest: the wait from the last frame it drew while settling
+        // to the first of the new scroll is no frame the eye misses, nor any frame's cost.
+        if (stats != into)
+            lastSwapCpu = -1;
         stats = into;
         qint64 due = clock.elapsed();
         qint64 stuckSince = -1;
