@@ -7,9 +7,7 @@ namespace morvi {
 void ReaderBatchesAhead::Batch::settle()
 {
     settled = true;
-    const std::vector<std::coroutine_handle<>> resumed = std::exchange(waiting, {});
-    for (const std::coroutine_handle<> handle : resumed)
-        handle.resume();
+    landed.resumeAll(true);
 }
 
 void ReaderBatchesAhead::walkFrom(QString token, Fetch fetch, Ticket ticket)
@@ -93,8 +91,8 @@ QCoro::Task<ComicPagesListData> ReaderBatchesAhead::take(std::optional<QString> 
 
 QCoro::Task<ComicPagesListData> ReaderBatchesAhead::awaitBatch(std::shared_ptr<Batch> batch)
 {
-    Landed landed { batch };
-    co_await landed;
+    if (!batch->settled)
+        co_await batch->landed.park();
     if (batch->failure)
         std::rethrow_exception(batch->failure);
     ComicPagesListData data = std::move(*batch->data);

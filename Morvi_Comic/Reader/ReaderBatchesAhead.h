@@ -16,19 +16,18 @@
 // before.
 
 #include "MorviKit/Core/Guard.h"
+#include "MorviKit/Core/WaitQueue.h"
 #include "MorviKit/Records/ComicPages.h"
 
 #include <QCoroTask>
 #include <QString>
 
-#include <coroutine>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace morvi {
 
@@ -65,16 +64,9 @@ private:
         std::optional<ComicPagesListData> data;
         std::exception_ptr failure;
         bool settled = false;
-        std::vector<std::coroutine_handle<>> waiting;
+        WaitQueue<bool> landed;
 
         void settle();
-    };
-
-    struct Landed {
-        std::shared_ptr<Batch> batch;
-        bool await_ready() const noexcept { return batch->settled; }
-        void await_suspend(std::coroutine_handle<> handle) { batch->waiting.push_back(handle); }
-        void await_resume() const noexcept { }
     };
 
     struct State {

@@ -221,7 +221,7 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     connect(this, &ReaderViewModel::isLoadingMorePagesChanged, this, [this] {
         if (m_pageBatches.isLoadingMore())
             return;
-        resumeWaitingForBatch();
+        m_batchLanded.resumeAll(true);
         startReadingAhead();
     });
     connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this, [this] {
@@ -234,7 +234,7 @@ ReaderViewModel::~ReaderViewModel()
 {
     // A jump waiting for a batch ends here, touching nothing of the reader (its ticket is gone).
     m_generation.invalidate();
-    resumeWaitingForBatch();
+    m_batchLanded.resumeAll(true);
     // Reports still waiting for a session that will now never be opened by this reader go nowhere.
     if (m_trackerSession)
         m_trackerSession->settle(TrackerSession::State::Closed);
@@ -697,13 +697,6 @@ void ReaderViewModel::startReadingAhead()
     m_batchesAhead.walkFrom(*m_pageBatches.nextToken(), batchFetch(), m_generation.current());
 }
 
-void ReaderViewModel::resumeWaitingForBatch()
-{
-    const std::vector<std::coroutine_handle<>> waiting = std::exchange(m_waitingForBatch, {});
-    for (const std::coroutine_handle<> handle : waiting)
-        handle.resume();
-}
-
 QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)
 {
     auto ticket = m_generation.current();
@@ -711,8 +704,7 @@ QCoro::Task<bool> ReaderViewModel::loadBatchesUntil(qint64 index)
         if (m_pageBatches.isLoadingMore()) {
             // A batch a page turn asked for is on its way: it is waited for, not taken for one
             // that added nothing (the jump would land short of its page).
-            BatchLanded landed { this };
-            co_await landed;
+            co_await m_batchLanded.park();
             if (!ticket.isCurrent())
                 co_return false;
             if (m_pageBatches.hasFailedPage())

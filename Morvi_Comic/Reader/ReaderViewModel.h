@@ -10,6 +10,7 @@
 // clock of the saves), so the whole reader runs in tests without waiting.
 
 #include "MorviKit/Core/Guard.h"
+#include "MorviKit/Core/WaitQueue.h"
 #include "MorviKit/Records/Ads.h"
 #include "MorviKit/Records/ComicPages.h"
 #include "MorviKit/Records/Episodes.h"
@@ -401,14 +402,7 @@ private:
     PageCursor m_pageBatches { false, { {}, [this] { Q_EMIT isLoadingMorePagesChanged(); },
         [this] { Q_EMIT pagesNextTokenChanged(); }, [this] { Q_EMIT morePagesStateChanged(); } } };
     // Jumps waiting for a batch asked for before them (by a page turn) to land.
-    struct BatchLanded {
-        ReaderViewModel* viewModel;
-        bool await_ready() const noexcept { return !viewModel->m_pageBatches.isLoadingMore(); }
-        void await_suspend(std::coroutine_handle<> handle) { viewModel->m_waitingForBatch.push_back(handle); }
-        void await_resume() const noexcept { }
-    };
-    std::vector<std::coroutine_handle<>> m_waitingForBatch;
-    void resumeWaitingForBatch();
+    WaitQueue<bool> m_batchLanded;
     // Batches fetched ahead of the reader, taken by the cursor's loads.
     ReaderBatchesAhead m_batchesAhead;
     bool m_readAheadWanted = false;
