@@ -669,9 +669,10 @@ TEST_F(ReaderOnTheDesktop, PagesThatFailedInAnOutageComeBackByThemselves)
     openEpisode();
     QObject* recovery = surface()->property("pictureRecovery").value<QObject*>();
     ASSERT_TRUE(recovery);
-    // The waits a test can afford: the measure changes, not the way.
-    recovery->setProperty("firstDelay", 40);
-    recovery->setProperty("longestDelay", 200);
+    // The failures hold still while their cards are looked at: asked again on their own, the pages
+    // would show their placeholders, not their cards, for as long as each new try takes.
+    recovery->setProperty("longestDelay", 600000);
+    recovery->setProperty("firstDelay", 600000);
     const int failed = 3; // MorviImageItem.Error
     const int ready = 2;  // MorviImageItem.Ready
     const auto visibleStatuses = [&] {
@@ -714,6 +715,9 @@ TEST_F(ReaderOnTheDesktop, PagesThatFailedInAnOutageComeBackByThemselves)
     surface()->forceActiveFocus(Qt::TabFocusReason);
 
     ASSERT_TRUE(service.clearFaults());
+    // The waits a test can afford: the measure changes, not the way. The wait under way keeps to it.
+    recovery->setProperty("firstDelay", 40);
+    recovery->setProperty("longestDelay", 200);
     EXPECT_TRUE(qml.waitFor([&] {
         const QList<int> statuses = visibleStatuses();
         return !statuses.isEmpty() && std::all_of(statuses.cbegin(), statuses.cend(), [&](int s) { return s == ready; });
