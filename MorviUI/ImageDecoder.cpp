@@ -14,6 +14,9 @@
 #include <thread>
 #include <utility>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace morvi {
 
 namespace {
@@ -69,25 +72,121 @@ private:
     std::deque<std::pair<void (*)(void*), void*>> m_queue;
 };
 
-void releasePixelsElsewhere(void* pixels)
+// A block of memory for pixels, mapped with every page of it in place. Memory fresh from the
+// system comes one page at a time, each on first touch, as a decoder writes into it: a page of a
+// comic is two thousand pages of memory and as many round trips into the kernel, which on a
+// virtual machine cost more than the decode itself (20 ms for a 720 × 2600 page where the decode
+// takes 3). Asked for all at once, they come in one go.
+struct PixelBlock {
+    uchar* data = nullptr;
+    size_t capacity = 0;
+
+    explicit operator bool() const { return data != nullptr; }
+};
+
+PixelBlock mapPixelBlock(size_t bytes)
 {
-    PixelReleaser::instance().release([](void* block) { std::free(block); }, pixels);
+    static const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t capacity = (bytes + page - 1) / page * page;
+    void* data = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (data == MAP_FAILED)
+        return {};
+    return { static_cast<uchar*>(data), capacity };
+}
+
+void unmapPixelBlock(PixelBlock block)
+{
+    if (block)
+        munmap(block.data, block.capacity);
+}
+
+void releaseBlockElsewhere(void* block)
+{
+    PixelReleaser::instance().release(
+        [](void* held) {
+            auto* mapped = static_cast<PixelBlock*>(held);
+            unmapPixelBlock(*mapped);
+            delete mapped;
+        },
+        block);
 }
 
 // From this size up a picture's pixels are freed by the releaser (see PixelReleaser).
 constexpr qsizetype kReleasedElsewhereBytes = 256 * 1024;
 
+qsizetype bytesPerLineFor(QSize size, QImage::Format format)
+{
+    return ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+}
+
 // An empty picture of `size` and `format` whose pixels the releaser frees, to decode into.
 QImage imageReleasedElsewhere(QSize size, QImage::Format format)
 {
-    const qsizetype bytesPerLine = ((qsizetype(size.width()) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32) * 4;
+    const qsizetype bytesPerLine = bytesPerLineFor(size, format);
     const qsizetype bytes = bytesPerLine * size.height();
     if (size.isEmpty() || bytes < kReleasedElsewhereBytes)
         return {};
-    auto* pixels = static_cast<uchar*>(std::malloc(size_t(bytes)));
-    if (!pixels)
+    const PixelBlock block = mapPixelBlock(size_t(bytes));
+    if (!block)
         return {};
-    return QImage(pixels, size.width(), size.height(), bytesPerLine, format, &releasePixelsElsewhere, pixels);
+    return QImage(block.data, size.width(), size.height(), bytesPerLine, format, &releaseBlockElsewhere, new PixelBlock(block));
+}
+
+// A JPEG shown smaller than it is comes out of the decoder in two steps: decoded at the nearest
+// eighth of its size at or above the one asked for (libjpeg's own cheap reduction), then scaled
+// down smoothly to that size. The first picture is thrown away at once, so its memory is kept
+// for the next one rather than mapped afresh for every page. One block is kept, no larger than
+// a page's reduced decode at a phone's width usually is; a second decode running meanwhile maps
+// its own.
+constexpr size_t kSpareBlockBytes = 8 * 1024 * 1024;
+
+class SpareBlock {
+public:
+    static PixelBlock take(size_t bytes)
+    {
+        {
+            std::lock_guard lock(mutex());
+            PixelBlock& kept = spare();
+            if (kept && kept.capacity >= bytes)
+                return std::exchange(kept, {});
+        }
+        return mapPixelBlock(bytes);
+    }
+
+    static void giveBack(PixelBlock block)
+    {
+        if (!block)
+            return;
+        if (block.capacity <= kSpareBlockBytes) {
+            std::lock_guard lock(mutex());
+            PixelBlock& kept = spare();
+            // The larger of the two fits more pages.
+            if (!kept || kept.capacity < block.capacity)
+                std::swap(kept, block);
+        }
+        unmapPixelBlock(block);
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static PixelBlock& spare()
+    {
+        static PixelBlock block;
+        return block;
+    }
+};
+
+// The size libjpeg decodes a `header`-sized JPEG at when Qt's reader is asked for `target`: the
+// smallest eighth (1/8 to 8/8) that is not smaller than the target on both sides.
+QSize jpegReducedSize(QSize header, QSize target)
+{
+    const double factor = std::min(double(header.width()) / target.width(), double(header.height()) / target.height());
+    const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+    return QSize(int((qint64(header.width()) * eighths + 7) / 8), int((qint64(header.height()) * eighths + 7) / 8));
 }
 
 // `image` with its pixels freed by the releaser, unless it is small or already in such a buffer
@@ -201,14 +300,35 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
     // What the reader may allocate meanwhile is the process's one limit, set at start-up
     // (imageAllocationLimitMegabytes): a limit set here would hold for every decode on every
     // thread, not for this one.
-    // A JPEG decoded at its own size is written straight into a buffer the releaser frees: colour
-    // JPEGs come out as 32-bit RGB. Any other picture (a scaled JPEG is decoded larger first) is
-    // handed to the releaser afterwards, when it is large (see releasedElsewhere).
-    const bool decodedAsIs = (format == "jpeg" || format == "jpg") && target == header;
-    QImage image = decodedAsIs ? imageReleasedElsewhere(target, QImage::Format_RGB32) : QImage();
+    // A JPEG decoded at its own size (or at an exact eighth of it) is written straight into a
+    // buffer the releaser frees: colour JPEGs come out as 32-bit RGB. A JPEG shown smaller than
+    // that is decoded into the spare block first (see SpareBlock). Any other picture is handed to
+    // the releaser afterwards, when it is large (see releasedElsewhere).
+    const bool isJpeg = format == "jpeg" || format == "jpg";
+    const QSize reduced = isJpeg && target != header ? jpegReducedSize(header, target) : QSize();
+    const bool decodedAsIs = isJpeg && (target == header || reduced == target);
+    PixelBlock scratch;
+    QImage image;
+    if (decodedAsIs) {
+        image = imageReleasedElsewhere(target, QImage::Format_RGB32);
+    } else if (reduced.isValid()) {
+        const qsizetype bytesPerLine = bytesPerLineFor(reduced, QImage::Format_RGB32);
+        if (bytesPerLine * reduced.height() >= kReleasedElsewhereBytes)
+            scratch = SpareBlock::take(size_t(bytesPerLine * reduced.height()));
+        if (scratch)
+            image = QImage(scratch.data, reduced.width(), reduced.height(), bytesPerLine, QImage::Format_RGB32);
+    }
     // Only its address is kept: a second reference would make the decoder copy it.
-    const uchar* decodedInto = image.isNull() ? nullptr : image.constBits();
-    if (!reader.read(&image) || image.isNull()) {
+    const uchar* decodedInto = decodedAsIs && !image.isNull() ? image.constBits() : nullptr;
+    const bool read = reader.read(&image);
+    // The reader scaled the reduced decode into a picture of its own; the block is free again.
+    // Should it have left the picture in the block, the picture is copied out of it.
+    if (scratch) {
+        if (image.constBits() == scratch.data)
+            image = read ? image.copy() : QImage();
+        SpareBlock::giveBack(scratch);
+    }
+    if (!read || image.isNull()) {
         result.error = ImageDecodeError::Corrupt;
         return result;
     }

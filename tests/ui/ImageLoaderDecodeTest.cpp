@@ -4,11 +4,15 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
+#include <thread>
+#include <vector>
 
 using namespace morvi;
 
@@ -173,6 +177,89 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
         page = QImage();
         EXPECT_EQ(kept.pixelColor(0, 0), QColor(Qt::darkCyan));
     }
+}
+
+// A JPEG shown smaller than it is goes through a reduced decode in memory the decoder keeps for
+// the next one: what comes out is what Qt's own scaled read gives, pixel for pixel, and a picture
+// already handed out is never written over by a later decode, on this thread or another.
+TEST(ImageDecoderTest, AJpegShownSmallerComesOutAsQtsOwnScaledReadGivesIt)
+{
+    const auto page = [](QSize size, int seed, QImage::Format format = QImage::Format_RGB32) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                line[x] = qRgb((x * 7 + seed) % 256, (y * 3 + seed) % 256, ((x ^ y) + seed) % 256);
+        }
+        return image.convertToFormat(format);
+    };
+    const auto qtsOwn = [](const QByteArray& bytes, QSize size) {
+        QByteArray data = bytes;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        reader.setScaledSize(size);
+        return reader.read();
+    };
+    // Stored on its side, with the EXIF orientation that turns it a quarter clockwise to be shown
+    // (Qt's writer turns the pixels themselves instead).
+    const auto turnedByExif = [](QByteArray jpeg) {
+        const QByteArray exif = QByteArray::fromHex("ffe10022" "457869660000" "49492a0008000000" "0100"
+                                                    "120103000100000006000000" "00000000");
+        return jpeg.insert(2, exif);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QSize box;
+        QSize size; // as shown; read with the file's orientation undone
+        QSize raw;  // as Qt's reader is asked for it, before the orientation
+    };
+    const Case cases[] = {
+        { "a page at a phone's width", encode(page({ 720, 2600 }, 1), "jpeg"), { 390, 0 }, { 390, 1409 }, { 390, 1409 } },
+        { "a page by its height", encode(page({ 720, 2600 }, 2), "jpeg"), { 0, 1000 }, { 277, 1000 }, { 277, 1000 } },
+        { "an exact eighth", encode(page({ 800, 1600 }, 3), "jpeg"), { 400, 0 }, { 400, 800 }, { 400, 800 } },
+        { "a page stored on its side", turnedByExif(encode(page({ 2600, 720 }, 4), "jpeg")), { 390, 0 }, { 390, 1409 },
+          { 1409, 390 } },
+        { "a grey page", encode(page({ 720, 2600 }, 5, QImage::Format_Grayscale8), "jpeg"), { 390, 0 }, { 390, 1409 },
+          { 390, 1409 } },
+        { "a small picture", encode(page({ 200, 150 }, 6), "jpeg"), { 90, 0 }, { 90, 68 }, { 90, 68 } },
+    };
+    std::vector<QImage> firsts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage expected = qtsOwn(c.bytes, c.raw);
+        ASSERT_EQ(expected.size(), c.size);
+        const QImage decoded = decodeImage(c.bytes, c.box).image;
+        EXPECT_EQ(decoded.size(), c.size);
+        EXPECT_EQ(decoded.format(), expected.format());
+        EXPECT_TRUE(decoded == expected) << "not the pixels of Qt's own scaled read";
+        firsts.push_back(decoded);
+    }
+    // Every picture handed out above is still itself after every later decode.
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_TRUE(firsts[i] == qtsOwn(cases[i].bytes, cases[i].raw)) << "written over by a later decode";
+    }
+
+    // Decoding threads at once, as the loader's are: each picture its own.
+    const QByteArray pages[] = { cases[0].bytes, cases[1].bytes };
+    const QImage expected[] = { qtsOwn(pages[0], { 390, 1409 }), qtsOwn(pages[1], { 390, 1409 }) };
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 6; ++round) {
+                const int which = (t + round) % 2;
+                if (!(decodeImage(pages[which], { 390, 0 }).image == expected[which]))
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
