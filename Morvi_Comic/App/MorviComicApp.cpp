@@ -14,6 +14,7 @@
 #include "Morvi_Comic/App/WindowPlacement.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
 #include "MorviUI/ImageLoader.h"
+#include "MorviUI/KeyNames.h"
 #include "MorviUI/MorviTypography.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@
 #include <QDeadlineTimer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -133,8 +135,14 @@ bool MorviComicApp::load()
     if (qEnvironmentVariable("MORVI_PICTURES_BY_WINDOW") != QStringLiteral("0"))
         ImageLoader::shared()->followWindow(shown);
     // Once the first frame is out, the idle turns while the first screen waits for the service
-    // open the faces its cards and every later screen draw in.
-    connect(shown, &QQuickWindow::frameSwapped, this, [] { MorviTypography::prepareFaces(); }, Qt::SingleShotConnection);
+    // open the faces its cards and every later screen draw in, and read Qt's key names once.
+    connect(shown, &QQuickWindow::frameSwapped, this, [this] {
+        MorviTypography::prepareFaces();
+        QTimer::singleShot(0, this, [this] {
+            if (m_engine)
+                prepareKeyNames(*m_engine);
+        });
+    }, Qt::SingleShotConnection);
     return true;
 }
 

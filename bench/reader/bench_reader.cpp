@@ -75,6 +75,7 @@
 #include "MorviKit/Services/ReadingHistoryService.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "MorviUI/ImageLoader.h"
+#include "MorviUI/KeyNames.h"
 #include "Morvi_Comic/AppLaunch.h"
 #include "Morvi_Comic/Reader/ReaderLauncher.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
@@ -280,6 +281,8 @@ int measure(const QString& servicePath, const QString& pictures, int longPages, 
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    // As the shell has done by the time any screen opens (after its first frame).
+    prepareKeyNames(engine);
     // The app's window, made by its engine, slices what is made asynchronously between frames;
     // an engine without a window's controller makes it all at once.
     const auto makeWindow = [size, &engine] {
