@@ -153,6 +153,22 @@ public:
         return mapPixelBlock(bytes);
     }
 
+    static size_t keptBytes()
+    {
+        std::lock_guard lock(mutex());
+        return spare().capacity;
+    }
+
+    static void release()
+    {
+        PixelBlock kept;
+        {
+            std::lock_guard lock(mutex());
+            kept = std::exchange(spare(), {});
+        }
+        unmapPixelBlock(kept);
+    }
+
     static void giveBack(PixelBlock block)
     {
         if (!block)
@@ -239,6 +255,16 @@ QSize decodeSizeFor(QSize original, QSize box)
     constexpr double slack = 1e-6;
     return QSize(std::max(1, int(std::ceil(original.width() * scale - slack))),
                  std::max(1, int(std::ceil(original.height() * scale - slack))));
+}
+
+qint64 keptDecodeBytes()
+{
+    return qint64(SpareBlock::keptBytes());
+}
+
+void releaseKeptDecodeMemory()
+{
+    SpareBlock::release();
 }
 
 ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits)

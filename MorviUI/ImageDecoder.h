@@ -47,4 +47,9 @@ QSize decodeSizeFor(QSize original, QSize box);
 /// Decodes `bytes` scaled to cover `box` (see decodeSizeFor), honouring the file's orientation.
 ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits = {});
 
+/// The memory the decoder keeps between decodes for a JPEG's reduced first step (a few
+/// megabytes at most), and giving it back to the system: the app does so when it pauses.
+qint64 keptDecodeBytes();
+void releaseKeptDecodeMemory();
+
 } // namespace morvi

@@ -1,5 +1,7 @@
 #include "Morvi_Comic/App/IdleMemoryRelease.h"
 
+#include "MorviUI/ImageDecoder.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QLoggingCategory>
@@ -123,6 +125,7 @@ void IdleMemoryRelease::screenClosed()
 
 void IdleMemoryRelease::trimAllocator()
 {
+    releaseKeptDecodeMemory();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

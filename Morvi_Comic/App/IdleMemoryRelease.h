@@ -51,7 +51,8 @@ public:
     // A screen went away. Screens closing in quick succession (a stack emptied) trim once.
     void screenClosed();
 
-    // Returns the allocator's free pages to the system, on the calling thread.
+    // Returns the allocator's free pages, and the memory the picture decoder keeps between
+    // decodes, to the system, on the calling thread.
     static void trimAllocator();
 
 protected:

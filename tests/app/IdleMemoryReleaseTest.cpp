@@ -1,5 +1,8 @@
 #include "Morvi_Comic/App/IdleMemoryRelease.h"
+#include "MorviUI/ImageDecoder.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQuickWindow>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -106,6 +109,23 @@ TEST(IdleMemoryRelease, ClosedScreensTrimOnceTheyAreGoneWithoutAPause)
     ASSERT_TRUE(QTest::qWaitFor([&] { return trims >= 2; }, 5000));
     EXPECT_EQ(trims, 2);
     EXPECT_EQ(release.screenTrims(), 2);
+}
+
+// A pause gives back the block the picture decoder keeps between pages, with the allocator's
+// free pages.
+TEST(IdleMemoryRelease, TrimmingGivesBackWhatThePictureDecoderKeeps)
+{
+    QImage page(720, 2600, QImage::Format_RGB32);
+    page.fill(Qt::darkCyan);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(page.save(&buffer, "JPEG"));
+    // A page shown at a phone's width keeps its reduced decode's block for the next one.
+    ASSERT_TRUE(decodeImage(jpeg, QSize(390, 0)).ok());
+    ASSERT_GT(keptDecodeBytes(), 0);
+    IdleMemoryRelease::trimAllocator();
+    EXPECT_EQ(keptDecodeBytes(), 0);
 }
 
 } // namespace
