@@ -22,6 +22,8 @@ namespace morvi {
 namespace {
 
 constexpr int prefetchPriority = -1'000'000;
+// Above any row's (see the reader's load priorities).
+constexpr int aheadPriority = 1'000'000'000;
 
 QString sizeTag(QSize box)
 {
@@ -92,10 +94,11 @@ struct ImageLoader::Download {
     QList<ImageRequest*> waiters;
     quint64 fetch = 0; // the number it runs under on the fetcher; 0 while it waits its turn
     quint64 stamp = 0;
+    bool ahead = false; // started by fetchAhead()
 
     int priority() const
     {
-        int best = prefetchPriority;
+        int best = ahead ? aheadPriority : prefetchPriority;
         for (const ImageRequest* waiter : waiters)
             best = std::max(best, waiter->m_priority);
         return best;
@@ -361,6 +364,39 @@ void ImageLoader::cancelPrefetches()
     }
 }
 
+void ImageLoader::fetchAhead(const QUrl& address)
+{
+    if (!isLoadable(address))
+        return;
+    QUrl url = address;
+    url.setUserInfo(QString());
+    const QString key = downloadKey(url, true);
+    // A jump made since: the last page jumped to is no longer awaited.
+    if (!m_aheadKey.isEmpty() && m_aheadKey != key) {
+        if (auto it = m_downloads.find(m_aheadKey); it != m_downloads.end()) {
+            if (it->second->waiters.isEmpty()) {
+                const quint64 fetch = it->second->fetch;
+                m_downloads.erase(it);
+                if (fetch != 0)
+                    stopFetch(fetch);
+            } else {
+                it->second->ahead = false;
+            }
+        }
+    }
+    auto it = m_downloads.find(key);
+    if (it == m_downloads.end()) {
+        auto download = std::make_unique<Download>();
+        download->url = url;
+        download->cached = true;
+        it = m_downloads.emplace(key, std::move(download)).first;
+    }
+    it->second->ahead = true;
+    it->second->stamp = ++m_stamp;
+    m_aheadKey = key;
+    schedulePump();
+}
+
 void ImageLoader::detach(ImageRequest* request)
 {
     const QString key = request->m_stageKey;
@@ -376,6 +412,8 @@ void ImageLoader::detach(ImageRequest* request)
         // Nobody waits any more: a queued download is forgotten, a running one is stopped.
         const quint64 fetch = download.fetch;
         m_downloads.erase(it);
+        if (key == m_aheadKey)
+            m_aheadKey.clear();
         if (fetch != 0) {
             stopFetch(fetch);
             schedulePump();
@@ -526,6 +564,8 @@ void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool w
         return;
     std::unique_ptr<Download> download = std::move(it->second);
     m_downloads.erase(it);
+    if (key == m_aheadKey)
+        m_aheadKey.clear();
 
     if (!ok) {
         // The fetcher has already dropped whatever the disk held for it.

@@ -159,6 +159,12 @@ public:
     void prefetch(const QUrl& url, QSize box, ImageMemoryPool pool = ImageMemoryPool::Shared);
     void cancelPrefetches();
 
+    /// Starts downloading a picture before anything asks for it at a size: the page a jump lands
+    /// on, whose row is made only once the pages before it are in. It goes ahead of every other
+    /// download; a request made meanwhile shares it, and with none the bytes only reach the disk
+    /// cache. The next call drops this one's download when still nobody waits for it.
+    void fetchAhead(const QUrl& url);
+
     qint64 memoryCacheCost() const { return m_memory.totalCost(); }
     qint64 memoryCacheCapacity() const { return m_memory.maxCost(); }
     void setMemoryCacheCapacity(qint64 bytes);
@@ -237,6 +243,7 @@ private:
     };
     std::unordered_map<quint64, ClipFetch> m_clips; // by fetch number, as m_fetching
     QList<ImageRequest*> m_prefetches;
+    QString m_aheadKey; // the download fetchAhead() started last, while it runs
     int m_decodesRunning = 0;
     quint64 m_stamp = 0;
     quint64 m_localDecodes = 0;

@@ -89,6 +89,26 @@ QCoro::Task<ComicPagesListData> ReaderBatchesAhead::take(std::optional<QString> 
     return fetch(std::move(token));
 }
 
+std::optional<QString> ReaderBatchesAhead::heldPageUrl(const QString& token, qint64 offset) const
+{
+    const auto& chain = m_state->chain;
+    if (chain.empty() || chain.front().first != token)
+        return std::nullopt;
+    for (const auto& [held, batch] : chain) {
+        if (!batch->settled || !batch->data)
+            return std::nullopt;
+        const QList<ComicPage>& pages = batch->data->pages;
+        if (offset >= 0 && offset < pages.size())
+            return pages[offset].mediaUrl;
+        if (offset >= 0)
+            offset -= pages.size();
+        // The episode's last page is the last of a batch naming no next one.
+        else if (!batch->data->nextPageToken)
+            return pages.isEmpty() ? std::nullopt : std::optional(pages.constLast().mediaUrl);
+    }
+    return std::nullopt;
+}
+
 QCoro::Task<ComicPagesListData> ReaderBatchesAhead::awaitBatch(std::shared_ptr<Batch> batch)
 {
     if (!batch->settled)

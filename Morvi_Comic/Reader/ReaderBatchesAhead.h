@@ -55,6 +55,11 @@ public:
     /// for with `fetch`. Fails as the fetch failed.
     QCoro::Task<ComicPagesListData> take(std::optional<QString> token, Fetch fetch);
 
+    /// The picture address of a page held and not taken yet: `offset` pages into the batches
+    /// from the one of `token` on, or, for an offset below 0, the episode's last page. Nothing
+    /// when the held batches do not reach it, or do not start at `token`.
+    std::optional<QString> heldPageUrl(const QString& token, qint64 offset) const;
+
     /// Forgets every batch held and stops the walk (another episode, or the same one loaded
     /// again). A reply on its way still reaches whoever waits for it.
     void clear();

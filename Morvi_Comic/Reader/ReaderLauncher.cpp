@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Reader/ReaderLauncher.h"
 
+#include "MorviUI/ImageLoader.h"
+
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -57,6 +59,7 @@ std::unique_ptr<ReaderViewModel> ReaderLauncher::makeViewModel(const QString& ep
     dependencies.readingHistoryService = m_services.readingHistoryService;
     dependencies.progressUploader = m_services.progressUploader;
     dependencies.userDefaults = m_services.userDefaults;
+    dependencies.fetchPictureAhead = [](const QString& mediaUrl) { ImageLoader::shared()->fetchAhead(ImageLoader::parseSource(mediaUrl)); };
     dependencies.scenePhase = m_services.scenePhase;
     dependencies.environment = m_services.environment;
     return std::make_unique<ReaderViewModel>(std::move(dependencies));

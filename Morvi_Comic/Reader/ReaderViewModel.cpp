@@ -184,6 +184,7 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     , m_readingHistoryService(std::move(dependencies.readingHistoryService))
     , m_uploader(std::move(dependencies.progressUploader))
     , m_userDefaults(dependencies.userDefaults)
+    , m_fetchPictureAhead(std::move(dependencies.fetchPictureAhead))
     , m_scenePhase(dependencies.scenePhase)
     , m_environment(std::move(dependencies.environment))
     , m_openerComicId(std::move(dependencies.comicId))
@@ -1031,6 +1032,14 @@ void ReaderViewModel::jumpToPage(qint64 index)
         return;
     }
     m_jumpTarget = index;
+    // The pages before it join the strip first, a batch at a time, and only then is the target's
+    // row made and its picture asked for: when the walk ahead holds its record, the download
+    // starts now.
+    if (m_fetchPictureAhead && m_pageBatches.nextToken()) {
+        const qint64 offset = index == std::numeric_limits<qint64>::max() ? -1 : index - qint64(pages().size());
+        if (const std::optional<QString> url = m_batchesAhead.heldPageUrl(*m_pageBatches.nextToken(), offset))
+            m_fetchPictureAhead(*url);
+    }
     if (!m_isJumping)
         (void)jumpBeyondLoaded();
 }

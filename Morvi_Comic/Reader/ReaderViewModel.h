@@ -161,6 +161,9 @@ public:
         /// its own over `readingHistoryService`.
         std::shared_ptr<ProgressUploader> progressUploader;
         UserDefaults* userDefaults = nullptr;
+        /// Starts downloading the picture at a page's address before its row asks for it (the
+        /// page a jump lands on, while the pages before it join the strip); absent: nothing is.
+        std::function<void(const QString& mediaUrl)> fetchPictureAhead;
         /// The app's scene phase; absent: only handleScenePhaseChange() calls reach the reader.
         ScenePhaseSource* scenePhase = nullptr;
         Environment environment = Environment::system();
@@ -371,6 +374,7 @@ private:
     std::shared_ptr<ReadingHistoryServiceProtocol> m_readingHistoryService;
     std::shared_ptr<ProgressUploader> m_uploader;
     UserDefaults* m_userDefaults;
+    std::function<void(const QString&)> m_fetchPictureAhead;
     QPointer<ScenePhaseSource> m_scenePhase;
     Environment m_environment;
     QString m_openerComicId;

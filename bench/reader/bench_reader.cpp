@@ -307,6 +307,8 @@ int measure(const QString& servicePath, const QString& pictures, int longPages, 
         dependencies.readingProgressStore = &reader.store;
         dependencies.readingHistoryService = history;
         dependencies.userDefaults = &reader.defaults;
+        // As the launcher does.
+        dependencies.fetchPictureAhead = [](const QString& mediaUrl) { ImageLoader::shared()->fetchAhead(ImageLoader::parseSource(mediaUrl)); };
         reader.viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
         reader.window = makeWindow();
         // As the reader's cover does: the opening fetches go out before the items are made.

@@ -46,6 +46,7 @@ protected:
         }
         dependencies.userDefaults = &defaults;
         dependencies.environment = time.environment();
+        dependencies.fetchPictureAhead = [this](const QString& mediaUrl) { fetchedAhead.append(mediaUrl); };
         return std::make_unique<ReaderViewModel>(std::move(dependencies));
     }
 
@@ -88,6 +89,7 @@ protected:
     InMemoryUserDefaults defaults;
     ReadingProgressStore store { defaults, QStringLiteral("reader-1") };
     ManualTime time;
+    QStringList fetchedAhead; // pictures the view model asked to have downloaded ahead
 };
 
 Ad makeAd(const QString& title)
@@ -934,6 +936,42 @@ TEST_F(ReaderViewModelTest, BatchesWalkedAheadAreAskedForOnceAndTakenWhenNeeded)
         EXPECT_TRUE(viewModel->pagesComplete());
         EXPECT_EQ(episodes->getComicPagesCalls.pendingCount(), 0);
         EXPECT_EQ(episodes->getComicPagesCalls.count(), c.secondFails ? 5 : 4) << "one request for each batch asked";
+    }
+}
+
+// A jump into pages whose records the walk ahead holds starts the download of the picture it lands
+// on at once, before the pages before it join the strip; a jump whose page is not held yet starts
+// none, and lands all the same.
+TEST_F(ReaderViewModelTest, AJumpFetchesThePictureItLandsOnAheadWhenItsRecordIsHeld)
+{
+    const std::optional<QString> tokens[] = { QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"), std::nullopt };
+    struct Case {
+        const char* name;
+        int answeredBeforeTheJump;
+        qint64 slider; // -1: End
+        QStringList fetched;
+    };
+    for (const Case& c : { Case { "End, every batch held", 3, -1, { QStringLiteral("https://images.test/p99.jpg") } },
+             Case { "the slider, its batch held", 3, 60, { QStringLiteral("https://images.test/p60.jpg") } },
+             Case { "End while the walk waits", 1, -1, {} }, Case { "the slider, its batch not held yet", 1, 60, {} } }) {
+        SCOPED_TRACE(c.name);
+        episodes = std::make_shared<FakeEpisodeService>();
+        fetchedAhead.clear();
+        auto viewModel = makeViewModel();
+        open(*viewModel, makeBatch(0, 25, tokens[0]), makeContext(QStringLiteral("ep-1"), 100));
+        viewModel->readAhead();
+        for (int batch = 0; batch < c.answeredBeforeTheJump; ++batch)
+            episodes->getComicPagesCalls.release(makeBatch(25 * (batch + 1), 25, tokens[batch + 1]));
+
+        if (c.slider < 0)
+            viewModel->jumpToLastPage();
+        else
+            viewModel->jumpToPage(c.slider);
+        EXPECT_EQ(fetchedAhead, c.fetched);
+        for (int batch = c.answeredBeforeTheJump; batch < 3 && episodes->getComicPagesCalls.pendingCount() == 1; ++batch)
+            episodes->getComicPagesCalls.release(makeBatch(25 * (batch + 1), 25, tokens[batch + 1]));
+        EXPECT_EQ(viewModel->currentPageIndex(), c.slider < 0 ? 99 : c.slider);
+        EXPECT_EQ(fetchedAhead, c.fetched) << "asked once, on the jump";
     }
 }
 

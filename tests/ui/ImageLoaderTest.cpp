@@ -323,6 +323,48 @@ TEST_F(ImageLoaderTest, ADownloadStopsOnlyWhenItsLastWaiterLeaves)
     EXPECT_EQ(m_server.hits("/never.png"), 0);
 }
 
+// The picture of the page a jump lands on is fetched before its row asks for it: the row's request
+// joins that download, or, once it is done, finds the bytes on disk; the page jumped to before is
+// let go of if nothing waits for it, and goes first over every request already waiting.
+TEST_F(ImageLoaderTest, APictureFetchedAheadIsAskedForOnceAndGoesFirst)
+{
+    for (const char* path : { "/landed.png", "/first.png", "/passed.png", "/jumped.png", "/other.png" })
+        m_server.serveImage(QByteArray(path), QSize(40, 40));
+    ImageLoader::Options options;
+    options.maxConcurrentDownloads = 1;
+    auto loader = makeLoader(options);
+
+    // A row's request made while the download ahead is on the wire joins it.
+    m_server.hold("/landed.png");
+    loader->fetchAhead(QUrl(m_server.url("/landed.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.hits("/landed.png") == 1; }));
+    std::unique_ptr<ImageRequest> row(loader->load(QUrl(m_server.url("/landed.png")), QSize(20, 20)));
+    auto joined = watch(row.get());
+    m_server.release("/landed.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return joined->done(); }));
+    EXPECT_EQ(joined->image.size(), QSize(20, 20));
+    EXPECT_EQ(m_server.hits("/landed.png"), 1);
+
+    // With no row yet, the bytes wait on disk for it.
+    loader->fetchAhead(QUrl(m_server.url("/first.png")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.hits("/first.png") == 1 && loader->downloadsInFlight() == 0; }));
+    EXPECT_FALSE(loadAndWait(*loader, m_server.url("/first.png"), QSize(20, 20)).failed);
+    EXPECT_EQ(m_server.hits("/first.png"), 1);
+
+    // One download at a time, a row's request waiting: a page jumped past is dropped before it
+    // starts, the one jumped to starts before the waiting row.
+    m_server.hold("/other.png");
+    std::unique_ptr<ImageRequest> busy(loader->load(QUrl(m_server.url("/other.png")), {}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.hits("/other.png") == 1; }));
+    std::unique_ptr<ImageRequest> waiting(loader->load(QUrl(m_server.url("/first.png")), QSize(10, 10), false));
+    loader->fetchAhead(QUrl(m_server.url("/passed.png")));
+    loader->fetchAhead(QUrl(m_server.url("/jumped.png")));
+    m_server.release("/other.png");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.hits("/jumped.png") == 1; }));
+    EXPECT_EQ(m_server.hits("/first.png"), 1) << "the waiting row went before the page jumped to";
+    EXPECT_EQ(m_server.hits("/passed.png"), 0);
+}
+
 // A download is stopped while its answer is already on its way back, and the same address is
 // asked for again at once (an avatar scrolled away and back): the new waiter gets the new
 // download's answer, never the stopped one's.
