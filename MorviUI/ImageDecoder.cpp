@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -84,14 +85,37 @@ struct PixelBlock {
     explicit operator bool() const { return data != nullptr; }
 };
 
+// The system's large pages, where it has them: a page of a comic at its own size is a handful of
+// them instead of thousands of small ones. Only whole large pages inside the block are asked for,
+// so the block holds no more memory than its pixels.
+constexpr size_t kLargePage = 2 * 1024 * 1024;
+
 PixelBlock mapPixelBlock(size_t bytes)
 {
     static const size_t page = size_t(sysconf(_SC_PAGESIZE));
     const size_t capacity = (bytes + page - 1) / page * page;
-    void* data = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (data == MAP_FAILED)
+    if (capacity < 2 * kLargePage) {
+        void* data = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (data == MAP_FAILED)
+            return {};
+        return { static_cast<uchar*>(data), capacity };
+    }
+    // Mapped a large page longer, then trimmed to start on a large page's boundary.
+    void* mapped = mmap(nullptr, capacity + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
         return {};
-    return { static_cast<uchar*>(data), capacity };
+    auto* raw = static_cast<uchar*>(mapped);
+    auto* data = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(raw) + kLargePage - 1) & ~uintptr_t(kLargePage - 1));
+    if (data > raw)
+        munmap(raw, size_t(data - raw));
+    if (uchar* end = raw + capacity + kLargePage; end > data + capacity)
+        munmap(data + capacity, size_t(end - (data + capacity)));
+    madvise(data, capacity, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // Kernels before 5.14 refuse it: the pages then come as they are first written to.
+    madvise(data, capacity, MADV_POPULATE_WRITE);
+#endif
+    return { data, capacity };
 }
 
 void unmapPixelBlock(PixelBlock block)

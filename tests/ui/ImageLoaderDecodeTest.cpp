@@ -179,10 +179,11 @@ TEST(ImageDecoderTest, DecodesWithinLimitsAndRefusesTheRestFromTheHeader)
     }
 }
 
-// A JPEG shown smaller than it is goes through a reduced decode in memory the decoder keeps for
-// the next one: what comes out is what Qt's own scaled read gives, pixel for pixel, and a picture
-// already handed out is never written over by a later decode, on this thread or another.
-TEST(ImageDecoderTest, AJpegShownSmallerComesOutAsQtsOwnScaledReadGivesIt)
+// A JPEG is decoded into memory the decoder maps itself, and one shown smaller than it is goes
+// through a reduced decode in a block the decoder keeps for the next one: what comes out is what
+// Qt's own read gives, pixel for pixel, and a picture already handed out is never written over by
+// a later decode, on this thread or another.
+TEST(ImageDecoderTest, AJpegComesOutAsQtsOwnReadGivesIt)
 {
     const auto page = [](QSize size, int seed, QImage::Format format = QImage::Format_RGB32) {
         QImage image(size, QImage::Format_RGB32);
@@ -225,6 +226,8 @@ TEST(ImageDecoderTest, AJpegShownSmallerComesOutAsQtsOwnScaledReadGivesIt)
         { "a grey page", encode(page({ 720, 2600 }, 5, QImage::Format_Grayscale8), "jpeg"), { 390, 0 }, { 390, 1409 },
           { 390, 1409 } },
         { "a small picture", encode(page({ 200, 150 }, 6), "jpeg"), { 90, 0 }, { 90, 68 }, { 90, 68 } },
+        { "a page at its own size", encode(page({ 720, 2600 }, 7), "jpeg"), {}, { 720, 2600 }, { 720, 2600 } },
+        { "a page just over a large memory page", encode(page({ 1025, 1025 }, 8), "jpeg"), {}, { 1025, 1025 }, { 1025, 1025 } },
     };
     std::vector<QImage> firsts;
     for (const Case& c : cases) {
