@@ -317,15 +317,9 @@ ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int
     }
 
     const QString key = downloadKey(url, cached);
-    auto it = m_downloads.find(key);
-    if (it == m_downloads.end()) {
-        auto download = std::make_unique<Download>();
-        download->url = url;
-        download->cached = cached;
-        it = m_downloads.emplace(key, std::move(download)).first;
-    }
-    it->second->waiters.append(request);
-    it->second->stamp = ++m_stamp;
+    Download& download = downloadOf(key, url, cached);
+    download.waiters.append(request);
+    download.stamp = ++m_stamp;
     request->m_stage = ImageRequest::Stage::Download;
     request->m_stageKey = key;
     schedulePump();
@@ -364,6 +358,18 @@ void ImageLoader::cancelPrefetches()
     }
 }
 
+ImageLoader::Download& ImageLoader::downloadOf(const QString& key, const QUrl& url, bool cached)
+{
+    auto it = m_downloads.find(key);
+    if (it == m_downloads.end()) {
+        auto download = std::make_unique<Download>();
+        download->url = url;
+        download->cached = cached;
+        it = m_downloads.emplace(key, std::move(download)).first;
+    }
+    return *it->second;
+}
+
 void ImageLoader::fetchAhead(const QUrl& address)
 {
     if (!isLoadable(address))
@@ -384,15 +390,9 @@ void ImageLoader::fetchAhead(const QUrl& address)
             }
         }
     }
-    auto it = m_downloads.find(key);
-    if (it == m_downloads.end()) {
-        auto download = std::make_unique<Download>();
-        download->url = url;
-        download->cached = true;
-        it = m_downloads.emplace(key, std::move(download)).first;
-    }
-    it->second->ahead = true;
-    it->second->stamp = ++m_stamp;
+    Download& download = downloadOf(key, url, true);
+    download.ahead = true;
+    download.stamp = ++m_stamp;
     m_aheadKey = key;
     schedulePump();
 }

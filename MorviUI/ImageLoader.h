@@ -206,6 +206,8 @@ private:
 
     void detach(ImageRequest* request);
     void bump(ImageRequest* request);
+    // The download of `key`, made when there is none.
+    Download& downloadOf(const QString& key, const QUrl& url, bool cached);
     void schedulePump();
     void pump();
     void start(const QString& key, Download& download);
