@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 class QQuickWindow;
 
@@ -17,6 +18,13 @@ inline constexpr std::size_t allocatorMmapThresholdBytes = 256 * 1024;
 // The desktop entry's name without ".desktop", also the AppStream id: the desktop matches the
 // app's windows to its menu entry and icon by it.
 inline constexpr char desktopFileName[] = "org.morvi.Comic";
+
+// What the command line asks of the app itself, answered before anything else is started (no
+// window, no bus, no network): the help, the version, a check of the settings, or an option it
+// does not take, refused by name. The exit status when it has answered; nothing when the app is
+// to start. The executables that start the app to watch it take options of their own, and do not
+// ask this.
+std::optional<int> answerCommandLine(int argc, char* argv[]);
 
 // Starts the app and runs it until it quits: settings, the window, the event loop. `started` runs
 // once the window is there, before the event loop: the executables that start the app to watch

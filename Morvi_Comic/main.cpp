@@ -7,6 +7,8 @@
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> answered = morvi::answerCommandLine(argc, argv))
+        return *answered;
     // Decoded pictures, textures and network buffers are large blocks freed in any order. Left to
     // itself glibc raises its mmap threshold to the largest block freed so far (up to 32 MB), after
     // which those blocks are carved out of the thread arenas, where the holes they leave are

@@ -19,6 +19,9 @@ set(MORVI_SCREENSHOT_BASE_URL "${MORVI_HOMEPAGE_URL}/screenshots" CACHE STRING
 # Every library it links is the system's: no search path of its own (qt_standard_project_setup's
 # default, $ORIGIN/../lib, would send the loader looking beside the executable first).
 set_target_properties(morvi-comic PROPERTIES INSTALL_RPATH "")
+# Hardened as Debian builds its packages: every symbol bound at start and the relocations then made
+# read-only (lintian's and hardening-check's "bindnow" and "relro"). Only the link changes.
+target_link_options(morvi-comic PRIVATE LINKER:-z,relro LINKER:-z,now)
 install(TARGETS morvi-comic RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT app)
 if(TARGET morvi-service)
   install(TARGETS morvi-service RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT service EXCLUDE_FROM_ALL)

@@ -4,6 +4,38 @@
 # The app that scripts/run.sh starts and the benchmarks are built elsewhere with release flags.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+usage() {
+  cat <<'TEXT'
+Usage: bash scripts/build.sh [-DNAME=VALUE | -UNAME]...
+
+Configures (the first time, or when the settings given change) and builds the project with Ninja
+and ccache into build/: optimised, with Qt's and the project's asserts on (what the tests run).
+Later builds redo only what changed; Ninja itself configures again when a CMakeLists.txt changes.
+
+Arguments:
+  -DNAME=VALUE, -UNAME  CMake settings for the configure step (e.g. -DMORVI_BUILD_TESTS=OFF)
+  -h, --help            show this help and do nothing else
+
+Environment:
+  MORVI_BUILD_DIR     the build folder (default: build)
+  MORVI_BUILD_TYPE    CMake's build type (default: RelWithDebInfo)
+  MORVI_ASSERTS       ON/OFF: keep Q_ASSERT and assert() (default: ON)
+  MORVI_BUILD_TARGET  build this one target instead of everything
+  MORVI_JOBS          compilations at once (default: one per core)
+  CCACHE_DIR          the compiler cache (default: /var/cache/morvi-ccache where this user may
+                      write, else ~/.cache/morvi-ccache)
+TEXT
+}
+
+for argument in "$@"; do
+  case "$argument" in
+    -h|--help) usage; exit 0 ;;
+    -D?*|-U?*) ;;
+    *) echo "build.sh: unknown argument '$argument': only CMake settings (-DNAME=VALUE, -UNAME) go to the configure step (bash scripts/build.sh --help)." >&2; exit 2 ;;
+  esac
+done
+
 build="${MORVI_BUILD_DIR:-$root/build}"
 # Checked before anything is made or started.
 jobs="${MORVI_JOBS:-$(nproc)}"
@@ -43,14 +75,26 @@ fi
 mkdir -p "$build"
 first=0
 [ -f "$build/build.ninja" ] || first=1
-[ "$first" = 0 ] || echo "Configuring the build in $build (about a minute the first time)..."
-# What the configure step says goes to a log, shown when it fails.
-if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" \
-  -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DMORVI_ASSERTS="${MORVI_ASSERTS:-ON}" "$@" >"$build/configure.log" 2>&1; then
-  cat "$build/configure.log" >&2
-  echo "Configuring the build in $build failed (whole log: $build/configure.log)." >&2
-  exit 1
+settings=(-DCMAKE_BUILD_TYPE="${MORVI_BUILD_TYPE:-RelWithDebInfo}" -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+  -DMORVI_ASSERTS="${MORVI_ASSERTS:-ON}" "$@")
+# Configuring takes most of a minute on a busy machine even when nothing changed, and Ninja
+# configures again by itself when a CMakeLists.txt or a globbed folder changes: cmake runs here only
+# for a new build folder or settings other than those the folder was last configured with.
+given="$(printf '%s\n' "$root" "${settings[@]}")"
+if [ "$first" = 1 ] || [ "$given" != "$(cat "$build/.morvi-settings" 2>/dev/null)" ]; then
+  if [ "$first" = 1 ]; then
+    echo "Configuring the build in $build (about a minute the first time)..."
+  else
+    echo "Configuring the build in $build again: it was last configured with other settings..."
+  fi
+  rm -f "$build/.morvi-settings"
+  # What the configure step says goes to a log, shown when it fails.
+  if ! cmake -S "$root" -B "$build" -G Ninja "${settings[@]}" >"$build/configure.log" 2>&1; then
+    cat "$build/configure.log" >&2
+    echo "Configuring the build in $build failed (whole log: $build/configure.log)." >&2
+    exit 1
+  fi
+  printf '%s\n' "$given" >"$build/.morvi-settings"
 fi
 if [ "$first" = 1 ]; then
   # A compilation of this project takes about 20 s of one core without a cache hit (51 minutes
@@ -69,5 +113,8 @@ if [ "$first" = 1 ]; then
   echo "Without hits in the compiler cache this first build takes $expect, more on a busy machine;"
   echo "later builds only redo what changed."
 fi
-# MORVI_BUILD_TARGET builds one target instead of everything.
-cmake --build "$build" --parallel "$jobs" ${MORVI_BUILD_TARGET:+--target "$MORVI_BUILD_TARGET"}
+# MORVI_BUILD_TARGET builds one target instead of everything. Ninja alone: `cmake --build` would
+# start a CMake of its own first. With nothing to do Ninja says "no work to do" within a second or
+# two; anything more shows as [done/total] progress.
+[ "$first" = 1 ] || echo "Building in $build (only what changed)..."
+ninja -C "$build" -j "$jobs" ${MORVI_BUILD_TARGET:+"$MORVI_BUILD_TARGET"}

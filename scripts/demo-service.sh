@@ -17,13 +17,43 @@
 # The command's exit code is this script's.
 set -euo pipefail
 
-bin="${1:?demo-service.sh wants the directory that holds morvi-service}"
+usage() {
+  cat <<'TEXT'
+Usage: bash scripts/demo-service.sh BIN-DIR [--fresh] [--] COMMAND [ARGS...]
+
+Starts the local stand-in service (BIN-DIR/morvi-service) on 127.0.0.1 with the demo account
+demo / demo-password, runs COMMAND with the app's settings pointing at it exported
+(MORVI_API_BASE_URL, MORVI_API_KEY, MORVI_SIGNING_KEY_HEX, MORVI_AD_HOST, MORVI_CA_FILE,
+MORVI_SHARE_HOST, MORVI_KEYCHAIN_SERVICE; MORVI_CONFIG names no file), and stops the service when
+COMMAND ends. The exit status is COMMAND's.
+
+Options:
+  --fresh              start afresh: what the service stored is deleted first
+  -h, --help           show this help and do nothing else
+
+Environment:
+  MORVI_DEMO_PORT      the service's port (default 8787; 0: any free one)
+  MORVI_DEMO_DATA_DIR  where it keeps its data
+                       (default: ${XDG_DATA_HOME:-~/.local/share}/Morvi/morvi-comic/demo-service)
+  MORVI_DEMO_FRESH     1: as --fresh
+  MORVI_SHARE_HOST     the share links' host given to COMMAND (default https://share.morvi.invalid)
+  MORVI_KEYCHAIN_SERVICE
+                       the secret store's service name given to COMMAND (default morvi.comic.demo)
+TEXT
+}
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  "") echo "demo-service.sh wants the directory that holds morvi-service (bash scripts/demo-service.sh --help)" >&2; exit 2 ;;
+  -*) echo "demo-service.sh: unknown option '$1' (bash scripts/demo-service.sh --help)" >&2; exit 2 ;;
+esac
+bin="$1"
 shift
 fresh="${MORVI_DEMO_FRESH:-0}"
 while [ $# -gt 0 ]; do
   case "$1" in
     --fresh) fresh=1; shift ;;
     --) shift; break ;;
+    -*) echo "demo-service.sh: unknown option '$1' (bash scripts/demo-service.sh --help)" >&2; exit 2 ;;
     *) break ;;
   esac
 done

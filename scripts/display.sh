@@ -9,6 +9,29 @@
 # had to be killed.
 # start_display DIR WxH starts Xvfb on a display of its own (the server picks the first free number
 # and reports it), exports DISPLAY and lists the server in `pids`. DIR holds the server's log.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  # Run rather than sourced: it has nothing to do on its own.
+  case "${1:-}" in
+    -h|--help) status=0 ;;
+    *) status=2; echo "display.sh: it is sourced by other scripts (source scripts/display.sh), not run${1:+, and takes no '$1'}" >&2 ;;
+  esac
+  [ "$status" != 0 ] || cat <<'TEXT'
+Usage: source scripts/display.sh   (from another bash script)
+
+Gives the scripts that run the app or a test on a private X display: start_display DIR WxH (Xvfb on
+a display of its own, DISPLAY exported), stop_at_exit [DIR] and stop_process PID (stop what was
+started, last first, with SIGTERM), and sanitized_gl_env BINARY (what OpenGL needs under the
+sanitizer pass). Running it does nothing.
+
+Options:
+  -h, --help    show this help and do nothing else
+
+Environment:
+  stop_grace    seconds a stopped process may take before it is killed (default 60)
+TEXT
+  exit "$status"
+fi
+
 pids=()
 _scratch=""
 

@@ -7,6 +7,28 @@
 #   MORVI_FUZZ_PARALLEL   1: all targets at once, one core each
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "${1:-}" in
+  "") ;;
+  -h|--help)
+    cat <<'TEXT'
+Usage: bash scripts/fuzz.sh
+
+Builds the libFuzzer targets with clang, ASan and UBSan in build-fuzz/ and runs each one for a
+short while from its seed corpus. A crash, hang or sanitizer report fails the run and leaves the
+reproducer in the run's artifact folder.
+
+Options:
+  -h, --help            show this help and do nothing else
+
+Environment:
+  MORVI_FUZZ_BUILD_DIR  the build folder (default: build-fuzz)
+  MORVI_FUZZ_SECONDS    seconds per target (default 20)
+  MORVI_FUZZ_PARALLEL   1: every target at once, one core each
+  MORVI_JOBS            compilations at once (default: one per core)
+TEXT
+    exit 0 ;;
+  *) echo "fuzz.sh: unknown argument '$1' (bash scripts/fuzz.sh --help)" >&2; exit 2 ;;
+esac
 build="${MORVI_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${MORVI_FUZZ_SECONDS:-20}"
 

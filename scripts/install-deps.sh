@@ -5,6 +5,24 @@
 # missing.
 set -euo pipefail
 
+usage() {
+  cat <<'TEXT'
+Usage: bash scripts/install-deps.sh
+
+Installs the Debian packages that the build, the app and the tests need and that are missing:
+directly as root, through sudo as a normal user, and only when something is missing. Says nothing
+when everything is there.
+
+Options:
+  -h, --help    show this help and do nothing else
+TEXT
+}
+case "${1:-}" in
+  "") ;;
+  -h|--help) usage; exit 0 ;;
+  *) echo "install-deps.sh: unknown argument '$1' (bash scripts/install-deps.sh --help)." >&2; exit 2 ;;
+esac
+
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
   clang libclang-rt-14-dev
@@ -27,11 +45,16 @@ PACKAGES=(
   tigervnc-standalone-server tigervnc-tools xauth x11-xserver-utils python3-cryptography
 )
 
+# One dpkg-query for every package (one per package took 12-20 s on a busy machine). It names each
+# package it knows with its state; one it does not know at all it leaves out (and says so on
+# stderr), so whatever is not listed as installed is missing.
+declare -A installed=()
+while read -r name state; do
+  [ "$state" != "installed" ] || installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -67,7 +67,27 @@ secret_store_answers() {
   [ "$collection" != "/" ] && collection_unlocked "$collection"
 }
 
-[ $# -gt 0 ] || { echo "keyring-session.sh: no command to run" >&2; exit 2; }
+usage() {
+  cat <<'TEXT'
+Usage: bash scripts/keyring-session.sh COMMAND [ARGS...]
+
+Runs COMMAND where the app can keep its sign-in: in the desktop's secret store when one answers,
+otherwise on a private session bus with a GNOME Keyring of the demo's own (no password), both
+stopped when COMMAND ends. The exit status is COMMAND's.
+
+Options:
+  -h, --help         show this help and do nothing else
+
+Environment:
+  MORVI_KEYRING_DIR  where the demo's own keyring is kept
+                     (default: ${XDG_DATA_HOME:-~/.local/share}/Morvi/morvi-comic/keyring)
+TEXT
+}
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  "") echo "keyring-session.sh: no command to run (bash scripts/keyring-session.sh --help)" >&2; exit 2 ;;
+  -*) echo "keyring-session.sh: unknown option '$1' (bash scripts/keyring-session.sh --help)" >&2; exit 2 ;;
+esac
 if secret_store_answers; then
   exec "$@"
 fi

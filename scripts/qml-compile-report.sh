@@ -4,6 +4,24 @@
 # is left as it is). Run after a build: bash scripts/qml-compile-report.sh [build dir]
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "${1:-}" in
+  -h|--help)
+    cat <<'TEXT'
+Usage: bash scripts/qml-compile-report.sh [BUILD-FOLDER]
+
+How many QML bindings and functions qmlcachegen compiles to C++, per module and in all, from a
+build's own qmlcachegen commands rerun into a scratch folder (the build is left as it is).
+
+Options:
+  -h, --help        show this help and do nothing else
+
+Environment:
+  MORVI_BUILD_DIR   the build folder when none is named (default: build)
+TEXT
+    exit 0 ;;
+  -*) echo "qml-compile-report.sh: unknown option '$1' (bash scripts/qml-compile-report.sh --help)" >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "qml-compile-report.sh: one build folder at most, not: $*" >&2; exit 2; }
 build="$(cd "${1:-${MORVI_BUILD_DIR:-$root/build}}" && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

@@ -28,15 +28,48 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+usage() {
+  cat <<'TEXT'
+Usage: bash scripts/run.sh [OPTIONS] [-- APP-ARGUMENTS...]
+
+Installs the Debian packages that are missing, builds the app with release flags into
+build-release/ (only what changed) and runs it, against the local stand-in service unless a
+service is configured; without a display, on a VNC desktop of its own.
+
+Options:
+  --no-build           run the app already built, without installing or building
+  --fresh              start the stand-in afresh (what it stored is deleted first)
+  --screenshots DIR    write PNGs of both layouts, light and dark, into DIR, then stop
+  -h, --help           show this help and do nothing else
+  --                   what follows goes to the app (e.g. -- -platform xcb)
+
+Environment:
+  MORVI_BUILD_DIR      the build folder (default: build-release)
+  MORVI_JOBS           compilations at once (default: one per core)
+  MORVI_DEMO_PORT      the stand-in's port on 127.0.0.1 (default 8787; 0: any free one, for
+                       when a port may be taken during a long first build)
+  MORVI_DEMO_FRESH     1: as --fresh
+  MORVI_DEMO_DATA_DIR  where the stand-in keeps its data
+  MORVI_KEYRING_DIR    where the demo's own keyring is kept when no secret store answers
+  MORVI_VNC_PORT       the VNC desktop's port (default 5900)
+  MORVI_VNC_SIZE       the VNC desktop's size (default 1280x800)
+  MORVI_API_BASE_URL, MORVI_CONFIG
+                       a service of your own: then no stand-in is started (see the README's
+                       "Settings" for every MORVI_* setting of the app)
+TEXT
+}
+
 screenshots=""
 fresh=0
 build_it=1
 while [ $# -gt 0 ]; do
   case "$1" in
+    -h|--help) usage; exit 0 ;;
     --screenshots) screenshots="${2:?--screenshots wants a directory}"; shift 2 ;;
     --fresh) fresh=1; shift ;;
     --no-build) build_it=0; shift ;;
-    *) break ;;
+    --) shift; break ;;
+    *) echo "run.sh: unknown option '$1' (bash scripts/run.sh --help lists them; what goes to the app follows --)." >&2; exit 2 ;;
   esac
 done
 

@@ -13,6 +13,32 @@
 #                             for the suite
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+case "${1:-}" in
+  "") ;;
+  -h|--help)
+    cat <<'TEXT'
+Usage: bash scripts/sanitize.sh
+
+The sanitizer pass: a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer in
+build-sanitize/, the whole suite run as scripts/test.sh runs it with leak detection on, then each
+fuzz target. Any report fails the run. Not part of CI (hours on a busy machine).
+
+Options:
+  -h, --help                  show this help and do nothing else
+
+Environment:
+  MORVI_SANITIZE_BUILD_DIR    the build folder (default: build-sanitize)
+  MORVI_FUZZ_SECONDS          seconds per fuzz target (default 120; 0 leaves them out)
+  MORVI_FUZZ_PARALLEL         1 (default here): every fuzz target at once
+  MORVI_TEST_TIMEOUT          seconds per test program (default here: 900)
+  MORVI_SCREENREADER_TIMEOUT  seconds per screen-reader run (default here: 2700)
+  MORVI_JOBS                  compilations at once, and test programs at once unless
+                              MORVI_TEST_JOBS says otherwise
+  MORVI_TEST_JOBS             test programs at once
+TEXT
+    exit 0 ;;
+  *) echo "sanitize.sh: unknown argument '$1' (bash scripts/sanitize.sh --help)" >&2; exit 2 ;;
+esac
 start=$(date +%s)
 
 export MORVI_BUILD_DIR="${MORVI_SANITIZE_BUILD_DIR:-$root/build-sanitize}"

@@ -42,11 +42,30 @@ check_settings() {
   fi
 }
 
-if [ "${1:-}" = "--check" ]; then
-  check_settings
-  exit
-fi
-[ $# -gt 0 ] || { echo "vnc-display.sh: no command to run" >&2; exit 2; }
+usage() {
+  cat <<'TEXT'
+Usage: bash scripts/vnc-display.sh COMMAND [ARGS...]
+       bash scripts/vnc-display.sh --check
+
+Runs COMMAND on an X desktop of its own (TigerVNC's Xvnc) that a VNC viewer shows and drives,
+listening on 127.0.0.1 only, with a password made for the run and printed once. The desktop stops
+when COMMAND ends; the exit status is COMMAND's.
+
+Options:
+  --check           check the settings below and that the port is free, then stop
+  -h, --help        show this help and do nothing else
+
+Environment:
+  MORVI_VNC_PORT    the VNC port (default 5900)
+  MORVI_VNC_SIZE    the desktop's size, WIDTHxHEIGHT (default 1280x800)
+TEXT
+}
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+  --check) check_settings; exit ;;
+  "") echo "vnc-display.sh: no command to run (bash scripts/vnc-display.sh --help)" >&2; exit 2 ;;
+  -*) echo "vnc-display.sh: unknown option '$1' (bash scripts/vnc-display.sh --help)" >&2; exit 2 ;;
+esac
 check_settings || exit 1
 
 umask 077

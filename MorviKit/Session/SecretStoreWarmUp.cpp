@@ -1,5 +1,6 @@
 #include "MorviKit/Session/SecretStoreWarmUp.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #if defined(Q_OS_LINUX)
@@ -65,7 +66,9 @@ constexpr int openSession = 1 << 1;
 SecretStoreWarmUp::SecretStoreWarmUp()
 {
     // Without a named bus the library would try to launch one; the read then says what is wrong.
-    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    // "disabled:" names none: the app says so where there is no session bus (AppLaunch).
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus.isEmpty() || bus == "disabled:")
         return;
     // Loading the library is itself much of the work: it goes on the thread too, and the thread
     // hands back what it found through members read only after join().

@@ -8,8 +8,9 @@
 //  (c) the first request on a new network manager (connection and TLS handshake) against the
 //      same request on the connection it opened: what the handshake costs.
 // Each figure is the median of several runs (5 unless given as the first argument) with the
-// lowest and highest; the ratios are taken per run, and the runs take turns at which loop of (a)
-// goes first.
+// lowest and highest; the ratios are taken per run. The two sides of (a) take turns in blocks of
+// 50 requests, so a change of load on the machine lands on both alike, and within each pair of
+// blocks the runs take turns at which side goes first.
 //
 //   bench_api_client [runs]
 
@@ -116,7 +117,7 @@ struct Figures {
     double clientMs = 0, bareMs = 0, oneDelayedMs = 0, fiveDelayedMs = 0, firstMs = 0, warmMs = 0;
 };
 
-// One run (the bare loop first or second), in a client and network manager of its own (new connections each time).
+// One run (the bare side first in each pair of blocks, or second), in a client and network manager of its own (new connections each time).
 QCoro::Task<Figures> run(Service& service, bool bareFirst)
 {
     Figures figures;
@@ -149,6 +150,7 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
     const QString comicId = list.comics.first().id;
     const APIEndpoint detail = APIEndpoint::ComicDetail { comicId };
     constexpr int kRounds = 1000;
+    constexpr int kBlock = 50;
 
     const auto bareLoop = [&](int rounds) -> QCoro::Task<qint64> {
         QElapsedTimer timer;
@@ -168,26 +170,38 @@ QCoro::Task<Figures> run(Service& service, bool bareFirst)
                 std::fprintf(stderr, "bare request failed\n");
             (void)reply->readAll();
         }
-        co_return timer.elapsed();
+        co_return timer.nsecsElapsed();
     };
     const auto clientLoop = [&](int rounds) -> QCoro::Task<qint64> {
         QElapsedTimer timer;
         timer.start();
         for (int i = 0; i < rounds; ++i)
             (void)co_await client.request<ComicDetailData>(detail);
-        co_return timer.elapsed();
+        co_return timer.nsecsElapsed();
     };
     // Warm both paths (each its own connection and handshake, first-use costs).
     (void)co_await clientLoop(20);
     (void)co_await bareLoop(20);
-    // Whichever loop goes first meets a fresher machine: the runs take turns.
-    if (bareFirst) {
-        figures.bareMs = double(co_await bareLoop(kRounds));
-        figures.clientMs = double(co_await clientLoop(kRounds));
-    } else {
-        figures.clientMs = double(co_await clientLoop(kRounds));
-        figures.bareMs = double(co_await bareLoop(kRounds));
+    // One side's 1,000 after the other's would leave any change of load to one of them: the
+    // blocks alternate, and whichever goes first in a pair changes from run to run.
+    qint64 bareTotal = 0;
+    qint64 clientTotal = 0;
+    for (int done = 0; done < kRounds; done += kBlock) {
+        qint64 bare = 0;
+        qint64 viaClient = 0;
+        if (bareFirst) {
+            bare = co_await bareLoop(kBlock);
+            viaClient = co_await clientLoop(kBlock);
+        } else {
+            viaClient = co_await clientLoop(kBlock);
+            bare = co_await bareLoop(kBlock);
+        }
+        bareTotal += bare;
+        clientTotal += viaClient;
     }
+    // Nanoseconds per block: milliseconds would round each short block.
+    figures.bareMs = double(bareTotal) / 1e6;
+    figures.clientMs = double(clientTotal) / 1e6;
 
     QUrl faultUrl = service.adminUrl;
     faultUrl.setPath(faultUrl.path() + QStringLiteral("/faults"));
