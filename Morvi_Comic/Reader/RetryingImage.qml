@@ -23,6 +23,8 @@ Item {
     property int retryInterval: 2000
     property int stallInterval: 15000
     property int askRound: 0
+    // The pictures a round asks again (their addresses); null: every one that failed.
+    property var askedSources: null
     property bool inView: true
     readonly property int retries: _retries
     readonly property bool ready: picture.ready
@@ -52,7 +54,11 @@ Item {
         root._stalled = false
         retry.stop()
     }
-    onAskRoundChanged: if (root.failed && !root.damaged && !root.refused) root.askAgain()
+    onAskRoundChanged: {
+        if (root.failed && !root.damaged && !root.refused
+                && (root.askedSources === null || root.askedSources.indexOf(root.source) >= 0))
+            root.askAgain()
+    }
     onInViewChanged: if (root.inView && root.failed && !root.damaged && !root.refused) root.askAgain()
 
     MorviImage {

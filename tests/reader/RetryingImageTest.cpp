@@ -116,13 +116,17 @@ TEST_F(RetryingImageTest, APictureArrivingBringsBackAFailedOneOnce)
                                                 "Item {\n"
                                                 "    id: pager\n"
                                                 "    property int askRound: 0\n"
+                                                "    property var asked: null\n"
                                                 "    property int asks: 0\n"
                                                 "    property string second: \"\"\n"
-                                                "    ReaderPictureRecovery { id: recovery; onAskAgain: { pager.asks += 1; pager.askRound += 1 } }\n"
-                                                "    RetryingImage { objectName: \"failedPage\"; width: 100; height: 100; maxRetries: 0\n"
-                                                "        source: \"%1\"; askRound: pager.askRound; onArrived: recovery.pictureArrived() }\n"
-                                                "    RetryingImage { objectName: \"laterPage\"; width: 100; height: 100\n"
-                                                "        source: pager.second; askRound: pager.askRound; onArrived: recovery.pictureArrived() }\n"
+                                                "    ReaderPictureRecovery { id: recovery\n"
+                                                "        onAskAgain: (sources) => { pager.asks += 1; pager.asked = sources; pager.askRound += 1 } }\n"
+                                                "    RetryingImage { id: failedPage; objectName: \"failedPage\"; width: 100; height: 100; maxRetries: 0\n"
+                                                "        source: \"%1\"; askRound: pager.askRound; askedSources: pager.asked\n"
+                                                "        onArrived: recovery.pictureArrived(failedPage.source); onFailedOnTheWay: recovery.pictureFailed(failedPage.source) }\n"
+                                                "    RetryingImage { id: laterPage; objectName: \"laterPage\"; width: 100; height: 100\n"
+                                                "        source: pager.second; askRound: pager.askRound; askedSources: pager.asked\n"
+                                                "        onArrived: recovery.pictureArrived(laterPage.source); onFailedOnTheWay: recovery.pictureFailed(laterPage.source) }\n"
                                                 "}")
                                      .arg(urlOf(path)),
         { 200, 100 });
