@@ -59,6 +59,9 @@ Item {
     }
 
     function step(delta) {
+        // The reader moves on: a far jump still waiting for its pages does not take the view
+        // away from here later.
+        root.viewModel.cancelJump()
         const tab = ReaderLayout.steppedTab(pager.currentIndex, delta, tabs.count)
         if (tab >= 0)
             root.selectTab(tab, true)
@@ -240,6 +243,8 @@ Item {
         clip: true
         model: tabs
 
+        // A swipe is a move of the reader's, as a page turned by a key is.
+        onDragStarted: root.viewModel.cancelJump()
         onCurrentIndexChanged: {
             root._onMoreTab = pager.currentIndex >= 0 && pager.currentIndex === tabs.count - (tabs.hasEndAd ? 2 : 1) && tabs.hasMoreTab
             if (!root._shown)

@@ -209,8 +209,10 @@ Item {
         event.accepted = true
     }
 
-    // Moves the strip by a share of the viewport's height, within its ends.
+    // Moves the strip by a share of the viewport's height, within its ends. The reader moves
+    // on: a far jump still waiting for its pages does not take the strip away from here later.
     function scrollBy(screens) {
+        root.viewModel.cancelJump()
         const bottom = Math.max(flick.contentHeight - flick.height, 0)
         flick.contentY = Math.max(0, Math.min(bottom, flick.contentY + flick.height * screens))
     }
@@ -362,6 +364,8 @@ Item {
             }
 
             anchors.fill: parent
+            // A drag is a move of the reader's, as a key or the wheel is.
+            onDragStarted: root.viewModel.cancelJump()
             contentWidth: flick.width * flick.zoom
             contentHeight: zoomed.height * flick.zoom
             boundsBehavior: Flickable.StopAtBounds
@@ -630,6 +634,7 @@ Item {
         enabled: !root.viewModel.showSettings
         onTurned: (position, angleDelta, pixelDelta) => root.zoomByWheel(position, angleDelta, pixelDelta)
         onPageKey: (back) => root.scrollBy(back ? -0.9 : 0.9)
+        onScrolled: root.viewModel.cancelJump()
     }
 
     Timer {

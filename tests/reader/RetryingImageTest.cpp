@@ -104,6 +104,37 @@ TEST_F(RetryingImageTest, OnlyWhatAskingAgainCanMendIsAskedAgain)
     }
 }
 
+// While it tries again by itself, the page says so in words, over its shimmer; once its tries are
+// spent it says it failed, with Retry, and no longer that it tries.
+TEST_F(RetryingImageTest, APageTryingAgainSaysSoInWords)
+{
+    const QString path = QStringLiteral("/busy.png");
+    host.setFallback({ 503, "busy", {} });
+    QmlTestHarness qml;
+    QQuickItem* page = qml.load(QStringLiteral("import MorviComic.Reader\n"
+                                               "RetryingImage { maxRetries: 1; retryInterval: 600000; source: \"%1\" }")
+                                    .arg(urlOf(path)),
+        { 300, 400 });
+    ASSERT_TRUE(page);
+    QQuickItem* note = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (note = qml.find(QStringLiteral("pageRetrying"))) && note->isVisible(); }))
+        << "a page trying again says nothing";
+    EXPECT_FALSE(page->property("failed").toBool());
+    EXPECT_FALSE(qml.find(QStringLiteral("pageErrorLoader"))->property("active").toBool());
+    auto* words = note->findChild<QQuickItem*>(QStringLiteral("pageRetryingText"));
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->property("text").toString(), QStringLiteral("This page did not load. Trying again…"));
+    EXPECT_GT(words->height(), 0);
+
+    // The next try, sooner: it fails too, and that was the last.
+    page->setProperty("retryInterval", 1);
+    ASSERT_TRUE(qml.waitFor([&] { return page->property("failed").toBool(); }));
+    EXPECT_FALSE(page->property("retrying").toBool());
+    EXPECT_FALSE(qml.find(QStringLiteral("pageRetryingLoader"))->property("active").toBool());
+    EXPECT_TRUE(qml.find(QStringLiteral("pageErrorLoader"))->property("active").toBool());
+    EXPECT_EQ(requestsFor(path), 2);
+}
+
 // One page's picture arrives while another of the same picture has failed: the failed one is
 // asked again and takes the picture from memory at once, inside that ask. Its own arrival then
 // asks again later, never from inside the ask it answers.
