@@ -1,5 +1,6 @@
 #include "MorviUI/ImageLoader.h"
 
+#include "MorviKit/Networking/ServiceAnswers.h"
 #include "MorviUI/ImageFetcher.h"
 #include "MorviUI/UrlOpener.h"
 
@@ -572,6 +573,7 @@ void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool w
         deliver(download->waiters, {}, worthAskingAgain, refusal >= 0 ? std::optional(TlsFault(refusal)) : std::nullopt);
         return;
     }
+    ServiceAnswers::tell();
 
     // One decode per distinct display size; waiters of the same size share it.
     QList<QSize> boxes;

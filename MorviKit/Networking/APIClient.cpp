@@ -1,6 +1,7 @@
 #include "MorviKit/Networking/APIClient.h"
 
 #include "MorviKit/Networking/ReplyDone.h"
+#include "MorviKit/Networking/ServiceAnswers.h"
 #include "MorviKit/Networking/RequestSigner.h"
 #include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviKit/Networking/Transport.h"
@@ -215,6 +216,8 @@ QCoro::Task<APIClient::Reply> APIClient::send(BuiltRequest built)
             throw APIError::networkError(QStringLiteral("Invalid response type"));
         throw APIError::networkError(reply->errorString());
     }
+    if (status.toInt() >= 200 && status.toInt() <= 299)
+        ServiceAnswers::tell();
     co_return Reply { status.toInt(), body->take() };
 }
 

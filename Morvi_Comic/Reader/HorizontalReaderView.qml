@@ -26,10 +26,17 @@ Item {
     readonly property int tabCount: tabs.count
     readonly property int _adOffset: root.viewModel.hasStartAd ? 1 : 0
     readonly property real _pixelRatio: Screen.devicePixelRatio
-    // Raised whenever the service is seen to answer, or the recovery's wait ends: pages whose
-    // picture failed on the way ask again.
+    // Raised whenever the recovery says pictures are to ask again (the service answered, or
+    // their own waits ended): pages whose picture failed on the way and is among
+    // `_askedSources` ask again (every one, when it is null).
     property int _askRound: 0
+    property var _askedSources: null
     function askAgainForMissingPictures() {
+        root._askedSources = null
+        root._askRound += 1
+    }
+    function askAgainFor(sources) {
+        root._askedSources = sources
         root._askRound += 1
     }
     // For tests, which shorten its waits.
@@ -37,7 +44,7 @@ Item {
 
     ReaderPictureRecovery {
         id: recovery
-        onAskAgain: root.askAgainForMissingPictures()
+        onAskAgain: (sources) => root.askAgainFor(sources)
     }
 
     signal tapped()
@@ -52,6 +59,9 @@ Item {
     }
 
     function step(delta) {
+        // The reader moves on: a far jump still waiting for its pages does not take the view
+        // away from here later.
+        root.viewModel.cancelJump()
         const tab = ReaderLayout.steppedTab(pager.currentIndex, delta, tabs.count)
         if (tab >= 0)
             root.selectTab(tab, true)
@@ -210,11 +220,12 @@ Item {
             if (root.viewModel.sliderPageRequest < 0)
                 root._jumpByKey = false
         }
+        // The service answers: a batch or the context came.
         function onPagesChanged() {
             root.applyPageRequest(false)
-            root.askAgainForMissingPictures()
+            recovery.serviceAnswered()
         }
-        function onReaderContextChanged() { root.askAgainForMissingPictures() }
+        function onReaderContextChanged() { recovery.serviceAnswered() }
     }
 
     ListView {
@@ -232,6 +243,8 @@ Item {
         clip: true
         model: tabs
 
+        // A swipe is a move of the reader's, as a page turned by a key is.
+        onDragStarted: root.viewModel.cancelJump()
         onCurrentIndexChanged: {
             root._onMoreTab = pager.currentIndex >= 0 && pager.currentIndex === tabs.count - (tabs.hasEndAd ? 2 : 1) && tabs.hasMoreTab
             if (!root._shown)
@@ -351,15 +364,16 @@ Item {
                         source: tab.mediaUrl // qmllint disable unqualified
                         sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
                         askRound: root._askRound // qmllint disable unqualified
+                        askedSources: root._askedSources // qmllint disable unqualified
                         // Turned to again: a picture still missing is asked for once more.
                         inView: zoomable.current
                         // A page shows: the records of the pages still to come are fetched
                         // behind it, for a jump to find them at hand.
                         onArrived: {
-                            recovery.pictureArrived() // qmllint disable unqualified
+                            recovery.pictureArrived(tab.mediaUrl) // qmllint disable unqualified
                             root.viewModel.readAhead() // qmllint disable unqualified
                         }
-                        onFailedOnTheWay: recovery.pictureFailed() // qmllint disable unqualified
+                        onFailedOnTheWay: recovery.pictureFailed(tab.mediaUrl) // qmllint disable unqualified
                     }
                 }
             }

@@ -19,10 +19,11 @@ MorviSlider {
     // Reached by Tab; a click or a drag leaves the keys with the pages.
     focusPolicy: Qt.TabFocus
     snapMode: Slider.SnapAlways
-    // Follows the page only while the bar shows it (see the bar's page number).
+    // Follows the page only while the bar shows it (see the bar's page number); while a far
+    // jump waits for its pages, the page it goes to.
     Binding on current {
         when: slider.visible
-        value: slider.viewModel.currentPageIndex + 1
+        value: (slider.viewModel.jumpTarget >= 0 ? slider.viewModel.jumpTarget : slider.viewModel.currentPageIndex) + 1
         restoreMode: Binding.RestoreNone
     }
     Accessible.name: qsTr("Page")

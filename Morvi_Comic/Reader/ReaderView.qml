@@ -148,12 +148,50 @@ FocusScope {
         running: visible
     }
 
-    // Pages asked for that are not loaded yet (End, the slider): a quiet sign that they come.
-    LoadingIndicator {
-        objectName: "readerJumpLoading"
+    // A page asked for that is not loaded yet (End, the slider): where the reader is going and
+    // how far the pages loaded reach towards it, until it is there or the reader moves on. A
+    // jump to the end of a long episode can take seconds; a spinner alone says nothing of that.
+    Rectangle {
+        objectName: "readerJumpProgress"
         anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 320)
+        height: jumpColumn.implicitHeight + 32
+        radius: 16
+        color: MorviColors.background
         visible: root._reading && root.viewModel.isJumping
-        running: visible
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: jumpText.text
+
+        Column {
+            id: jumpColumn
+            anchors.centerIn: parent
+            width: parent.width - 32
+            spacing: 12
+            Text {
+                id: jumpText
+                objectName: "readerJumpText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                text: qsTr("Going to page %1 of %2").arg(root.viewModel.jumpTarget + 1).arg(root.viewModel.episodePageCount)
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.Medium)
+                color: MorviColors.label
+            }
+            Rectangle {
+                width: parent.width
+                height: 6
+                radius: 3
+                color: MorviColors.systemGray5
+                Rectangle {
+                    objectName: "readerJumpBar"
+                    width: parent.width * root.viewModel.jumpProgress
+                    height: parent.height
+                    radius: 3
+                    color: MorviColors.accent
+                }
+            }
+        }
     }
 
     // On a card of the app's own background, so its texts keep their contrast on the black page

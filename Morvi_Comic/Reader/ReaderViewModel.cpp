@@ -14,6 +14,7 @@
 #include <QCoroTimer>
 #include <QSet>
 
+#include <algorithm>
 #include <coroutine>
 #include <limits>
 #include <memory>
@@ -216,6 +217,11 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     };
     connect(this, &ReaderViewModel::pagesChanged, this, announceEpisodePageCount);
     connect(this, &ReaderViewModel::totalPagesCountChanged, this, announceEpisodePageCount);
+    // A jump to the last page goes to the episode's known last page.
+    connect(this, &ReaderViewModel::episodePageCountChanged, this, [this] {
+        if (m_jumpTarget)
+            Q_EMIT jumpChanged();
+    });
     // Whether pages are still to come follows the token, the batch on its way and a failed one.
     connect(this, &ReaderViewModel::pagesNextTokenChanged, this, &ReaderViewModel::morePagesStateChanged);
     connect(this, &ReaderViewModel::isLoadingMorePagesChanged, this, &ReaderViewModel::morePagesStateChanged);
@@ -410,8 +416,9 @@ QCoro::Task<> ReaderViewModel::load()
     m_batchesAhead.clear();
     m_readAheadWanted = false;
     setIsResuming(false);
-    setIsJumping(false);
     m_jumpTarget.reset();
+    m_jumpLoading = false;
+    setIsJumping(false);
 
     const QString episodeId = m_episodeId;
     // All four start now; they are awaited in a fixed order.
@@ -665,6 +672,8 @@ bool ReaderViewModel::appendBatch(ComicPagesListData& batch)
         return false;
     m_pagesModel->append(fresh);
     Q_EMIT pagesChanged();
+    if (m_jumpTarget)
+        Q_EMIT jumpChanged();
     return true;
 }
 
@@ -1032,6 +1041,8 @@ void ReaderViewModel::jumpToPage(qint64 index)
         return;
     }
     m_jumpTarget = index;
+    setIsJumping(true);
+    Q_EMIT jumpChanged();
     // The pages before it join the strip first, a batch at a time, and only then is the target's
     // row made and its picture asked for: when the walk ahead holds its record, the download
     // starts now.
@@ -1040,8 +1051,18 @@ void ReaderViewModel::jumpToPage(qint64 index)
         if (const std::optional<QString> url = m_batchesAhead.heldPageUrl(*m_pageBatches.nextToken(), offset))
             m_fetchPictureAhead(*url);
     }
-    if (!m_isJumping)
+    if (!m_jumpLoading)
         (void)jumpBeyondLoaded();
+}
+
+void ReaderViewModel::cancelJump()
+{
+    // The batches on their way still come and join the pages; only the move to the page waited
+    // for is dropped.
+    if (!m_jumpTarget)
+        return;
+    m_jumpTarget.reset();
+    setIsJumping(false);
 }
 
 void ReaderViewModel::setIsJumping(bool jumping)
@@ -1050,6 +1071,23 @@ void ReaderViewModel::setIsJumping(bool jumping)
         return;
     m_isJumping = jumping;
     Q_EMIT isJumpingChanged();
+    Q_EMIT jumpChanged();
+}
+
+int ReaderViewModel::jumpTargetInt() const
+{
+    if (!m_jumpTarget)
+        return -1;
+    // The last page of an episode whose length is not confirmed yet is its known length's last.
+    return int(std::min<qint64>(*m_jumpTarget, std::max<qint64>(episodePageCount() - 1, 0)));
+}
+
+double ReaderViewModel::jumpProgress() const
+{
+    if (!m_jumpTarget)
+        return 0;
+    const qint64 goal = qint64(jumpTargetInt()) + 1;
+    return goal > 0 ? std::clamp(double(pageCount()) / double(goal), 0.0, 1.0) : 0.0;
 }
 
 void ReaderViewModel::jumpToFirstPage()
@@ -1067,16 +1105,20 @@ void ReaderViewModel::jumpToLastPage()
 QCoro::Task<> ReaderViewModel::jumpBeyondLoaded()
 {
     auto ticket = m_generation.current();
-    setIsJumping(true);
-    // Loads towards the latest ask: another page asked for meanwhile moves the goal.
-    std::optional<qint64> goal;
-    while (m_jumpTarget && goal != m_jumpTarget) {
-        goal = m_jumpTarget;
-        auto batches = loadBatchesUntil(*goal);
+    m_jumpLoading = true;
+    // A batch at a time towards the latest ask: another page asked for meanwhile moves the goal,
+    // and a move of the reader's (cancelJump) ends the walk with the batch on its way.
+    while (m_jumpTarget && *m_jumpTarget > lastLoadedIndex() && m_pageBatches.hasMore()) {
+        const qsizetype before = pages().size();
+        auto batches = loadBatchesUntil(qint64(before));
         auto loaded = co_await guarded(ticket, std::move(batches));
         if (!loaded || !*loaded)
             co_return;
+        // A batch that failed or added nothing: the jump lands on the last page there is.
+        if (pages().size() == before)
+            break;
     }
+    m_jumpLoading = false;
     setIsJumping(false);
     if (!m_jumpTarget)
         co_return;

@@ -88,6 +88,10 @@ class ReaderViewModel : public QObject {
     Q_PROPERTY(QString episodeId READ episodeId NOTIFY episodeIdChanged FINAL)
     /// A page asked for by the slider or Home/End is not loaded yet: its batches are on their way.
     Q_PROPERTY(bool isJumping READ isJumping NOTIFY isJumpingChanged FINAL)
+    /// The page such a jump goes to (-1: none), within the episode's known length.
+    Q_PROPERTY(int jumpTarget READ jumpTargetInt NOTIFY jumpChanged FINAL)
+    /// How far the pages loaded reach towards it, 0 to 1.
+    Q_PROPERTY(double jumpProgress READ jumpProgress NOTIFY jumpChanged FINAL)
     /// Another episode is being opened (the bars' episode buttons wait for it).
     Q_PROPERTY(bool isSwitchingEpisode READ isSwitchingEpisode NOTIFY isSwitchingEpisodeChanged FINAL)
 
@@ -271,6 +275,10 @@ public:
     /// The episode's first page, and its last, loading every batch still missing before it.
     Q_INVOKABLE void jumpToFirstPage();
     Q_INVOKABLE void jumpToLastPage();
+    /// The reader moved on by a key, the wheel or a drag: a jump still waiting for its pages is
+    /// dropped (their batches still come), so the view never moves there later by itself.
+    Q_INVOKABLE void cancelJump();
+    double jumpProgress() const;
 
     // ---- what QML starts and does not wait for ----
     Q_INVOKABLE void startLoading();
@@ -307,6 +315,7 @@ Q_SIGNALS:
     void episodeIdChanged();
     void isSwitchingEpisodeChanged();
     void isJumpingChanged();
+    void jumpChanged();
     /// The screen may close: its save and flush go on without it.
     void readyToDismiss();
 
@@ -317,6 +326,7 @@ private:
     int sliderPageRequestInt() const { return m_sliderPageRequest ? int(*m_sliderPageRequest) : -1; }
     void setSliderPageRequestInt(int request);
     int totalPagesCountInt() const { return int(m_totalPagesCount); }
+    int jumpTargetInt() const;
 
     void setCurrentPageIndex(qint64 index);
     void setIsLoading(bool loading);
@@ -418,6 +428,7 @@ private:
     bool m_isSwitchingEpisode = false;
     bool m_isJumping = false;
     std::optional<qint64> m_jumpTarget; // the page a jump waits for
+    bool m_jumpLoading = false; // jumpBeyondLoaded() runs
     bool m_closed = false;
     /// The position a page turn asked to keep, taken then and written kProgressWriteDelay later.
     std::optional<ReadingProgressStore::Progress> m_pendingProgress;

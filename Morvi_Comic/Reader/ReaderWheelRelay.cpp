@@ -109,9 +109,10 @@ bool ReaderWheelRelay::eventFilter(QObject* watched, QEvent* event)
     const QPointF at = m_target->mapFromScene(wheel->position());
     if (!m_target->contains(at))
         return false;
-    if (m_flickable && !(wheel->modifiers() & Qt::ControlModifier))
+    if (m_flickable && !(wheel->modifiers() & Qt::ControlModifier)) {
         scroll(wheel->angleDelta(), wheel->pixelDelta());
-    else
+        Q_EMIT scrolled();
+    } else
         Q_EMIT turned(at, wheel->angleDelta(), wheel->pixelDelta(), int(wheel->modifiers()));
     wheel->accept();
     return true;

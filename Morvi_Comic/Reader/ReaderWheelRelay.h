@@ -60,6 +60,8 @@ Q_SIGNALS:
     void turned(QPointF position, QPoint angleDelta, QPoint pixelDelta, int modifiers);
     /// Space (`back` false) or Shift+Space while the focus is in the target.
     void pageKey(bool back);
+    /// A turn scrolled the flickable: a move of the reader's own.
+    void scrolled();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

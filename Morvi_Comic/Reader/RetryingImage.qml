@@ -13,7 +13,10 @@ import MorviComic.Reader
 // lets the reader's recovery ask again later. A damaged picture, and a host refused for its
 // certificate, are said at once and asked for again only on Retry: asking again by itself would
 // meet the same bytes or the same refusal. Raising `askRound` (the service answered elsewhere) or
-// coming into view again (`inView`) asks again for a picture that failed on the way.
+// coming into view again (`inView`) asks again for a picture that failed on the way; with
+// `askedSources` set, a round asks only when this picture's address is among them. While a try
+// of its own is waiting or on its way, the page says in words that it tries again: a shimmer
+// alone for seconds reads as a page that never comes.
 Item {
     id: root
 
@@ -23,6 +26,8 @@ Item {
     property int retryInterval: 2000
     property int stallInterval: 15000
     property int askRound: 0
+    // The pictures a round asks again (their addresses); null: every one that failed.
+    property var askedSources: null
     property bool inView: true
     readonly property int retries: _retries
     readonly property bool ready: picture.ready
@@ -31,6 +36,9 @@ Item {
     readonly property bool failed: (picture.status === MorviImageItem.Error
                                     && (root.damaged || root.refused || (root._retries >= root.maxRetries && !retry.running)))
                                    || root._stalled
+    // Failed once on the way and trying again by itself: waiting for its next try, or in it.
+    readonly property bool retrying: !root.failed && !root.ready
+                                     && (retry.running || (root._retries > 0 && picture.status === MorviImageItem.Loading))
     property int _retries: 0
     property bool _stalled: false
 
@@ -52,7 +60,11 @@ Item {
         root._stalled = false
         retry.stop()
     }
-    onAskRoundChanged: if (root.failed && !root.damaged && !root.refused) root.askAgain()
+    onAskRoundChanged: {
+        if (root.failed && !root.damaged && !root.refused
+                && (root.askedSources === null || root.askedSources.indexOf(root.source) >= 0))
+            root.askAgain()
+    }
     onInViewChanged: if (root.inView && root.failed && !root.damaged && !root.refused) root.askAgain()
 
     MorviImage {
@@ -100,6 +112,34 @@ Item {
         running: picture.status === MorviImageItem.Loading && !root._stalled
         interval: root.stallInterval
         onTriggered: root._stalled = true
+    }
+
+    Loader {
+        objectName: "pageRetryingLoader"
+        anchors.centerIn: parent
+        width: Math.max(0, Math.min(parent.width - 32, 360))
+        active: root.retrying
+        sourceComponent: Rectangle {
+            objectName: "pageRetrying"
+            implicitHeight: retryingText.implicitHeight + 24
+            radius: 16
+            color: MorviColors.background
+            Accessible.role: Accessible.StaticText
+            Accessible.name: retryingText.text
+            Text {
+                id: retryingText
+                objectName: "pageRetryingText"
+                anchors.fill: parent
+                anchors.margins: 12
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                wrapMode: Text.WordWrap
+                textFormat: Text.PlainText
+                text: qsTr("This page did not load. Trying again…")
+                font: MorviTypography.styled(MorviTypography.Subheadline, Font.Normal)
+                color: MorviColors.label
+            }
+        }
     }
 
     Loader {

@@ -49,16 +49,24 @@ Item {
     // The foot of the window the bottom bar covers when shown: a failure's card and its Retry
     // keep clear of it.
     readonly property real barInset: 60
-    // Whenever the service is seen to answer (a picture arrives, a batch of pages or the
-    // episode's context comes) or the recovery's wait ends, every row whose picture failed on the
-    // way asks for it again; a damaged picture waits for Retry. Here rather than in each row: a
-    // row is made for every page that scrolls by, and each binding, handler and function it
-    // carries is made with it.
+    // Every row whose picture failed on the way asks for it again; a damaged picture waits for
+    // Retry. Here rather than in each row: a row is made for every page that scrolls by, and each
+    // binding, handler and function it carries is made with it.
     function askAgainForMissingPictures() {
         for (let i = 0; i < rows.count; ++i) {
             const row = rows.itemAt(i)
             // The row's type is local to the repeater: the linter knows it only as an Item.
             if (row && row.failed && row.image.worthAskingAgain) // qmllint disable
+                root.askRowAgain(row)
+        }
+    }
+    // The rows of these pictures whose picture failed on the way, when the recovery says they
+    // are to ask again (the service answered, or their own wait ended).
+    function askAgainFor(sources) {
+        for (let i = 0; i < rows.count; ++i) {
+            const row = rows.itemAt(i)
+            // The row's type is local to the repeater: the linter knows it only as an Item.
+            if (row && row.failed && row.image.worthAskingAgain && sources.indexOf(row.mediaUrl) >= 0) // qmllint disable
                 root.askRowAgain(row)
         }
     }
@@ -91,7 +99,7 @@ Item {
 
     ReaderPictureRecovery {
         id: recovery
-        onAskAgain: root.askAgainForMissingPictures()
+        onAskAgain: (sources) => root.askAgainFor(sources)
     }
 
     signal tapped()
@@ -201,8 +209,10 @@ Item {
         event.accepted = true
     }
 
-    // Moves the strip by a share of the viewport's height, within its ends.
+    // Moves the strip by a share of the viewport's height, within its ends. The reader moves
+    // on: a far jump still waiting for its pages does not take the strip away from here later.
     function scrollBy(screens) {
+        root.viewModel.cancelJump()
         const bottom = Math.max(flick.contentHeight - flick.height, 0)
         flick.contentY = Math.max(0, Math.min(bottom, flick.contentY + flick.height * screens))
     }
@@ -262,7 +272,8 @@ Item {
     Connections {
         target: root.viewModel
         function onSliderPageRequestChanged() { root.applyPageRequest() }
-        function onReaderContextChanged() { root.askAgainForMissingPictures() }
+        // The service answers: a batch or the context came.
+        function onReaderContextChanged() { recovery.serviceAnswered() }
         function onShowControlsChanged() { root.keepRetryClearOfTheBar() }
         function onMorePagesStateChanged() { root.keepRetryClearOfTheBar() }
     }
@@ -289,7 +300,7 @@ Item {
             // shorter for a moment.
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
             Qt.callLater(() => { root._morePagesHeld = 0 }) // qmllint disable type
-            root.askAgainForMissingPictures()
+            recovery.serviceAnswered()
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
             Qt.callLater(root.reportCurrentPage) // qmllint disable type
         }
@@ -353,6 +364,8 @@ Item {
             }
 
             anchors.fill: parent
+            // A drag is a move of the reader's, as a key or the wheel is.
+            onDragStarted: root.viewModel.cancelJump()
             contentWidth: flick.width * flick.zoom
             contentHeight: zoomed.height * flick.zoom
             boundsBehavior: Flickable.StopAtBounds
@@ -479,19 +492,23 @@ Item {
                                         // A page shows: the records of the pages still to come are
                                         // fetched behind it, for a jump to find them at hand.
                                         if (picture.status === MorviImageItem.Ready) {
-                                            recovery.pictureArrived() // qmllint disable unqualified
+                                            recovery.pictureArrived(row.mediaUrl) // qmllint disable unqualified
                                             root.viewModel.readAhead() // qmllint disable unqualified
                                         } else if (picture.status === MorviImageItem.Error && picture.worthAskingAgain)
-                                            recovery.pictureFailed() // qmllint disable unqualified
+                                            recovery.pictureFailed(row.mediaUrl) // qmllint disable unqualified
                                     }
                                 }
 
-                                // Until its picture is drawn the page keeps its own shape on the black
-                                // ground, so a jump into pages still loading never shows an empty window.
+                                // Until its picture is fully drawn the page keeps its own shape on the
+                                // black ground, so a jump or a fast move into pages still loading never
+                                // shows an empty window: a picture fading in does so over it, never over
+                                // the bare ground.
                                 Rectangle {
                                     objectName: "pagePlaceholder"
                                     anchors.fill: parent
-                                    visible: !picture.ready
+                                    // Under the picture.
+                                    z: -1
+                                    visible: !picture.ready || picture.opacity < 1
                                     color: Qt.rgba(1, 1, 1, 0.06)
                                 }
 
@@ -617,6 +634,7 @@ Item {
         enabled: !root.viewModel.showSettings
         onTurned: (position, angleDelta, pixelDelta) => root.zoomByWheel(position, angleDelta, pixelDelta)
         onPageKey: (back) => root.scrollBy(back ? -0.9 : 0.9)
+        onScrolled: root.viewModel.cancelJump()
     }
 
     Timer {

@@ -99,5 +99,13 @@
         <source>%1, pages</source>
         <translation>%1, pages</translation>
     </message>
+    <message>
+        <source>Going to page %1 of %2</source>
+        <translation>Going to page %1 of %2</translation>
+    </message>
+    <message>
+        <source>This page did not load. Trying again…</source>
+        <translation>This page did not load. Trying again…</translation>
+    </message>
 </context>
 </TS>

@@ -99,5 +99,13 @@
         <source>%1, pages</source>
         <translation>%1，页面</translation>
     </message>
+    <message>
+        <source>Going to page %1 of %2</source>
+        <translation>正在前往第 %1 页，共 %2 页</translation>
+    </message>
+    <message>
+        <source>This page did not load. Trying again…</source>
+        <translation>此页面未能加载，正在重试…</translation>
+    </message>
 </context>
 </TS>

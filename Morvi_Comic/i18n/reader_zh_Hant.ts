@@ -99,5 +99,13 @@
         <source>%1, pages</source>
         <translation>%1，頁面</translation>
     </message>
+    <message>
+        <source>Going to page %1 of %2</source>
+        <translation>正在前往第 %1 頁，共 %2 頁</translation>
+    </message>
+    <message>
+        <source>This page did not load. Trying again…</source>
+        <translation>此頁面未能載入，正在重試…</translation>
+    </message>
 </context>
 </TS>

@@ -179,10 +179,15 @@ inline qreal viewportShare(QQuickItem* row, QQuickItem* viewport)
 // A pixel row darker than kHalfShown counts as unshown (a row without its picture shows the black
 // ground; one fading in is darker by what is still missing), so the pixels give the unshown share
 // on their own; a pixel row darker than kSeam inside a row whose picture is fully shown is the
-// ground showing between two pages: a seam.
+// ground showing between two pages: a seam. Over the whole page column (from the left edge of
+// the rows in view to their right edge, the viewport's height) the read-back also counts the
+// pixels that are plain black, the bare ground (kPlainBlack or darker, every fourth pixel either
+// way): where a page is, a view means to show its picture, or a placeholder until it is there,
+// never nothing.
 constexpr int kPixelEvery = 6;
 constexpr int kHalfShown = 88;
 constexpr int kSeam = 110;
+constexpr int kPlainBlack = 4;
 
 inline int brightness(QRgb pixel)
 {
@@ -212,6 +217,7 @@ struct FrameStats {
     qint64 pixelFrames = 0;    // frames read back
     double pixelUnshown = 0;   // their unshown shares by the pixels, added up
     double counterUnshown = 0; // the same frames' unshown shares by the counters, added up
+    double pixelBlack = 0;     // their plain black shares of the page column, added up
     qint64 seams = 0;          // read-back frames with the ground between two pages
 };
 
@@ -334,7 +340,29 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
                     }
                 }
             }
+            // The page column: the rows' horizontal span, or the whole viewport with no row in it.
+            qreal columnLeft = viewport.left();
+            qreal columnRight = viewport.right();
+            if (!grabRows.empty()) {
+                columnLeft = viewport.right();
+                columnRight = viewport.left();
+                for (const auto& [rect, opacity] : grabRows) {
+                    columnLeft = std::min(columnLeft, rect.left());
+                    columnRight = std::max(columnRight, rect.right());
+                }
+            }
+            const int blackLeft = std::clamp(int(std::ceil(columnLeft * ratio)) + 3, 0, frame.width());
+            const int blackRight = std::clamp(int(std::floor(columnRight * ratio)) - 3, 0, frame.width());
+            qint64 black = 0;
+            qint64 read = 0;
+            for (int y = std::max(viewTop, 0); y < viewBottom; y += 4) {
+                for (int x = blackLeft; x < blackRight; x += 4) {
+                    ++read;
+                    black += brightness(frame.pixel(x, y)) <= kPlainBlack ? 1 : 0;
+                }
+            }
             ++into->pixelFrames;
+            into->pixelBlack += read > 0 ? double(black) / double(read) : 0;
             into->pixelUnshown += std::min(1.0, double(unshownRows) / std::max(1, viewBottom - viewTop));
             into->counterUnshown += grabCounterUnshown;
             into->seams += seam ? 1 : 0;
@@ -634,8 +662,8 @@ inline int scrollRun(QQuickWindow* window, ViewUnderTest& view, int longPages, q
             percentile(s.gaps, 0.99), name, percentile(s.gaps, 1.0), name,
             s.gaps.empty() ? 0.0 : 100 * double(slow) / double(s.gaps.size()), name, slow, name, s.lateInputs, name, s.skippedInputs);
         const double read = double(std::max<qint64>(1, s.pixelFrames));
-        std::printf(" %s_pxframes=%lld %s_pxunshown=%.3f %s_pxcounted=%.3f %s_seams=%lld", name, s.pixelFrames, name,
-            100 * s.pixelUnshown / read, name, 100 * s.counterUnshown / read, name, s.seams);
+        std::printf(" %s_pxframes=%lld %s_pxunshown=%.3f %s_pxcounted=%.3f %s_seams=%lld %s_pxblack=%.3f", name, s.pixelFrames, name,
+            100 * s.pixelUnshown / read, name, 100 * s.counterUnshown / read, name, s.seams, name, 100 * s.pixelBlack / read);
     };
     std::printf("RESULT rss10=%lld rss200=%lld rss300=%lld rss999=%lld peak300=%lld peak=%lld refetches=%lld redecodes=%lld", rssAt[10],
         rssAt[200], rssAt[300], rssAt[longPages - 1], peakTo300, peak, refetches, redecodes);

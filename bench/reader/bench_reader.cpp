@@ -17,8 +17,9 @@
 //          missing of it; see ScrollRun.h): the mean share, the frames with a quarter or more
 //          unshown, the frames with a row in view without any picture ("blank") and with one
 //          still fading in. Every sixth frame is read back in pixels: the unshown share the pixels
-//          show beside the counters' for the same frames, and frames where the ground shows
-//          between two pages (a seam). Resident memory at pages 10, 200, 300 and the last,
+//          show beside the counters' for the same frames, frames where the ground shows
+//          between two pages (a seam), and the share of the page column that is plain black
+//          (the bare ground where a page is: no picture and no placeholder). Resident memory at pages 10, 200, 300 and the last,
 //          whichever phase passes them, the peak to page 300 and over the run. Pictures fetched
 //          from the network and decoded again while scrolling back and forth. The scroll runs at
 //          each window size given (a phone's 390×844 and a desktop's 1920×1080 unless told
@@ -64,7 +65,8 @@
 //   scroll, at each size: growth from page 200 to the end ≤ 5 MB; peak ≤ 1.5 × the anchor's;
 //   and in every phase (notch, wheel, keys, fast) frames a second ≥ 0.9 × the anchor's, gaps over
 //   two frame periods no more than the anchor's, unshown share ≤ the anchor's by the counters and
-//   by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam;
+//   by the pixels, frame cost p99 and input→frame p99 ≤ 1.5 × the anchor's, no seam, no plain
+//   black in the page column (the anchor's share printed beside it);
 //   jump, at each size and for each jump: every page in view painted no later than the anchor's.
 
 #include "MorviKit/Core/UserDefaults.h"
@@ -1022,14 +1024,16 @@ int main(int argc, char** argv)
                     qPrintable(spread(f[key("skipped")], "%.0f")), qPrintable(spread(f[key("pace")], "%.0f")));
                 std::printf("         cost ms p50 %s, p99 %s, max %s; input (from its tick)→frame ms p50 %s, p99 %s; unshown %% of the "
                             "screen %s, frames ≥ 25 %% unshown %s; blank frames %s, fading %s\n"
-                            "         read back %s frames: unshown %% by the pixels %s, by the counters %s; frames with a seam %s\n",
+                            "         read back %s frames: unshown %% by the pixels %s, by the counters %s; frames with a seam %s; "
+                            "plain black %% of the page column %s\n",
                     qPrintable(spread(f[key("cost50")], "%.2f")),
                     qPrintable(spread(f[key("cost99")], "%.2f")), qPrintable(spread(f[key("costmax")], "%.1f")),
                     qPrintable(spread(f[key("lat50")], "%.1f")), qPrintable(spread(f[key("lat99")], "%.1f")),
                     qPrintable(spread(f[key("unshown")], "%.2f")), qPrintable(spread(f[key("unshown25")], "%.0f")),
                     qPrintable(spread(f[key("blank")], "%.0f")), qPrintable(spread(f[key("fading")], "%.0f")),
                     qPrintable(spread(f[key("pxframes")], "%.0f")), qPrintable(spread(f[key("pxunshown")], "%.2f")),
-                    qPrintable(spread(f[key("pxcounted")], "%.2f")), qPrintable(spread(f[key("seams")], "%.0f")));
+                    qPrintable(spread(f[key("pxcounted")], "%.2f")), qPrintable(spread(f[key("seams")], "%.0f")),
+                    qPrintable(spread(f[key("pxblack")], "%.2f")));
             }
             std::printf("   back %d pages and down again: %s pictures fetched again, %s decoded again\n", kBackPages,
                 qPrintable(spread(f[QStringLiteral("refetches")], "%.0f")),
@@ -1085,6 +1089,10 @@ int main(int argc, char** argv)
             const double latency = median(ratioOf(key("lat99")));
             goal(QStringLiteral("%1 %2 input→frame p99, reader / anchor").arg(at, QLatin1String(input)), latency, "%.2f",
                 latency <= 1.5, QStringLiteral("≤ 1.50"));
+            // Where a page is, the reader shows its picture or its placeholder, never the bare ground.
+            const double black = *std::max_element(r.at(key("pxblack")).begin(), r.at(key("pxblack")).end());
+            goal(QStringLiteral("%1 %2 plain black % of the page column by the pixels, reader, most in a run").arg(at, QLatin1String(input)),
+                black, "%.3f", black <= 0, QStringLiteral("none; the anchor's median %1").arg(median(a.at(key("pxblack"))), 0, 'f', 3));
             const double seams = *std::max_element(r.at(key("seams")).begin(), r.at(key("seams")).end());
             goal(QStringLiteral("%1 %2 read-back frames with a seam between pages, reader, most in a run").arg(at, QLatin1String(input)),
                 seams, "%.0f", seams == 0, QStringLiteral("none"));

@@ -287,6 +287,67 @@ TEST_F(ReaderScreenTest, PagerWaitsForARequestedPageAndReopensOnTheCurrentPage)
     EXPECT_EQ(std::get<0>(tracker.trackPageViewedCalls.lastArguments()), 7);
 }
 
+// End while the batches of pages come slowly, in either reader: meanwhile the slider stands at the
+// page the jump goes to, and a card says which and how far the pages loaded reach towards it. A
+// key that moves the reader on drops the jump: the batch on its way still joins the pages, no
+// further batch is asked for, and the view stays where the reader took it.
+TEST_F(ReaderScreenTest, AMoveOfTheReadersDropsAFarJumpStillWaiting)
+{
+    for (const auto mode : { ReaderViewModel::ReaderMode::Vertical, ReaderViewModel::ReaderMode::Horizontal }) {
+        const bool pager = mode == ReaderViewModel::ReaderMode::Horizontal;
+        SCOPED_TRACE(pager ? "pager" : "strip");
+        qml.load(QStringLiteral("import QtQuick\nItem {}"));
+        viewModel->setReaderMode(mode);
+        open(makeBatch(0, 25, QStringLiteral("t1")), makeContext(QStringLiteral("ep-1"), 60));
+        QQuickItem* screen = qml.load(QStringLiteral("import MorviComic.Reader\nReaderView { loadOnAppear: false }"), { 400, 800 },
+            { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+        ASSERT_TRUE(screen);
+        qml.settle();
+        if (!viewModel->showControls())
+            viewModel->toggleControls();
+        QQuickItem* slider = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return (slider = qml.find(QStringLiteral("readerPageSlider"))) && slider->isVisible(); }));
+        QQuickItem* reader = qml.find(QStringLiteral("readerSurface"))->property("item").value<QQuickItem*>();
+        ASSERT_TRUE(reader);
+        reader->forceActiveFocus();
+        const auto position = [&] {
+            return qml.find(QString::fromLatin1(pager ? "horizontalPager" : "verticalStrip"))->property(pager ? "currentIndex" : "contentY").toReal();
+        };
+        const qsizetype asked = episodes->getComicPagesCalls.count();
+
+        qml.keyClick(Qt::Key_End);
+        qml.settle();
+        ASSERT_TRUE(viewModel->isJumping());
+        ASSERT_EQ(episodes->getComicPagesCalls.pendingCount(), 1);
+        QQuickItem* card = qml.find(QStringLiteral("readerJumpProgress"));
+        ASSERT_TRUE(card);
+        EXPECT_TRUE(card->isVisible());
+        EXPECT_EQ(qml.find(QStringLiteral("readerJumpText"))->property("text").toString(), QStringLiteral("Going to page 60 of 60"));
+        QQuickItem* bar = qml.find(QStringLiteral("readerJumpBar"));
+        ASSERT_TRUE(bar);
+        EXPECT_NEAR(bar->width() / bar->parentItem()->width(), 25.0 / 60, 0.01) << "the pages loaded reach 25 of 60";
+        EXPECT_EQ(slider->property("value").toReal(), 60) << "the slider does not show where the jump goes";
+
+        qml.keyClick(Qt::Key_PageDown);
+        qml.settle();
+        EXPECT_FALSE(viewModel->isJumping()) << "a move of the reader's left the jump waiting";
+        EXPECT_FALSE(card->isVisible());
+        const qint64 page = viewModel->currentPageIndex();
+        EXPECT_EQ(page, 1);
+        EXPECT_EQ(slider->property("value").toReal(), page + 1);
+        const qreal at = position();
+
+        episodes->getComicPagesCalls.release(offline(makeBatch(25, 25, QStringLiteral("t2"))));
+        qml.settle();
+        EXPECT_EQ(viewModel->pageCount(), 50) << "the batch on its way did not join the pages";
+        EXPECT_EQ(episodes->getComicPagesCalls.pendingCount(), 0) << "a batch was asked for the dropped jump";
+        EXPECT_EQ(episodes->getComicPagesCalls.count(), asked + 1);
+        EXPECT_EQ(viewModel->currentPageIndex(), page) << "the dropped jump moved the reader";
+        EXPECT_FALSE(viewModel->sliderPageRequest());
+        EXPECT_EQ(position(), at) << "the view moved by itself";
+    }
+}
+
 TEST_F(ReaderScreenTest, ScreenStatesBarsAndSlider)
 {
     episodes->getReaderContextCalls.answer(makeContext(QStringLiteral("ep-1"), 0));

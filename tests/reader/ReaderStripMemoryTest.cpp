@@ -1,7 +1,9 @@
 // A long episode from the local stand-in, with real pictures downloaded and decoded. Read top to
 // bottom in the vertical strip: however many pages have been read, only rows near the view are
-// items and hold a picture; pages far from it keep their height and nothing else. Read in the
-// pager: a page turned to has its picture from its first frame.
+// items and hold a picture; pages far from it keep their height and nothing else. Paged through
+// fast, no frame shows the bare ground where a page is. Read in the pager: a page turned to has
+// its picture from its first frame. With the image host failing: the pages come back at the
+// service's first answer, and a host that goes on failing is not asked again at every answer.
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "MorviKit/Engagement/EngagementTracker.h"
@@ -9,7 +11,9 @@
 #include "MorviKit/Services/AdService.h"
 #include "MorviKit/Services/EpisodeService.h"
 #include "MorviKit/Services/ReadingHistoryService.h"
+#include "MorviUI/ImageItem.h"
 #include "MorviUI/ImageLoader.h"
+#include "Morvi_Comic/Reader/ReaderPictureRecovery.h"
 #include "Morvi_Comic/Reader/ReaderLayout.h"
 #include "Morvi_Comic/Reader/ReaderPagerPrefetch.h"
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
@@ -19,6 +23,8 @@
 #include "support/StandInService.h"
 
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -57,7 +63,9 @@ void collect(QQuickItem* item, const QString& name, QList<QQuickItem*>& out)
 // test's own, opened in a view model ready for a reader view.
 class ReaderLongEpisode : public ::testing::Test {
 protected:
-    void open(int pages)
+    /// `quiet`: nothing reports page views or positions to the service, so the only replies of
+    /// its API are those the test asks for.
+    void open(int pages, bool quiet = false)
     {
         service = std::make_unique<StandInService>(QStringList { QStringLiteral("--demo-user"), QStringLiteral("reader:password123"),
             QStringLiteral("--long-strip-pages"), QString::number(pages) });
@@ -90,9 +98,10 @@ protected:
         dependencies.totalPages = pages;
         dependencies.episodeService = episodes;
         dependencies.adService = std::make_shared<AdService>(service->adHost(), &network);
-        dependencies.engagementTracker = tracker.get();
+        dependencies.engagementTracker = quiet ? nullptr : tracker.get();
         dependencies.readingProgressStore = &store;
-        dependencies.readingHistoryService = std::make_shared<ReadingHistoryService>(client);
+        if (!quiet)
+            dependencies.readingHistoryService = std::make_shared<ReadingHistoryService>(client);
         dependencies.userDefaults = &defaults;
         viewModel = std::make_unique<ReaderViewModel>(std::move(dependencies));
         await(viewModel->load());
@@ -383,4 +392,205 @@ TEST_F(ReaderLongEpisode, PagesMeetWithoutASeamInThePixelsShown)
         }
         EXPECT_GE(boundariesSeen, 8) << "too few page boundaries passed through the view";
     }
+}
+
+namespace {
+
+// Darker than anything the strip means to show where a page is: a page's placeholder is a grey of
+// 15 on the black ground, and a picture fades in over it. The stand-in's pages have no pixel this
+// dark either (their ink is a colour of brightness 90).
+constexpr int kBareGround = 10;
+
+// The share of the pixels inside the pages in view (a few pixels in from their edges) that show
+// the bare ground, every second pixel read.
+double bareShare(const QImage& frame, qreal ratio, const QList<QRectF>& pages, const QRectF& view)
+{
+    qint64 bare = 0;
+    qint64 all = 0;
+    for (const QRectF& page : pages) {
+        const QRectF shown = page.intersected(view);
+        if (shown.isEmpty())
+            continue;
+        const int top = int(std::ceil(shown.top() * ratio));
+        const int bottom = std::min(int(std::floor(shown.bottom() * ratio)), frame.height());
+        const int left = int(std::ceil(shown.left() * ratio)) + 3;
+        const int right = std::min(int(std::floor(shown.right() * ratio)) - 3, frame.width());
+        for (int y = top; y < bottom; y += 2) {
+            for (int x = left; x < right; x += 2) {
+                ++all;
+                bare += brightness(frame.pixel(x, y)) < kBareGround ? 1 : 0;
+            }
+        }
+    }
+    return all > 0 ? double(bare) / double(all) : 0;
+}
+
+} // namespace
+
+// Paged through fast on a desktop's window (thirty Page Downs, one a frame, into pages whose
+// pictures are still on their way), the pages in view never show the bare black ground: not
+// while a picture is on its way (the page's placeholder stands), not in the frame its picture
+// arrives in, and not while it fades in. Every picture arriving in view is looked at in the frame
+// it arrives in; frames of the fades are looked at as they come.
+TEST_F(ReaderLongEpisode, AFastMoveIntoPagesStillLoadingNeverShowsTheBareGround)
+{
+    ASSERT_NO_FATAL_FAILURE(open(60));
+    QmlTestHarness qml;
+    QQuickItem* root = qml.load(QStringLiteral(
+                                    "import QtQuick\nimport MorviUI\nimport MorviComic.Reader\n"
+                                    "Rectangle { required property ReaderViewModel viewModel; color: MorviColors.readerBackground\n"
+                                    "    VerticalReaderView { objectName: \"reader\"; anchors.fill: parent; viewModel: parent.viewModel } }"),
+        { 1180, 820 }, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(root);
+    qml.settle();
+    QQuickItem* reader = qml.find(QStringLiteral("reader"));
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    ASSERT_TRUE(reader && flick);
+    const qreal ratio = qml.window()->effectiveDevicePixelRatio();
+    const QRectF view = QmlTestHarness::sceneRect(flick);
+
+    const auto rowsInView = [&] {
+        QList<QQuickItem*> all;
+        collect(root, QStringLiteral("pageRow"), all);
+        QList<QQuickItem*> shown;
+        for (QQuickItem* row : std::as_const(all)) {
+            if (QmlTestHarness::sceneRect(row).intersects(view))
+                shown.append(row);
+        }
+        return shown;
+    };
+    const auto pictureOf = [](QQuickItem* row) { return row->findChild<QQuickItem*>(QStringLiteral("pageImage")); };
+    const auto allShown = [&] {
+        const QList<QQuickItem*> rows = rowsInView();
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), [&](QQuickItem* row) {
+            QQuickItem* picture = pictureOf(row);
+            return picture && picture->property("ready").toBool() && picture->opacity() == 1.0;
+        });
+    };
+    ASSERT_TRUE(qml.waitFor(allShown, 20'000)) << "the first pages never showed";
+
+    double worst = 0;
+    QString worstAt;
+    int arrivals = 0;
+    int fadingFrames = 0;
+    const auto look = [&](const char* when) {
+        QList<QRectF> pages;
+        bool fading = false;
+        for (QQuickItem* row : rowsInView()) {
+            pages.append(QmlTestHarness::sceneRect(row));
+            QQuickItem* picture = pictureOf(row);
+            fading = fading || (picture && picture->property("ready").toBool() && picture->opacity() < 1.0);
+        }
+        fadingFrames += fading ? 1 : 0;
+        const QImage frame = qml.grab();
+        ASSERT_FALSE(frame.isNull());
+        const double share = bareShare(frame, ratio, pages, view);
+        if (share > worst) {
+            worst = share;
+            worstAt = QStringLiteral("%1, at page %2").arg(QLatin1String(when)).arg(viewModel->currentPageIndex() + 1);
+        }
+    };
+    // Each picture as it arrives in view: looked at in the turn of events it arrives in, before
+    // its fade has moved on. The watch ends before what it counts into.
+    QSet<QObject*> watched;
+    QObject watching;
+    const auto watchArrivals = [&] {
+        QList<QQuickItem*> pictures;
+        collect(root, QStringLiteral("pageImage"), pictures);
+        for (QQuickItem* picture : std::as_const(pictures)) {
+            if (watched.contains(picture))
+                continue;
+            watched.insert(picture);
+            const QPointer<QQuickItem> guard = picture;
+            QObject::connect(qobject_cast<ImageItem*>(picture), &ImageItem::statusChanged, &watching, [&, guard] {
+                if (!guard || guard->property("status").toInt() != ImageItem::Ready || !guard->parentItem()->property("inView").toBool())
+                    return;
+                ++arrivals;
+                QMetaObject::invokeMethod(&watching, [&] { look("a picture arriving"); }, Qt::QueuedConnection);
+            });
+        }
+    };
+
+    reader->forceActiveFocus();
+    for (int press = 0; press < 30; ++press) {
+        qml.keyClick(Qt::Key_PageDown);
+        watchArrivals();
+        look("paging");
+    }
+    EXPECT_TRUE(qml.waitFor([&] {
+        watchArrivals();
+        look("settling");
+        return allShown() && !images->isLoading();
+    }, 30'000)) << "the pictures in view never all showed";
+    qml.settle();
+    EXPECT_EQ(worst, 0.0) << "the bare ground showed over " << worst * 100 << " % of the pages in view (" << qPrintable(worstAt) << ")";
+    EXPECT_GT(arrivals, 0) << "no picture arrived in view: the move did not reach pages still loading";
+    EXPECT_GT(fadingFrames, 0) << "no frame looked at showed a picture fading in";
+}
+
+// The image host fails while the strip shows a stretch of an episode: every page there fails.
+// Back in service, the service's first answer of any kind (here a reply of its API) asks them
+// again at once and they come: their own waits, on a clock that does not move, could not have
+// brought them. Failing again further on while the API goes on answering, each page is asked
+// again once by the answers, not at each of them, and then waits its own time, which once passed
+// brings it back.
+TEST_F(ReaderLongEpisode, PicturesThatFailedComeBackAtTheServicesFirstAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(open(40, true));
+    ASSERT_TRUE(service->injectFault(QStringLiteral("images"), 503, 100000));
+    // Away from the start ad, whose picture is a download of its own.
+    viewModel->didViewPage(10);
+    std::chrono::milliseconds now { 0 };
+    QmlTestHarness qml;
+    QQuickItem* strip = qml.load(QStringLiteral("import MorviComic.Reader\nVerticalReaderView {}"), { 390, 844 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(strip);
+    auto* recovery = qobject_cast<ReaderPictureRecovery*>(strip->property("pictureRecovery").value<QObject*>());
+    ASSERT_TRUE(recovery);
+    recovery->setClock([&now] { return now; });
+
+    const auto count = [&](int status) {
+        QList<QQuickItem*> pictures;
+        collect(strip, QStringLiteral("pageImage"), pictures);
+        return int(std::count_if(pictures.begin(), pictures.end(), [status](QQuickItem* p) { return p->property("status").toInt() == status; }));
+    };
+    const auto settled = [&] { return count(ImageItem::Loading) == 0 && !images->isLoading(); };
+    ASSERT_TRUE(qml.waitFor([&] { return count(ImageItem::Error) > 0 && settled(); }, 20'000)) << "the pages did not fail";
+    ASSERT_EQ(count(ImageItem::Ready), 0);
+
+    EpisodeService episodes(client);
+    const QString episodeId = viewModel->episodeId();
+    ASSERT_TRUE(service->clearFaults());
+    qml.settle();
+    EXPECT_EQ(count(ImageItem::Ready), 0) << "asked again before the service answered";
+    await(episodes.getEpisode(episodeId));
+    EXPECT_TRUE(qml.waitFor([&] { return count(ImageItem::Error) == 0 && count(ImageItem::Ready) > 0 && settled(); }, 20'000))
+        << "the service's first answer did not bring the pages back";
+
+    ASSERT_TRUE(service->injectFault(QStringLiteral("images"), 503, 100000));
+    QMetaObject::invokeMethod(strip, "scrollToPage", Q_ARG(QVariant, 17));
+    ASSERT_TRUE(qml.waitFor([&] { return count(ImageItem::Error) > 0 && settled(); }, 20'000)) << "the pages further on did not fail";
+    const int failed = count(ImageItem::Error);
+    const qint64 before = service->requestCount(QStringLiteral("images"));
+    for (int answer = 0; answer < 4; ++answer) {
+        await(episodes.getEpisode(episodeId));
+        qml.settle();
+        ASSERT_TRUE(qml.waitFor(settled, 20'000));
+    }
+    const qint64 asked = service->requestCount(QStringLiteral("images")) - before;
+    EXPECT_LE(asked, failed) << "the failing host was asked again at every answer";
+    // Each waits its own time now.
+    QList<QQuickItem*> pictures;
+    collect(strip, QStringLiteral("pageImage"), pictures);
+    for (QQuickItem* picture : std::as_const(pictures)) {
+        if (picture->property("status").toInt() == ImageItem::Error) {
+            EXPECT_GT(recovery->waitOf(picture->property("source").toString()).count(), 0) << "a failed page waits for nothing";
+        }
+    }
+
+    ASSERT_TRUE(service->clearFaults());
+    now += std::chrono::milliseconds(recovery->longestDelay());
+    recovery->askWhatIsDue();
+    EXPECT_TRUE(qml.waitFor([&] { return count(ImageItem::Error) == 0 && settled(); }, 20'000))
+        << "the pages did not come back once their own waits had passed";
 }

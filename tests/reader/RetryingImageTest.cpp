@@ -104,6 +104,37 @@ TEST_F(RetryingImageTest, OnlyWhatAskingAgainCanMendIsAskedAgain)
     }
 }
 
+// While it tries again by itself, the page says so in words, over its shimmer; once its tries are
+// spent it says it failed, with Retry, and no longer that it tries.
+TEST_F(RetryingImageTest, APageTryingAgainSaysSoInWords)
+{
+    const QString path = QStringLiteral("/busy.png");
+    host.setFallback({ 503, "busy", {} });
+    QmlTestHarness qml;
+    QQuickItem* page = qml.load(QStringLiteral("import MorviComic.Reader\n"
+                                               "RetryingImage { maxRetries: 1; retryInterval: 600000; source: \"%1\" }")
+                                    .arg(urlOf(path)),
+        { 300, 400 });
+    ASSERT_TRUE(page);
+    QQuickItem* note = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] { return (note = qml.find(QStringLiteral("pageRetrying"))) && note->isVisible(); }))
+        << "a page trying again says nothing";
+    EXPECT_FALSE(page->property("failed").toBool());
+    EXPECT_FALSE(qml.find(QStringLiteral("pageErrorLoader"))->property("active").toBool());
+    auto* words = note->findChild<QQuickItem*>(QStringLiteral("pageRetryingText"));
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->property("text").toString(), QStringLiteral("This page did not load. Trying again…"));
+    EXPECT_GT(words->height(), 0);
+
+    // The next try, sooner: it fails too, and that was the last.
+    page->setProperty("retryInterval", 1);
+    ASSERT_TRUE(qml.waitFor([&] { return page->property("failed").toBool(); }));
+    EXPECT_FALSE(page->property("retrying").toBool());
+    EXPECT_FALSE(qml.find(QStringLiteral("pageRetryingLoader"))->property("active").toBool());
+    EXPECT_TRUE(qml.find(QStringLiteral("pageErrorLoader"))->property("active").toBool());
+    EXPECT_EQ(requestsFor(path), 2);
+}
+
 // One page's picture arrives while another of the same picture has failed: the failed one is
 // asked again and takes the picture from memory at once, inside that ask. Its own arrival then
 // asks again later, never from inside the ask it answers.
@@ -116,13 +147,17 @@ TEST_F(RetryingImageTest, APictureArrivingBringsBackAFailedOneOnce)
                                                 "Item {\n"
                                                 "    id: pager\n"
                                                 "    property int askRound: 0\n"
+                                                "    property var asked: null\n"
                                                 "    property int asks: 0\n"
                                                 "    property string second: \"\"\n"
-                                                "    ReaderPictureRecovery { id: recovery; onAskAgain: { pager.asks += 1; pager.askRound += 1 } }\n"
-                                                "    RetryingImage { objectName: \"failedPage\"; width: 100; height: 100; maxRetries: 0\n"
-                                                "        source: \"%1\"; askRound: pager.askRound; onArrived: recovery.pictureArrived() }\n"
-                                                "    RetryingImage { objectName: \"laterPage\"; width: 100; height: 100\n"
-                                                "        source: pager.second; askRound: pager.askRound; onArrived: recovery.pictureArrived() }\n"
+                                                "    ReaderPictureRecovery { id: recovery\n"
+                                                "        onAskAgain: (sources) => { pager.asks += 1; pager.asked = sources; pager.askRound += 1 } }\n"
+                                                "    RetryingImage { id: failedPage; objectName: \"failedPage\"; width: 100; height: 100; maxRetries: 0\n"
+                                                "        source: \"%1\"; askRound: pager.askRound; askedSources: pager.asked\n"
+                                                "        onArrived: recovery.pictureArrived(failedPage.source); onFailedOnTheWay: recovery.pictureFailed(failedPage.source) }\n"
+                                                "    RetryingImage { id: laterPage; objectName: \"laterPage\"; width: 100; height: 100\n"
+                                                "        source: pager.second; askRound: pager.askRound; askedSources: pager.asked\n"
+                                                "        onArrived: recovery.pictureArrived(laterPage.source); onFailedOnTheWay: recovery.pictureFailed(laterPage.source) }\n"
                                                 "}")
                                      .arg(urlOf(path)),
         { 200, 100 });
