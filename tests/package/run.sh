@@ -38,6 +38,9 @@ desktop-file-validate "$work/root/usr/share/applications/org.morvi.Comic.desktop
 appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/org.morvi.Comic.metainfo.xml" \
   >"$work/appstream.log" 2>&1 || { cat "$work/appstream.log"; fail "appstreamcli validate failed"; }
 grep -qE "^[EW]:" "$work/appstream.log" && { cat "$work/appstream.log"; fail "appstreamcli validate warned"; }
+# The software stores cut a summary after 35 characters.
+summary="$(sed -n 's|^ *<summary>\(.*\)</summary>$|\1|p' "$work/root/usr/share/metainfo/org.morvi.Comic.metainfo.xml")"
+[ -n "$summary" ] && [ "${#summary}" -le 35 ] || fail "the summary has ${#summary} characters (35 at most): $summary"
 for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
   png="$work/root/usr/share/icons/hicolor/$size/apps/org.morvi.Comic.png"
   file -b "$png" | grep -q "PNG image data, ${size/x/ x }," || fail "the $size icon is not a $size PNG: $(file -b "$png")"
