@@ -2,6 +2,7 @@
 
 #include "MorviKit/Core/AppConfiguration.h"
 #include "MorviKit/Session/SecretStoreWarmUp.h"
+#include "Morvi_Comic/Account/BrandIcon.h"
 #include "Morvi_Comic/App/ConfigurationNeeded.h"
 #include "Morvi_Comic/App/MorviComicApp.h"
 #include "Morvi_Comic/App/QuitOnSignal.h"
@@ -189,6 +190,8 @@ int launch(int argc, char* argv[], const std::function<void(MorviComicApp&)>& st
     std::optional<SecretStoreWarmUp> secretStore;
     nameTheApp();
     QGuiApplication::setDesktopFileName(QLatin1String(desktopFileName));
+    // Every window the app opens (the settings it asks for included) carries the app's mark.
+    QGuiApplication::setWindowIcon(BrandIcon::windowIcon());
 
     const QString file = settingsFile();
     QString problem;

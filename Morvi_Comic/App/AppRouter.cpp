@@ -1,6 +1,7 @@
 #include "Morvi_Comic/App/AppRouter.h"
 
 #include "MorviKit/Core/UserDefaults.h"
+#include "Morvi_Comic/Common/ImageQualitySetting.h"
 #include "Morvi_Comic/App/AppScreens.h"
 #include "Morvi_Comic/App/DependencyContainer.h"
 #include "Morvi_Comic/Home/HomeViewModel.h"
@@ -115,7 +116,7 @@ void AppRouter::setShowProfile(bool show)
 {
     if (show && !m_showProfile) {
         // The profile's view model is new each time the sheet opens and reads the setting then.
-        const QString quality = imageQualityFrom(m_container.userDefaults().string(imageQualityKey));
+        const QString quality = ImageQualitySetting::read(m_container.userDefaults());
         if (quality != m_profileImageQuality) {
             m_profileImageQuality = quality;
             Q_EMIT profileImageQualityChanged();
@@ -164,11 +165,6 @@ QString AppRouter::tabTitle(int index) const
 QString AppRouter::tabSymbol(int index) const
 {
     return QString::fromLatin1(appTabInfo(tabAt(index)).symbol);
-}
-
-QString AppRouter::imageQualityFrom(const std::optional<QString>& stored)
-{
-    return stored && *stored == QLatin1String("hd") ? QStringLiteral("hd") : QStringLiteral("standard");
 }
 
 AppRouter::Destination AppRouter::destination(AppTab tab) const

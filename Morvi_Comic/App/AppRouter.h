@@ -139,7 +139,6 @@ public:
 
     /// Read from the settings each time the sheet opens: "hd" only for exactly "hd".
     QString profileImageQuality() const { return m_profileImageQuality; }
-    static QString imageQualityFrom(const std::optional<QString>& stored);
 
     /// What the destination's screen is built with, in the current layout.
     Destination destination(AppTab tab) const;

@@ -2,6 +2,7 @@
 
 #include "MorviKit/Records/MorCode.h"
 #include "Morvi_Comic/Common/DateFormats.h"
+#include "Morvi_Comic/Common/ImageQualitySetting.h"
 #include "MorviUI/MorviLayout.h"
 
 #include <QCoreApplication>
@@ -146,7 +147,7 @@ QVariantMap readerArguments(const QString& episodeId, const QList<Episode>& load
         { QStringLiteral("episodeOrder"), order },
         { QStringLiteral("episodeTitle"), title },
         { QStringLiteral("readingMode"), choice("morvi_reader_mode", "horizontal", "vertical") },
-        { QStringLiteral("imageQuality"), choice("morvi_image_quality", "hd", "standard") },
+        { QStringLiteral("imageQuality"), ImageQualitySetting::read(defaults) },
         { QStringLiteral("readingDirection"),
             choice("morvi_horizontal_reading_direction", "rightToLeft", "leftToRight") },
     };

@@ -5,6 +5,7 @@
 #include "BioLimit.h"
 
 #include "MorviKit/Core/UserDefaults.h"
+#include "Morvi_Comic/Common/ImageQualitySetting.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
@@ -33,8 +34,7 @@ ProfileViewModel::ProfileViewModel(AuthManager& authManager, std::shared_ptr<Use
     , m_avatarProbe(avatarProbe)
     , m_version(std::move(version))
 {
-    const std::optional<QString> stored = defaults.string(imageQualityKey);
-    m_imageQuality = stored && *stored == QLatin1String("hd") ? QStringLiteral("hd") : QStringLiteral("standard");
+    m_imageQuality = ImageQualitySetting::read(defaults);
     connect(&authManager, &AuthManager::stateChanged, this, &ProfileViewModel::userChanged);
     connect(&authManager, &AuthManager::currentUserChanged, this, &ProfileViewModel::userChanged);
     connect(&authManager, &AuthManager::avatarPreviewDataChanged, this, &ProfileViewModel::avatarPreviewDataChanged);
@@ -130,7 +130,7 @@ void ProfileViewModel::setImageQuality(const QString& quality)
         m_imageQuality = value;
         Q_EMIT imageQualityChanged();
     }
-    m_defaults.setValue(imageQualityKey, m_imageQuality);
+    ImageQualitySetting::write(m_defaults, m_imageQuality);
 }
 
 QString ProfileViewModel::versionText() const

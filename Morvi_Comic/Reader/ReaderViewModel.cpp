@@ -2,6 +2,7 @@
 
 #include "MorviKit/Core/Sleeps.h"
 #include "MorviKit/Core/UserDefaults.h"
+#include "Morvi_Comic/Common/ImageQualitySetting.h"
 #include "MorviKit/Engagement/EngagementTrackerProtocol.h"
 #include "MorviKit/Services/AdServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
@@ -200,7 +201,9 @@ ReaderViewModel::ReaderViewModel(Dependencies dependencies, QObject* parent)
     if (!m_uploader && m_readingHistoryService)
         m_uploader = std::make_shared<ProgressUploader>(m_readingHistoryService);
     m_readerMode = settingFrom<ReaderMode>(m_userDefaults, readerModeKey(), rawValue(ReaderMode::Horizontal));
-    m_imageQuality = settingFrom<ImageQuality>(m_userDefaults, imageQualityKey(), rawValue(ImageQuality::Hd));
+    m_imageQuality = m_userDefaults && ImageQualitySetting::read(*m_userDefaults) == rawValue(ImageQuality::Hd)
+        ? ImageQuality::Hd
+        : ImageQuality::Standard;
     m_horizontalReadingDirection = settingFrom<HorizontalReadingDirection>(m_userDefaults,
         horizontalReadingDirectionKey(), rawValue(HorizontalReadingDirection::RightToLeft));
     // The app leaving the foreground, its window closing and the app quitting all come this way.
@@ -305,7 +308,8 @@ void ReaderViewModel::setImageQuality(ImageQuality quality)
 {
     const bool changed = m_imageQuality != quality;
     m_imageQuality = quality;
-    writeSetting(imageQualityKey(), rawValue(quality));
+    if (m_userDefaults)
+        ImageQualitySetting::write(*m_userDefaults, rawValue(quality));
     if (changed)
         Q_EMIT imageQualityChanged();
 }

@@ -15,11 +15,18 @@ Column {
     id: root
     required property SearchFilterEditor editor
     property bool showsSort: true
+    /// Where a chosen order searches at once (the wide panel) it is handed on here instead of
+    /// being written to the editor's filters.
+    property bool sortActsAtOnce: false
+    signal sortChosen(int index)
     /// Tells the sheet's chips from the inline panel's (both may exist at once).
     property string namePrefix: ""
     /// Why the facets could not be fetched ("" when they were): said with Retry instead of the
     /// note that there are none.
     property string error: ""
+    /// The facets are on their way: until they come the panel says so, rather than calling the
+    /// filters unavailable before the service has said anything.
+    property bool loading: false
     signal retry()
     /// The ground of the sort and "Completed" cards: a sheet gives its own (see MorviSheet).
     property color cardColor: MorviColors.secondaryBackground
@@ -57,7 +64,12 @@ Column {
                 model: root.editor.sortOrderLabels
                 selectedIndex: root.editor.sortOrder
                 Accessible.name: qsTr("Sort")
-                onActivated: index => root.editor.sortOrder = index
+                onActivated: index => {
+                    if (root.sortActsAtOnce)
+                        root.sortChosen(index)
+                    else
+                        root.editor.sortOrder = index
+                }
             }
         }
     }
@@ -88,8 +100,16 @@ Column {
         onRetryAction: root.retry()
     }
 
+    LoadingIndicator {
+        objectName: root.namePrefix + "facetsLoading"
+        visible: root.loading && !root.editor.hasAnyFacet && root.error.length === 0
+        width: root.width
+        height: implicitHeight + 24
+        text: qsTr("Loading filters")
+    }
+
     ContentUnavailableView {
-        visible: !root.editor.hasAnyFacet && root.error.length === 0
+        visible: !root.loading && !root.editor.hasAnyFacet && root.error.length === 0
         width: root.width
         titleText: qsTr("Filters unavailable")
         symbolName: "line.3.horizontal.decrease.circle"

@@ -87,6 +87,7 @@ MorviSheet {
                 editor: draft
                 namePrefix: "sheet_"
                 error: root.viewModel.facetsError
+                loading: root.viewModel.isFetchingFacets
                 onRetry: root.viewModel.filtersWanted()
                 cardColor: root.cardColor
             }

@@ -80,7 +80,10 @@ Item {
                 width: parent.width
                 editor: root.viewModel.pendingEditor
                 namePrefix: "panel_"
+                sortActsAtOnce: true
+                onSortChosen: index => root.viewModel.applySortOrder(index)
                 error: root.viewModel.facetsError
+                loading: root.viewModel.isFetchingFacets
                 onRetry: root.viewModel.filtersWanted()
             }
         }

@@ -403,6 +403,19 @@ void SearchViewModel::apply()
     detach(applyFilters());
 }
 
+void SearchViewModel::applySortOrder(int index)
+{
+    if (index < 0 || index > int(SearchSortOrder::mostLiked) || SearchSortOrder(index) == m_appliedFilters.sortOrder)
+        return;
+    SearchFilters applied = m_appliedFilters;
+    applied.sortOrder = SearchSortOrder(index);
+    SearchFilters pending = m_pendingFilters;
+    pending.sortOrder = applied.sortOrder;
+    setPendingFilters(pending);
+    setAppliedFilters(applied);
+    detach(searchThenFacets());
+}
+
 const QString SearchViewModel::adZone = QStringLiteral("zone_43");
 
 QCoro::Task<void> SearchViewModel::loadAd()

@@ -186,6 +186,9 @@ public:
     Q_INVOKABLE void chooseSuggestion(const QString& suggestion);
     Q_INVOKABLE void requestNextPage();
     Q_INVOKABLE void apply();
+    /// The wide panel's sort: a new order searches at once, as a sort does where it is chosen,
+    /// while the panel's other choices still wait for "Apply" (and stay pending meanwhile).
+    Q_INVOKABLE void applySortOrder(int index);
     /// The filters sheet's "Apply": its draft becomes the pending set, then it is applied.
     Q_INVOKABLE void applyDraft(morvi::SearchFilterEditor* draft);
     /// The filters were shown (the sheet opened) or their Retry pressed: facets that failed for

@@ -24,6 +24,10 @@
         <translation>%1 result%2</translation>
     </message>
     <message>
+        <source>Loading filters</source>
+        <translation>Loading filters</translation>
+    </message>
+    <message>
         <source>Filters unavailable</source>
         <translation>Filters unavailable</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>%1 个结果%2</translation>
     </message>
     <message>
+        <source>Loading filters</source>
+        <translation>正在加载筛选</translation>
+    </message>
+    <message>
         <source>Filters unavailable</source>
         <translation>暂无可用筛选</translation>
     </message>

@@ -24,6 +24,10 @@
         <translation>%1 個結果%2</translation>
     </message>
     <message>
+        <source>Loading filters</source>
+        <translation>正在載入篩選</translation>
+    </message>
+    <message>
         <source>Filters unavailable</source>
         <translation>暫無可用篩選</translation>
     </message>

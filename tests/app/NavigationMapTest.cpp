@@ -1029,7 +1029,7 @@ TEST_P(WideWindows, TheFilterPanelStandsBesideTheResultsOnlyWhereTheyKeepAUsable
 
 // Search sorts at every width: where the filters stand beside the results (the default 1180 px
 // window included) there is no filter button to carry the sort order, so the panel carries it; an
-// order chosen there and applied is the order the service is asked for.
+// order chosen there is the order the service is asked for, at once.
 TEST_P(WideWindows, SearchSortsFromThePanelBesideTheResults)
 {
     selectDestination("search");
@@ -1056,17 +1056,16 @@ TEST_P(WideWindows, SearchSortsFromThePanelBesideTheResults)
         const QByteArray entry = "sortPickerEntry_" + QByteArray::number(w.order);
         ASSERT_TRUE(qml.waitFor([&] { return isOnScreen(inWindow(entry.constData())); }, kWait)) << "the sort list did not open";
         qml.settle();
+        service.resetCounters();
         qml.click(inWindow(entry.constData()));
         ASSERT_TRUE(qml.waitFor([&] { return !inWindow(entry.constData()); }, kWait));
-        service.resetCounters();
-        tap("panelApply");
-        if (HasFatalFailure())
-            return;
+        // The order chosen is the search at once: no "Apply" at the panel's foot to look for.
         ASSERT_TRUE(qml.waitFor([&] {
             const auto sent = service.lastRequests(5, QStringLiteral("search"));
             return !sent.isEmpty() && sent.last().target.contains(w.sent) && idle() && onTop("resultList")
                 && onTop("resultList")->property("count").toInt() > 0;
         }, kWait)) << "the search was not asked for in the order chosen";
+        EXPECT_FALSE(inWindow("panelApply")->isEnabled()) << "nothing is left to apply";
     }
 }
 

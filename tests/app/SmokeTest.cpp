@@ -41,6 +41,9 @@ TEST(AppSmoke, StartsShowsItsWindowAndQuitsCleanly)
     QByteArray out, err;
     EXPECT_EQ(runApp(appEnvironment(), &out, &err), 0) << err.constData();
     EXPECT_TRUE(out.contains("window-shown")) << out.constData() << err.constData();
+    // The window carries the app's mark at the sizes a window manager and a task switcher show
+    // (without it _NET_WM_ICON is absent and the desktop draws a generic one).
+    EXPECT_TRUE(out.contains("window-icon 16 24 32 48 64 128\n")) << out.constData();
 }
 
 // Started from the desktop's menu nobody sees the terminal: the window itself says what is missing,

@@ -61,6 +61,9 @@ appstreamcli validate --no-net --pedantic "$work/root/usr/share/metainfo/org.mor
 # Nothing from the pedantic checks either, but the capital in the id, which the metainfo says it keeps.
 grep -E "^[EWIP]:" "$work/appstream.log" | grep -v "cid-contains-uppercase-letter org.morvi.Comic$" \
   && { cat "$work/appstream.log"; fail "appstreamcli validate has something to say"; }
+# The software stores cut a summary after 35 characters.
+summary="$(sed -n 's|^ *<summary>\(.*\)</summary>$|\1|p' "$work/root/usr/share/metainfo/org.morvi.Comic.metainfo.xml")"
+[ -n "$summary" ] && [ "${#summary}" -le 35 ] || fail "the summary has ${#summary} characters (35 at most): $summary"
 for size in 16x16 24x24 32x32 48x48 64x64 128x128 256x256 512x512; do
   png="$work/root/usr/share/icons/hicolor/$size/apps/org.morvi.Comic.png"
   file -b "$png" | grep -q "PNG image data, ${size/x/ x }," || fail "the $size icon is not a $size PNG: $(file -b "$png")"

@@ -21,6 +21,7 @@
 #include "Morvi_Comic/App/RootViewModel.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QMetaEnum>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -45,6 +46,10 @@ void reportFirstFrame(QQuickWindow* window, bool quit)
         const QRect screen = window->screen() ? window->screen()->geometry() : QRect();
         std::fprintf(stdout, "window %dx%d+%d+%d on screen %dx%d+%d+%d\n", window->width(), window->height(),
             window->x(), window->y(), screen.width(), screen.height(), screen.x(), screen.y());
+        QStringList iconSizes;
+        for (const QSize& size : window->icon().availableSizes())
+            iconSizes.append(QString::number(size.width()));
+        std::fprintf(stdout, "window-icon %s\n", qPrintable(iconSizes.join(QLatin1Char(' '))));
         std::fputs("window-shown\n", stdout);
         std::fflush(stdout);
         if (quit)

@@ -161,6 +161,7 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
     }, 5000));
     qml.settle();
     EXPECT_EQ(firstChip(), nullptr) << "no facets yet";
+    EXPECT_NE(inWindow(QStringLiteral("sheet_facetsLoading")), nullptr) << "the sheet says the filters are coming";
 
     // Edit the sort and the switch before the facets land.
     qml.click(inWindow(QStringLiteral("completedSwitch")));
@@ -175,6 +176,7 @@ TEST_F(SearchAgainstStandIn, TheFiltersSheetKeepsItsEditsWhenTheFacetsArrive)
     // The facets land: their chips show, and the edits stay.
     ASSERT_TRUE(qml.waitFor([&] { return !model.isFetchingFacets() && firstChip() != nullptr; }, 15000));
     qml.settle();
+    EXPECT_EQ(inWindow(QStringLiteral("sheet_facetsLoading")), nullptr);
     EXPECT_TRUE(inWindow(QStringLiteral("completedSwitch"))->property("checked").toBool());
     EXPECT_EQ(inWindow(QStringLiteral("sortPicker"))->property("currentIndex").toInt(), 1);
     qml.click(firstChip());

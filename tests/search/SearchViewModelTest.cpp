@@ -4,6 +4,7 @@
 #include "fakes/FakeServices.h"
 #include "support/Await.h"
 
+#include <QtCore/qtestsupport_core.h>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -349,6 +350,28 @@ TEST_F(SearchViewModelTest, PendingFiltersFollowSubmitAndApply)
     model.updateDraftQuery(QString());
     EXPECT_EQ(model.resultsState(), State::Results);
     EXPECT_EQ(model.results().size(), 1);
+}
+
+// The wide panel's sort searches at once; what else the panel holds unapplied stays pending and
+// is not sent with it.
+TEST_F(SearchViewModelTest, AChosenSortSearchesAtOnceAndLeavesOtherEditsPending)
+{
+    service->searchCalls.answer(page({ QStringLiteral("1") }, std::nullopt, 1));
+    service->getFiltersCalls.answer(FiltersData {});
+    model.updateDraftQuery(QStringLiteral("first"));
+    morvi::test::await(model.submitSearch());
+    SearchFilters edited = model.pendingFilters();
+    edited.finished = true;
+    model.setPendingFilters(edited);
+
+    model.applySortOrder(int(SearchSortOrder::mostRead));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.resultsState() == State::Results && !model.isFetchingFacets(); }, 5000));
+    EXPECT_EQ(std::get<1>(service->searchCalls.lastArguments()).sortOrder, SearchSortOrder::mostRead);
+    EXPECT_FALSE(std::get<1>(service->searchCalls.lastArguments()).finished.has_value());
+    EXPECT_EQ(model.appliedFilters().sortOrder, SearchSortOrder::mostRead);
+    EXPECT_EQ(model.pendingFilters().sortOrder, SearchSortOrder::mostRead);
+    EXPECT_EQ(model.pendingFilters().finished, std::optional<bool>(true)) << "still waiting for Apply";
+    EXPECT_TRUE(model.pendingDiffersFromApplied());
 }
 
 TEST_F(SearchViewModelTest, SelectingASuggestionSearchesItWithoutAnotherAutocomplete)
