@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the app and the tests need.
+# Installs the Debian packages the build, the app and the tests need, on Debian 12 and Debian 13.
 # Idempotent and quiet when everything is already there. This is the only step that needs root:
 # run as root it installs directly, run as a normal user it asks sudo, and only when something is
 # missing.
@@ -7,7 +7,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-5compat-dev qt6-svg-dev libqt6svg6
@@ -27,9 +27,19 @@ PACKAGES=(
   tigervnc-standalone-server tigervnc-tools xauth x11-xserver-utils python3-cryptography
 )
 
+# Packages that only some releases have, taken where the release provides them: Debian 13 moved
+# Qt's SVG image plugin out of libqt6svg6 into qt6-svg-plugins.
+WHERE_PROVIDED=(qt6-svg-plugins)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+provided() { LC_ALL=C apt-cache policy "$1" 2>/dev/null | grep -q '^  Candidate: [^(]'; }
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  installed "$p" || missing+=("$p")
+done
+for p in "${WHERE_PROVIDED[@]}"; do
+  if ! installed "$p" && provided "$p"; then
     missing+=("$p")
   fi
 done
@@ -48,4 +58,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
+# Asked again now that the package lists are fresh: a system that never fetched them knew of none.
+for p in "${WHERE_PROVIDED[@]}"; do
+  if ! installed "$p" && provided "$p" && [[ " ${missing[*]} " != *" $p "* ]]; then
+    missing+=("$p")
+  fi
+done
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
