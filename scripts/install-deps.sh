@@ -31,8 +31,10 @@ PACKAGES=(
 # Qt's SVG image plugin out of libqt6svg6 into qt6-svg-plugins.
 WHERE_PROVIDED=(qt6-svg-plugins)
 
-installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
-provided() { LC_ALL=C apt-cache policy "$1" 2>/dev/null | grep -q '^  Candidate: [^(]'; }
+# Each reads the whole answer before matching it: `grep -q` would stop reading at the first match
+# and, under pipefail, the writer's broken pipe would turn a yes into a no.
+installed() { [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == *"install ok installed"* ]]; }
+provided() { [[ "$(LC_ALL=C apt-cache policy "$1" 2>/dev/null)" =~ Candidate:\ [^\(] ]]; }
 
 missing=()
 for p in "${PACKAGES[@]}"; do
