@@ -122,6 +122,7 @@ inner="$(printf '%q ' "${command[@]}")"
 # The run's own mount and PID namespaces: its mounts are gone and its processes (a D-Bus session,
 # a keyring, a display left behind) are ended when it ends, whichever way.
 set +e
+# shellcheck disable=SC2016 # the inner script expands its own arguments
 unshare --mount --propagation private --pid --fork --kill-child -- /bin/bash -euo pipefail -c '
   tree="$1"; shift
   mount -t proc proc "$tree/proc"
