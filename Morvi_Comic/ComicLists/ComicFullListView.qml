@@ -26,7 +26,7 @@ ComicListPage {
             if (typeof root.loadMore === "function")
                 // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
                 // caller's function (a typeof check guards the call).
-                root.loadMore() // qmllint disable type
+                root.loadMore() // qmllint disable
             else
                 finishLoadingMore()
         }

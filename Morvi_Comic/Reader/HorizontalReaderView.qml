@@ -190,7 +190,7 @@ Item {
         function onRowsInserted(parent, first, last) {
             if (root._onMoreTab)
                 // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-                Qt.callLater(() => root.selectTab(first, false)) // qmllint disable type
+                Qt.callLater(() => root.selectTab(first, false)) // qmllint disable
         }
     }
 
@@ -198,7 +198,7 @@ Item {
         tabs: tabs
         currentTab: pager.currentIndex
         // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSizeF property.
-        pageSpace: Qt.size(pager.width, pager.height) // qmllint disable type
+        pageSpace: Qt.size(pager.width, pager.height) // qmllint disable
         devicePixelRatio: root._pixelRatio
     }
 
