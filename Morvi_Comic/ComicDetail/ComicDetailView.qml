@@ -694,8 +694,9 @@ Item {
                 episodeOrder: args.episodeOrder,
                 episodeTitle: args.episodeTitle
             })
-            if (reader && reader.closed)
-                reader.closed.connect(() => { root.selectedEpisodeId = "" })
+            // open() gives the cover as a QObject: its closed signal is the loaded file's own.
+            if (reader && reader.closed) // qmllint disable
+                reader.closed.connect(() => { root.selectedEpisodeId = "" }) // qmllint disable
         }
         onClosed: {
             root.selectedEpisodeId = ""
