@@ -266,7 +266,7 @@ Column {
                 required property string thumbnailUrl
                 comic: ({ "title": title, "authors": authors, "thumbnailUrl": thumbnailUrl })
                 objectName: "similarCard_" + comicId
-                tapAction: function() { root.navigate("comicDetail", { "comicId": comicId }) }
+                tapAction: function() { root.navigate("comicDetail", { "comicId": comicId }) } // qmllint disable unqualified
             }
         }
     }
@@ -331,7 +331,7 @@ Column {
                 width: root.width // qmllint disable unqualified
                 isCompact: true
                 reactionsInteractive: false
-                onComicReferenceTapped: code => root.openComicReference(code)
+                onComicReferenceTapped: code => root.openComicReference(code) // qmllint disable unqualified
             }
         }
         PagedListFooter {

@@ -746,7 +746,7 @@ Item {
                 onRetry: root.viewModel.startLoadBookmarkFolders() // qmllint disable unqualified
                 isBookmarked: root.viewModel.isBookmarked // qmllint disable unqualified
                 onSave: function(folderId) {
-                    root.showBookmarkSheet = false
+                    root.showBookmarkSheet = false // qmllint disable unqualified
                     root.viewModel.startAddBookmark(folderId)
                 }
                 onRemove: {

@@ -33,7 +33,9 @@ ComicListPage {
     }
     onComicChosen: (comicId) => {
         if (typeof root.onSelect === "function")
-            root.onSelect(comicId)
+            // No function-typed property in QML: the linter cannot know this holds the caller's
+            // function (a typeof check guards the call).
+            root.onSelect(comicId) // qmllint disable
         else
             ScreenFactory.push(root.stack, "comicDetail", { "comicId": comicId })
     }

@@ -269,7 +269,7 @@ Item {
                     objectName: "morePagesTab"
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: (mouse) => root.handleTap(root.mapFromItem(moreTab, mouse.x, mouse.y).x)
+                        onClicked: (mouse) => root.handleTap(root.mapFromItem(moreTab, mouse.x, mouse.y).x) // qmllint disable unqualified
                     }
                     // On a card of the app's own background, as the reader's error is.
                     Rectangle {
@@ -298,7 +298,7 @@ Item {
                     id: adTab
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: (mouse) => root.handleTap(root.mapFromItem(adTab, mouse.x, mouse.y).x)
+                        onClicked: (mouse) => root.handleTap(root.mapFromItem(adTab, mouse.x, mouse.y).x) // qmllint disable unqualified
                     }
                     ReaderAdBannerView {
                         anchors.centerIn: parent
@@ -321,7 +321,7 @@ Item {
                     // The edge strips turn pages at once while the bars are hidden.
                     immediateTapEdge: root.viewModel.showControls ? 0 : ReaderLayout.edgeTapShare() // qmllint disable unqualified
                     immediateTapFrame: root // qmllint disable unqualified
-                    onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
+                    onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x) // qmllint disable unqualified
                     readonly property bool current: tab.index === pager.currentIndex // qmllint disable unqualified
                     function claim() {
                         if (!zoomable.current)
