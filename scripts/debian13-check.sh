@@ -134,8 +134,28 @@ unshare --mount --propagation private --pid --fork --kill-child -- /bin/bash -eu
   exec chroot "$tree" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" MORVI_JOBS="$1" ${2:+MORVI_TEST_JOBS="$2"} \
     /bin/bash -c "cd /work/morvi-comic && $3"
-' debian13-check "$tree" "$jobs" "${MORVI_TEST_JOBS:-}" "$inner" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
+' debian13-check "$tree" "$jobs" "${MORVI_TEST_JOBS:-}" "$inner" >"$log" 2>&1 &
+runner=$!
+tail -n +1 -f --pid="$runner" "$log" &
+follower=$!
+# Stopped from outside (Ctrl+C, a signal): the namespace's first process is ended, which ends every
+# process in it, and with them the mounts. unshare itself does not pass such a signal on.
+# shellcheck disable=SC2317 # called by the trap
+end_run() {
+  local init
+  for init in $(ps -o pid= --ppid "$runner" 2>/dev/null); do
+    kill -KILL "$init" 2>/dev/null
+  done
+  wait "$runner"
+  wait "$follower"
+  echo "Debian 13 check stopped after $(( $(date +%s) - start )) s (log: $log)." >&2
+  exit 130
+}
+trap end_run INT TERM HUP
+wait "$runner"
+status=$?
+wait "$follower"
+trap - INT TERM HUP
 set -e
 
 elapsed=$(( $(date +%s) - start ))
