@@ -39,6 +39,7 @@ QQuickItem* QmlTestHarness::load(const QString& qml, QSize size, const QVariantM
 {
     static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s"), QRegularExpression::MultilineOption);
     const QString text = importLine.match(qml).hasMatch() ? qml : QStringLiteral("import QtQuick\n") + qml;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
     // The text goes through a file of its own: Qt 6.8 refuses a document with an inline component
     // given as data under a URL where no file is (it looks the inline type up at that URL), and
     // one name per document keeps the engine from reusing an earlier document's compilation.
@@ -53,6 +54,20 @@ QQuickItem* QmlTestHarness::load(const QString& qml, QSize size, const QVariantM
     }
     file.close();
     return loadUrl(QUrl::fromLocalFile(file.fileName()), size, properties);
+#else
+    QQmlComponent component(m_engine.get());
+    component.setData(text.toUtf8(), QUrl(QStringLiteral("qrc:/test/Inline.qml")));
+    if (component.isError()) {
+        ADD_FAILURE() << "QML did not load: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    QObject* object = component.createWithInitialProperties(properties);
+    if (!object) {
+        ADD_FAILURE() << "QML did not create: " << component.errorString().toStdString();
+        return nullptr;
+    }
+    return place(object, size);
+#endif
 }
 
 QQuickItem* QmlTestHarness::loadUrl(const QUrl& url, QSize size, const QVariantMap& properties)
