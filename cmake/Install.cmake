@@ -95,9 +95,17 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see, because the app loads it at run time rather than linking it:
 # Qt's QML modules the app's QML imports (QtQuick, Controls and Templates, Layouts, Window, Shapes,
 # Dialogs, QtQml.Models, QtMultimedia, Qt5Compat.GraphicalEffects; WorkerScript comes with QtQuick),
-# Qt's SVG image plugin the bundled symbols go through (in libqt6svg6, which the linker drops from
-# the executable when no SVG class is called directly), and the fonts the typography names (Inter
-# for Latin text, Noto Sans CJK for Chinese in the reader's script).
+# Qt's SVG image plugin the bundled symbols go through (the linker drops libqt6svg6 from the
+# executable when no SVG class is called directly), and the fonts the typography names (Inter
+# for Latin text, Noto Sans CJK for Chinese in the reader's script). The SVG plugin is in
+# libqt6svg6 on Debian 12 and in a package of its own (qt6-svg-plugins) on Debian 13, so the
+# package that holds it on the building system is named.
+set(morvi_svg_plugin_package libqt6svg6)
+execute_process(COMMAND dpkg-query -S "*/qt6/plugins/imageformats/libqsvg.so"
+  OUTPUT_VARIABLE morvi_svg_plugin_owner RESULT_VARIABLE morvi_svg_plugin_found ERROR_QUIET)
+if(morvi_svg_plugin_found EQUAL 0 AND morvi_svg_plugin_owner MATCHES "^([a-z0-9][a-z0-9.+-]*)[:,]")
+  set(morvi_svg_plugin_package ${CMAKE_MATCH_1})
+endif()
 set(MORVI_RUNTIME_DEPENDS
   qml6-module-qtquick
   qml6-module-qtquick-controls
@@ -110,7 +118,7 @@ set(MORVI_RUNTIME_DEPENDS
   qml6-module-qtqml-workerscript
   qml6-module-qtmultimedia
   qml6-module-qt5compat-graphicaleffects
-  libqt6svg6
+  ${morvi_svg_plugin_package}
   fonts-inter
   fonts-noto-cjk)
 list(JOIN MORVI_RUNTIME_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the app and the tests need.
+# Installs the Debian packages the build, the app and the tests need, on Debian 12 and Debian 13.
 # Idempotent and quiet when everything is already there. This is the only step that needs root:
 # run as root it installs directly, run as a normal user it asks sudo, and only when something is
 # missing.
@@ -25,7 +25,7 @@ esac
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
-  clang libclang-rt-14-dev
+  clang libclang-rt-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-declarative-dev qt6-declarative-dev-tools
   qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   qt6-5compat-dev qt6-svg-dev libqt6svg6
@@ -45,16 +45,30 @@ PACKAGES=(
   tigervnc-standalone-server tigervnc-tools xauth x11-xserver-utils python3-cryptography
 )
 
+# Packages that only some releases have, taken where the release provides them: Debian 13 moved
+# Qt's SVG image plugin out of libqt6svg6 into qt6-svg-plugins.
+WHERE_PROVIDED=(qt6-svg-plugins)
+
 # One dpkg-query for every package (one per package took 12-20 s on a busy machine). It names each
 # package it knows with its state; one it does not know at all it leaves out (and says so on
 # stderr), so whatever is not listed as installed is missing.
-declare -A installed=()
+declare -A have=()
 while read -r name state; do
-  [ "$state" != "installed" ] || installed["${name%%:*}"]=1
-done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+  [ "$state" != "installed" ] || have["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${binary:Package} ${db:Status-Status}\n' "${PACKAGES[@]}" "${WHERE_PROVIDED[@]}" 2>/dev/null || true)
+installed() { [ -n "${have[$1]:-}" ]; }
+# Reads apt's whole answer before matching it: `grep -q` would stop reading at the first match and,
+# under pipefail, the writer's broken pipe would turn a yes into a no.
+provided() { [[ "$(LC_ALL=C apt-cache policy "$1" 2>/dev/null)" =~ Candidate:\ [^\(] ]]; }
+
 missing=()
 for p in "${PACKAGES[@]}"; do
-  [ -n "${installed[$p]:-}" ] || missing+=("$p")
+  installed "$p" || missing+=("$p")
+done
+for p in "${WHERE_PROVIDED[@]}"; do
+  if ! installed "$p" && provided "$p"; then
+    missing+=("$p")
+  fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
@@ -71,4 +85,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
+# Asked again now that the package lists are fresh: a system that never fetched them knew of none.
+for p in "${WHERE_PROVIDED[@]}"; do
+  if ! installed "$p" && provided "$p" && [[ " ${missing[*]} " != *" $p "* ]]; then
+    missing+=("$p")
+  fi
+done
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

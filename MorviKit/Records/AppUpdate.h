@@ -24,6 +24,8 @@ struct EnumStrings<AppUpdateType> {
     static constexpr bool listsAllCases = false;
 };
 
+inline size_t qHash(AppUpdateType value, size_t seed = 0) noexcept { return hashByString(value, seed); }
+
 /// Release notes in one language.
 struct AppUpdateLocalization {
     QString locale;

@@ -129,6 +129,8 @@ struct EnumStrings<ComicSort> {
     static constexpr bool listsAllCases = false;
 };
 
+inline size_t qHash(ComicSort value, size_t seed = 0) noexcept { return hashByString(value, seed); }
+
 MORVI_EXTERN_PAYLOAD(ComicTolimoData)
 MORVI_EXTERN_PAYLOAD(ComicLikeData)
 MORVI_EXTERN_PAYLOAD(ComicsListData)

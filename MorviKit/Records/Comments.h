@@ -102,6 +102,8 @@ struct EnumStrings<CommentSort> {
     static constexpr bool listsAllCases = false;
 };
 
+inline size_t qHash(CommentSort value, size_t seed = 0) noexcept { return hashByString(value, seed); }
+
 MORVI_EXTERN_PAYLOAD(CommentsListData)
 MORVI_EXTERN_PAYLOAD(CommentLikeData)
 MORVI_EXTERN_PAYLOAD(CreatedCommentData)

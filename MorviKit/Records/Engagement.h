@@ -29,6 +29,8 @@ struct EnumStrings<EngagementEventType> {
     static constexpr bool listsAllCases = false;
 };
 
+inline size_t qHash(EngagementEventType value, size_t seed = 0) noexcept { return hashByString(value, seed); }
+
 /// An event or batch that JSON cannot express (a progress that is NaN or infinite). JSON has no
 /// such numbers and Qt would quietly write null in their place, so the body is refused instead.
 class EngagementEncodingError : public std::runtime_error {

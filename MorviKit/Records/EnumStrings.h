@@ -61,10 +61,12 @@ QList<E> allCases()
     return out;
 }
 
-/// Equal cases hash equally because the hash is the case's string. The seed has no default: with
-/// one, Qt's generic two-argument qHash would match as well and make QHash lookups ambiguous.
+/// Equal cases hash equally because the hash is the case's string. Each enumeration declares its
+/// `qHash` as a plain function calling this one, right after its EnumStrings: a function template
+/// would tie with Qt's own generic one for enumerations (Qt 6.5 and later), making a call ambiguous
+/// or letting QHash take Qt's hash, whereas a plain function is preferred to any template.
 template <StringEnum E>
-size_t qHash(E value, size_t seed) noexcept
+size_t hashByString(E value, size_t seed) noexcept
 {
     return qHash(toString(value), seed);
 }

@@ -28,6 +28,8 @@ struct EnumStrings<TimeWindow> {
     static constexpr bool listsAllCases = true;
 };
 
+inline size_t qHash(TimeWindow value, size_t seed = 0) noexcept { return hashByString(value, seed); }
+
 struct LeaderboardData {
     QString window; // plain text: a window this client does not know still decodes
     qint64 windowEndMs = 0;

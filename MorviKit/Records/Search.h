@@ -77,6 +77,8 @@ struct EnumStrings<SearchSortOrder> {
     static constexpr bool listsAllCases = true; // the sort menu lists them in this order
 };
 
+inline size_t qHash(SearchSortOrder value, size_t seed = 0) noexcept { return hashByString(value, seed); }
+
 /// The filters and order of one search; lives on the client only. Equality is order-sensitive:
 /// the same tags chosen in another order make another search.
 struct SearchFilters {

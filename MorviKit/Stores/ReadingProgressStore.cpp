@@ -1,6 +1,7 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include "MorviKit/Core/Json.h"
+#include "MorviKit/Core/UtcTime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -57,7 +58,7 @@ double ReadingProgressStore::timestampFrom(const QDateTime& time)
 QDateTime ReadingProgressStore::dateTimeFrom(double timestamp)
 {
     const double msecs = std::round(timestamp * 1000.0) + double(kReferenceDateUnixSeconds) * 1000.0;
-    return QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC);
+    return utcFromMSecsSinceEpoch(qint64(msecs));
 }
 
 qint64 ReadingProgressStore::epochMillisecondsFrom(double timestamp)

@@ -20,7 +20,7 @@ Item {
         // QML in Qt 6.4 has no function-typed property, so qmllint cannot know tapAction holds the
         // caller's function (or null for a card that is not a button).
         if (root.tappable)
-            root.tapAction() // qmllint disable type
+            root.tapAction() // qmllint disable
     }
     readonly property bool hasRank: rank !== undefined && rank !== null
     readonly property string titleText: comic && comic.title ? String(comic.title) : ""

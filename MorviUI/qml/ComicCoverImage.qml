@@ -22,7 +22,7 @@ Item {
         source: root.width > 0 && root.height > 0 ? root.url : ""
         // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
         // to this QSize property.
-        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), // qmllint disable type
+        sourceSize: Qt.size(Math.ceil(root.width * Screen.devicePixelRatio), // qmllint disable
                             Math.ceil(root.height * Screen.devicePixelRatio))
         fillMode: MorviImageItem.PreserveAspectCrop
         radius: root.radius

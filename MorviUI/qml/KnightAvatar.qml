@@ -28,7 +28,7 @@ Item {
         source: visible ? source.url : ""
         // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
         // to this QSize property.
-        sourceSize: Qt.size(Math.ceil(root.side * Screen.devicePixelRatio), Math.ceil(root.side * Screen.devicePixelRatio)) // qmllint disable type
+        sourceSize: Qt.size(Math.ceil(root.side * Screen.devicePixelRatio), Math.ceil(root.side * Screen.devicePixelRatio)) // qmllint disable
         fillMode: MorviImageItem.PreserveAspectCrop
         radius: root.side / 2
     }

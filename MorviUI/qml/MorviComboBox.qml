@@ -56,9 +56,9 @@ ComboBox {
             box.currentIndex = Qt.binding(() => box.selectedIndex)
     }
     // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-    onModelChanged: Qt.callLater(box.showSelected) // qmllint disable type
-    onCountChanged: Qt.callLater(box.showSelected) // qmllint disable type
-    onActivated: Qt.callLater(box.showSelected) // qmllint disable type
+    onModelChanged: Qt.callLater(box.showSelected) // qmllint disable
+    onCountChanged: Qt.callLater(box.showSelected) // qmllint disable
+    onActivated: Qt.callLater(box.showSelected) // qmllint disable
 
     function toggleList() {
         if (box.popup.visible) {

@@ -22,7 +22,9 @@ MouseArea {
         const pixels = sideways ? wheel.pixelDelta.y : wheel.pixelDelta.x
         const degrees = sideways ? wheel.angleDelta.y : wheel.angleDelta.x
         // One notch of a mouse wheel (120) moves as far as it scrolls a Flickable upright.
-        const step = pixels !== 0 ? pixels : degrees / 120 * Qt.styleHints.wheelScrollLines * 24
+        // Qt's type descriptions give Qt.styleHints as a plain QObject, without QStyleHints'
+        // properties (Qt 6.8's linter asks for this one).
+        const step = pixels !== 0 ? pixels : degrees / 120 * Qt.styleHints.wheelScrollLines * 24 // qmllint disable
         const f = root.flickable
         const start = f.originX - f.leftMargin
         const end = f.originX + f.contentWidth + f.rightMargin - f.width

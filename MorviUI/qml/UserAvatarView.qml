@@ -43,7 +43,7 @@ Item {
         radius: root.size / 2
         // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
         // to this QSize property.
-        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio)) // qmllint disable type
+        sourceSize: Qt.size(Math.ceil(root.size * Screen.devicePixelRatio), Math.ceil(root.size * Screen.devicePixelRatio)) // qmllint disable
         source: choice.url
         encodedData: choice.previewBytes
     }

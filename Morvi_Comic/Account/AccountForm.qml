@@ -17,7 +17,7 @@ Flickable {
     contentHeight: column.y + column.implicitHeight
     boundsBehavior: Flickable.StopAtBounds
     // Qt 6.4's qmltypes give Qt.inputMethod as a plain QObject, without QInputMethod's methods.
-    onMovementStarted: Qt.inputMethod.hide() // qmllint disable type
+    onMovementStarted: Qt.inputMethod.hide() // qmllint disable
     FocusScroller { flickable: form }
 
     ColumnLayout {

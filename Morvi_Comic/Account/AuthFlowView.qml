@@ -20,9 +20,10 @@ Rectangle {
     readonly property alias depth: stack.depth
     /// Set once the sign-in screen is shown after the reader signed out: a screen reader hears it.
     property bool signedOut: false
-    // Registration, pushed by its file, is known here only at run time.
+    // Registration, pushed by its file, is known here only at run time: to the linter the stack's
+    // current item is a plain Item, without the page's blocksBack.
     readonly property bool canGoBack: stack.depth > 1 && !stack.busy
-                                      && !(stack.currentItem?.blocksBack ?? false)
+                                      && !(stack.currentItem?.blocksBack ?? false) // qmllint disable
 
     color: MorviColors.background
 

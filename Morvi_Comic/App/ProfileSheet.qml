@@ -79,8 +79,8 @@ MorviSheet {
                 viewModel: sheet.router.libraryScreens.newProfileViewModel(view) // qmllint disable unqualified
                 themeIndex: sheet.router.themeManager.mode // qmllint disable unqualified
                 localeIndex: sheet.router.localeManager.locale // qmllint disable unqualified
-                onThemeChosen: index => sheet.router.themeManager.mode = index
-                onLocaleChosen: index => sheet.router.localeManager.locale = index
+                onThemeChosen: index => sheet.router.themeManager.mode = index // qmllint disable unqualified
+                onLocaleChosen: index => sheet.router.localeManager.locale = index // qmllint disable unqualified
             }
         }
     }

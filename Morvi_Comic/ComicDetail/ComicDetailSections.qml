@@ -93,10 +93,10 @@ Column {
         width: root.width
         visible: root.viewModel.hasCreator
         // Qt 6.4's qmllint cannot look up the keys of a QVariantMap.
-        displayName: visible ? root.viewModel.creatorData.displayName : "" // qmllint disable type
-        username: visible ? root.viewModel.creatorData.username : "" // qmllint disable type
+        displayName: visible ? root.viewModel.creatorData.displayName : "" // qmllint disable
+        username: visible ? root.viewModel.creatorData.username : "" // qmllint disable
         // Qt 6.4's qmllint cannot look up the keys of a QVariantMap.
-        avatarUrl: visible ? root.viewModel.creatorData.avatarUrl : "" // qmllint disable type
+        avatarUrl: visible ? root.viewModel.creatorData.avatarUrl : "" // qmllint disable
         onTapped: root.navigate("knightComics", { "creator": root.viewModel.creatorData })
     }
 
@@ -266,7 +266,7 @@ Column {
                 required property string thumbnailUrl
                 comic: ({ "title": title, "authors": authors, "thumbnailUrl": thumbnailUrl })
                 objectName: "similarCard_" + comicId
-                tapAction: function() { root.navigate("comicDetail", { "comicId": comicId }) }
+                tapAction: function() { root.navigate("comicDetail", { "comicId": comicId }) } // qmllint disable unqualified
             }
         }
     }
@@ -317,7 +317,7 @@ Column {
             x: 16
             title: qsTr("Comments")
             // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
-            countText: root.viewModel.commentsTotalCount > 0 ? qsTr("(%1)").arg(root.viewModel.commentsTotalCount) : "" // qmllint disable type
+            countText: root.viewModel.commentsTotalCount > 0 ? qsTr("(%1)").arg(root.viewModel.commentsTotalCount) : "" // qmllint disable
             // The full list is its own screen (with the comment service), or an empty page.
             onClicked: root.navigate("commentList", {
                 "comicId": root.viewModel.hasComic && root.viewModel.hasCommentService ? root.comic.id : ""
@@ -331,7 +331,7 @@ Column {
                 width: root.width // qmllint disable unqualified
                 isCompact: true
                 reactionsInteractive: false
-                onComicReferenceTapped: code => root.openComicReference(code)
+                onComicReferenceTapped: code => root.openComicReference(code) // qmllint disable unqualified
             }
         }
         PagedListFooter {

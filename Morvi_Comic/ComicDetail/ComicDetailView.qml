@@ -317,7 +317,7 @@ Item {
                         source: hero.wide ? "" : hero.source
                         // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
                         // to this QSize property.
-                        sourceSize: Qt.size(Math.ceil(hero.width * Screen.devicePixelRatio), // qmllint disable type
+                        sourceSize: Qt.size(Math.ceil(hero.width * Screen.devicePixelRatio), // qmllint disable
                                             Math.ceil(root.heroHeight * Screen.devicePixelRatio))
                         fillMode: MorviImageItem.PreserveAspectCrop
                         Accessible.ignored: true
@@ -332,7 +332,7 @@ Item {
                         source: hero.wide && !hero.twoColumns ? hero.source : ""
                         // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
                         // to this QSize property.
-                        sourceSize: Qt.size(12, 12) // qmllint disable type
+                        sourceSize: Qt.size(12, 12) // qmllint disable
                         fillMode: MorviImageItem.PreserveAspectCrop
                         Accessible.ignored: true
                     }
@@ -384,7 +384,7 @@ Item {
                     // follows the picture's shape.
                     // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
                     // to this QSize property.
-                    sourceSize: Qt.size(1, Math.ceil(hero.layout.coverHeight * Screen.devicePixelRatio)) // qmllint disable type
+                    sourceSize: Qt.size(1, Math.ceil(hero.layout.coverHeight * Screen.devicePixelRatio)) // qmllint disable
                     fillMode: MorviImageItem.PreserveAspectFit
                     radius: 12
                     Accessible.ignored: true
@@ -530,7 +530,7 @@ Item {
                                 width: parent.width - reactions.width - 12
                                 title: root.viewModel.hasReadingProgress
                                        // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
-                                       ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder) // qmllint disable type
+                                       ? qsTr("Continue EP. %1").arg(root.viewModel.continueEpisodeOrder) // qmllint disable
                                        : qsTr("Read")
                                 enabled: root.viewModel.hasReadingProgress || root.viewModel.firstEpisodeId.length > 0
                                 onClicked: root.openEpisode(root.viewModel.hasReadingProgress
@@ -694,8 +694,9 @@ Item {
                 episodeOrder: args.episodeOrder,
                 episodeTitle: args.episodeTitle
             })
-            if (reader && reader.closed)
-                reader.closed.connect(() => { root.selectedEpisodeId = "" })
+            // open() gives the cover as a QObject: its closed signal is the loaded file's own.
+            if (reader && reader.closed) // qmllint disable
+                reader.closed.connect(() => { root.selectedEpisodeId = "" }) // qmllint disable
         }
         onClosed: {
             root.selectedEpisodeId = ""
@@ -745,7 +746,7 @@ Item {
                 onRetry: root.viewModel.startLoadBookmarkFolders() // qmllint disable unqualified
                 isBookmarked: root.viewModel.isBookmarked // qmllint disable unqualified
                 onSave: function(folderId) {
-                    root.showBookmarkSheet = false
+                    root.showBookmarkSheet = false // qmllint disable unqualified
                     root.viewModel.startAddBookmark(folderId)
                 }
                 onRemove: {

@@ -26,14 +26,16 @@ ComicListPage {
             if (typeof root.loadMore === "function")
                 // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
                 // caller's function (a typeof check guards the call).
-                root.loadMore() // qmllint disable type
+                root.loadMore() // qmllint disable
             else
                 finishLoadingMore()
         }
     }
     onComicChosen: (comicId) => {
         if (typeof root.onSelect === "function")
-            root.onSelect(comicId)
+            // No function-typed property in QML: the linter cannot know this holds the caller's
+            // function (a typeof check guards the call).
+            root.onSelect(comicId) // qmllint disable
         else
             ScreenFactory.push(root.stack, "comicDetail", { "comicId": comicId })
     }

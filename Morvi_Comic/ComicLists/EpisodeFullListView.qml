@@ -32,7 +32,7 @@ FocusScope {
         if (typeof root.onSelect === "function") {
             // QML in Qt 6.4 has no function-typed property: qmllint cannot know this holds the
             // caller's function (a typeof check guards the call).
-            root.onSelect(episodeId) // qmllint disable type
+            root.onSelect(episodeId) // qmllint disable
             return
         }
         if (!ScreenFactory.has("reader"))

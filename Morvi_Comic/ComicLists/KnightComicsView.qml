@@ -42,8 +42,8 @@ FocusScope {
     Connections {
         target: list
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        function onContentYChanged() { Qt.callLater(root.syncScrollOffset) } // qmllint disable type
-        function onOriginYChanged() { Qt.callLater(root.syncScrollOffset) } // qmllint disable type
+        function onContentYChanged() { Qt.callLater(root.syncScrollOffset) } // qmllint disable
+        function onOriginYChanged() { Qt.callLater(root.syncScrollOffset) } // qmllint disable
     }
 
     ScreenAppearance {

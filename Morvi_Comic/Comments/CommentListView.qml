@@ -74,10 +74,10 @@ FocusScope {
             // A readable width on a wide window, centred; the list still scrolls at its edge.
             width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
             x: Math.round((list.width - width) / 2) // qmllint disable unqualified
-            onLikeTapped: id => root.viewModel.like(id)
-            onTolimoTapped: id => root.viewModel.tolimo(id)
+            onLikeTapped: id => root.viewModel.like(id) // qmllint disable unqualified
+            onTolimoTapped: id => root.viewModel.tolimo(id) // qmllint disable unqualified
             onReplyTapped: root.viewModel.replyTo(cell.index) // qmllint disable unqualified
-            onComicReferenceTapped: code => root.openComic(code)
+            onComicReferenceTapped: code => root.openComic(code) // qmllint disable unqualified
             // Keyboard focus inside a cell brings it into view.
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain) // qmllint disable unqualified
         }

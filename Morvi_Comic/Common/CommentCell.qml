@@ -3,6 +3,10 @@ import QtQuick.Templates as T
 import MorviUI
 import MorviComic.Common
 
+// Lines marked `qmllint disable unqualified` use this file's ids from inside a Repeater's
+// delegate: Qt 6.8's qmllint asks for them there, and pragma ComponentBehavior: Bound, which
+// would tell it, breaks Loader and Repeater at run time before Qt 6.5.
+
 // One top-level comment: avatar, name, handle and time, the text with its comic links, the
 // reactions and a reply button, then the latest replies under "View all N replies" when there are
 // more. The compact variant (three lines, no reply button, no replies) is what a preview shows.
@@ -167,9 +171,9 @@ Item {
                     required property var modelData
                     width: parent.width
                     reply: modelData
-                    onLikeTapped: id => root.likeTapped(id)
-                    onTolimoTapped: id => root.tolimoTapped(id)
-                    onComicReferenceTapped: code => root.comicReferenceTapped(code)
+                    onLikeTapped: id => root.likeTapped(id) // qmllint disable unqualified
+                    onTolimoTapped: id => root.tolimoTapped(id) // qmllint disable unqualified
+                    onComicReferenceTapped: code => root.comicReferenceTapped(code) // qmllint disable unqualified
                 }
             }
         }

@@ -1,6 +1,6 @@
 #include "Morvi_Comic/Common/DateFormats.h"
 
-#include <QTimeZone>
+#include "MorviKit/Core/UtcTime.h"
 
 #include <unicode/locid.h>
 #include <unicode/numberformatter.h>
@@ -86,7 +86,7 @@ std::optional<QDateTime> parse(QStringView text, Form form)
     if (at != text.size())
         return std::nullopt;
 
-    const QDateTime local(date, QTime(*hour, *minute, *second, millisecond), Qt::UTC);
+    const QDateTime local = utcDateTime(date, QTime(*hour, *minute, *second, millisecond));
     return local.addSecs(-offsetSeconds);
 }
 

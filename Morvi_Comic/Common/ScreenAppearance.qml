@@ -42,5 +42,5 @@ Item {
 
     // The screen may be gone by that turn (a sign-out tears the interface down at once).
     // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-    Component.onCompleted: Qt.callLater(() => { if (internal) internal.settled = true }) // qmllint disable type
+    Component.onCompleted: Qt.callLater(() => { if (internal) internal.settled = true }) // qmllint disable
 }

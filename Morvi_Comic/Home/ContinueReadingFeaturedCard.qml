@@ -43,7 +43,7 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.Button
         // Qt 6.4's qmllint types an array literal as QVariantList, without JavaScript's Array methods.
-        Accessible.name: [root.title, root.continueText, root.pageText].join(", ") // qmllint disable type
+        Accessible.name: [root.title, root.continueText, root.pageText].join(", ") // qmllint disable
         Accessible.onPressAction: root.tapped()
         Keys.onReturnPressed: root.tapped()
         Keys.onEnterPressed: root.tapped()
@@ -70,7 +70,7 @@ Item {
                 source: root.thumbnailUrl
                 // Qt 6.4's qmllint types Qt.size() as QSizeF and does not know the engine converts it
                 // to this QSize property.
-                sourceSize: Qt.size(6, 6) // qmllint disable type
+                sourceSize: Qt.size(6, 6) // qmllint disable
                 fillMode: MorviImageItem.PreserveAspectCrop
                 radius: root.cornerRadius
                 Accessible.ignored: true

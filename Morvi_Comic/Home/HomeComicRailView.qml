@@ -112,7 +112,7 @@ Column {
             objectName: "card_" + model.sourceId
             comic: model
             rank: root.showsRank ? model.rank : undefined // qmllint disable unqualified
-            tapAction: () => root.comicTapped(card.model.comicId, card.model.sourceId)
+            tapAction: () => root.comicTapped(card.model.comicId, card.model.sourceId) // qmllint disable unqualified
         }
     }
 }

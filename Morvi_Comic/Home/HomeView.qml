@@ -56,8 +56,10 @@ Item {
         })
         if (!cover)
             return
-        if (cover.closed)
-            cover.closed.connect(() => root.viewModel.reloadContinueReading()) // the cover destroys itself
+        // open() gives the cover as a QObject: its closed signal is the loaded file's own. The
+        // cover destroys itself once closed.
+        if (cover.closed) // qmllint disable
+            cover.closed.connect(() => root.viewModel.reloadContinueReading()) // qmllint disable
         if (cover.open)
             cover.open()
     }

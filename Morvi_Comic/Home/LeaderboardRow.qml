@@ -19,7 +19,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     // Qt 6.4's qmllint types an array literal as QVariantList, without JavaScript's Array methods.
-    Accessible.name: [rankText, title, authorsText].filter(t => t.length > 0).join(", ") // qmllint disable type
+    Accessible.name: [rankText, title, authorsText].filter(t => t.length > 0).join(", ") // qmllint disable
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

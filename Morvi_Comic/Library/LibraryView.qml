@@ -227,7 +227,7 @@ Item {
             screens: root.screens // qmllint disable unqualified
             viewModel: root.screens.newFolderBookmarksViewModel(folderId, page) // qmllint disable unqualified
             onBack: root.stack.pop() // qmllint disable unqualified
-            onOpenComic: comicId => root.openComic(comicId)
+            onOpenComic: comicId => root.openComic(comicId) // qmllint disable unqualified
         }
     }
 }

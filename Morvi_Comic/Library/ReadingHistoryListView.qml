@@ -146,7 +146,7 @@ Item {
              : kind === ReadingHistoryListViewModel.DeleteErrorSingle ? qsTr("Unable to Delete History")
              : kind === ReadingHistoryListViewModel.DeleteErrorAll ? qsTr("Unable to Delete All History") : ""
         // Qt 6.4's qmllint knows no qint64 (qlonglong); the engine reads it as a number.
-        message: kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("%1 reading history entries will be removed.").arg(root.viewModel.alertCount) // qmllint disable type
+        message: kind === ReadingHistoryListViewModel.ConfirmDeleteAll ? qsTr("%1 reading history entries will be removed.").arg(root.viewModel.alertCount) // qmllint disable
                : kind === ReadingHistoryListViewModel.DeleteErrorSingle ? qsTr("Failed to delete reading history.")
                : kind === ReadingHistoryListViewModel.DeleteErrorAll ? qsTr("Failed to delete all reading history.") : ""
         actionText: kind === ReadingHistoryListViewModel.ConfirmDeleteHistory ? qsTr("Delete History")

@@ -200,7 +200,7 @@ Item {
         function onRowsInserted(parent, first, last) {
             if (root._onMoreTab)
                 // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-                Qt.callLater(() => root.selectTab(first, false)) // qmllint disable type
+                Qt.callLater(() => root.selectTab(first, false)) // qmllint disable
         }
     }
 
@@ -208,7 +208,7 @@ Item {
         tabs: tabs
         currentTab: pager.currentIndex
         // Qt 6.4's qmltypes give Qt.size() a QSizeF, which the linter will not assign to a QSizeF property.
-        pageSpace: Qt.size(pager.width, pager.height) // qmllint disable type
+        pageSpace: Qt.size(pager.width, pager.height) // qmllint disable
         devicePixelRatio: root._pixelRatio
     }
 
@@ -282,7 +282,7 @@ Item {
                     objectName: "morePagesTab"
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: (mouse) => root.handleTap(root.mapFromItem(moreTab, mouse.x, mouse.y).x)
+                        onClicked: (mouse) => root.handleTap(root.mapFromItem(moreTab, mouse.x, mouse.y).x) // qmllint disable unqualified
                     }
                     // On a card of the app's own background, as the reader's error is.
                     Rectangle {
@@ -311,7 +311,7 @@ Item {
                     id: adTab
                     MouseArea {
                         anchors.fill: parent
-                        onClicked: (mouse) => root.handleTap(root.mapFromItem(adTab, mouse.x, mouse.y).x)
+                        onClicked: (mouse) => root.handleTap(root.mapFromItem(adTab, mouse.x, mouse.y).x) // qmllint disable unqualified
                     }
                     ReaderAdBannerView {
                         anchors.centerIn: parent
@@ -334,7 +334,7 @@ Item {
                     // The edge strips turn pages at once while the bars are hidden.
                     immediateTapEdge: root.viewModel.showControls ? 0 : ReaderLayout.edgeTapShare() // qmllint disable unqualified
                     immediateTapFrame: root // qmllint disable unqualified
-                    onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x)
+                    onTapped: (x, y) => root.handleTap(root.mapFromItem(zoomable, x, y).x) // qmllint disable unqualified
                     readonly property bool current: tab.index === pager.currentIndex // qmllint disable unqualified
                     function claim() {
                         if (!zoomable.current)

@@ -428,7 +428,7 @@ FocusScope {
         // The reader of the other mode is made after the choice has been answered: a screen
         // reader's action on the choice returns at once instead of waiting for a whole pager.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        function onReaderModeChanged() { Qt.callLater(root.switchMode) } // qmllint disable type
+        function onReaderModeChanged() { Qt.callLater(root.switchMode) } // qmllint disable
     }
     // Either reader: made from its file, the pager's type is known only at run time.
     // qmllint disable

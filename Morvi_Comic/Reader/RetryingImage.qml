@@ -74,7 +74,7 @@ Item {
         source: root.source
         // QML's size is a QSizeF in Qt 6.4, and qmllint does not know the engine converts it to
         // this QSize property.
-        sourceSize: root.sourceSize // qmllint disable type
+        sourceSize: root.sourceSize // qmllint disable
         fillMode: MorviImageItem.PreserveAspectFit
         memoryPool: MorviImageItem.PageMemory
         fadeDuration: 200

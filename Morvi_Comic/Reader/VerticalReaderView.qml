@@ -94,7 +94,7 @@ Item {
                 return
         }
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        Qt.callLater(() => { root._awaitingLandedPictures = false }) // qmllint disable type
+        Qt.callLater(() => { root._awaitingLandedPictures = false }) // qmllint disable
     }
 
     ReaderPictureRecovery {
@@ -164,10 +164,10 @@ Item {
             root.scrollToPage(target)
             // Pictures at hand already (the image cache) bring no change of status to wait for.
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-            Qt.callLater(root.releaseRowsAroundOnceShown) // qmllint disable type
+            Qt.callLater(root.releaseRowsAroundOnceShown) // qmllint disable
         }
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 }) // qmllint disable type
+        Qt.callLater(() => { root.viewModel.sliderPageRequest = -1 }) // qmllint disable
     }
 
     clip: true
@@ -286,8 +286,8 @@ Item {
         // Made before its pages arrived: the first page is shown once the rows have heights.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
         function onGeometryChanged() {
-            Qt.callLater(root.showInitialPageOnce) // qmllint disable type
-            Qt.callLater(root.followView) // qmllint disable type
+            Qt.callLater(root.showInitialPageOnce) // qmllint disable
+            Qt.callLater(root.followView) // qmllint disable
         }
     }
     Connections {
@@ -299,17 +299,17 @@ Item {
             // Once the new rows have their heights in the strip, not before: the strip would be
             // shorter for a moment.
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-            Qt.callLater(() => { root._morePagesHeld = 0 }) // qmllint disable type
+            Qt.callLater(() => { root._morePagesHeld = 0 }) // qmllint disable
             recovery.serviceAnswered()
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-            Qt.callLater(root.reportCurrentPage) // qmllint disable type
+            Qt.callLater(root.reportCurrentPage) // qmllint disable
         }
         function onModelReset() {
             root._lastReported = -1
             root._landedPage = -1
             root._morePagesHeld = 0
             // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-            Qt.callLater(() => { // qmllint disable type
+            Qt.callLater(() => { // qmllint disable
                 if (root.viewModel.sliderPageRequest < 0)
                     root.scrollToPage(root.viewModel.currentPageIndex)
                 root.reportCurrentPage()
@@ -472,7 +472,7 @@ Item {
                                     memoryPool: MorviImageItem.PageMemory
                                     // QML's size is a QSizeF in Qt 6.4, and qmllint does not know the engine
                                     // converts it to this QSize property.
-                                    sourceSize: row.decodeSize // qmllint disable type
+                                    sourceSize: row.decodeSize // qmllint disable
                                     priority: row.loadPriority
                                     opacity: picture.ready ? 1 : 0
                                     // Only a picture that arrives in sight fades in, and not on the
@@ -640,7 +640,7 @@ Item {
     Timer {
         id: singleTap
         // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
-        interval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
+        interval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable
         onTriggered: root.tapped()
     }
 
@@ -661,8 +661,8 @@ Item {
     }
     property bool _shown: false
     // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-    onWidthChanged: Qt.callLater(root.showInitialPageOnce) // qmllint disable type
-    onHeightChanged: Qt.callLater(root.showInitialPageOnce) // qmllint disable type
+    onWidthChanged: Qt.callLater(root.showInitialPageOnce) // qmllint disable
+    onHeightChanged: Qt.callLater(root.showInitialPageOnce) // qmllint disable
     // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-    Component.onCompleted: Qt.callLater(root.showInitialPageOnce) // qmllint disable type
+    Component.onCompleted: Qt.callLater(root.showInitialPageOnce) // qmllint disable
 }

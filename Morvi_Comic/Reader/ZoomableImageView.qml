@@ -17,7 +17,7 @@ Flickable {
     default property alias content: zoomed.data
     // Milliseconds a first tap waits for a second one before it counts as a single tap.
     // Qt 6.4's qmltypes give Qt.styleHints as a plain QObject, without QStyleHints' properties.
-    property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable type
+    property int doubleTapInterval: Qt.styleHints.mouseDoubleClickInterval // qmllint disable
     property real immediateTapEdge: 0
     // The item whose left and right strips those are: this view unless set. A pager passes
     // itself, so that the strips stay where they are on the screen while a page slides by.

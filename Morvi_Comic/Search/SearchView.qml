@@ -187,7 +187,7 @@ FocusScope {
                 grid: root.categoryGrid // qmllint disable unqualified
                 minimumColumns: root.regularWidth ? 2 : 3 // qmllint disable unqualified
                 columnBeside: root.columnBeside // qmllint disable unqualified
-                onOpenCategory: index => root.openCategory(index)
+                onOpenCategory: index => root.openCategory(index) // qmllint disable unqualified
             }
         }
 

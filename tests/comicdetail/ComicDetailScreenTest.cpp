@@ -10,6 +10,7 @@
 #include "Morvi_Comic/ComicDetail/LinkedComicResolver.h"
 #include "Morvi_Comic/ComicDetail/MorCodeCopyFeedback.h"
 
+#include "MorviKit/Core/UtcTime.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/ComicService.h"
 #include "MorviUI/BookmarkFolderSelection.h"
@@ -864,7 +865,7 @@ TEST(ComicDetailRules, ChipsCategoriesDatesAndLanguages)
     EXPECT_EQ(comicdetail::metaDateText(std::nullopt, std::nullopt), "");
     EXPECT_EQ(comicdetail::metaDateText(std::nullopt, QStringLiteral("2024-03-05")), "2024-03-05");
     EXPECT_EQ(comicdetail::metaDateText(QStringLiteral("not a date at all"), QStringLiteral("2024-03-05")), "not a date");
-    const QDateTime noonUtc(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
+    const QDateTime noonUtc = utcDateTime(QDate(2024, 3, 5), QTime(12, 0));
     EXPECT_EQ(comicdetail::metaDateText(QStringLiteral("2024-03-05T12:00:00.123Z"), std::nullopt),
         noonUtc.toLocalTime().toString("yyyy-MM-dd"));
 

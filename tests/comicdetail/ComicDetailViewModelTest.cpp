@@ -7,6 +7,7 @@
 #include "Morvi_Comic/Common/DateFormats.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
 
+#include "MorviKit/Core/UtcTime.h"
 #include "MorviKit/Networking/APIError.h"
 
 #include <QSignalSpy>
@@ -349,7 +350,7 @@ TEST(ComicDetailReadingProgress, NewerPositionWinsAndTiesGoToTheService)
     const auto server = comicdetail::chooseReadingProgress(std::nullopt, withSummary(noon));
     EXPECT_EQ(*server,
         (ReadingProgressStore::Progress { "c-1", "server-ep", 7, "Server", 2, 30,
-            ReadingProgressStore::timestampFrom(QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC)) }));
+            ReadingProgressStore::timestampFrom(utcDateTime(QDate(2024, 5, 1), QTime(12, 0))) }));
     // No user state at all: the device decides.
     EXPECT_EQ(comicdetail::chooseReadingProgress(deviceAt(noon), std::nullopt)->episodeId, "device-ep");
 }
@@ -357,7 +358,7 @@ TEST(ComicDetailReadingProgress, NewerPositionWinsAndTiesGoToTheService)
 TEST(ComicDetailReadingProgress, InternetDateTimes)
 {
     const auto utc = [](int y, int mo, int d, int h, int mi, int s, int ms = 0) {
-        return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+        return utcDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
     };
     EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-02-29T23:59:59Z"), utc(2024, 2, 29, 23, 59, 59));
     EXPECT_EQ(iso8601::parseInternetDateTime(u"2024-02-29T23:59:59.123456Z"), utc(2024, 2, 29, 23, 59, 59, 123));

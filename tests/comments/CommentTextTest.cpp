@@ -1,9 +1,9 @@
 #include "Morvi_Comic/Common/CommentCellRules.h"
 #include "Morvi_Comic/Common/CommentText.h"
+#include "MorviKit/Core/UtcTime.h"
 
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QTimeZone>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -137,7 +137,7 @@ TEST(CommentCell, RepliesSectionShowsTheLabelOnlyWhenMoreRepliesExist)
 
 TEST(CommentCell, TimestampsInEveryFormTheServiceWrites)
 {
-    const QDateTime at(QDate(2024, 5, 1), QTime(12, 30, 45, 123), Qt::UTC);
+    const QDateTime at = utcDateTime(QDate(2024, 5, 1), QTime(12, 30, 45, 123));
     EXPECT_EQ(commentTimestamp(u"2024-05-01T12:30:45.123"), at);
     EXPECT_EQ(commentTimestamp(u"2024-05-01T12:30:45Z"), at.addMSecs(-123));
     EXPECT_EQ(commentTimestamp(u"2024-05-01T20:30:45.123+08:00"), at);

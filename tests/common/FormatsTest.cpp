@@ -2,6 +2,8 @@
 
 #include "Morvi_Comic/Common/DateFormats.h"
 
+#include "MorviKit/Core/UtcTime.h"
+
 #include <gtest/gtest.h>
 
 namespace morvi {
@@ -11,7 +13,7 @@ using iso8601::Form;
 
 QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+    return utcDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
 }
 
 TEST(Iso8601, EachFormReadsOnlyItsOwnText)

@@ -3,11 +3,11 @@
 #include "support/Await.h"
 
 #include "MorviKit/Core/UserDefaults.h"
+#include "MorviKit/Core/UtcTime.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include <QSignalSpy>
-#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -264,7 +264,7 @@ TEST(ReadingHistory, RowValuesAndReadingFraction)
 TEST(ReadingHistory, ContinueReadingSavesThePositionWithTheCurrentTime)
 {
     HistoryFixture f;
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(1'800'000'000'000, Qt::UTC);
+    const QDateTime now = utcFromMSecsSinceEpoch(1'800'000'000'000);
     f.vm.setClock([now] { return now; });
     f.service->listReadingHistoriesCalls.answer(page({ entry(QStringLiteral("a"), QStringLiteral("e7")) }, std::nullopt, 1));
     await(f.vm.loadInitialPage());

@@ -21,7 +21,7 @@ failures = []
 
 def by_name(role, english):
     names = said(english)
-    return bus.find(lambda n: n.getRoleName() == role and n.name in names)
+    return bus.find(lambda n: bus.role_name(n) == role and n.name in names)
 
 
 def is_comic(name):
@@ -35,7 +35,7 @@ def visit():
     bus.key(bus.KEY_RETURN)
     yield "signed in: Home", lambda: by_name("heading", "Home")
     yield "the feed's comics on Home", lambda: bus.find(
-        lambda n: n.getRoleName() == "push button" and is_comic(n.name))
+        lambda n: bus.role_name(n) == "push button" and is_comic(n.name))
 
 
 bus.run(APP_PID, visit(), failures, 60.0, max(int(RUN_LIMIT) - 10, 30))

@@ -103,7 +103,7 @@ def expect_selected(check, what, chosen, others):
         fail(check, f"{what}: the chosen entry is not on the bus")
         return
     if not selected(chosen):
-        fail(check, f"{what}: {chosen.getRoleName()} {chosen.name!r} does not say it is selected")
+        fail(check, f"{what}: {bus.role_name(chosen)} {chosen.name!r} does not say it is selected")
     for other in others:
         if other is not None and selected(other):
             fail(check, f"{what}: {other.name!r} says it is selected too")
@@ -111,19 +111,19 @@ def expect_selected(check, what, chosen, others):
 
 def by_name(role, english, root=None):
     names = said(english)
-    return bus.find(lambda n: n.getRoleName() == role and n.name in names, root)
+    return bus.find(lambda n: bus.role_name(n) == role and n.name in names, root)
 
 
 def any_named(english, root=None, roles=None):
     names = said(english)
-    return bus.find(lambda n: n.name in names and (roles is None or n.getRoleName() in roles), root)
+    return bus.find(lambda n: n.name in names and (roles is None or bus.role_name(n) in roles), root)
 
 
 CHOICE_ROLES = ("push button", "page tab", "list item", "radio button", "toggle button", "menu item", "check box")
 
 
 def choice_role(node):
-    return node.getRoleName() in CHOICE_ROLES
+    return bus.role_name(node) in CHOICE_ROLES
 
 
 def choice(english, root=None):
@@ -135,7 +135,7 @@ def choice(english, root=None):
 def navigation(node):
     """Whether the node is an entry of the sidebar or the tab bar: they sit on the window itself."""
     parent = node.parent
-    return parent is not None and parent.getRoleName() == "frame"
+    return parent is not None and bus.role_name(parent) == "frame"
 
 
 def destination(english):
@@ -224,7 +224,7 @@ def journey():
 
     # Sign-in: the screen says where the reader is before anything is pressed.
     yield "the sign-in screen", lambda: bus.find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+        lambda n: bus.role_name(n) == "text" and n.name in said("Username"))
     # The reader may have started listening after the app sent its first focus event: what the
     # tree says has the focus counts as well, as a screen reader asks for it on start.
     focus = yield from settle("focus on the sign-in screen at start", 0, nothing_after=4.0)
@@ -267,7 +267,7 @@ def journey():
 
     # A comic, opened from Home by its card, and back.
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and is_comic(n.name)))
+        lambda n: bus.role_name(n) == "push button" and is_comic(n.name)))
     card_name = card.name
     # The rail or list that holds the card: where a reader is back on when a reload of the feed
     # took the card away meanwhile.
@@ -277,7 +277,7 @@ def journey():
     mark = ears.mark()
     bus.key(bus.KEY_RETURN)
     read = yield "the comic's page", lambda: bus.pressable(by_name("push button", "Read") or bus.find(
-        lambda n: n.getRoleName() == "push button" and any(
+        lambda n: bus.role_name(n) == "push button" and any(
             n.name.startswith(p.split("%1")[0]) for p in said("Continue EP. %1"))))
     landing = yield from expect_landing("focus.comicOpened", "focus after opening a comic", mark)
     trace(f"comic landing {landing}")
@@ -311,13 +311,13 @@ def journey():
     expect_selected("selected.readingMode", "Vertical", vertical, [horizontal])
     # The image quality is a drop-down, as in the profile: its choice is its value.
     checked.append("selected.quality")
-    quality = bus.find(lambda n: n.getRoleName() == "combo box" and n.name in said("Image Quality"))
+    quality = bus.find(lambda n: bus.role_name(n) == "combo box" and n.name in said("Image Quality"))
     if quality is None:
         fail("selected.quality", "no Image Quality drop-down in the reader settings")
     elif quality.description not in said("Standard"):
         fail("selected.quality", f"the Image Quality drop-down says {quality.description!r}, not Standard")
     bus.press(horizontal)
-    yield "Horizontal is chosen", lambda: bus.find(lambda n: n.getRoleName() == "page tab list" and (
+    yield "Horizontal is chosen", lambda: bus.find(lambda n: bus.role_name(n) == "page tab list" and (
         n.name in said("Pages") or matches(n.name, "%1, pages")))
     # The choices are asked again as a reader meets them now: the sheet may have made them anew
     # for the new mode, and the state change travels over the bus after the pager shows.
@@ -348,7 +348,7 @@ def journey():
 
     # The continue-reading card the visit just made: its "More" says which comic.
     def more_buttons():
-        return bus.find_all(lambda n: n.getRoleName() in ("push button", "button menu") and (
+        return bus.find_all(lambda n: bus.role_name(n) in ("push button", "button menu", "push button menu") and (
             n.name in said("More") or matches(n.name, "More for %1")))
     found = yield from maybe("the continue-reading card's More button", more_buttons, wait=8.0)
     if not found:
@@ -377,7 +377,7 @@ def comic_facts(card_name):
     comment."""
     checked.append("facts.beforeComments")
     yield "the comic's page is filled", bus.settled(1.0)
-    order = [(n.getRoleName(), n.name or bus.text_of(n) or "") for n in bus.walk()]
+    order = [(bus.role_name(n), n.name or bus.text_of(n) or "") for n in bus.walk()]
     names = [name for _, name in order]
 
     def index_of(predicate, start=0):
@@ -453,7 +453,7 @@ def search(wide):
     entry = yield "the Search entry", lambda: bus.pressable(destination("Search"))
     mark = ears.mark()
     bus.press(entry)
-    field = yield "the search field", lambda: bus.find(lambda n: n.getRoleName() in ("text", "entry")
+    field = yield "the search field", lambda: bus.find(lambda n: bus.role_name(n) in ("text", "entry")
                                                        and bus.has_state(n, pyatspi.STATE_EDITABLE))
     yield from expect_landing("focus.searchChosen", "focus after choosing Search", mark)
     expect_selected("selected.searchEntry", "Search's sidebar entry or tab", destination("Search"),
@@ -468,9 +468,9 @@ def search(wide):
         fail("names.searchFieldValue", f"the search field's value reads {bus.text_of(field)!r}, not the query")
     mark = ears.mark()
     bus.key(bus.KEY_RETURN)
-    yield "search results", lambda: bus.find(lambda n: n.getRoleName() == "push button"
+    yield "search results", lambda: bus.find(lambda n: bus.role_name(n) == "push button"
                                              and n.name in said("Filters")) or bus.find(
-        lambda n: n.getRoleName() == "check box")
+        lambda n: bus.role_name(n) == "check box")
     yield "the results settle", bus.settled(1.5)
     counted = [h for h in ears.since(mark) if re.search(r"\d", h.name) and (
         h.focus or h.kind.startswith("object:announcement") or h.role in ("alert", "notification")
@@ -483,9 +483,9 @@ def search(wide):
         filters = yield "the Filters button", lambda: bus.pressable(by_name("push button", "Filters"))
         mark = ears.mark()
         bus.press(filters)
-        yield "the filters sheet", lambda: bus.find(lambda n: n.getRoleName() == "check box")
+        yield "the filters sheet", lambda: bus.find(lambda n: bus.role_name(n) == "check box")
         yield from expect_landing("focus.filtersOpened", "focus as the filters open", mark)
-    facets = bus.find_all(lambda n: n.getRoleName() == "check box")
+    facets = bus.find_all(lambda n: bus.role_name(n) == "check box")
     codes = [f.name for f in facets if re.fullmatch(r"[a-z]{2,3}([-_][A-Za-z]{2,4})?", f.name or "")]
     if codes:
         fail("names.languageFacets", f"facets named by raw codes: {codes}")
@@ -504,7 +504,7 @@ def search(wide):
         now = moved.source if moved is not None else facet
         if now is None or now.name != facet_name:
             fail("focus.facetSpace", f"Space on the facet {facet_name!r} moved the focus to "
-                                     f"{now.getRoleName() + ' ' + repr(now.name) if now else 'nothing'} "
+                                     f"{bus.role_name(now) + ' ' + repr(now.name) if now else 'nothing'} "
                                      f"(heard {ears.focus_since(mark)})")
         else:
             focus = ears.focus_since(mark)
@@ -517,7 +517,7 @@ def search(wide):
             fail("focus.facetSpace", f"the facet {facet_name!r} does not say its new state")
     if wide:
         # Past the facets to the results in one press, not through every chip.
-        skip = bus.find(lambda n: n.getRoleName() == "push button" and n.name in said("Skip to Results"))
+        skip = bus.find(lambda n: bus.role_name(n) == "push button" and n.name in said("Skip to Results"))
         if skip is None:
             fail("focus.pastFacets", "no way past the facet panel to the results")
         else:
@@ -528,7 +528,7 @@ def search(wide):
     else:
         mark = ears.mark()
         bus.key(bus.KEY_ESCAPE)
-        yield "the filters sheet closes", lambda: not bus.find(lambda n: n.getRoleName() == "check box")
+        yield "the filters sheet closes", lambda: not bus.find(lambda n: bus.role_name(n) == "check box")
         # Back on the Filters button, or on the results' count when the toggled facet brought
         # new results.
         yield from expect_landing("focus.filtersClosed", "focus after closing the filters", mark,
@@ -575,18 +575,18 @@ def profile_and_log_out(wide):
     mark = ears.mark()
     bus.press(cancel)
     yield "the confirmation closes", lambda: not bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Cancel"))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Cancel"))
     yield from expect_landing("focus.confirmationCancelled", "focus after Cancel in the confirmation", mark,
                               lambda h: h.name in said("Log Out"))
     log_out = yield "the Log Out button again", lambda: bus.pressable(by_name("push button", "Log Out"))
     bus.press(log_out)
     confirm = yield "the confirmation again", lambda: bus.pressable(by_name("push button", "Cancel")) and bus.pressable(
-        bus.find(lambda n: n.getRoleName() == "push button" and n.name in said("Log Out")
+        bus.find(lambda n: bus.role_name(n) == "push button" and n.name in said("Log Out")
                  and bus.dialog_of(n) is not None and bus.dialog_of(n).name in said("Log Out")))
     mark = ears.mark()
     bus.press(confirm)
     yield "signed out: the sign-in screen is back", lambda: bus.find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+        lambda n: bus.role_name(n) == "text" and n.name in said("Username"))
     yield from expect_landing("focus.afterLogOut", "focus after logging out", mark, lambda h: any(
         h.name in said(e) for e in ("Morvi Comic", "Username", "Password", "Log In")))
 
@@ -598,7 +598,7 @@ def theme_list():
     checked.append("theme.arrowsOnClosedBox")
     checked.append("theme.choiceConfirmed")
     theme = yield from maybe("the profile's Theme list", lambda: bus.find(
-        lambda n: n.getRoleName() == "combo box" and n.name in said("Theme")))
+        lambda n: bus.role_name(n) == "combo box" and n.name in said("Theme")))
     if theme is None:
         fail("theme.returnOpensOnce", "no Theme drop-down on the profile sheet")
         return

@@ -27,6 +27,17 @@ KEY_RETURN, KEY_TAB, KEY_SPACE, KEY_ESCAPE = 0xFF0D, 0xFF09, 0x20, 0xFF1B
 KEY_PAGE_DOWN, KEY_PAGE_UP, KEY_SHIFT = 0xFF56, 0xFF55, 0xFFE1
 
 
+# at-spi2-core 2.56 (Debian 13) calls the push-button role "button" (the role itself is unchanged);
+# the clients compare the older name, so a node's role reads the same from either release.
+RENAMED_ROLES = {"button": "push button"}
+
+
+def role_name(node):
+    """The node's role name as the clients spell it, whichever at-spi2-core names it."""
+    name = node.getRoleName()
+    return RENAMED_ROLES.get(name, name)
+
+
 def load_catalogue(language):
     """Every translation the app's catalogues hold for each English text, in the given language. A
     text with a count ("%n episode(s)") is heard in each of its plural forms, English included."""
@@ -103,13 +114,13 @@ class Ears:
                 return
             source = event.source
             # What Orca reads of every event's source; an object gone raises here.
-            heard = Heard(event.type, source.getRoleName(), source.name or "", source.description or "",
+            heard = Heard(event.type, role_name(source), source.name or "", source.description or "",
                           set(source.getState().getStates()), event.detail1)
             heard.source = source
             parent = source.parent
             if parent is not None:
                 parent.name
-                parent.getRoleName()
+                role_name(parent)
                 if self.read_children:
                     source.getIndexInParent()
             if self.read_children:
@@ -117,7 +128,7 @@ class Ears:
                     child = source.getChildAtIndex(i)
                     if child is not None:
                         child.name
-                        child.getRoleName()
+                        role_name(child)
             if event.type.startswith("object:selection-changed") or event.type.startswith(
                     "object:active-descendant-changed"):
                 child = event.any_data
@@ -189,7 +200,7 @@ def dialog_of(node):
     """The nearest dialog or alert that holds the node."""
     while node is not None:
         try:
-            if node.getRoleName() in ("dialog", "alert", "file chooser"):
+            if role_name(node) in ("dialog", "alert", "file chooser"):
                 return node
             node = node.parent
         except Exception:
@@ -293,7 +304,7 @@ def fill_sign_in(ears, username="demo", password="demo-password"):
     were sent; the caller then presses Return or Log In."""
     said = ears.said
     field = yield "the sign-in screen", lambda: find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+        lambda n: role_name(n) == "text" and n.name in said("Username"))
     if not has_state(field, pyatspi.STATE_FOCUSED):
         field.queryComponent().grabFocus()
         yield "the username field takes the focus", lambda: has_state(field, pyatspi.STATE_FOCUSED)
@@ -320,7 +331,7 @@ def outline(root=None, depth_limit=40):
         try:
             if depth and not showing(node):
                 return
-            lines.append("  " * depth + f"{node.getRoleName()} {node.name!r}"
+            lines.append("  " * depth + f"{role_name(node)} {node.name!r}"
                          + (f" / {node.description!r}" if node.description else ""))
             for i in range(node.childCount):
                 visit(node.getChildAtIndex(i), depth + 1)

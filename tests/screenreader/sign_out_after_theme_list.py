@@ -61,7 +61,7 @@ def find(predicate, root=None):
 
 
 def button(name):
-    return find(lambda n: n.getRoleName() == "push button" and n.name in said(name))
+    return find(lambda n: bus.role_name(n) == "push button" and n.name in said(name))
 
 
 def script():
@@ -74,7 +74,7 @@ def script():
 
     press((yield "signed in: the profile button", lambda: pressable(button("Profile"))))
     theme = yield "the profile's Theme list", lambda: find(
-        lambda n: n.getRoleName() == "combo box" and n.name in said("Theme"))
+        lambda n: bus.role_name(n) == "combo box" and n.name in said("Theme"))
     yield "the closed Theme list says it can be expanded", lambda: theme.getState().contains(
         pyatspi.STATE_EXPANDABLE) and not theme.getState().contains(pyatspi.STATE_EXPANDED)
     theme.queryComponent().grabFocus()
@@ -83,11 +83,11 @@ def script():
     key(KEY_SPACE)
 
     def entries():
-        shown = find(lambda n: n.getRoleName() == "list" and n.name in said("Theme"))
+        shown = find(lambda n: bus.role_name(n) == "list" and n.name in said("Theme"))
         if shown is None:
             return None
         items = [shown.getChildAtIndex(i) for i in range(shown.childCount)]
-        names = [i.name for i in items if i is not None and i.getRoleName() == "list item"]
+        names = [i.name for i in items if i is not None and bus.role_name(i) == "list item"]
         return names if len(names) == 3 else None
     shown = yield "the open list shows its three entries", entries
     # The client keeps the states it was first told; only a state-changed signal updates them.
@@ -112,10 +112,10 @@ def script():
     press((yield "the Log Out button", lambda: pressable(button("Log Out"))))
     # The confirmation's own Log Out, not the sheet's behind it: the one in the dialog named so.
     press((yield "the confirmation", lambda: pressable(find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Log Out")
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Log Out")
         and bus.dialog_of(n) is not None and bus.dialog_of(n).name in said("Log Out")))))
     yield "signed out: the sign-in screen is back", lambda: find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+        lambda n: bus.role_name(n) == "text" and n.name in said("Username"))
     yield "the app lives on after signing out", bus.settled(2)
 
 

@@ -186,9 +186,9 @@ def comment_texts():
     after, texts = False, []
     for node in bus.walk():
         name = node.name or ""
-        if node.getRoleName() == "heading" and name in said("Comments"):
+        if bus.role_name(node) == "heading" and name in said("Comments"):
             after = True
-        elif after and node.getRoleName() == "label" and len(name) > 12:
+        elif after and bus.role_name(node) == "label" and len(name) > 12:
             texts.append(name)
     return texts
 
@@ -198,20 +198,20 @@ CHOICE_ROLES = ("push button", "page tab", "list item", "radio button", "toggle 
 
 def choice(english):
     names = said(english)
-    return bus.find(lambda n: n.getRoleName() in CHOICE_ROLES and n.name in names)
+    return bus.find(lambda n: bus.role_name(n) in CHOICE_ROLES and n.name in names)
 
 
 def destination(english):
     """A sidebar entry or tab: they sit on the window itself."""
     names = said(english)
-    return bus.find(lambda n: n.getRoleName() in CHOICE_ROLES and n.name in names
-                    and n.parent is not None and n.parent.getRoleName() == "frame")
+    return bus.find(lambda n: bus.role_name(n) in CHOICE_ROLES and n.name in names
+                    and n.parent is not None and n.bus.role_name(parent) == "frame")
 
 
 def is_navigation(node):
     """A sidebar entry or tab (they sit on the window itself)."""
     try:
-        return node is not None and node.parent is not None and node.parent.getRoleName() == "frame"
+        return node is not None and node.parent is not None and node.bus.role_name(parent) == "frame"
     except Exception:
         return False
 
@@ -238,7 +238,7 @@ def walk():
     # Sign in, as the journey does.
     yield from bus.fill_sign_in(ears)
     bus.key(bus.KEY_RETURN)
-    yield "signed in: Home", lambda: bus.find(lambda n: n.getRoleName() == "heading" and n.name in said("Home"))
+    yield "signed in: Home", lambda: bus.find(lambda n: bus.role_name(n) == "heading" and n.name in said("Home"))
 
     # The destination shown says it is selected; another does not.
     home = yield "the Home entry", lambda: destination("Home")
@@ -278,7 +278,7 @@ def walk():
     # A comic from Home: what Orca says as the reader Tabs from where the page put them to the
     # Read button holds the comic's facts, in the order they are shown, and none of its comments.
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and spoken(words("%1 by %2"), n.name or "")))
+        lambda n: bus.role_name(n) == "push button" and spoken(words("%1 by %2"), n.name or "")))
     yield "the card takes the focus", lambda: focus_on(card)
     # What Orca still has to say of Home is said before the comic's page is listened to.
     yield from hears(orca.mark(), quiet=1.0, wait=2.0)
@@ -286,7 +286,7 @@ def walk():
     bus.key(bus.KEY_RETURN)
     read_words = [re.escape(n) for n in said("Read")] + words("Continue EP. %1")
     yield "the comic's page", lambda: bus.find(
-        lambda n: n.getRoleName() == "push button" and spoken(read_words, n.name or ""))
+        lambda n: bus.role_name(n) == "push button" and spoken(read_words, n.name or ""))
     yield from hears(mark, quiet=1.0)
     for _ in range(12):
         if any(spoken(read_words, line) and "button" in line for line in orca.since(mark)):
@@ -319,7 +319,7 @@ def walk():
     # A like is a toggle button, and a like given is spoken as such: pressed, or not pressed when it
     # was given already.
     like = yield "the Like button", lambda: bus.find(
-        lambda n: n.getRoleName() in ("push button", "check box", "toggle button") and spoken(words("Like"), n.name or ""))
+        lambda n: bus.role_name(n) in ("push button", "check box", "toggle button") and spoken(words("Like"), n.name or ""))
     mark = orca.mark()
     yield "Like takes the focus", lambda: focus_on(like)
     yield from expect("toggle.like", "the Like button, focused", mark, words("Like"), [r"\btoggle button\b"])
@@ -329,7 +329,7 @@ def walk():
 
     # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and (n.name in said("Read") or spoken(words("Continue EP. %1"), n.name))))
+        lambda n: bus.role_name(n) == "push button" and (n.name in said("Read") or spoken(words("Continue EP. %1"), n.name))))
     yield "Read takes the focus", lambda: focus_on(read)
     bus.key(bus.KEY_RETURN)
     yield "the reader's pages", lambda: bus.find(lambda n: spoken(words("Page %1 of %2"), n.name or ""))
@@ -355,7 +355,7 @@ def walk():
 
     # A dialog: its name as it opens; as it closes, where the reader is again (never silence).
     settings = yield "the Settings button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Settings")))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Settings")))
     yield "Settings takes the focus", lambda: focus_on(settings)
     yield from hears(orca.mark(), words("Settings"))
     mark = orca.mark()
@@ -381,7 +381,7 @@ def search_field_value():
     search = yield "the Search entry", lambda: bus.pressable(destination("Search"))
     bus.press(search)
     field = yield "the search field", lambda: bus.find(
-        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Search")
+        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Search")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     placeholder = [re.escape(p) for p in said("Search comics...")]
@@ -412,10 +412,10 @@ def log_out():
     """Log Out and its confirmation: the question is said with the dialog, no unnamed group is
     said on the way to its buttons, and the sign-in screen says the reader signed out."""
     profile = yield "the Profile button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Profile")))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Profile")))
     bus.press(profile)
     log_out_button = yield "the Log Out button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Log Out") and bus.dialog_of(n) is not None
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Log Out") and bus.dialog_of(n) is not None
         and bus.dialog_of(n).name in said("Profile")))
     yield from hears(orca.mark(), quiet=1.0, wait=4.0)
     mark = orca.mark()
@@ -426,11 +426,11 @@ def log_out():
     lines = yield from expect("dialog.confirmation", "the log-out confirmation opening", mark,
                               words("Are you sure you want to log out?"), [r"dialog"])
     confirm = yield "the confirmation's Log Out", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Log Out")
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Log Out")
         and bus.dialog_of(n) is not None and bus.dialog_of(n).name in said("Log Out")))
     # What a reader can land in or review on the way to the buttons is named.
-    groups = [f"{n.getRoleName()} {n.name!r}" for n in bus.find_all(
-        lambda n: n.getRoleName() in ("panel", "filler", "page tab list", "layered pane", "tool bar")
+    groups = [f"{bus.role_name(n)} {n.name!r}" for n in bus.find_all(
+        lambda n: bus.role_name(n) in ("panel", "filler", "page tab list", "layered pane", "tool bar")
         and not (n.name or "").strip(), bus.dialog_of(confirm))]
     if groups:
         fail("dialog.namedGroups", f"the confirmation holds unnamed groups: {groups}")
@@ -446,7 +446,7 @@ def log_out():
     mark = orca.mark()
     bus.press(confirm)
     yield "signed out: the sign-in screen is back", lambda: bus.find(
-        lambda n: n.getRoleName() == "text" and n.name in said("Username"))
+        lambda n: bus.role_name(n) == "text" and n.name in said("Username"))
     yield from expect("announce.signedOut", "the sign-in screen after log-out", mark, words("Signed out"))
 
 

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QQmlComponent>
 #include <QQuickWindow>
 #include <QRegularExpression>
@@ -38,6 +39,22 @@ QQuickItem* QmlTestHarness::load(const QString& qml, QSize size, const QVariantM
 {
     static const QRegularExpression importLine(QStringLiteral("^\\s*import\\s"), QRegularExpression::MultilineOption);
     const QString text = importLine.match(qml).hasMatch() ? qml : QStringLiteral("import QtQuick\n") + qml;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    // The text goes through a file of its own: Qt 6.8 refuses a document with an inline component
+    // given as data under a URL where no file is (it looks the inline type up at that URL), and
+    // one name per document keeps the engine from reusing an earlier document's compilation.
+    if (!m_documents.isValid()) {
+        ADD_FAILURE() << "no folder for the QML documents: " << m_documents.errorString().toStdString();
+        return nullptr;
+    }
+    QFile file(m_documents.filePath(QStringLiteral("document-%1.qml").arg(++m_documentCount)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) != text.toUtf8().size() || !file.flush()) {
+        ADD_FAILURE() << "could not write " << file.fileName().toStdString() << ": " << file.errorString().toStdString();
+        return nullptr;
+    }
+    file.close();
+    return loadUrl(QUrl::fromLocalFile(file.fileName()), size, properties);
+#else
     QQmlComponent component(m_engine.get());
     component.setData(text.toUtf8(), QUrl(QStringLiteral("qrc:/test/Inline.qml")));
     if (component.isError()) {
@@ -50,6 +67,7 @@ QQuickItem* QmlTestHarness::load(const QString& qml, QSize size, const QVariantM
         return nullptr;
     }
     return place(object, size);
+#endif
 }
 
 QQuickItem* QmlTestHarness::loadUrl(const QUrl& url, QSize size, const QVariantMap& properties)

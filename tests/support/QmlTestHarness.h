@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 #include <functional>
 #include <optional>
@@ -86,6 +87,10 @@ private:
     QPoint scenePoint(QQuickItem* item, std::optional<QPointF> at) const;
 
     qsizetype m_firstWarning = 0;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    QTemporaryDir m_documents; // the QML texts given to load(), one file each
+    int m_documentCount = 0;
+#endif
     std::unique_ptr<QQmlEngine> m_engine;
     std::unique_ptr<QObject> m_root;
     QQuickWindow* m_window = nullptr;

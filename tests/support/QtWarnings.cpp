@@ -52,7 +52,10 @@ bool isPlatformNoise(const QString& message)
         // the connection: the closing reaches the aborted reply as a second error. The reply still
         // ends once, cancelled. Later Qt keeps quiet about an error after a cancel; a reply that
         // is not aborted never prints it (reproduced with a server that closes mid-body).
-        || message.startsWith(QLatin1String("QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once"));
+        || message.startsWith(QLatin1String("QNetworkReplyImplPrivate::error: Internal problem, this method must only be called once"))
+        // Qt 6.8's multimedia connects to PulseAudio for the sound devices even for a silent
+        // player, and says so when no sound server runs, as in the test sandbox.
+        || message.startsWith(QLatin1String("PulseAudioService: pa_context_connect() failed"));
 }
 
 void forward(QtMsgType type, const QMessageLogContext& context, const QString& message)

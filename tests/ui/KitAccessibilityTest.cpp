@@ -518,7 +518,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, KitChoiceAccessibility,
     [](const auto& info) { return std::string(info.param.name); });
 
 // Why the kit has its own interface for these: Qt Quick 6.4 reports a plain button whatever role
-// the QML asks for. When Qt keeps the asked role, this fails, and the kit's interface can go.
+// the QML asks for. Qt 6.8 keeps the asked role; the kit's interface stays there for what Qt still
+// lacks (a toggle button's role, the selected state). When either side changes, this fails.
 TEST(KitChoiceQtRole, QtKeepsTheButtonRoleOfAButtonAskedToBeATab)
 {
     QmlTestHarness qml;
@@ -530,7 +531,11 @@ TEST(KitChoiceQtRole, QtKeepsTheButtonRoleOfAButtonAskedToBeATab)
     morvi::test::enableAccessibility();
     QAccessibleInterface* element = morvi::test::accessibleOf(qml.find(QStringLiteral("control")));
     ASSERT_TRUE(element);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
+    EXPECT_EQ(element->role(), QAccessible::PageTab);
+#else
     EXPECT_EQ(element->role(), QAccessible::Button);
+#endif
 }
 
 // A password field tells a reader how much it holds, in bullets, and never what was typed: a

@@ -28,6 +28,8 @@
 #include <list>
 #include <mutex>
 #include <set>
+#include <string>
+#include <utility>
 
 #include <httplib.h>
 #include <openssl/err.h>
@@ -142,7 +144,11 @@ public:
             spawn();
     }
 
-    void enqueue(std::function<void()> fn) override
+    // httplib's newer releases (Debian 13's 0.18) have enqueue say whether the job was taken, and
+    // close the connection when not; Debian 12's 0.11 returns nothing. This pool takes every job.
+    using EnqueueResult = decltype(std::declval<httplib::TaskQueue&>().enqueue(std::function<void()>()));
+
+    EnqueueResult enqueue(std::function<void()> fn) override
     {
         {
             std::lock_guard lock(m_mutex);
@@ -153,6 +159,7 @@ public:
             noteShortage();
         }
         m_cond.notify_one();
+        return EnqueueResult(true); // "taken" where there is a result, nothing (void) where there is none
     }
 
     void shutdown() override
@@ -423,7 +430,7 @@ private:
         for (size_t left = keep_alive_max_count_; ready && left > 0 && awaitRequest(stream); --left) {
             bool closed = false;
             t_bodyLeftUnread = false;
-            served = process_request(stream, left == 1, closed, {});
+            served = processRequest(&ListeningServer::process_request, stream, left == 1, closed);
             if (!served || closed || t_bodyLeftUnread)
                 break;
         }
@@ -439,6 +446,29 @@ private:
         ::shutdown(sock, SHUT_RDWR);
         ::close(sock);
         return served;
+    }
+
+    // httplib's request handling, called the way the httplib at hand declares it: newer releases
+    // (Debian 13's 0.18) are handed the connection's addresses, Debian 12's 0.11 asks the stream.
+    // Chosen by the member's own type, so each overload only names types, never a call the other
+    // release lacks.
+    using SetUpRequest = std::function<void(httplib::Request&)>;
+    bool processRequest(bool (httplib::Server::*process)(httplib::Stream&, bool, bool&, const SetUpRequest&),
+                        ConnectionStream& stream, bool last, bool& closed)
+    {
+        return (this->*process)(stream, last, closed, {});
+    }
+    bool processRequest(bool (httplib::Server::*process)(httplib::Stream&, const std::string&, int, const std::string&, int,
+                                                         bool, bool&, const SetUpRequest&),
+                        ConnectionStream& stream, bool last, bool& closed)
+    {
+        std::string remoteAddress;
+        std::string localAddress;
+        int remotePort = 0;
+        int localPort = 0;
+        stream.get_remote_ip_and_port(remoteAddress, remotePort);
+        stream.get_local_ip_and_port(localAddress, localPort);
+        return (this->*process)(stream, remoteAddress, remotePort, localAddress, localPort, last, closed, {});
     }
 
     // The server's half of the TLS handshake, held to the read and write time-outs (the socket

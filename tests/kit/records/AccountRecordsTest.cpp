@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace morvi;
 using namespace morvi::testing;
 
@@ -65,23 +66,23 @@ INSTANTIATE_TEST_SUITE_P(Account, AccountRecordDecoding,
 TEST(AccountRecords, KeepTheValuesAsSent)
 {
     const User user = decodeOk<User>(kUser);
-    EXPECT_EQ(user.id, u"u1"_qs);
-    EXPECT_EQ(user.displayName, u"Ana"_qs);
-    EXPECT_EQ(user.username, u"ana"_qs);
+    EXPECT_EQ(user.id, u"u1"_s);
+    EXPECT_EQ(user.displayName, u"Ana"_s);
+    EXPECT_EQ(user.username, u"ana"_s);
     EXPECT_TRUE(user.bio.isEmpty() && user.avatarUrl.isEmpty());
-    EXPECT_EQ(user.createdAt, u"2024"_qs);
+    EXPECT_EQ(user.createdAt, u"2024"_s);
 
     const LoginData login = decodeOk<LoginData>(kTokens);
-    EXPECT_EQ(login.accessToken, u"a"_qs);
-    EXPECT_EQ(login.refreshToken, u"r"_qs);
+    EXPECT_EQ(login.accessToken, u"a"_s);
+    EXPECT_EQ(login.refreshToken, u"r"_s);
 
     const RegisterData registered = decodeOk<RegisterData>(kRegister);
-    EXPECT_EQ(registered.recoveryCodes, (QList<QString> { u"c1"_qs, u"c2"_qs }));
+    EXPECT_EQ(registered.recoveryCodes, (QList<QString> { u"c1"_s, u"c2"_s }));
     EXPECT_TRUE(decodeOk<RegisterData>(R"({"userId":"u","message":"m","recoveryCodes":[]})").recoveryCodes.isEmpty());
 
     const AvatarUpdateData avatar = decodeOk<AvatarUpdateData>(kAvatar);
-    EXPECT_EQ(avatar.avatarUrl, u"https://img/u1.png"_qs);
-    EXPECT_EQ(avatar.avatarObjectKey, u"avatars/u1"_qs);
+    EXPECT_EQ(avatar.avatarUrl, u"https://img/u1.png"_s);
+    EXPECT_EQ(avatar.avatarObjectKey, u"avatars/u1"_s);
 }
 
 // A user is identified by id alone; the record deliberately offers no equality that could be

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace morvi;
 using namespace morvi::testing;
 
@@ -22,25 +23,25 @@ class AdTrackingLink : public ::testing::TestWithParam<LinkCase> { };
 TEST_P(AdTrackingLink, AddsRefAfterTheLinksOwnItemsUntouched)
 {
     const LinkCase& c = GetParam();
-    const Ad ad { u"Title"_qs, c.link, u"https://ads.example/a.png"_qs };
+    const Ad ad { u"Title"_s, c.link, u"https://ads.example/a.png"_s };
     EXPECT_EQ(ad.trackingLink(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, AdTrackingLink,
     ::testing::Values(
-        LinkCase { "NoQuery", u"https://shop.example/item"_qs, u"https://shop.example/item?ref=morvi-ios"_qs },
-        LinkCase { "Query", u"https://shop.example/item?id=7&x=y"_qs, u"https://shop.example/item?id=7&x=y&ref=morvi-ios"_qs },
-        LinkCase { "ExistingRefKeptAndAnotherAdded", u"https://shop.example/?ref=partner"_qs,
-            u"https://shop.example/?ref=partner&ref=morvi-ios"_qs },
-        LinkCase { "EncodedItemsNotReencoded", u"https://shop.example/s?q=a%2Bb%20c&n=caf%C3%A9+x&k"_qs,
-            u"https://shop.example/s?q=a%2Bb%20c&n=caf%C3%A9+x&k&ref=morvi-ios"_qs },
-        LinkCase { "FragmentStaysLast", u"https://shop.example/p?a=1#reviews"_qs, u"https://shop.example/p?a=1&ref=morvi-ios#reviews"_qs },
-        LinkCase { "FragmentWithoutQuery", u"https://shop.example/p#top?x"_qs, u"https://shop.example/p?ref=morvi-ios#top?x"_qs },
-        LinkCase { "EmptyQuery", u"https://shop.example/p?"_qs, u"https://shop.example/p?ref=morvi-ios"_qs },
-        LinkCase { "HostCaseKept", u"HTTPS://Shop.Example/P"_qs, u"HTTPS://Shop.Example/P?ref=morvi-ios"_qs },
-        LinkCase { "UnparsableUnchanged", u"https://shop.example/a b?x=1"_qs, u"https://shop.example/a b?x=1"_qs },
-        LinkCase { "BadPercentUnchanged", u"https://shop.example/%zz"_qs, u"https://shop.example/%zz"_qs },
-        LinkCase { "BadPortUnchanged", u"https://shop.example:99999/"_qs, u"https://shop.example:99999/"_qs },
+        LinkCase { "NoQuery", u"https://shop.example/item"_s, u"https://shop.example/item?ref=morvi-ios"_s },
+        LinkCase { "Query", u"https://shop.example/item?id=7&x=y"_s, u"https://shop.example/item?id=7&x=y&ref=morvi-ios"_s },
+        LinkCase { "ExistingRefKeptAndAnotherAdded", u"https://shop.example/?ref=partner"_s,
+            u"https://shop.example/?ref=partner&ref=morvi-ios"_s },
+        LinkCase { "EncodedItemsNotReencoded", u"https://shop.example/s?q=a%2Bb%20c&n=caf%C3%A9+x&k"_s,
+            u"https://shop.example/s?q=a%2Bb%20c&n=caf%C3%A9+x&k&ref=morvi-ios"_s },
+        LinkCase { "FragmentStaysLast", u"https://shop.example/p?a=1#reviews"_s, u"https://shop.example/p?a=1&ref=morvi-ios#reviews"_s },
+        LinkCase { "FragmentWithoutQuery", u"https://shop.example/p#top?x"_s, u"https://shop.example/p?ref=morvi-ios#top?x"_s },
+        LinkCase { "EmptyQuery", u"https://shop.example/p?"_s, u"https://shop.example/p?ref=morvi-ios"_s },
+        LinkCase { "HostCaseKept", u"HTTPS://Shop.Example/P"_s, u"HTTPS://Shop.Example/P?ref=morvi-ios"_s },
+        LinkCase { "UnparsableUnchanged", u"https://shop.example/a b?x=1"_s, u"https://shop.example/a b?x=1"_s },
+        LinkCase { "BadPercentUnchanged", u"https://shop.example/%zz"_s, u"https://shop.example/%zz"_s },
+        LinkCase { "BadPortUnchanged", u"https://shop.example:99999/"_s, u"https://shop.example:99999/"_s },
         LinkCase { "EmptyUnchanged", QString(), QString() }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -57,21 +58,21 @@ class AdMediaTypeOf : public ::testing::TestWithParam<MediaCase> { };
 TEST_P(AdMediaTypeOf, VideoOnlyForMp4AtTheEndOrBeforeTheQuery)
 {
     const MediaCase& c = GetParam();
-    const Ad ad { u"Title"_qs, u"https://shop.example"_qs, c.image };
+    const Ad ad { u"Title"_s, u"https://shop.example"_s, c.image };
     EXPECT_EQ(ad.mediaType(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, AdMediaTypeOf,
     ::testing::Values(
-        MediaCase { "Mp4AtEnd", u"https://cdn.example/a.mp4"_qs, AdMediaType::video },
-        MediaCase { "Mp4BeforeQuery", u"https://cdn.example/a.mp4?x=1"_qs, AdMediaType::video },
-        MediaCase { "SecondOccurrenceCounts", u"https://cdn.example/a.mp4x/b.mp4"_qs, AdMediaType::video },
-        MediaCase { "UpperCase", u"https://cdn.example/a.MP4"_qs, AdMediaType::image },
-        MediaCase { "BeforeFragment", u"https://cdn.example/a.mp4#t=1"_qs, AdMediaType::image },
-        MediaCase { "BeforeSlash", u"https://cdn.example/a.mp4/"_qs, AdMediaType::image },
-        MediaCase { "BeforeDot", u"https://cdn.example/a.mp4.jpg"_qs, AdMediaType::image },
-        MediaCase { "NoDot", u"https://cdn.example/amp4"_qs, AdMediaType::image },
-        MediaCase { "Picture", u"https://cdn.example/a.png"_qs, AdMediaType::image },
+        MediaCase { "Mp4AtEnd", u"https://cdn.example/a.mp4"_s, AdMediaType::video },
+        MediaCase { "Mp4BeforeQuery", u"https://cdn.example/a.mp4?x=1"_s, AdMediaType::video },
+        MediaCase { "SecondOccurrenceCounts", u"https://cdn.example/a.mp4x/b.mp4"_s, AdMediaType::video },
+        MediaCase { "UpperCase", u"https://cdn.example/a.MP4"_s, AdMediaType::image },
+        MediaCase { "BeforeFragment", u"https://cdn.example/a.mp4#t=1"_s, AdMediaType::image },
+        MediaCase { "BeforeSlash", u"https://cdn.example/a.mp4/"_s, AdMediaType::image },
+        MediaCase { "BeforeDot", u"https://cdn.example/a.mp4.jpg"_s, AdMediaType::image },
+        MediaCase { "NoDot", u"https://cdn.example/amp4"_s, AdMediaType::image },
+        MediaCase { "Picture", u"https://cdn.example/a.png"_s, AdMediaType::image },
         MediaCase { "Empty", QString(), AdMediaType::image }),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -84,10 +85,10 @@ TEST(AdZonesResponse, DecodesZonesInOrder)
 {
     const AdZonesResponse reply = decodeOk<AdZonesResponse>(kZones);
     ASSERT_EQ(reply.data.zones.size(), 2);
-    EXPECT_EQ(reply.data.zones[0].id, u"zone-1"_qs);
-    EXPECT_EQ(reply.data.zones[0].ad.title, u"Sale"_qs);
+    EXPECT_EQ(reply.data.zones[0].id, u"zone-1"_s);
+    EXPECT_EQ(reply.data.zones[0].ad.title, u"Sale"_s);
     EXPECT_EQ(reply.data.zones[0].ad.mediaType(), AdMediaType::video);
-    EXPECT_EQ(reply.data.zones[1].ad.link, u"https://b.example"_qs);
+    EXPECT_EQ(reply.data.zones[1].ad.link, u"https://b.example"_s);
     EXPECT_TRUE(decodeOk<AdZonesResponse>(R"({"data":{"zones":[]}})").data.zones.isEmpty());
 }
 
@@ -169,8 +170,8 @@ TEST(AppUpdateInfo, OnlyTheTwoRequiredKeys)
     const AppUpdateInfo full = decodeOk<AppUpdateInfo>(kUpdate);
     EXPECT_EQ(full.iosBuildNumber, 210);
     ASSERT_TRUE(full.localization.has_value());
-    EXPECT_EQ(full.localization->content, u"Fixes"_qs);
-    EXPECT_EQ(full.releaseId, u"r1"_qs);
+    EXPECT_EQ(full.localization->content, u"Fixes"_s);
+    EXPECT_EQ(full.releaseId, u"r1"_s);
 }
 
 TEST(AppUpdateInfo, ForceAndOptionalLookOnlyAtTheType)

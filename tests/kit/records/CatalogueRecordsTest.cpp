@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace morvi;
 using namespace morvi::testing;
 
@@ -39,8 +40,8 @@ TEST(CategoriesListData, PageAndOneBadCategory)
     const CategoriesListData page = decodeOk<CategoriesListData>(
         QByteArray(R"({"categories":[)") + kCategory + R"(],"nextPageToken":"t2","totalCount":7})");
     ASSERT_EQ(page.categories.size(), 1);
-    EXPECT_EQ(page.categories[0].createdAt, u"2024-01-01"_qs);
-    EXPECT_EQ(page.nextPageToken, u"t2"_qs);
+    EXPECT_EQ(page.categories[0].createdAt, u"2024-01-01"_s);
+    EXPECT_EQ(page.nextPageToken, u"t2"_s);
     EXPECT_EQ(page.totalCount, 7);
     EXPECT_TRUE(decodeError<CategoriesListData>(R"({"categories":[{"id":"k"}],"totalCount":1})").contains(u"categories[0]"));
     EXPECT_FALSE(decodeError<CategoriesListData>(R"({"categories":[],"totalCount":"1"})").isEmpty());
@@ -55,23 +56,23 @@ TEST(TagsListData, EmptyLastPage)
 
     const TagsListData one = decodeOk<TagsListData>(R"({"tags":[{"id":"t","title":"Night","updatedAt":"u"}],"totalCount":1})");
     ASSERT_EQ(one.tags.size(), 1);
-    EXPECT_EQ(one.tags[0], (Tag { u"t"_qs, u"Night"_qs, std::nullopt, u"u"_qs }));
+    EXPECT_EQ(one.tags[0], (Tag { u"t"_s, u"Night"_s, std::nullopt, u"u"_s }));
     EXPECT_FALSE(decodeError<TagsListData>(R"({"tags":[{"id":"t"}],"totalCount":1})").isEmpty());
 }
 
 // ---- equality and hashing over every field ----
 
-const Category baseCategory { u"k1"_qs, u"Drama"_qs, u"d"_qs, u"https://img"_qs, u"c"_qs, std::nullopt };
-const Tag baseTag { u"t1"_qs, u"Night"_qs, std::nullopt, u"u"_qs };
+const Category baseCategory { u"k1"_s, u"Drama"_s, u"d"_s, u"https://img"_s, u"c"_s, std::nullopt };
+const Tag baseTag { u"t1"_s, u"Night"_s, std::nullopt, u"u"_s };
 
 TEST(CatalogueIdentity, EveryFieldCounts)
 {
     const QList<std::pair<const char*, std::function<void(Category&)>>> categoryChanges {
-        { "title", [](Category& c) { c.title = u"Comedy"_qs; } },
-        { "description", [](Category& c) { c.description = u""_qs; } },
-        { "thumbnailUrl", [](Category& c) { c.thumbnailUrl = u"https://other"_qs; } },
+        { "title", [](Category& c) { c.title = u"Comedy"_s; } },
+        { "description", [](Category& c) { c.description = u""_s; } },
+        { "thumbnailUrl", [](Category& c) { c.thumbnailUrl = u"https://other"_s; } },
         { "createdAt absent", [](Category& c) { c.createdAt.reset(); } },
-        { "updatedAt empty text", [](Category& c) { c.updatedAt = u""_qs; } },
+        { "updatedAt empty text", [](Category& c) { c.updatedAt = u""_s; } },
     };
     QSet<Category> categories { baseCategory };
     for (const auto& [name, change] : categoryChanges) {
@@ -87,8 +88,8 @@ TEST(CatalogueIdentity, EveryFieldCounts)
     EXPECT_EQ(qHash(same, 7), qHash(baseCategory, 7));
 
     const QList<std::pair<const char*, std::function<void(Tag&)>>> tagChanges {
-        { "title", [](Tag& t) { t.title = u"Day"_qs; } },
-        { "createdAt present", [](Tag& t) { t.createdAt = u"c"_qs; } },
+        { "title", [](Tag& t) { t.title = u"Day"_s; } },
+        { "createdAt present", [](Tag& t) { t.createdAt = u"c"_s; } },
         { "updatedAt absent", [](Tag& t) { t.updatedAt.reset(); } },
     };
     QSet<Tag> tags { baseTag };
@@ -115,7 +116,7 @@ TEST_P(RecommendationsDecoding, MetaIsRequiredWithBothFields)
     const auto page = checkEdit<HomeRecommendationsData>(object(kRecommendations), GetParam());
     if (page) {
         EXPECT_EQ(page->comics.size(), 1);
-        EXPECT_EQ(page->meta.modelVersion, u"v3"_qs);
+        EXPECT_EQ(page->meta.modelVersion, u"v3"_s);
         EXPECT_FALSE(page->nextPageToken.has_value());
     }
 }

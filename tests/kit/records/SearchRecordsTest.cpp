@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
 using namespace morvi;
 using namespace morvi::testing;
 
@@ -61,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Facets, SearchFacetsDecoding,
         FacetsCase { "Buckets",
             R"({"categories":[{"key":"drama","count":3},{"key":"action","count":0}],
                 "translationTeams":[],"finished":[{"key":"true","count":9007199254740993}],"other":1})",
-            QList<std::pair<QString, qint64>> { { u"drama"_qs, 3 }, { u"action"_qs, 0 } }, none, empty, none,
-            QList<std::pair<QString, qint64>> { { u"true"_qs, 9007199254740993 } } }),
+            QList<std::pair<QString, qint64>> { { u"drama"_s, 3 }, { u"action"_s, 0 } }, none, empty, none,
+            QList<std::pair<QString, qint64>> { { u"true"_s, 9007199254740993 } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SearchResultsData, EmptyLastPageHasNoTokenAndNoFacets)
@@ -76,8 +77,8 @@ TEST(SearchResultsData, EmptyLastPageHasNoTokenAndNoFacets)
     const SearchResultsData next = decodeOk<SearchResultsData>(
         R"({"comics":[{"id":"c1","title":"T"}],"nextPageToken":"opaque+/=","totalCount":41,"facets":null})");
     ASSERT_EQ(next.comics.size(), 1);
-    EXPECT_EQ(next.comics[0].id, u"c1"_qs);
-    EXPECT_EQ(next.nextPageToken, u"opaque+/="_qs);
+    EXPECT_EQ(next.comics[0].id, u"c1"_s);
+    EXPECT_EQ(next.nextPageToken, u"opaque+/="_s);
     EXPECT_FALSE(next.facets.has_value());
 }
 
@@ -111,7 +112,7 @@ TEST(SearchSideRecords, RequiredObjectsAndLists)
     EXPECT_FALSE(decodeError<AutocompleteData>("{}").isEmpty());
     EXPECT_FALSE(decodeError<AutocompleteData>(R"({"suggestions":["a",1]})").isEmpty());
     EXPECT_EQ(decodeOk<AutocompleteData>(R"({"suggestions":["night","night market"]})").suggestions,
-        (QList<QString> { u"night"_qs, u"night market"_qs }));
+        (QList<QString> { u"night"_s, u"night market"_s }));
 }
 
 // ---- filters ----
@@ -148,20 +149,20 @@ INSTANTIATE_TEST_SUITE_P(Filters, SearchFiltersEquality,
         FiltersCase { "FinishedTrueAgainstFalse", with([](auto& f) { f.finished = true; }),
             with([](auto& f) { f.finished = false; }), false },
         FiltersCase { "OnlySortOrderDiffers", {}, with([](auto& f) { f.sortOrder = SearchSortOrder::latest; }), false },
-        FiltersCase { "TagsInOtherOrder", with([](auto& f) { f.tags = { u"a"_qs, u"b"_qs }; }),
-            with([](auto& f) { f.tags = { u"b"_qs, u"a"_qs }; }), false },
-        FiltersCase { "SameValuesInOtherList", with([](auto& f) { f.categories = { u"a"_qs }; }),
-            with([](auto& f) { f.languages = { u"a"_qs }; }), false },
+        FiltersCase { "TagsInOtherOrder", with([](auto& f) { f.tags = { u"a"_s, u"b"_s }; }),
+            with([](auto& f) { f.tags = { u"b"_s, u"a"_s }; }), false },
+        FiltersCase { "SameValuesInOtherList", with([](auto& f) { f.categories = { u"a"_s }; }),
+            with([](auto& f) { f.languages = { u"a"_s }; }), false },
         FiltersCase { "SameEverything",
             with([](auto& f) {
-                f.categories = { u"drama"_qs };
-                f.translationTeams = { u"T"_qs };
+                f.categories = { u"drama"_s };
+                f.translationTeams = { u"T"_s };
                 f.finished = true;
                 f.sortOrder = SearchSortOrder::mostLiked;
             }),
             with([](auto& f) {
-                f.categories = { u"drama"_qs };
-                f.translationTeams = { u"T"_qs };
+                f.categories = { u"drama"_s };
+                f.translationTeams = { u"T"_s };
                 f.finished = true;
                 f.sortOrder = SearchSortOrder::mostLiked;
             }),

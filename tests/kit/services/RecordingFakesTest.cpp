@@ -69,10 +69,13 @@ TEST(RecordingFakes, ShortListComicsFormsLandInTheFullOperation)
     await(fake.listComics(20, QStringLiteral("p2"), ComicSort::updated, QStringLiteral("drama"),
         QStringList { QStringLiteral("night") }));
     ASSERT_EQ(fake.listComicsCalls.count(), 1);
-    EXPECT_EQ(fake.listComicsCalls.arguments(0),
-        std::make_tuple(qint64(20), OptionalText(QStringLiteral("p2")), std::optional(ComicSort::updated),
-            OptionalText(QStringLiteral("drama")), std::optional(QStringList { QStringLiteral("night") }),
-            OptionalText(), OptionalText(), OptionalText()));
+    // Each element made in place: GCC 14 takes moving an empty optional<QString> into a tuple for
+    // a read of its unset payload (-Wmaybe-uninitialized).
+    const std::tuple<qint64, OptionalText, std::optional<ComicSort>, OptionalText, std::optional<QStringList>,
+        OptionalText, OptionalText, OptionalText>
+        expected { 20, QStringLiteral("p2"), ComicSort::updated, QStringLiteral("drama"),
+            QStringList { QStringLiteral("night") }, std::nullopt, std::nullopt, std::nullopt };
+    EXPECT_EQ(fake.listComicsCalls.arguments(0), expected);
 }
 
 TEST(RecordingFakes, WaitForCallsRunsTheEventLoopUntilTheyArrive)

@@ -1,5 +1,7 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
+#include "MorviKit/Core/UtcTime.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -41,7 +43,7 @@ TEST(ReadingProgressStore, SavedPositionLoadsBackEqualWithItsTimestampNumber)
         { "microseconds survive", ReadingProgressStore::timestampFrom(
               system_clock::time_point(reference + days(8766) + microseconds(123'456'789))),
             8766 * 86400.0 + 123.456789 },
-        { "the Unix epoch", ReadingProgressStore::timestampFrom(QDateTime::fromSecsSinceEpoch(0, Qt::UTC)),
+        { "the Unix epoch", ReadingProgressStore::timestampFrom(utcFromMSecsSinceEpoch(0)),
             -978307200 },
     };
     for (const auto& c : cases) {
