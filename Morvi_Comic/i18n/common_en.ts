@@ -314,5 +314,9 @@
         <source>not confirmed yet</source>
         <translation>not confirmed yet</translation>
     </message>
+    <message>
+        <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
+        <translation>The picture&apos;s host doesn&apos;t use a secure connection.</translation>
+    </message>
 </context>
 </TS>

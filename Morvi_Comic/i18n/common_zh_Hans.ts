@@ -313,5 +313,9 @@
         <source>not confirmed yet</source>
         <translation>尚未确认</translation>
     </message>
+    <message>
+        <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
+        <translation>图片的主机未使用安全连接。</translation>
+    </message>
 </context>
 </TS>

@@ -313,5 +313,9 @@
         <source>not confirmed yet</source>
         <translation>尚未確認</translation>
     </message>
+    <message>
+        <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
+        <translation>圖片的主機未使用安全連線。</translation>
+    </message>
 </context>
 </TS>
