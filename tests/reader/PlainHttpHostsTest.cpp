@@ -111,7 +111,7 @@ TEST_F(PlainHttpHostsTest, OnlyThisMachineIsAskedOverPlainHttp)
                 return picture && picture->property("ready").toBool();
             } },
         // What the looping video plays from: a file kept from the address, or nothing.
-        { "clip", "import MorviUI\nItem { readonly property url file: clip.file\n"
+        { "clip", "import QtQuick\nimport MorviUI\nItem { readonly property url file: clip.file\n"
                   "    ClipSource { id: clip; url: \"%1\" } }", "/clip.mp4",
             [](QmlTestHarness&, QQuickItem* root) { return root->property("file").toUrl().isEmpty(); },
             [](QmlTestHarness&, QQuickItem* root) { return root->property("file").toUrl().isLocalFile(); } },
