@@ -35,7 +35,7 @@ protected:
         registerAppScreens(*factory);
         ScreenFactory::provide(&qml.engine(), factory.get());
         // Wide enough for Qt's own dialog, which is 600 px at least.
-        ASSERT_TRUE(signInThroughTheWindow(qml, *shell, { 1024, 800 }, kWait)) << "Log In did not sign in";
+        ASSERT_TRUE(signInThroughTheWindow(qml, *shell, { 1024, 1100 }, kWait)) << "Log In did not sign in";
     }
     void TearDown() override
     {
