@@ -1,5 +1,6 @@
 #include "MorviUI/AdPresentation.h"
 
+#include "MorviUI/ImageLoader.h"
 #include "MorviUI/UrlOpener.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,7 @@ AdPresentation::AdPresentation(Ad ad)
     , m_trackingLink(m_ad.trackingLink())
     , m_opensLink(!UrlOpener::webUrl(m_trackingLink).isEmpty())
     , m_isVideo(m_ad.mediaType() == AdMediaType::video)
-    , m_mediaLoadable(!UrlOpener::webUrl(m_ad.image).isEmpty())
+    , m_mediaLoadable(!ImageLoader::parseSource(m_ad.image).isEmpty())
 {
 }
 

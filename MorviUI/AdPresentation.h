@@ -28,9 +28,9 @@ class AdPresentation
     Q_PROPERTY(bool opensLink READ opensLink CONSTANT)
     /// True when the media is an MP4 video; the views then play it instead of showing a picture.
     Q_PROPERTY(bool isVideo READ isVideo CONSTANT)
-    /// The picture to load: `image` when it is a still picture and a web address, else empty.
+    /// The picture to load: `image` when it is a still picture the app may fetch, else empty.
     Q_PROPERTY(QString pictureUrl READ pictureUrl CONSTANT)
-    /// The video to play: `image` when it is a video and a web address, else empty.
+    /// The video to play: `image` when it is a video the app may fetch, else empty.
     Q_PROPERTY(QString videoUrl READ videoUrl CONSTANT)
 
 public:

@@ -24,4 +24,9 @@ const char* certificateRefusalKey(TlsFault fault)
     return QT_TRANSLATE_NOOP("Morvi", "A secure connection to the service couldn't be made.");
 }
 
+const char* plainHttpRefusalKey()
+{
+    return QT_TRANSLATE_NOOP("Morvi", "The picture's host doesn't use a secure connection.");
+}
+
 } // namespace morvi

@@ -16,14 +16,14 @@ void ClipSource::setUrl(const QString& url)
     if (url == m_url)
         return;
     m_url = url;
+    m_address = ImageLoader::parseSource(url);
     Q_EMIT urlChanged();
     delete std::exchange(m_asking, nullptr);
     setFile({});
-    const QUrl address = ImageLoader::parseSource(url);
-    if (!ImageLoader::isLoadable(address))
+    if (m_address.isEmpty())
         return;
     m_asking = new QObject(this);
-    ImageLoader::shared()->fetchClip(address, m_asking, [this](const QUrl& file) { setFile(file); });
+    ImageLoader::shared()->fetchClip(m_address, m_asking, [this](const QUrl& file) { setFile(file); });
 }
 
 void ClipSource::setFile(const QUrl& file)

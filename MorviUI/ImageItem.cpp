@@ -2,6 +2,7 @@
 
 #include "MorviUI/CertificateRefusal.h"
 #include "MorviUI/ImageLoader.h"
+#include "MorviUI/UrlOpener.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -149,6 +150,9 @@ void ImageItem::reload()
             setFromMemory(false);
             setImage({});
             m_worthAskingAgain = false;
+            // A web address the app does not fetch is a host refused, and said as one.
+            if (!UrlOpener::webUrl(m_source).isEmpty())
+                setRefusal(QString::fromLatin1(plainHttpRefusalKey()));
             setStatus(m_source.isEmpty() ? Null : Error);
             return;
         }

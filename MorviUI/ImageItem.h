@@ -35,10 +35,11 @@ class ImageItem : public QQuickItem {
     /// Higher loads first among pictures still waiting for the network.
     Q_PROPERTY(int priority READ priority WRITE setPriority NOTIFY priorityChanged)
     Q_PROPERTY(Status status READ status NOTIFY statusChanged)
-    /// With status Error when the picture's host was refused for its certificate or handshake:
-    /// the catalogue key ("Morvi" context) naming what was wrong, shown as
+    /// With status Error when the picture's host was refused for its certificate or handshake,
+    /// or is reached over plain http from elsewhere than this machine (never asked): the
+    /// catalogue key ("Morvi" context) naming what was wrong, shown as
     /// qsTranslate("Morvi", refusal). Empty otherwise. Such a picture is not worth asking for
-    /// again by itself: the same certificate is refused the same way. Changes before the status.
+    /// again by itself: the same host is refused the same way. Changes before the status.
     Q_PROPERTY(QString refusal READ refusal NOTIFY refusalChanged)
     /// Whether the picture shown was already decoded in memory when it was asked for, rather than
     /// arriving later: a view made again for a picture it showed before, or one decoded ahead of

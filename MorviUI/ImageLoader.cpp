@@ -1,5 +1,6 @@
 #include "MorviUI/ImageLoader.h"
 
+#include "MorviKit/Networking/FetchRule.h"
 #include "MorviKit/Networking/ServiceAnswers.h"
 #include "MorviUI/ImageFetcher.h"
 #include "MorviUI/UrlOpener.h"
@@ -231,12 +232,13 @@ void ImageLoader::setSharedTrust(TlsTrust trust)
 
 bool ImageLoader::isLoadable(const QUrl& url)
 {
-    return UrlOpener::isWebUrl(url);
+    return isFetchableUrl(url);
 }
 
 QUrl ImageLoader::parseSource(const QString& text)
 {
-    return UrlOpener::webUrl(text);
+    const QUrl url = UrlOpener::webUrl(text);
+    return isLoadable(url) ? url : QUrl();
 }
 
 QString ImageLoader::diskCacheDirectory() const

@@ -126,10 +126,11 @@ public:
     /// picture is asked for.
     static void setSharedTrust(TlsTrust trust);
 
-    /// Only web addresses (UrlOpener::isWebUrl) are ever requested.
+    /// Only what the app's rule for fetching allows (isFetchableUrl: https, or http to this
+    /// machine) is ever requested, pictures and clips alike.
     static bool isLoadable(const QUrl& url);
-    /// An address as the service sends it, as a URL when it is a web address (the one rule of
-    /// UrlOpener::webUrl); otherwise an empty URL.
+    /// An address as the service sends it, as a URL when it parses strictly as a web address
+    /// (UrlOpener::webUrl) that may be fetched (isLoadable); otherwise an empty URL.
     static QUrl parseSource(const QString& text);
 
     /// A decoded picture already in memory (in either pool) for this address and box, else a

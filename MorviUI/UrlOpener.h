@@ -2,8 +2,9 @@
 
 // Opens links that come from the service or the ad host. Only web addresses (http or https with a
 // host, and no user name or password) are ever handed on: a "file:", "javascript:" or
-// custom-scheme link would otherwise reach whatever the desktop has registered for it. The same
-// rule decides what the image loader and the media views may fetch.
+// custom-scheme link would otherwise reach whatever the desktop has registered for it. What the
+// app fetches itself (pictures, clips) must also pass the stricter rule of isFetchableUrl, which
+// takes plain http only from this machine (ImageLoader::parseSource).
 
 #include <QObject>
 #include <QString>
@@ -41,7 +42,7 @@ public:
     static UrlOpener* instance();
     static UrlOpener* create(QQmlEngine*, QJSEngine*);
 
-    /// Whether a parsed URL may be opened or loaded: valid, http or https, with a host and
+    /// Whether a parsed URL may be opened: valid, http or https, with a host and
     /// without a user name or password.
     static bool isWebUrl(const QUrl& url);
     /// The address as a URL when it parses strictly and is a web address (isWebUrl); otherwise

@@ -94,7 +94,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What dpkg-shlibdeps cannot see, because the app loads it at run time rather than linking it:
 # Qt's QML modules the app's QML imports (QtQuick, Controls and Templates, Layouts, Window, Shapes,
-# Dialogs, QtQml.Models, QtMultimedia, Qt5Compat.GraphicalEffects; WorkerScript comes with QtQuick),
+# Dialogs and the folder model its own file chooser needs where the desktop has no native one
+# (Qt.labs.folderlistmodel), QtQml.Models, QtMultimedia, Qt5Compat.GraphicalEffects; WorkerScript comes with QtQuick),
 # Qt's SVG image plugin the bundled symbols go through (the linker drops libqt6svg6 from the
 # executable when no SVG class is called directly), and the fonts the typography names (Inter
 # for Latin text, Noto Sans CJK for Chinese in the reader's script). The SVG plugin is in
@@ -114,6 +115,7 @@ set(MORVI_RUNTIME_DEPENDS
   qml6-module-qtquick-window
   qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs
+  qml6-module-qt-labs-folderlistmodel
   qml6-module-qtqml-models
   qml6-module-qtqml-workerscript
   qml6-module-qtmultimedia

@@ -31,7 +31,7 @@ PACKAGES=(
   qt6-5compat-dev qt6-svg-dev libqt6svg6
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml qml6-module-qtqml-workerscript
-  qml6-module-qtquick-dialogs qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel qml6-module-qtmultimedia qml6-module-qt5compat-graphicaleffects
   qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtqml-models qml6-module-qt-labs-platform
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
   libxcb1-dev libicu-dev libsimdjson-dev libsqlite3-dev libcpp-httplib-dev libssl-dev

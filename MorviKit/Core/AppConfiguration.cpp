@@ -3,7 +3,6 @@
 #include "MorviKit/Networking/RequestSigner.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -59,16 +58,14 @@ QUrl parseHostUrl(const char* name, const QString& text)
     const QUrl url(text, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         throw ConfigurationError(setting, QStringLiteral("is not a valid absolute URL"));
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http")) {
-        if (!isLoopbackHost(url.host()))
-            throw ConfigurationError(setting,
-                QStringLiteral("uses plain http:// for a host that is not loopback; use https://"));
-    } else if (scheme != QLatin1String("https")) {
-        throw ConfigurationError(setting, QStringLiteral("must be an https:// URL"));
-    }
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
         throw ConfigurationError(setting, QStringLiteral("must not carry credentials, a query or a fragment"));
+    if (!isFetchableUrl(url)) {
+        if (url.scheme().toLower() == QLatin1String("http"))
+            throw ConfigurationError(setting,
+                QStringLiteral("uses plain http:// for a host that is not loopback; use https://"));
+        throw ConfigurationError(setting, QStringLiteral("must be an https:// URL"));
+    }
     return url;
 }
 
@@ -190,16 +187,6 @@ AppConfiguration AppConfiguration::load(const QString& filePath, const QProcessE
         config.tlsTrust = std::move(*trust);
     }
     return config;
-}
-
-bool isLoopbackHost(const QString& host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    if (!address.setAddress(host))
-        return false;
-    return address.isLoopback();
 }
 
 bool isValidUtf8(const QByteArray& bytes)

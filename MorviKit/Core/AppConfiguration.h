@@ -4,6 +4,7 @@
 // shared with it and the name of the secure-store entries. Read from a JSON file, then overridden
 // by environment variables. Nothing here ever puts a secret's value into a message.
 
+#include "MorviKit/Networking/FetchRule.h"
 #include "MorviKit/Networking/SecureNetwork.h"
 
 #include <QByteArray>
@@ -54,9 +55,6 @@ struct AppConfiguration {
     /// The settings every start needs, by their names in the file, in the order they are checked.
     static QStringList requiredSettings();
 };
-
-/// True for 127.0.0.0/8, ::1 and "localhost".
-bool isLoopbackHost(const QString& host);
 
 /// Strict UTF-8: no overlongs, surrogates or code points above U+10FFFF.
 bool isValidUtf8(const QByteArray& bytes);

@@ -1,6 +1,6 @@
 #include "MorviKit/Services/AdService.h"
 
-#include "MorviKit/Core/AppConfiguration.h"
+#include "MorviKit/Networking/FetchRule.h"
 #include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Networking/Transport.h"
 
@@ -16,13 +16,7 @@ namespace {
 
 QString zonesAddress(const QUrl& host)
 {
-    if (!host.isValid() || host.host().isEmpty() || !host.userInfo().isEmpty() || host.hasQuery()
-        || host.hasFragment())
-        return {};
-    const QString scheme = host.scheme().toLower();
-    const bool allowed = scheme == QLatin1String("https")
-        || (scheme == QLatin1String("http") && isLoopbackHost(host.host()));
-    if (!allowed)
+    if (!isFetchableUrl(host) || host.hasQuery() || host.hasFragment())
         return {};
     // StripTrailingSlash keeps a lone "/" path, so trailing slashes go by hand.
     QString base = host.toString(QUrl::FullyEncoded);

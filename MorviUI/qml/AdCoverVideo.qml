@@ -3,8 +3,8 @@ import MorviUI
 
 // An ad's looping muted video filling the frame the caller gives it (the card's 120 × 170 by
 // default), rounded, with a faint border; a poster with the ad's title where the renderer cannot
-// draw video. Only the border shows when the address is not a web
-// address or the video cannot be played.
+// draw video. Only the border shows when the address is not one the app may fetch or the video
+// cannot be played.
 Item {
     id: root
 

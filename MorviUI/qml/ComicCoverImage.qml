@@ -3,8 +3,8 @@ import MorviUI
 
 // A comic's cover filling a frame the caller sizes (width, height), with rounded corners and a
 // faint border. A grey shimmering block stands in until the picture is there, and stays when the
-// address is empty, does not parse or fails to load; when the picture's host was refused for its
-// certificate, the block says what was wrong with it.
+// address is empty, does not parse or fails to load; when the picture's host was refused (for its
+// certificate, or for plain http from elsewhere than this machine), the block says what was wrong.
 Item {
     id: root
 

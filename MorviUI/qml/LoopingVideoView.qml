@@ -3,14 +3,14 @@ import QtMultimedia
 import MorviUI
 
 // A muted video that plays in a loop for as long as the view exists, filling the view and
-// cropping the overflow. Only web addresses are loaded, and only through the app's checked
-// connection (ClipSource); anything else leaves the view empty, as does a video that cannot be
-// had or played.
+// cropping the overflow. Only addresses the app may fetch (https, or http to this machine) are
+// loaded, and only through the app's checked connection (ClipSource); anything else leaves the
+// view empty, as does a video that cannot be had or played.
 Item {
     id: root
 
     property string url: ""
-    readonly property url source: UrlOpener.webUrl(root.url)
+    readonly property url source: clip.address
     readonly property alias playbackState: player.playbackState
     /// What the player was given: a kept file, never a web address.
     readonly property alias playedFrom: player.source

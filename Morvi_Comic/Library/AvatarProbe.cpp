@@ -2,13 +2,13 @@
 
 #include "MorviKit/Core/Sleeps.h"
 #include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Networking/FetchRule.h"
 #include "MorviKit/Networking/ReplyDone.h"
 #include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
 
 #include <QDateTime>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -57,15 +57,7 @@ QString AvatarProbe::probeUrl(const QString& url, qint64 nowMs)
 
 bool AvatarProbe::isAcceptedAvatarUrl(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    if (scheme != QLatin1String("http"))
-        return false;
-    const QString host = url.host().toLower();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    return isFetchableUrl(url);
 }
 
 bool AvatarProbe::confirms(int status, const QString& mimeType)

@@ -66,7 +66,7 @@ public:
     /// `url` with every "cb" item replaced by one "cb" = `nowMs` at the end; unchanged when it
     /// does not parse.
     static QString probeUrl(const QString& url, qint64 nowMs);
-    /// Only https, or http to a loopback host (the local stand-in), with a host and no user info.
+    /// The app's rule for what it fetches (isFetchableUrl).
     static bool isAcceptedAvatarUrl(const QUrl& url);
     /// A 2xx status and a type beginning with "image/", in any case.
     static bool confirms(int status, const QString& mimeType);

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import MorviUI
 import MorviComic.Library
@@ -421,12 +420,14 @@ Item {
         onAccepted: root.viewModel.confirmLogout()
     }
 
-    FileDialog {
+    MorviFileDialog {
         id: fileDialog
+        objectName: "avatarFileDialog"
+        anchors.fill: parent
         title: qsTr("Choose Avatar")
         nameFilters: [qsTr("Pictures (*.png *.jpg *.jpeg *.webp *.gif *.bmp)")]
         // The view model looks at the file first: the crop dialog opens only on a picture.
-        onAccepted: root.viewModel.pickAvatar(selectedFile)
+        onAccepted: (file) => root.viewModel.pickAvatar(file)
     }
 
     Connections {

@@ -314,5 +314,13 @@
         <source>not confirmed yet</source>
         <translation>not confirmed yet</translation>
     </message>
+    <message>
+        <source>Files can&apos;t be chosen here: the Qt module %1 is not installed.</source>
+        <translation>Files can&apos;t be chosen here: the Qt module %1 is not installed.</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
+        <translation>The picture&apos;s host doesn&apos;t use a secure connection.</translation>
+    </message>
 </context>
 </TS>

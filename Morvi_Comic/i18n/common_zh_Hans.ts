@@ -313,5 +313,13 @@
         <source>not confirmed yet</source>
         <translation>尚未确认</translation>
     </message>
+    <message>
+        <source>Files can&apos;t be chosen here: the Qt module %1 is not installed.</source>
+        <translation>无法在此选择文件：未安装 Qt 模块 %1。</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
+        <translation>图片的主机未使用安全连接。</translation>
+    </message>
 </context>
 </TS>

@@ -313,5 +313,13 @@
         <source>not confirmed yet</source>
         <translation>尚未確認</translation>
     </message>
+    <message>
+        <source>Files can&apos;t be chosen here: the Qt module %1 is not installed.</source>
+        <translation>無法在此選擇檔案：未安裝 Qt 模組 %1。</translation>
+    </message>
+    <message>
+        <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
+        <translation>圖片的主機未使用安全連線。</translation>
+    </message>
 </context>
 </TS>

@@ -111,7 +111,7 @@ void PrintTo(const MediaCase& c, std::ostream* os) { *os << c.name; }
 
 class AdMediaChoiceTest : public ::testing::TestWithParam<MediaCase> {};
 
-TEST_P(AdMediaChoiceTest, VideoOnlyForLowerCaseMp4AndOnlyWebMediaIsLoaded)
+TEST_P(AdMediaChoiceTest, VideoOnlyForLowerCaseMp4AndOnlyMediaTheAppMayFetchIsLoaded)
 {
     const MediaCase& c = GetParam();
     const AdPresentation ad(Ad{QStringLiteral("T"), QStringLiteral("https://a.example/x"), QString::fromUtf8(c.image)});
@@ -132,6 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
         MediaCase{"Mov", "https://cdn.example.com/ad.mov", false, true},
         MediaCase{"Jpeg", "https://cdn.example.com/ad.jpg", false, true},
         MediaCase{"LocalVideo", "file:///home/user/ad.mp4", true, false},
+        MediaCase{"PlainHttpPictureElsewhere", "http://cdn.example.com/ad.jpg", false, false},
+        MediaCase{"PlainHttpVideoElsewhere", "http://cdn.example.com/ad.mp4", true, false},
+        MediaCase{"PlainHttpVideoOnThisMachine", "http://127.0.0.1:9/ad.mp4", true, true},
         MediaCase{"ScriptPicture", "javascript:alert(1)", false, false},
         MediaCase{"Empty", "", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -445,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"LoopingVideoViewNotWeb", "LoopingVideoView { width: 120; height: 170; url: \"file:///tmp/a.mp4\" }"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(LoopingVideoViewTest, LoadsOnlyWebAddresses)
+TEST(LoopingVideoViewTest, LoadsOnlyAddressesTheAppMayFetch)
 {
     const struct {
         const char* url;
@@ -453,6 +456,7 @@ TEST(LoopingVideoViewTest, LoadsOnlyWebAddresses)
     } cases[] = {
         {"http://127.0.0.1:9/a.mp4", "http://127.0.0.1:9/a.mp4"},
         {"file:///tmp/a.mp4", ""},
+        {"http://clips.example/a.mp4", ""},
         {"javascript:alert(1)", ""},
         {"", ""},
     };

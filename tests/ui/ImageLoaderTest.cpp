@@ -729,6 +729,7 @@ TEST_F(ImageLoaderTest, OnlyWebAddressesAreEverRequested)
         QStringLiteral("http:///x.png"),
         QStringLiteral("http://someone:secret@127.0.0.1:%1/x.png").arg(port),
         QStringLiteral("http://127.0.0.1:%1/a b.png").arg(port),
+        QStringLiteral("http://pictures.example:%1/x.png").arg(port),
     };
     for (const QString& source : sources) {
         SCOPED_TRACE(source.toStdString());

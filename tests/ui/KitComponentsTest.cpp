@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
             LoadCase{"Shimmer", "Item { Shimmer { width: 200; height: 100; radius: 12; Rectangle { anchors.fill: parent; radius: 12 } } }"},
             LoadCase{"ShimmerPlaceholder", "Item { ShimmerPlaceholder { width: parent.width; height: 20 } }"},
             LoadCase{"RoundedClip", "Item { RoundedClip { width: 80; height: 80; circular: true; Rectangle { anchors.fill: parent; color: \"red\" } } }"},
+            LoadCase{"FileDialog", "Item { MorviFileDialog { anchors.fill: parent; title: \"Choose\" } }"},
             LoadCase{"KitGallery", "import MorviGallery\nKitGallery {}"}),
         ::testing::Bool()),
     [](const auto& info) {
