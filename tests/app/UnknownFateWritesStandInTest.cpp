@@ -10,9 +10,9 @@
 //   sent once.
 // - A folder renamed or deleted: the library shows the new name, or no folder, dimmed, until the
 //   service settles it.
-// - Writes still on their way or waiting in their lane when the app quits: at the next sign-in of
-//   their account the service is read first, what it holds is not sent again, what it lacks is
-//   sent once, and the comic page shows it as chosen, pending, until then.
+// - Writes waiting in their lane or on their way when the app quits: at the next sign-in of their
+//   account the service is read first, what it holds is not sent again, what it lacks is sent
+//   once, and the comic page shows it as chosen, pending, until then.
 // - A reading position left unsent on the device: it goes when its account signs in, from the
 //   sign-in screen, and Continue Reading shows it while the service does not have it yet.
 
@@ -507,9 +507,10 @@ TEST_F(UnknownFateWrites, AnUnsentPositionGoesWhenItsAccountSignsInAndContinueRe
 TEST_F(UnknownFateWrites, WritesUnconfirmedAtQuitGoOnceAtTheNextSignInAfterReadingTheService)
 {
     ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
-    // The last run, quit while a like was on its way with an unlike waiting behind it in the
-    // comic's lane, and a bookmark on its way beside them. What it kept is on its "disk".
+    // The last run quit while a like waited in the comic's lane behind an earlier request that
+    // never ended, and a bookmark was on its way. What it kept is on its "disk".
     InMemoryUserDefaults disk;
+    HeldSleeps earlierRequest; // the request the like waited behind; ends before the disk goes
     {
         auto earlier = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.unknown-fate-tests")), disk);
         auto listing = earlier->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
@@ -518,57 +519,55 @@ TEST_F(UnknownFateWrites, WritesUnconfirmedAtQuitGoOnceAtTheNextSignInAfterReadi
         auto folders = earlier->bookmarkService()->listFolders(25, std::nullopt);
         const QString folder = await(std::move(folders)).folders.value(0).id;
         ASSERT_FALSE(folder.isEmpty());
-        const auto dependencies = ComicDetailPages::dependenciesOf(screenServicesOf(*earlier));
+        auto dependencies = ComicDetailPages::dependenciesOf(screenServicesOf(*earlier));
         ASSERT_TRUE(dependencies);
+        dependencies->requestLanes = std::make_shared<ComicRequestLanes>();
+        (void)dependencies->requestLanes->run(comicoutbox::laneOf(comic.id, comicoutbox::likeComic),
+            [hold = earlierRequest.function()] { return hold(std::chrono::hours(1)); });
         auto lastRun = std::make_unique<ComicDetailViewModel>(comic.id, *dependencies);
         await(lastRun->load());
-        ASSERT_TRUE(hold(QStringLiteral("likeComic")));
         ASSERT_TRUE(hold(QStringLiteral("createBookmark")));
         lastRun->startToggleLike();
-        lastRun->startToggleLike();
         lastRun->startAddBookmark(folder);
-        ASSERT_TRUE(qml.waitFor([&] {
-            return service.requestCount(QStringLiteral("likeComic")) == 1 && service.requestCount(QStringLiteral("createBookmark")) == 1;
-        }, kWait));
-        EXPECT_EQ(earlier->outbox()->writes().size(), 3);
+        ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(QStringLiteral("createBookmark")) == 1; }, kWait));
+        EXPECT_TRUE(lastRun->isLiked());
+        EXPECT_EQ(earlier->outbox()->writes().size(), 2);
         lastRun.reset();
         earlier.reset(); // quits: what is on its way is cancelled
     }
-    EXPECT_EQ(service.requestCount(QStringLiteral("unlikeComic")), 0) << "the unlike left before the quit";
-    // The service stores the like and the bookmark after the app has gone.
+    EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 0) << "the like left before the quit";
+    // The service stores the bookmark after the app has gone.
     ASSERT_TRUE(service.releaseDelayed());
-    ASSERT_TRUE(carriedOut(QStringLiteral("likeComic")));
     ASSERT_TRUE(carriedOut(QStringLiteral("createBookmark")));
 
-    // This run, on the same disk; the unlike the service lacks is held when it comes.
+    // This run, on the same disk; the like the service lacks is held when it comes.
     build();
     if (HasFatalFailure())
         return;
     for (auto it = disk.values().cbegin(); it != disk.values().cend(); ++it)
         shell->defaults.setValue(it.key(), it.value());
-    ASSERT_TRUE(hold(QStringLiteral("unlikeComic")));
+    ASSERT_TRUE(hold(QStringLiteral("likeComic")));
     openComicPage();
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(QStringLiteral("unlikeComic")) == 1; }, kWait))
-        << "the unlike was not sent at sign-in";
-    // The page shows the reader's last choice, not liked, marked pending while it is on its way;
-    // the bookmark the service has is no longer pending.
+    ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(QStringLiteral("likeComic")) == 1; }, kWait))
+        << "the like was not sent at sign-in";
+    // The page shows the like as chosen, marked pending while it is on its way; the bookmark the
+    // service has is no longer pending.
     ASSERT_TRUE(qml.waitFor([&] { return !page->bookmarkPending(); }, kWait));
-    EXPECT_FALSE(page->isLiked());
+    EXPECT_TRUE(page->isLiked());
     EXPECT_TRUE(page->likePending());
     EXPECT_TRUE(page->isBookmarked());
 
     ASSERT_TRUE(service.releaseDelayed());
     ASSERT_TRUE(qml.waitFor([&] { return shell->container->outbox()->writes().isEmpty() && !page->likePending(); }, kWait));
-    EXPECT_FALSE(page->isLiked());
+    EXPECT_TRUE(page->isLiked());
     auto asking = shell->container->comicService()->getComic(comic.id);
     const UserState held = await(std::move(asking)).userState;
-    EXPECT_FALSE(held.isLiked);
+    EXPECT_TRUE(held.isLiked);
     EXPECT_TRUE(held.isBookmarked);
     EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 1);
-    EXPECT_EQ(service.requestCount(QStringLiteral("unlikeComic")), 1);
-    EXPECT_EQ(service.requestCount(QStringLiteral("createBookmark")), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("createBookmark")), 1) << "the stored bookmark was sent again";
 }
 
 // Folder changes an earlier run kept unsent: at the next sign-in the service's folders are read
