@@ -196,6 +196,15 @@ void AuthManager::signOutForNow()
     setState(AuthState::unauthenticated());
 }
 
+void AuthManager::stopSessionCheck()
+{
+    if (m_state.isAuthenticated())
+        return;
+    // A restore's every step awaits through the generation: moving it on drops whatever the
+    // check learns, and the session it installed goes with it.
+    newEpoch();
+}
+
 // ---- token store --------------------------------------------------------------------------------
 
 QCoro::Task<bool> AuthManager::acquireStore()

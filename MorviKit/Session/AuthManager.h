@@ -123,6 +123,12 @@ public:
     void setAvatarPreviewData(std::optional<QByteArray> data);
     Q_INVOKABLE void clearAvatarPreviewData() { setAvatarPreviewData(std::nullopt); }
 
+    /// The reader chose to sign in afresh rather than wait for a kept session: a restore still
+    /// on its way (bootstrap) ends without effect whatever the service answers it, so it neither
+    /// opens the kept account nor ends the sign-in the reader starts next. The kept tokens stay
+    /// stored until someone signs in. Does nothing while signed in.
+    void stopSessionCheck();
+
     /// Tells the service, then deletes both tokens and the persist flag. Never throws. From the
     /// moment it begins no refresh starts or saves, and requests answered 401 fail as unauthorized.
     QCoro::Task<void> logout();

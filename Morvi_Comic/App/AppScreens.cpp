@@ -26,6 +26,7 @@ ScreenServices screenServicesOf(DependencyContainer& container)
     services.progressStore = &container.readingProgressStore();
     services.readingHistoryService = container.readingHistoryService();
     services.progressUploader = container.progressUploader();
+    services.outbox = container.outbox();
     services.adService = container.adService();
     services.userDefaults = &container.userDefaults();
     const QUrl shareHost = container.configuration().shareHost;
@@ -46,6 +47,7 @@ LibraryScreens::Services libraryServicesOf(DependencyContainer& container)
     library.readingHistoryService = container.readingHistoryService();
     library.adService = container.adService();
     library.readingProgressStore = &container.readingProgressStore();
+    library.outbox = container.outbox();
 #ifdef MORVI_VERSION_NAME
     library.version = QStringLiteral(MORVI_VERSION_NAME);
 #endif

@@ -17,7 +17,10 @@
 #include "MorviKit/Services/UserService.h"
 #include "MorviKit/Session/AuthManager.h"
 #include "MorviKit/Session/KeychainService.h"
+#include "MorviKit/Stores/Outbox.h"
 #include "MorviKit/Stores/ProgressUploader.h"
+#include "Morvi_Comic/ComicDetail/ComicOutbox.h"
+#include "Morvi_Comic/Library/FolderOutbox.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
@@ -86,6 +89,8 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
         return auth->isAuthenticated() ? auth->currentUserId() : QString();
     });
     m_unownedProgressUnplaced = ReadingProgressStore::hasUnowned(m_defaults);
+    // 10. The writes the service has not confirmed yet, the signed-in account's only.
+    m_outbox = std::make_shared<Outbox>(m_defaults);
     connect(m_authManager.get(), &AuthManager::stateChanged, this, &DependencyContainer::followSignedInAccount);
     connect(m_authManager.get(), &AuthManager::currentUserChanged, this, &DependencyContainer::followSignedInAccount);
 
@@ -123,6 +128,15 @@ void DependencyContainer::followSignedInAccount()
         // is open, rather than only when the same comic is opened in the reader again.
         if (!account.isEmpty() && m_progressUploader)
             m_progressUploader->sendUnsent(*m_readingProgressStore);
+    }
+    if (m_outbox->account() != account) {
+        m_outbox->setAccount(account);
+        // What this reader did that the service never confirmed (the app quit while it waited, or
+        // its answer was lost) goes now, after a look at what the service holds.
+        if (!account.isEmpty()) {
+            comicoutbox::sendKept({ m_comicService, m_bookmarkService, ComicRequestLanes::shared(), m_outbox });
+            folderoutbox::sendKept(m_bookmarkService, m_outbox);
+        }
     }
 }
 

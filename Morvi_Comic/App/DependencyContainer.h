@@ -41,6 +41,7 @@ class EngagementTracker;
 class EpisodeServiceProtocol;
 class KeychainServiceProtocol;
 class ReadingHistoryServiceProtocol;
+class Outbox;
 class ProgressUploader;
 class ReadingProgressStore;
 class RecommendationServiceProtocol;
@@ -112,6 +113,8 @@ public:
     /// The signed-in account's positions and read marks; nobody's while signed out.
     ReadingProgressStore& readingProgressStore() const { return *m_readingProgressStore; }
     const std::shared_ptr<ProgressUploader>& progressUploader() const { return m_progressUploader; }
+    /// The signed-in account's writes the service has not confirmed yet.
+    const std::shared_ptr<Outbox>& outbox() const { return m_outbox; }
     /// Confirms uploaded avatars; outlives every profile sheet.
     AvatarProbe& avatarProbe() const { return *m_avatarProbe; }
 
@@ -142,6 +145,7 @@ private:
     std::unique_ptr<ReadingProgressStore> m_readingProgressStore;
     std::unique_ptr<AvatarProbe> m_avatarProbe;
     std::shared_ptr<ProgressUploader> m_progressUploader;
+    std::shared_ptr<Outbox> m_outbox;
     // Positions kept before they were kept per account wait for the first sign-in to be placed.
     bool m_unownedProgressUnplaced = false;
     bool m_shutDown = false;

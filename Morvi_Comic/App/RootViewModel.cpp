@@ -191,6 +191,8 @@ void RootViewModel::signInWithAnotherAccount()
     if (m_content != Content::Unreachable)
         return;
     m_anotherAccount = true;
+    // A check of the kept session still on its way must not decide the sign-in that follows.
+    m_container.authManager().stopSessionCheck();
     updateContent();
 }
 

@@ -30,6 +30,7 @@ std::optional<ComicDetailDependencies> ComicDetailPages::dependenciesOf(const Sc
     dependencies.userDefaults = services.userDefaults;
     dependencies.progressAccount = services.currentUserId ? services.currentUserId() : QString();
     dependencies.shareUrlBuilder = services.comicShareUrl;
+    dependencies.outbox = services.outbox;
     dependencies.compactNumber = [](qint64 value) { return compactNumberText(value); };
     return dependencies;
 }

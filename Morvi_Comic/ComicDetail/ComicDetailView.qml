@@ -557,9 +557,9 @@ Item {
                                         symbol: active ? "heart.fill" : "heart"
                                         countText: root.compact(root.comic.totalLikes)
                                         accessibleName: qsTr("Like") + ", " + countText
-                                            + (root.viewModel.reactionPending ? ", " + qsTr("not confirmed yet") : "")
+                                            + (root.viewModel.likePending ? ", " + qsTr("not confirmed yet") : "")
                                         // The reader's choice, shown while the service has not confirmed it.
-                                        opacity: root.viewModel.reactionPending ? 0.6 : 1
+                                        opacity: root.viewModel.likePending ? 0.6 : 1
                                         onClicked: root.viewModel.startToggleLike()
                                         leftRadius: 22
                                     }
@@ -577,6 +577,8 @@ Item {
                                         emoji: "🤔"
                                         countText: root.compact(root.comic.totalTolimo)
                                         accessibleName: qsTr("Tolimo") + ", " + countText
+                                            + (root.viewModel.tolimoPending ? ", " + qsTr("not confirmed yet") : "")
+                                        opacity: root.viewModel.tolimoPending ? 0.6 : 1
                                         onClicked: root.viewModel.startToggleTolimo()
                                         rightRadius: 22
                                     }

@@ -142,6 +142,14 @@ bool isNotFound(const std::exception_ptr& failure)
 
 qint64 atLeastZero(qint64 value) { return std::max<qint64>(value, 0); }
 
+/// A write confirmed leaves the outbox, whether or not its page is still there to see it.
+QCoro::Task<void> confirmed(QCoro::Task<void> sending, std::shared_ptr<Outbox> outbox, Outbox::Kept kept)
+{
+    co_await std::move(sending);
+    if (outbox)
+        outbox->remove(kept);
+}
+
 QStringList strings(const QList<QString>& list) { return QStringList(list); }
 
 QVariantMap comicRow(const Comic& comic)
@@ -193,6 +201,12 @@ ComicDetailViewModel::ComicDetailViewModel(QString comicId, ComicDetailDependenc
         throw std::invalid_argument("a comic page needs its comic, episode and ad services and the user defaults");
     // Without a bookmark service no sheet is offered, so no folders are ever on their way.
     m_isLoadingBookmarkFolders = m_dependencies.bookmarkService != nullptr;
+    if (m_dependencies.outbox) {
+        connect(m_dependencies.outbox.get(), &Outbox::changed, this, [this](const QString& subject) {
+            if (subject == m_comicId)
+                keptChanged();
+        });
+    }
     // Section errors are kept as their keys; a new language changes their texts.
     connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::languageChanged, this,
         &ComicDetailViewModel::sectionsChanged);
@@ -380,6 +394,7 @@ QCoro::Task<void> ComicDetailViewModel::load()
     // yet stays as the reader chose it.
     m_unconfirmed.settleHeld();
     keepPendingChoices();
+    showKeptElsewhere();
     if (episodes->value)
         applyFirstEpisodes(std::move(*episodes->value));
     else
@@ -569,20 +584,35 @@ void ComicDetailViewModel::restoreChanged(const Reactions& values, const Reactio
     writeReactions(now);
 }
 
-QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactions before, Reactions after)
+QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, PendingChange change, Outbox::Write write)
 {
+    const Reactions before = change.before;
+    const Reactions after = change.after;
     auto ticket = m_lifetime.current();
-    auto request = m_dependencies.requestLanes->run(m_comicId, std::move(job));
+    // Kept on disk before it is even queued: a quit while it waits in its lane loses nothing.
+    const std::shared_ptr<Outbox> outbox = m_dependencies.outbox;
+    Outbox::Kept kept;
+    if (outbox) {
+        m_keeping = true;
+        kept = outbox->add(write);
+        m_keeping = false;
+        m_ownKept.insert(kept.id);
+    }
+    ComicRequestLanes::Job keptJob = [job = std::move(job), outbox, kept] { return confirmed(job(), outbox, kept); };
+    const QString lane = comicoutbox::laneOf(m_comicId, write.operation);
+    auto request = m_dependencies.requestLanes->run(lane, std::move(keptJob));
     std::exception_ptr failure;
     try {
         auto sent = co_await morvi::guarded(ticket, std::move(request));
         if (!sent)
             co_return;
+        m_ownKept.remove(kept.id);
         co_return;
     } catch (...) {
         failure = std::current_exception();
     }
     if (!isUnknownFate(failure)) {
+        dropKept(kept);
         restoreChanged(before, after);
         m_actionError.set(failure);
         co_return;
@@ -591,11 +621,12 @@ QCoro::Task<void> ComicDetailViewModel::send(ComicRequestLanes::Job job, Reactio
     // says it is already so): the page keeps the reader's choice, pending, until the service's
     // own state says whether it did.
     const quint64 id = ++m_lastPendingChange;
-    m_pendingChanges.insert(id, { before, after });
+    m_pendingChanges.insert(id, change);
     Q_EMIT changeFateChanged();
-    auto adding = m_unconfirmed.add({ [this, before, after] { return holds(m_heldByService, before, after); },
-        [this, id, before, after](bool) {
+    auto adding = m_unconfirmed.add({ [this, id] { return holds(m_pendingChanges.value(id)); },
+        [this, id, before, after, kept](bool) {
             m_pendingChanges.remove(id);
+            dropKept(kept);
             Q_EMIT changeFateChanged();
             // Only what this action changed is taken from the service; the rest may be another
             // action's.
@@ -614,6 +645,81 @@ bool ComicDetailViewModel::holds(const Reactions& service, const Reactions& befo
         && (before.isBookmarked == after.isBookmarked || service.isBookmarked == after.isBookmarked);
 }
 
+void ComicDetailViewModel::dropKept(const Outbox::Kept& kept)
+{
+    m_ownKept.remove(kept.id);
+    if (m_dependencies.outbox)
+        m_dependencies.outbox->remove(kept);
+}
+
+QList<Outbox::Write> ComicDetailViewModel::keptElsewhere() const
+{
+    QList<Outbox::Write> writes;
+    if (!m_dependencies.outbox)
+        return writes;
+    for (const Outbox::Write& write : m_dependencies.outbox->writesFor(m_comicId)) {
+        if (!m_ownKept.contains(write.id))
+            writes.append(write);
+    }
+    return writes;
+}
+
+void ComicDetailViewModel::showKeptElsewhere()
+{
+    m_keptElsewhere = keptElsewhere();
+    Q_EMIT changeFateChanged();
+    if (!m_userState || !m_comic || m_keptElsewhere.isEmpty())
+        return;
+    Reactions shown = currentReactions();
+    for (const Outbox::Write& write : std::as_const(m_keptElsewhere)) {
+        const QString& operation = write.operation;
+        if (comicoutbox::isReaction(operation)) {
+            const bool like = operation == comicoutbox::likeComic || operation == comicoutbox::unlikeComic;
+            const bool wanted = operation == comicoutbox::likeComic || operation == comicoutbox::tolimoComic;
+            if ((like ? shown.isLiked : shown.isTolimo) == wanted)
+                continue;
+            const comicdetail::ReactionChange change
+                = comicdetail::toggledReaction(like ? comicdetail::ComicReaction::Like : comicdetail::ComicReaction::Tolimo,
+                    { shown.isLiked, shown.isTolimo, shown.totalLikes, shown.totalTolimo });
+            shown.isLiked = change.after.isLiked;
+            shown.isTolimo = change.after.isTolimo;
+            shown.totalLikes = change.after.totalLikes;
+            shown.totalTolimo = change.after.totalTolimo;
+        } else if (comicoutbox::isBookmarkChange(operation)) {
+            const bool wanted = operation != comicoutbox::deleteBookmark;
+            if (shown.isBookmarked == wanted)
+                continue;
+            shown.isBookmarked = wanted;
+            shown.totalBookmarks += wanted ? 1 : -1;
+        }
+    }
+    writeReactions(shown);
+}
+
+void ComicDetailViewModel::keptChanged()
+{
+    if (m_keeping)
+        return;
+    QList<QString> before;
+    for (const Outbox::Write& write : std::as_const(m_keptElsewhere))
+        before.append(write.id);
+    QList<QString> now;
+    for (const Outbox::Write& write : keptElsewhere())
+        now.append(write.id);
+    // A write of an earlier run was settled (or a page of the same comic made one): what the
+    // service holds now is shown.
+    if (before != now && m_comic)
+        (void)load();
+}
+
+bool ComicDetailViewModel::holds(const PendingChange& change) const
+{
+    // A move leaves every flag as it was: only the folder it went to can show it.
+    if (change.movedTo)
+        return m_heldByService.isBookmarked && m_foldersHolding.contains(*change.movedTo);
+    return holds(m_heldByService, change.before, change.after);
+}
+
 ComicDetailViewModel::Reactions ComicDetailViewModel::reactionsOf(const UserState& held, const Comic& comic)
 {
     return { held.isLiked, held.isTolimo, held.isBookmarked, comic.totalLikes, comic.totalTolimo, comic.totalBookmarks };
@@ -621,21 +727,49 @@ ComicDetailViewModel::Reactions ComicDetailViewModel::reactionsOf(const UserStat
 
 bool ComicDetailViewModel::reactionPending() const
 {
-    return std::any_of(m_pendingChanges.cbegin(), m_pendingChanges.cend(), [](const auto& change) {
-        return change.first.isLiked != change.second.isLiked || change.first.isTolimo != change.second.isTolimo;
-    });
+    return likePending() || tolimoPending();
+}
+
+namespace {
+
+bool keptAny(const QList<Outbox::Write>& writes, const std::function<bool(const QString&)>& operation)
+{
+    return std::any_of(writes.cbegin(), writes.cend(), [&](const Outbox::Write& write) { return operation(write.operation); });
+}
+
+} // namespace
+
+bool ComicDetailViewModel::likePending() const
+{
+    return std::any_of(m_pendingChanges.cbegin(), m_pendingChanges.cend(),
+               [](const PendingChange& change) { return change.before.isLiked != change.after.isLiked; })
+        || keptAny(m_keptElsewhere, [](const QString& operation) {
+               return operation == comicoutbox::likeComic || operation == comicoutbox::unlikeComic;
+           });
+}
+
+bool ComicDetailViewModel::tolimoPending() const
+{
+    return std::any_of(m_pendingChanges.cbegin(), m_pendingChanges.cend(),
+               [](const PendingChange& change) { return change.before.isTolimo != change.after.isTolimo; })
+        || keptAny(m_keptElsewhere, [](const QString& operation) {
+               return operation == comicoutbox::tolimoComic || operation == comicoutbox::untolimoComic;
+           });
 }
 
 bool ComicDetailViewModel::bookmarkPending() const
 {
     return std::any_of(m_pendingChanges.cbegin(), m_pendingChanges.cend(),
-        [](const auto& change) { return change.first.isBookmarked != change.second.isBookmarked; });
+               [](const PendingChange& change) {
+                   return change.before.isBookmarked != change.after.isBookmarked || change.movedTo.has_value();
+               })
+        || keptAny(m_keptElsewhere, [](const QString& operation) { return comicoutbox::isBookmarkChange(operation); });
 }
 
 void ComicDetailViewModel::keepPendingChoices()
 {
-    for (const auto& [before, after] : std::as_const(m_pendingChanges))
-        restoreChanged(after, before, after);
+    for (const PendingChange& change : std::as_const(m_pendingChanges))
+        restoreChanged(change.after, change.before, change.after);
 }
 
 QCoro::Task<bool> ComicDetailViewModel::readServiceState()
@@ -645,7 +779,23 @@ QCoro::Task<bool> ComicDetailViewModel::readServiceState()
     auto detail = co_await morvi::guarded(ticket, std::move(fetching));
     if (!detail || !detail->detail)
         co_return false;
+    // A bookmark moved is held once its new folder lists the comic.
+    QSet<QString> movedTo;
+    for (const PendingChange& change : std::as_const(m_pendingChanges)) {
+        if (change.movedTo)
+            movedTo.insert(*change.movedTo);
+    }
+    QSet<QString> holding;
+    for (const QString& folder : std::as_const(movedTo)) {
+        auto listing = comicoutbox::folderListsComic(m_dependencies.bookmarkService, folder, m_comicId);
+        const auto listed = co_await morvi::guarded(ticket, std::move(listing));
+        if (!listed || !listed->has_value())
+            co_return false;
+        if (**listed)
+            holding.insert(folder);
+    }
     m_heldByService = reactionsOf(detail->detail->userState, detail->detail->comic);
+    m_foldersHolding = std::move(holding);
     co_return true;
 }
 
@@ -672,22 +822,30 @@ QCoro::Task<void> ComicDetailViewModel::toggleReaction(comicdetail::ComicReactio
     const auto service = m_dependencies.comicService;
     const QString id = m_comicId;
     ComicRequestLanes::Job job;
+    QString operation;
     switch (change.request) {
     case comicdetail::ReactionRequest::Like:
         job = [service, id] { return discardResult(service, service->likeComic(id)); };
+        operation = comicoutbox::likeComic;
         break;
     case comicdetail::ReactionRequest::Unlike:
         job = [service, id] { return discardResult(service, service->unlikeComic(id)); };
+        operation = comicoutbox::unlikeComic;
         break;
     case comicdetail::ReactionRequest::Tolimo:
         job = [service, id] { return discardResult(service, service->tolimoComic(id)); };
+        operation = comicoutbox::tolimoComic;
         break;
     case comicdetail::ReactionRequest::Untolimo:
         job = [service, id] { return discardResult(service, service->untolimoComic(id)); };
+        operation = comicoutbox::untolimoComic;
         break;
     }
     writeReactions(after);
-    co_await send(std::move(job), before, currentReactions());
+    PendingChange pending { before, currentReactions(), std::nullopt };
+    Outbox::Write write { operation, m_comicId, {}, {}, {} };
+    auto sending = send(std::move(job), std::move(pending), std::move(write));
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ComicDetailViewModel::toggleLike()
@@ -711,7 +869,13 @@ QCoro::Task<void> ComicDetailViewModel::addBookmark(QString folderId)
     ComicRequestLanes::Job job;
     const auto service = m_dependencies.bookmarkService;
     const QString id = m_comicId;
+    std::optional<QString> movedTo;
+    QString operation = comicoutbox::createBookmark;
     if (before.isBookmarked) {
+        movedTo = folderId;
+        operation = comicoutbox::moveBookmark;
+        // What an earlier check read of the folders says nothing of this move.
+        m_foldersHolding.clear();
         job = [service, id, folderId] { return discardResult(service, service->moveBookmark(id, folderId)); };
     } else {
         after.isBookmarked = true;
@@ -721,7 +885,10 @@ QCoro::Task<void> ComicDetailViewModel::addBookmark(QString folderId)
         };
     }
     writeReactions(after);
-    co_await send(std::move(job), before, currentReactions());
+    PendingChange pending { before, currentReactions(), movedTo };
+    Outbox::Write write { operation, m_comicId, folderId, {}, {} };
+    auto sending = send(std::move(job), std::move(pending), std::move(write));
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ComicDetailViewModel::removeBookmark()
@@ -737,7 +904,10 @@ QCoro::Task<void> ComicDetailViewModel::removeBookmark()
     const QString id = m_comicId;
     ComicRequestLanes::Job job = [service, id] { return discardResult(service, service->deleteBookmark(id)); };
     writeReactions(after);
-    co_await send(std::move(job), before, currentReactions());
+    PendingChange pending { before, currentReactions(), std::nullopt };
+    Outbox::Write write { comicoutbox::deleteBookmark, m_comicId, {}, {}, {} };
+    auto sending = send(std::move(job), std::move(pending), std::move(write));
+    co_await std::move(sending);
 }
 
 QCoro::Task<void> ComicDetailViewModel::loadBookmarkFolders()

@@ -3,9 +3,12 @@
 // Everything the comic page shows about one comic: the record, its uploader, the reader's state
 // for it, the first episode pages, similar comics, the latest comments and the page's ad. One
 // load fetches all five at once and shows them together; the reactions and bookmark changes show
-// at once and are taken back, field by field, when the service refuses them.
+// at once and are taken back, field by field, when the service refuses them. Each change is kept
+// in the outbox until the service confirms it; changes kept by an earlier run and not sent yet
+// show as the reader chose them, pending, until they are (ComicOutbox).
 
 #include "Morvi_Comic/ComicDetail/ComicDetailRules.h"
+#include "Morvi_Comic/ComicDetail/ComicOutbox.h"
 #include "Morvi_Comic/ComicDetail/ComicRequestLanes.h"
 #include "Morvi_Comic/ComicDetail/RecordListModel.h"
 
@@ -61,6 +64,9 @@ struct ComicDetailDependencies {
     /// Whose reading positions and read marks the page shows: the signed-in account's.
     QString progressAccount;
     std::shared_ptr<ComicRequestLanes> requestLanes = ComicRequestLanes::shared();
+    /// Keeps every reaction and bookmark change until the service confirms it; none: nothing is
+    /// kept beyond the page.
+    std::shared_ptr<Outbox> outbox;
     /// The web link a comic is shared by, from its short code or id; none: no sharing.
     std::function<QUrl(const QString&)> shareUrlBuilder;
     /// A count in compact notation; none: the plain number.
@@ -134,7 +140,10 @@ class ComicDetailViewModel : public QObject {
     /// next load of the page ask too.
     Q_PROPERTY(bool changeFateUnknown READ changeFateUnknown NOTIFY changeFateChanged FINAL)
     /// A like or tolimo, or the bookmark, is shown as the reader chose it but not confirmed yet.
+    /// Each reaction's mark is its own: a tolimo tapped from nothing leaves the like unmarked.
     Q_PROPERTY(bool reactionPending READ reactionPending NOTIFY changeFateChanged FINAL)
+    Q_PROPERTY(bool likePending READ likePending NOTIFY changeFateChanged FINAL)
+    Q_PROPERTY(bool tolimoPending READ tolimoPending NOTIFY changeFateChanged FINAL)
     Q_PROPERTY(bool bookmarkPending READ bookmarkPending NOTIFY changeFateChanged FINAL)
 
 public:
@@ -212,6 +221,8 @@ public:
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
     bool changeFateUnknown() const { return m_unconfirmed.isPending(); }
     bool reactionPending() const;
+    bool likePending() const;
+    bool tolimoPending() const;
     bool bookmarkPending() const;
     /// Asks the service again what it holds for changes whose fate is unknown, and shows it.
     Q_INVOKABLE void checkChangesAgain() { m_unconfirmed.checkAgain(); }
@@ -313,11 +324,30 @@ private:
     /// Writes `values` into just the fields this action changed (`before` differs from `after`).
     void restoreChanged(const Reactions& values, const Reactions& before, const Reactions& after);
     QCoro::Task<void> toggleReaction(comicdetail::ComicReaction tapped);
+    /// A change not confirmed yet: its values before and after, and for a bookmark moved, the
+    /// folder it went to.
+    struct PendingChange {
+        Reactions before;
+        Reactions after;
+        std::optional<QString> movedTo;
+    };
     /// Sends `job` in the comic's lane. A refused request puts back what the action changed and
     /// says so; one whose fate is unknown stays as chosen until the service's state settles it.
-    QCoro::Task<void> send(ComicRequestLanes::Job job, Reactions before, Reactions after);
+    /// `write` is what the outbox keeps of it until the service confirms it.
+    QCoro::Task<void> send(ComicRequestLanes::Job job, PendingChange change, Outbox::Write write);
+    /// The page's own write is settled: it leaves the outbox.
+    void dropKept(const Outbox::Kept& kept);
+    /// The comic's writes the outbox keeps that this page did not make (an earlier run's, not
+    /// sent yet), oldest first.
+    QList<Outbox::Write> keptElsewhere() const;
+    /// Shows the writes kept elsewhere over the state just loaded, as the reader chose them.
+    void showKeptElsewhere();
+    /// The outbox's writes of this comic came or went.
+    void keptChanged();
     /// Whether the service's values hold what a change from `before` to `after` asked for.
     static bool holds(const Reactions& service, const Reactions& before, const Reactions& after);
+    /// Whether the service's state, as the last load or check read it, holds the change.
+    bool holds(const PendingChange& change) const;
     static Reactions reactionsOf(const UserState& held, const Comic& comic);
     /// Puts the reader's choices of the changes still pending back over a state just loaded.
     void keepPendingChoices();
@@ -368,7 +398,12 @@ private:
     bool m_loadStartedBeforeShown = false;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
     Reactions m_heldByService; // as the last load or check read it
-    QHash<quint64, std::pair<Reactions, Reactions>> m_pendingChanges; // before and after, by change
+    QHash<quint64, PendingChange> m_pendingChanges; // by change
+    QSet<QString> m_ownKept; // the outbox's ids of this page's writes not settled yet
+    QList<Outbox::Write> m_keptElsewhere; // as shown since the last load
+    bool m_keeping = false; // handing a write of its own to the outbox
+    // The folders of pending moves whose bookmarks, as the last check read them, list the comic.
+    QSet<QString> m_foldersHolding;
     quint64 m_lastPendingChange = 0;
     Section m_episodesSection;
     Section m_similarSection;

@@ -1,9 +1,10 @@
 #pragma once
 
-// Requests that change one comic (like, tolimo, bookmark) leave one after another, in the order
-// the reader made them: an unlike tapped right after a like must never reach the service first.
-// Each comic has its own lane; lanes of different comics run side by side. A lane keeps going
-// after the page that queued the work is gone, so what the reader asked for is still sent.
+// Requests that change one thing (a comic's reaction, a comic's bookmark) leave one after another,
+// in the order the reader made them: an unlike tapped right after a like must never reach the
+// service first. Each thing has its own lane, named by the caller (comicoutbox::laneOf); lanes
+// run side by side, so a bookmark never waits for a like. A lane keeps going after the page that
+// queued the work is gone, so what the reader asked for is still sent.
 
 #include <QCoroTask>
 #include <QHash>

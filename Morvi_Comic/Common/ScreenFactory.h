@@ -35,6 +35,7 @@ class CommentServiceProtocol;
 class EngagementTrackerProtocol;
 class EpisodeServiceProtocol;
 class ReadingHistoryServiceProtocol;
+class Outbox;
 class ProgressUploader;
 class ReadingProgressStore;
 class RecommendationServiceProtocol;
@@ -54,6 +55,8 @@ struct ScreenServices {
     std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
     /// Sends the positions readers hand over as they close; outlives every screen.
     std::shared_ptr<ProgressUploader> progressUploader;
+    /// Keeps the reader's writes until the service confirms them; outlives every screen.
+    std::shared_ptr<Outbox> outbox;
     /// The sponsored rows of pushed lists and the reader's settings.
     std::shared_ptr<AdServiceProtocol> adService;
     UserDefaults* userDefaults = nullptr;

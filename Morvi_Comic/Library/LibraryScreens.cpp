@@ -47,13 +47,17 @@ QByteArray LibraryScreens::avatarPreviewData() const
 
 ProfileViewModel* LibraryScreens::newProfileViewModel(QObject* owner)
 {
-    return owned(new ProfileViewModel(*m_services.authManager, m_services.userService, *m_services.defaults,
-        *m_services.avatarProbe, { m_services.version, m_services.build }, owner));
+    auto* profile = new ProfileViewModel(*m_services.authManager, m_services.userService, *m_services.defaults,
+        *m_services.avatarProbe, { m_services.version, m_services.build }, owner);
+    profile->setOutbox(m_services.outbox);
+    return owned(profile);
 }
 
 LibraryViewModel* LibraryScreens::newLibraryViewModel(QObject* owner)
 {
-    return owned(new LibraryViewModel(m_services.bookmarkService, owner));
+    auto* library = new LibraryViewModel(m_services.bookmarkService, owner);
+    library->setOutbox(m_services.outbox);
+    return owned(library);
 }
 
 FolderBookmarksViewModel* LibraryScreens::newFolderBookmarksViewModel(const QString& folderId, QObject* owner)

@@ -25,6 +25,7 @@ class BookmarkServiceProtocol;
 class FolderBookmarksViewModel;
 class FolderPickerViewModel;
 class LibraryViewModel;
+class Outbox;
 class ProfileViewModel;
 class ReadingHistoryListViewModel;
 class ReadingHistoryServiceProtocol;
@@ -49,6 +50,8 @@ public:
         std::shared_ptr<ReadingHistoryServiceProtocol> readingHistoryService;
         std::shared_ptr<AdServiceProtocol> adService;
         ReadingProgressStore* readingProgressStore = nullptr;
+        /// The reader's unconfirmed changes, which Log Out asks about.
+        std::shared_ptr<Outbox> outbox;
         QString version;
         QString build;
     };

@@ -1,5 +1,6 @@
 #include "LibraryViewModel.h"
 
+#include "FolderOutbox.h"
 #include "FolderPickerViewModel.h"
 
 #include "Morvi_Comic/Common/ErrorText.h"
@@ -30,6 +31,61 @@ LibraryViewModel::LibraryViewModel(std::shared_ptr<BookmarkServiceProtocol> book
 }
 
 LibraryViewModel::~LibraryViewModel() = default;
+
+void LibraryViewModel::setOutbox(std::shared_ptr<Outbox> outbox)
+{
+    m_outbox = std::move(outbox);
+    if (!m_outbox)
+        return;
+    connect(m_outbox.get(), &Outbox::changed, this, [this](const QString& subject) {
+        if (subject == folderoutbox::subject)
+            keptChanged();
+    });
+    m_keptElsewhere = keptElsewhere();
+}
+
+QList<LibraryViewModel::UnsettledChange> LibraryViewModel::keptElsewhere() const
+{
+    QList<UnsettledChange> changes;
+    if (!m_outbox)
+        return changes;
+    QSet<QString> own;
+    for (const UnsettledChange& change : m_unsettled)
+        own.insert(change.kept.id);
+    for (const Outbox::Write& write : m_outbox->writesFor(folderoutbox::subject)) {
+        if (own.contains(write.id))
+            continue;
+        UnsettledChange change;
+        change.kind = write.operation == folderoutbox::createFolder ? UnsettledChange::Kind::Create
+            : write.operation == folderoutbox::renameFolder         ? UnsettledChange::Kind::Rename
+                                                                    : UnsettledChange::Kind::Delete;
+        change.folderId = write.folderId;
+        change.name = write.text;
+        change.kept = { m_outbox->account(), write.id };
+        changes.append(std::move(change));
+    }
+    return changes;
+}
+
+void LibraryViewModel::keptChanged()
+{
+    if (m_keeping)
+        return;
+    const QList<UnsettledChange> now = keptElsewhere();
+    const auto idsOf = [](const QList<UnsettledChange>& changes) {
+        QStringList ids;
+        for (const UnsettledChange& change : changes)
+            ids.append(change.kept.id);
+        return ids;
+    };
+    if (idsOf(now) == idsOf(m_keptElsewhere))
+        return;
+    m_keptElsewhere = now;
+    showUnsettledChanges();
+    // One settled: the folders as the service holds them now.
+    if (m_showsContent)
+        (void)reload();
+}
 
 QString LibraryViewModel::trimmedName(const QString& name)
 {
@@ -182,6 +238,9 @@ QCoro::Task<void> LibraryViewModel::createFolder(QString name)
     // A name already listed that the service calls taken is the reader's duplicate, not a lost
     // reply of their own.
     const bool nameListed = folderNamed(name) != nullptr;
+    // Kept before it is sent (a made folder has no row to mark meanwhile).
+    const quint64 id = keepUnsettled(UnsettledChange { UnsettledChange::Kind::Create, {}, name, nameListed, {}, {} },
+        folderoutbox::createFolder);
     std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->createFolder(name);
@@ -192,16 +251,18 @@ QCoro::Task<void> LibraryViewModel::createFolder(QString name)
         m_folders.append(*folder);
         endInsertRows();
         Q_EMIT countChanged();
+        dropUnsettled(id);
         co_return;
     } catch (const APIError&) {
         failure = std::current_exception();
     }
     if (!isUnknownFate(failure)) {
+        dropUnsettled(id);
         m_actionError.set(failure);
         co_return;
     }
     // The folder may have been made: the service's list shows it, once.
-    auto settling = settleLater(UnsettledChange { UnsettledChange::Kind::Create, {}, name, nameListed, failure });
+    auto settling = settleLater(id, failure);
     co_await guarded(ticket, std::move(settling));
 }
 
@@ -209,6 +270,10 @@ QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
 {
     m_actionError.clear();
     auto ticket = m_lifetime.current();
+    // The row shows the new name, marked pending, from the moment it is sent: the answer may take
+    // the request's whole time limit.
+    const quint64 id = keepUnsettled(UnsettledChange { UnsettledChange::Kind::Rename, folderId, name, false, {}, {} },
+        folderoutbox::renameFolder);
     std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->renameFolder(folderId, name);
@@ -220,27 +285,27 @@ QCoro::Task<void> LibraryViewModel::renameFolder(QString folderId, QString name)
     }
     if (failure) {
         if (!isUnknownFate(failure)) {
+            dropUnsettled(id);
             m_actionError.set(failure);
             co_return;
         }
-        auto settling = settleLater(UnsettledChange { UnsettledChange::Kind::Rename, folderId, name, false, failure });
+        auto settling = settleLater(id, failure);
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
     for (qsizetype row = 0; row < m_folders.size(); ++row) {
-        if (m_folders.at(row).id != folderId)
-            continue;
-        m_folders[row].name = name;
-        const QModelIndex changed = index(int(row));
-        Q_EMIT dataChanged(changed, changed, { NameRole, DisplayNameRole });
-        break;
+        if (m_folders.at(row).id == folderId)
+            m_folders[row].name = name;
     }
+    dropUnsettled(id);
 }
 
 QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
 {
     m_actionError.clear();
     auto ticket = m_lifetime.current();
+    const quint64 id = keepUnsettled(UnsettledChange { UnsettledChange::Kind::Delete, folderId, {}, false, {}, {} },
+        folderoutbox::deleteFolder);
     std::exception_ptr failure;
     try {
         auto request = m_bookmarkService->deleteFolder(folderId);
@@ -252,10 +317,11 @@ QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
     }
     if (failure) {
         if (!isUnknownFate(failure)) {
+            dropUnsettled(id);
             m_actionError.set(failure);
             co_return;
         }
-        auto settling = settleLater(UnsettledChange { UnsettledChange::Kind::Delete, folderId, {}, false, failure });
+        auto settling = settleLater(id, failure);
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -267,18 +333,38 @@ QCoro::Task<void> LibraryViewModel::deleteFolder(QString folderId)
         endRemoveRows();
     }
     Q_EMIT countChanged();
+    dropUnsettled(id);
 }
 
-QCoro::Task<void> LibraryViewModel::settleLater(UnsettledChange change)
+quint64 LibraryViewModel::keepUnsettled(UnsettledChange change, const QString& operation)
+{
+    if (m_outbox) {
+        m_keeping = true;
+        change.kept = m_outbox->add({ operation, folderoutbox::subject, change.folderId, change.name, {} });
+        m_keeping = false;
+    }
+    const quint64 id = ++m_lastUnsettled;
+    m_unsettled.insert(id, std::move(change));
+    showUnsettledChanges();
+    return id;
+}
+
+void LibraryViewModel::dropUnsettled(quint64 id)
+{
+    const UnsettledChange change = m_unsettled.take(id);
+    showUnsettledChanges();
+    if (m_outbox)
+        m_outbox->remove(change.kept);
+}
+
+QCoro::Task<void> LibraryViewModel::settleLater(quint64 id, std::exception_ptr failure)
 {
     auto ticket = m_lifetime.current();
-    const quint64 id = ++m_lastUnsettled;
-    m_unsettled.insert(id, change);
-    showUnsettledChanges();
+    m_unsettled[id].failure = failure;
+    const UnsettledChange change = m_unsettled.value(id);
     auto adding = m_unconfirmed.add({ [this, change] { return holds(change); },
         [this, id, change](bool held) {
-            m_unsettled.remove(id);
-            showUnsettledChanges();
+            dropUnsettled(id);
             // A folder made under a name that was listed already: the service's 409 said so.
             if (held && change.kind == UnsettledChange::Kind::Create && change.nameListed)
                 m_actionError.set(ErrorText(QT_TRANSLATE_NOOP("Morvi", "A folder with this name already exists.")));
@@ -296,6 +382,13 @@ const LibraryViewModel::UnsettledChange* LibraryViewModel::unsettledChangeOf(con
             newest = &it.value();
             newestId = it.key();
         }
+    }
+    if (newest)
+        return newest;
+    // An earlier run's change not sent yet; the newest of them.
+    for (const UnsettledChange& kept : m_keptElsewhere) {
+        if (kept.kind != UnsettledChange::Kind::Create && kept.folderId == folderId)
+            newest = &kept;
     }
     return newest;
 }

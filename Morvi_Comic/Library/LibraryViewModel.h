@@ -4,8 +4,9 @@
 // folder change the list only once the service has accepted the call; a refused call changes
 // nothing and says so in the notice. A call whose fate is unknown (the reply lost or never come,
 // or the service says the folder already exists or is already gone) is not confirmed yet until
-// the service's folders settle it (UnconfirmedWrites), and nothing is sent again; meanwhile the rows
-// show a rename or a delete as the reader chose it, dimmed. A reply to a load that a newer load (a
+// the service's folders settle it (UnconfirmedWrites), and nothing is sent again. A rename or a
+// delete shows on its row as the reader chose it, dimmed, from the moment it is sent until the
+// service's answer (or its folders) settle it. A reply to a load that a newer load (a
 // refresh, another appearance) replaced is dropped.
 //
 // Once folders are on screen they stay there through every later load: a refresh or an
@@ -21,6 +22,7 @@
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Bookmarks.h"
+#include "MorviKit/Stores/Outbox.h"
 
 #include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
@@ -67,6 +69,10 @@ public:
 
     explicit LibraryViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService, QObject* parent = nullptr);
     ~LibraryViewModel() override;
+
+    /// Keeps every folder change until the service confirms it; the changes an earlier run kept
+    /// and has not sent yet show on their rows, pending, until they are (FolderOutbox).
+    void setOutbox(std::shared_ptr<Outbox> outbox);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -155,9 +161,21 @@ private:
         QString name; // create and rename
         bool nameListed = false; // create: a folder of that name was listed already
         std::exception_ptr failure;
+        Outbox::Kept kept; // what the outbox keeps of it
     };
-    /// Keeps the change, not confirmed yet, until the service's folders settle it.
-    QCoro::Task<void> settleLater(UnsettledChange change);
+    /// Shows the change as chosen, marked pending, while it is on its way, and keeps it in the
+    /// outbox as `operation`; its key.
+    quint64 keepUnsettled(UnsettledChange change, const QString& operation);
+    /// The service answered the change: the rows no longer show it pending, and the outbox lets
+    /// it go.
+    void dropUnsettled(quint64 id);
+    /// The outbox's folder changes came or went: those an earlier run kept are shown anew, and
+    /// once one is settled the folders are read again.
+    void keptChanged();
+    QList<UnsettledChange> keptElsewhere() const;
+    /// The change kept under `id` lost its answer (`failure`): not confirmed yet until the
+    /// service's folders settle it.
+    QCoro::Task<void> settleLater(quint64 id, std::exception_ptr failure);
     /// The newest rename or delete of the folder not settled yet, or null.
     const UnsettledChange* unsettledChangeOf(const QString& folderId) const;
     /// The rows show the changes not settled yet as they now stand.
@@ -179,6 +197,9 @@ private:
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
     QHash<quint64, UnsettledChange> m_unsettled;
     quint64 m_lastUnsettled = 0;
+    std::shared_ptr<Outbox> m_outbox;
+    QList<UnsettledChange> m_keptElsewhere; // an earlier run's changes not sent yet, oldest first
+    bool m_keeping = false; // handing a change of its own to the outbox
 
     Generation m_lifetime;
     // Last, so it goes first: its checks and settlements touch the folders.

@@ -420,6 +420,33 @@ Item {
         onAccepted: root.viewModel.confirmLogout()
     }
 
+    // Asked after Log Out only while changes of the reader's have not reached the service.
+    MorviDialog {
+        id: unsentDialog
+        objectName: "unsentDialog"
+        title: qsTr("Unsent Changes")
+        message: qsTr("%n change(s) have not reached the service yet. Keep them on this device to send when you log in again, or drop them?", "", root.viewModel.unsentChanges)
+        maximumWidth: 360
+        messageName: "unsentMessage"
+        onClosed: root.viewModel.showUnsentQuestion = false
+        Connections {
+            target: root.viewModel
+            function onShowUnsentQuestionChanged() {
+                if (root.viewModel.showUnsentQuestion)
+                    unsentDialog.open()
+                else
+                    unsentDialog.close()
+            }
+        }
+        actionText: qsTr("Drop and Log Out")
+        destructive: true
+        cancelText: qsTr("Keep and Log Out")
+        actionName: "unsentDrop"
+        cancelName: "unsentKeep"
+        onAccepted: root.viewModel.logOutDroppingUnsent()
+        onRejected: root.viewModel.logOutKeepingUnsent()
+    }
+
     MorviFileDialog {
         id: fileDialog
         objectName: "avatarFileDialog"

@@ -9,6 +9,7 @@
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
+#include "MorviKit/Stores/Outbox.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -316,9 +317,33 @@ void ProfileViewModel::pickAvatar(const QUrl& file)
     Q_EMIT cropRequested(file);
 }
 
+void ProfileViewModel::setShowUnsentQuestion(bool show)
+{
+    if (m_showUnsentQuestion == show)
+        return;
+    m_showUnsentQuestion = show;
+    Q_EMIT showUnsentQuestionChanged();
+}
+
 void ProfileViewModel::confirmLogout()
 {
     setShowLogoutConfirmation(false);
+    const qsizetype unsent = m_outbox ? m_outbox->writes().size() : 0;
+    if (unsent > 0) {
+        // Signing out would leave them behind unasked: they are the reader's to keep or drop.
+        m_unsentChanges = int(unsent);
+        setShowUnsentQuestion(true);
+        return;
+    }
+    logOut(false);
+}
+
+void ProfileViewModel::logOut(bool dropUnsent)
+{
+    setShowUnsentQuestion(false);
+    // Kept, they stay on the device under the account, and go at its next sign-in.
+    if (dropUnsent && m_outbox)
+        m_outbox->dropAll();
     // Not tied to the sheet: the sign-out goes on while the interface is taken down.
     [](AuthManager* auth) -> QCoro::Task<void> { co_await auth->logout(); }(&m_authManager);
 }

@@ -26,6 +26,7 @@ namespace morvi {
 
 class AuthManager;
 class AvatarProbe;
+class Outbox;
 class UserDefaults;
 class UserServiceProtocol;
 
@@ -52,6 +53,11 @@ class ProfileViewModel final : public QObject {
     Q_PROPERTY(bool hasEditError READ hasEditError NOTIFY editErrorChanged FINAL)
     Q_PROPERTY(QString imageQuality READ imageQuality WRITE setImageQuality NOTIFY imageQualityChanged FINAL)
     Q_PROPERTY(QString versionText READ versionText CONSTANT FINAL)
+    /// Log Out was confirmed while changes of the reader's have not reached the service: the
+    /// question whether to keep them on the device (sent at the next sign-in) or drop them.
+    Q_PROPERTY(bool showUnsentQuestion READ showUnsentQuestion WRITE setShowUnsentQuestion NOTIFY showUnsentQuestionChanged FINAL)
+    /// How many changes the question is about.
+    Q_PROPERTY(int unsentChanges READ unsentChanges NOTIFY showUnsentQuestionChanged FINAL)
 
 public:
     static inline const QString imageQualityKey = QStringLiteral("image_quality");
@@ -75,6 +81,11 @@ public:
 
     bool showLogoutConfirmation() const { return m_showLogoutConfirmation; }
     void setShowLogoutConfirmation(bool show);
+    bool showUnsentQuestion() const { return m_showUnsentQuestion; }
+    void setShowUnsentQuestion(bool show);
+    int unsentChanges() const { return m_unsentChanges; }
+    /// Where the reader's unconfirmed changes are kept; none: Log Out asks nothing about them.
+    void setOutbox(std::shared_ptr<Outbox> outbox) { m_outbox = std::move(outbox); }
     bool isEditing() const { return m_isEditing; }
     void setIsEditing(bool editing);
     QString editBio() const { return m_editBio; }
@@ -111,7 +122,11 @@ public:
     /// The crop dialog could not show the picked picture (its body is damaged): says so, as a
     /// picture that cannot be prepared.
     Q_INVOKABLE void reportUnreadablePicture();
+    /// Log Out, confirmed: signs out, unless changes are unsent, when it asks about them first.
     Q_INVOKABLE void confirmLogout();
+    /// The answers to the question about unsent changes; both sign out.
+    Q_INVOKABLE void logOutKeepingUnsent() { logOut(false); }
+    Q_INVOKABLE void logOutDroppingUnsent() { logOut(true); }
 
     // The asynchronous operations, for the invokables above and for tests.
     QCoro::Task<void> saveBioTask();
@@ -126,6 +141,7 @@ Q_SIGNALS:
     void userChanged();
     void avatarPreviewDataChanged();
     void showLogoutConfirmationChanged();
+    void showUnsentQuestionChanged();
     void isEditingChanged();
     void editBioChanged();
     void isUploadingAvatarChanged();
@@ -135,6 +151,7 @@ Q_SIGNALS:
     void cropRequested(const QUrl& file);
 
 private:
+    void logOut(bool dropUnsent);
     void setEditErrorValue(std::optional<QString> error);
     void setSavingBio(bool saving);
     /// A saved bio whose answer never came: not confirmed yet until the service's user settles it.
@@ -149,6 +166,9 @@ private:
     VersionInfo m_version;
 
     bool m_showLogoutConfirmation = false;
+    bool m_showUnsentQuestion = false;
+    int m_unsentChanges = 0;
+    std::shared_ptr<Outbox> m_outbox;
     bool m_isEditing = false;
     QString m_editBio;
     int m_editBioCount = 0;

@@ -215,5 +215,24 @@
         <source>Failed to load folders.</source>
         <translation>Failed to load folders.</translation>
     </message>
+    <message>
+        <source>Unsent Changes</source>
+        <translation>Unsent Changes</translation>
+    </message>
+    <message>
+        <source>Drop and Log Out</source>
+        <translation>Drop and Log Out</translation>
+    </message>
+    <message>
+        <source>Keep and Log Out</source>
+        <translation>Keep and Log Out</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not reached the service yet. Keep them on this device to send when you log in again, or drop them?</source>
+        <translation>
+            <numerusform>%n change has not reached the service yet. Keep it on this device to send when you log in again, or drop it?</numerusform>
+            <numerusform>%n changes have not reached the service yet. Keep them on this device to send when you log in again, or drop them?</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -215,5 +215,23 @@
         <source>Failed to load folders.</source>
         <translation>加载文件夹失败。</translation>
     </message>
+    <message>
+        <source>Unsent Changes</source>
+        <translation>未发送的更改</translation>
+    </message>
+    <message>
+        <source>Drop and Log Out</source>
+        <translation>丢弃并登出</translation>
+    </message>
+    <message>
+        <source>Keep and Log Out</source>
+        <translation>保留并登出</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not reached the service yet. Keep them on this device to send when you log in again, or drop them?</source>
+        <translation>
+            <numerusform>%n 项更改尚未送达服务。保留在本设备上，下次登录时发送，还是丢弃？</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

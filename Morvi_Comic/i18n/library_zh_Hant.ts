@@ -215,5 +215,23 @@
         <source>Failed to load folders.</source>
         <translation>載入資料夾失敗。</translation>
     </message>
+    <message>
+        <source>Unsent Changes</source>
+        <translation>未傳送的變更</translation>
+    </message>
+    <message>
+        <source>Drop and Log Out</source>
+        <translation>捨棄並登出</translation>
+    </message>
+    <message>
+        <source>Keep and Log Out</source>
+        <translation>保留並登出</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n change(s) have not reached the service yet. Keep them on this device to send when you log in again, or drop them?</source>
+        <translation>
+            <numerusform>%n 項變更尚未送達服務。保留在本裝置上，下次登入時傳送，還是捨棄？</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

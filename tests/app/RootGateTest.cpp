@@ -323,4 +323,57 @@ TEST(RootGate, AKeptSessionTheServiceCannotConfirmIsAskedAgainAfterBoundedPauses
     EXPECT_EQ(shell.api->count(kMePath), left) << "the account flow is not pulled away by a check";
 }
 
+// "Sign in with another account" while the kept session's check is slow: whatever the check's
+// answer, when it comes while the reader's own sign-in is on its way, it neither ends that sign-in
+// (the service accepted the password: no "Invalid username or password") nor opens the kept
+// account; the reader's account is the one signed in, and the only one the main interface shows.
+TEST(RootGate, ASlowCheckOfTheKeptSessionNeverDecidesASignInWithAnotherAccount)
+{
+    const struct {
+        const char* check;
+        Answer answer;
+    } cases[] = {
+        { "the check fails", Answer::fail(APIError::serverError()) },
+        { "the check holds", Answer::data(userJson(QStringLiteral("kept"))) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.check);
+        HeldSleeps sleeps; // outlives the shell
+        QStringList mainShownFor; // whose account each showing of the main interface was
+        Shell shell(true);
+        shell.root->setRetrySleep(sleeps.function());
+        shell.api->queue(kMePath, Answer::fail(APIError::serverError()));
+        shell.api->standing(kRefreshPath, Answer::fail(APIError::networkError(QStringLiteral("down"))));
+        shell.root->start();
+        ASSERT_TRUE(settleUntil([&] { return shell.root->content() == Content::Unreachable; }));
+        // Retry: the check is on its way, and slow.
+        shell.api->queue(kMePath, Answer::held());
+        shell.root->retryService();
+        ASSERT_TRUE(settleUntil([&] { return shell.api->heldCount() == 1; }));
+
+        shell.root->signInWithAnotherAccount();
+        ASSERT_EQ(shell.root->content(), Content::AccountFlow);
+        QObject::connect(shell.root.get(), &RootViewModel::contentChanged, shell.root.get(), [&] {
+            if (shell.root->content() == Content::Main)
+                mainShownFor.append(shell.auth().currentUserId());
+        });
+        shell.api->queue(QStringLiteral("/auth/login"), Answer::held());
+        shell.api->queue(kMePath, Answer::data(userJson(QStringLiteral("other"))));
+        auto signingIn = shell.auth().login(QStringLiteral("other"), QStringLiteral("right-password"), true);
+        ASSERT_TRUE(settleUntil([&] { return shell.api->heldCount() == 2; }));
+
+        // The check's answer comes first, then the sign-in's.
+        ASSERT_TRUE(shell.api->release(c.answer));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(shell.api->release(
+            Answer::data(QJsonObject { { "accessToken", "a-other" }, { "refreshToken", "r-other" } })));
+        const User user = test::await(std::move(signingIn));
+        EXPECT_EQ(user.id, QStringLiteral("other"));
+        ASSERT_TRUE(settleUntil([&] { return shell.root->content() == Content::Main; }));
+        EXPECT_EQ(shell.auth().currentUserId(), QStringLiteral("other"));
+        EXPECT_EQ(mainShownFor, QStringList { QStringLiteral("other") });
+        EXPECT_EQ(shell.keychain->item(AuthManager::accessTokenKey).value_or(QByteArray()), QByteArray("a-other"));
+    }
+}
+
 } // namespace

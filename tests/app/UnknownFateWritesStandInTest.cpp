@@ -10,13 +10,18 @@
 //   sent once.
 // - A folder renamed or deleted: the library shows the new name, or no folder, dimmed, until the
 //   service settles it.
+// - Writes waiting in their lane or on their way when the app quits: at the next sign-in of their
+//   account the service is read first, what it holds is not sent again, what it lacks is sent
+//   once, and the comic page shows it as chosen, pending, until then.
 // - A reading position left unsent on the device: it goes when its account signs in, from the
 //   sign-in screen, and Continue Reading shows it while the service does not have it yet.
 
 #include "Morvi_Comic/App/AppScreens.h"
+#include "Morvi_Comic/ComicDetail/ComicDetailPages.h"
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Comments/CommentListViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/FolderOutbox.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
 #include "ShellTestSupport.h"
 #include "support/AppOverStandIn.h"
@@ -30,6 +35,7 @@
 #include "MorviKit/Services/ComicServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+#include "MorviKit/Stores/Outbox.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include <QAccessible>
@@ -301,6 +307,38 @@ TEST_F(UnknownFateWrites, ALikeAndABookmarkHeldShowTheChoicePendingAndEndAsTheSe
     EXPECT_EQ(service.requestCount(QStringLiteral("createBookmark")), 1);
 }
 
+TEST_F(UnknownFateWrites, ATolimoHeldIsMarkedPendingOnItsOwnButtonNotOnTheLike)
+{
+    openComicPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_FALSE(page->isLiked());
+    ASSERT_FALSE(page->isTolimo());
+    const auto markedPending = [&](const char* button) {
+        QQuickItem* item = shown(button);
+        return item->opacity() < 1 && item->property("accessibleName").toString().contains(QLatin1String("not confirmed yet"));
+    };
+
+    ASSERT_TRUE(hold(QStringLiteral("tolimoComic")));
+    limitRequests(std::chrono::milliseconds(500));
+    qml.click(shown("tolimoButton"));
+    ASSERT_TRUE(qml.waitFor([&] { return page->tolimoPending() && sleeps.waiting() > 0; }, kWait));
+    limitRequests(std::chrono::seconds(60));
+    qml.settle();
+    EXPECT_TRUE(shown("tolimoButton")->property("active").toBool());
+    EXPECT_TRUE(markedPending("tolimoButton"));
+    EXPECT_FALSE(markedPending("likeButton")) << "the like was never touched";
+
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(carriedOut(QStringLiteral("tolimoComic")));
+    ASSERT_TRUE(sleeps.pass());
+    ASSERT_TRUE(qml.waitFor([&] { return !page->changeFateUnknown(); }, kWait));
+    qml.settle();
+    EXPECT_TRUE(shown("tolimoButton")->property("active").toBool());
+    EXPECT_FALSE(markedPending("tolimoButton"));
+    EXPECT_EQ(service.requestCount(QStringLiteral("tolimoComic")), 1);
+}
+
 TEST_F(UnknownFateWrites, AFolderRenamedOrDeletedShowsAsChosenUntilTheServiceSettlesIt)
 {
     signIn();
@@ -464,6 +502,128 @@ TEST_F(UnknownFateWrites, AnUnsentPositionGoesWhenItsAccountSignsInAndContinueRe
     auto asking = shell->container->readingHistoryService()->getReadingHistory(episode.comicId);
     EXPECT_EQ(await(std::move(asking)).pageIndex, 8);
     EXPECT_EQ(service.requestCount(QStringLiteral("upsertReadingHistory")), 1);
+}
+
+TEST_F(UnknownFateWrites, WritesUnconfirmedAtQuitGoOnceAtTheNextSignInAfterReadingTheService)
+{
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    // The last run quit while a like waited in the comic's lane behind an earlier request that
+    // never ended, and a bookmark was on its way. What it kept is on its "disk".
+    InMemoryUserDefaults disk;
+    HeldSleeps earlierRequest; // the request the like waited behind; ends before the disk goes
+    {
+        auto earlier = signedInContainer(standInConfiguration(service, QStringLiteral("morvi.unknown-fate-tests")), disk);
+        auto listing = earlier->comicService()->listComics(1, std::nullopt, std::nullopt, std::nullopt);
+        comic = await(std::move(listing)).comics.value(0);
+        ASSERT_FALSE(comic.id.isEmpty());
+        auto folders = earlier->bookmarkService()->listFolders(25, std::nullopt);
+        const QString folder = await(std::move(folders)).folders.value(0).id;
+        ASSERT_FALSE(folder.isEmpty());
+        auto dependencies = ComicDetailPages::dependenciesOf(screenServicesOf(*earlier));
+        ASSERT_TRUE(dependencies);
+        dependencies->requestLanes = std::make_shared<ComicRequestLanes>();
+        (void)dependencies->requestLanes->run(comicoutbox::laneOf(comic.id, comicoutbox::likeComic),
+            [hold = earlierRequest.function()] { return hold(std::chrono::hours(1)); });
+        auto lastRun = std::make_unique<ComicDetailViewModel>(comic.id, *dependencies);
+        await(lastRun->load());
+        ASSERT_TRUE(hold(QStringLiteral("createBookmark")));
+        lastRun->startToggleLike();
+        lastRun->startAddBookmark(folder);
+        ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(QStringLiteral("createBookmark")) == 1; }, kWait));
+        EXPECT_TRUE(lastRun->isLiked());
+        EXPECT_EQ(earlier->outbox()->writes().size(), 2);
+        lastRun.reset();
+        earlier.reset(); // quits: what is on its way is cancelled
+    }
+    EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 0) << "the like left before the quit";
+    // The service stores the bookmark after the app has gone.
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(carriedOut(QStringLiteral("createBookmark")));
+
+    // This run, on the same disk; the like the service lacks is held when it comes.
+    build();
+    if (HasFatalFailure())
+        return;
+    for (auto it = disk.values().cbegin(); it != disk.values().cend(); ++it)
+        shell->defaults.setValue(it.key(), it.value());
+    ASSERT_TRUE(hold(QStringLiteral("likeComic")));
+    openComicPage();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(QStringLiteral("likeComic")) == 1; }, kWait))
+        << "the like was not sent at sign-in";
+    // The page shows the like as chosen, marked pending while it is on its way; the bookmark the
+    // service has is no longer pending.
+    ASSERT_TRUE(qml.waitFor([&] { return !page->bookmarkPending(); }, kWait));
+    EXPECT_TRUE(page->isLiked());
+    EXPECT_TRUE(page->likePending());
+    EXPECT_TRUE(page->isBookmarked());
+
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(qml.waitFor([&] { return shell->container->outbox()->writes().isEmpty() && !page->likePending(); }, kWait));
+    EXPECT_TRUE(page->isLiked());
+    auto asking = shell->container->comicService()->getComic(comic.id);
+    const UserState held = await(std::move(asking)).userState;
+    EXPECT_TRUE(held.isLiked);
+    EXPECT_TRUE(held.isBookmarked);
+    EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("createBookmark")), 1) << "the stored bookmark was sent again";
+}
+
+// Folder changes an earlier run kept unsent: at the next sign-in the service's folders are read
+// first; a change they show already is not sent, a rename of a folder gone is moot, the rest go
+// once, in the order made.
+TEST_F(UnknownFateWrites, FolderChangesKeptByAnEarlierRunGoOnceAtTheNextSignIn)
+{
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    const AppConfiguration configuration = standInConfiguration(service, QStringLiteral("morvi.unknown-fate-tests"));
+    InMemoryUserDefaults disk;
+    QString renamed;
+    QString deleted;
+    QString heldAlready;
+    QString gone;
+    QString account;
+    {
+        InMemoryUserDefaults elsewhere;
+        auto earlier = signedInContainer(configuration, elsewhere);
+        account = earlier->authManager().currentUserId();
+        const auto make = [&](const QString& name) {
+            auto making = earlier->bookmarkService()->createFolder(name);
+            return await(std::move(making)).id;
+        };
+        renamed = make(QStringLiteral("Old name"));
+        deleted = make(QStringLiteral("Going"));
+        heldAlready = make(QStringLiteral("Already so"));
+        gone = make(QStringLiteral("Gone since"));
+        auto removing = earlier->bookmarkService()->deleteFolder(gone);
+        await(std::move(removing));
+    }
+    Outbox lastRun(disk, account);
+    const auto keep = [&](const QString& operation, const QString& folder, const QString& name) {
+        lastRun.add({ operation, folderoutbox::subject, folder, name, {} });
+    };
+    keep(folderoutbox::renameFolder, renamed, QStringLiteral("New name"));
+    keep(folderoutbox::createFolder, {}, QStringLiteral("Made later"));
+    keep(folderoutbox::renameFolder, heldAlready, QStringLiteral("Already so"));
+    keep(folderoutbox::renameFolder, gone, QStringLiteral("Nowhere"));
+    keep(folderoutbox::deleteFolder, deleted, {});
+    ASSERT_TRUE(service.resetCounters());
+
+    auto container = signedInContainer(configuration, disk);
+    ASSERT_TRUE(qml.waitFor([&] { return container->outbox()->writes().isEmpty(); }, kWait))
+        << container->outbox()->writes().size() << " changes left";
+    auto listing = container->bookmarkService()->listFolders(50, std::nullopt);
+    QStringList names;
+    for (const BookmarkFolder& folder : await(std::move(listing)).folders)
+        names.append(folder.name);
+    EXPECT_TRUE(names.contains(QStringLiteral("New name"))) << qPrintable(names.join(u','));
+    EXPECT_TRUE(names.contains(QStringLiteral("Made later")));
+    EXPECT_TRUE(names.contains(QStringLiteral("Already so")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Going")));
+    EXPECT_FALSE(names.contains(QStringLiteral("Nowhere")));
+    EXPECT_EQ(service.requestCount(QStringLiteral("renameFolder")), 1) << "only the rename the service lacked";
+    EXPECT_EQ(service.requestCount(QStringLiteral("createFolder")), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("deleteFolder")), 1);
 }
 
 } // namespace

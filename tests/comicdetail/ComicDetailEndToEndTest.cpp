@@ -108,7 +108,8 @@ TEST_P(ComicDetailEndToEnd, OpenLikeBookmarkReadAndSeeTheReadMark)
     const bool wasLiked = vm->isLiked();
     qml.click(qml.find("likeButton"));
     EXPECT_EQ(vm->isLiked(), !wasLiked);
-    ASSERT_TRUE(qml.waitFor([&] { return dependencies.requestLanes->pending(comicId) == 0; }, kWait));
+    const QString reactions = comicoutbox::laneOf(comicId, comicoutbox::likeComic);
+    ASSERT_TRUE(qml.waitFor([&] { return dependencies.requestLanes->pending(reactions) == 0; }, kWait));
 
     // Bookmark into the default folder through the sheet.
     qml.click(qml.find("bookmarkButton"));
@@ -123,7 +124,8 @@ TEST_P(ComicDetailEndToEnd, OpenLikeBookmarkReadAndSeeTheReadMark)
     EXPECT_TRUE(vm->isBookmarked());
     QObject* drawer = page->findChild<QObject*>(QStringLiteral("bookmarkDrawer"));
     ASSERT_TRUE(qml.waitFor([&] { return !drawer->property("visible").toBool(); }));
-    ASSERT_TRUE(qml.waitFor([&] { return dependencies.requestLanes->pending(comicId) == 0; }, kWait));
+    const QString bookmark = comicoutbox::laneOf(comicId, comicoutbox::createBookmark);
+    ASSERT_TRUE(qml.waitFor([&] { return dependencies.requestLanes->pending(bookmark) == 0; }, kWait));
     const BookmarksListData inFolder = await(dependencies.bookmarkService->listBookmarks(folderId, 25, std::nullopt));
     EXPECT_TRUE(std::any_of(inFolder.bookmarks.begin(), inFolder.bookmarks.end(),
         [&](const Bookmark& b) { return b.comicId == comicId; }));

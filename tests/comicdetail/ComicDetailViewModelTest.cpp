@@ -534,12 +534,11 @@ TEST_F(ComicDetailReactionTest, AFailedLikeTakesBackOnlyWhatItChanged)
     auto like = run(Action::like);
     auto bookmark = run(Action::add);
     EXPECT_EQ(flags(), (Flags { true, false, true, 6, 3, 3 }));
-    // The bookmark waits for the like to be answered.
-    EXPECT_EQ(sent(), QStringList({ "like(c-1)" }));
+    // The bookmark does not wait for the like: the service orders them in no way.
+    EXPECT_EQ(sent(), QStringList({ "like(c-1)", "create(c-1,folder-2)" }));
     s.comics->likeComicCalls.fail(APIError::serverError());
     await(std::move(like));
     EXPECT_EQ(flags(), (Flags { false, false, true, 5, 3, 3 }));
-    EXPECT_EQ(sent(), QStringList({ "like(c-1)", "create(c-1,folder-2)" }));
     s.bookmarks->createBookmarkCalls.release({});
     await(std::move(bookmark));
     EXPECT_EQ(flags(), (Flags { false, false, true, 5, 3, 3 }));
@@ -552,7 +551,8 @@ TEST_F(ComicDetailReactionTest, RequestsForOneComicLeaveInOrderOneAfterAnother)
     auto unlike = run(Action::like);
     EXPECT_EQ(flags(), (Flags { false, false, false, 0, 0, 0 }));
     EXPECT_EQ(sent(), QStringList({ "like(c-1)" }));
-    EXPECT_EQ(s.lanes->pending(QStringLiteral("c-1")), 2);
+    const QString reactions = comicoutbox::laneOf(QStringLiteral("c-1"), comicoutbox::likeComic);
+    EXPECT_EQ(s.lanes->pending(reactions), 2);
 
     // Another comic's page is not held up by this one's lane.
     ComicDetailViewModel other(QStringLiteral("c-2"), s.dependencies());
@@ -568,7 +568,7 @@ TEST_F(ComicDetailReactionTest, RequestsForOneComicLeaveInOrderOneAfterAnother)
     EXPECT_EQ(sent(), QStringList({ "like(c-1)", "like(c-2)", "unlike(c-1)" }));
     s.comics->unlikeComicCalls.release({});
     await(std::move(unlike));
-    EXPECT_EQ(s.lanes->pending(QStringLiteral("c-1")), 0);
+    EXPECT_EQ(s.lanes->pending(reactions), 0);
 }
 
 TEST_F(ComicDetailReactionTest, QueuedRequestsStillLeaveAfterThePageCloses)

@@ -135,6 +135,74 @@ TEST_F(ComicDetailWritesTest, ABookmarkStoredWithItsReplyLostShowsAsBookmarked)
     EXPECT_EQ(s.service.requestCount(QStringLiteral("createBookmark")), 1);
 }
 
+// Every kind of change the page makes, its answer lost after the service stored it (the
+// stand-in's own fault, no proxy): the first look at the service settles it as done, the
+// page shows what the service holds with nothing pending and no notice, and it was sent once
+// (a DELETE the network stack may resend on its own, the service holding it either way).
+TEST_F(ComicDetailWritesTest, EveryChangeWhoseAnswerIsLostAfterStoringIsConfirmedByTheFirstLook)
+{
+    HeldSleeps sleeps; // outlives the pages; the checks after the first look never pass
+    auto making = dependencies.bookmarkService->createFolder(QStringLiteral("Elsewhere"));
+    const QString elsewhere = await(std::move(making)).id;
+    // Whether `folder`'s bookmarks, as the service holds them, list the comic.
+    const auto inFolder = [&](const QString& folder) {
+        auto listing = dependencies.bookmarkService->listBookmarks(folder, 100, std::nullopt);
+        const BookmarksListData page = await(std::move(listing));
+        return std::any_of(page.bookmarks.cbegin(), page.bookmarks.cend(),
+            [&](const Bookmark& bookmark) { return bookmark.comicId == comicId; });
+    };
+    // Each starts where the one before left the comic.
+    const struct {
+        const char* change;
+        const char* route;
+        bool resendable;
+        std::function<QCoro::Task<void>(ComicDetailViewModel&)> act;
+        std::function<bool(const UserState&)> chosen;
+    } cases[] = {
+        { "like", "likeComic", false, [](ComicDetailViewModel& page) { return page.toggleLike(); },
+            [](const UserState& state) { return state.isLiked && !state.isTolimo; } },
+        { "tolimo in place of the like", "tolimoComic", false, [](ComicDetailViewModel& page) { return page.toggleTolimo(); },
+            [](const UserState& state) { return !state.isLiked && state.isTolimo; } },
+        { "untolimo", "untolimoComic", true, [](ComicDetailViewModel& page) { return page.toggleTolimo(); },
+            [](const UserState& state) { return !state.isLiked && !state.isTolimo; } },
+        { "like again", "likeComic", false, [](ComicDetailViewModel& page) { return page.toggleLike(); },
+            [](const UserState& state) { return state.isLiked; } },
+        { "unlike", "unlikeComic", true, [](ComicDetailViewModel& page) { return page.toggleLike(); },
+            [](const UserState& state) { return !state.isLiked; } },
+        { "bookmark", "createBookmark", false, [&](ComicDetailViewModel& page) { return page.addBookmark(folderId); },
+            [&](const UserState& state) { return state.isBookmarked && inFolder(folderId); } },
+        { "move the bookmark", "moveBookmark", false,
+            [&](ComicDetailViewModel& page) { return page.addBookmark(elsewhere); },
+            [&](const UserState& state) { return state.isBookmarked && inFolder(elsewhere) && !inFolder(folderId); } },
+        { "remove the bookmark", "deleteBookmark", true, [](ComicDetailViewModel& page) { return page.removeBookmark(); },
+            [](const UserState& state) { return !state.isBookmarked; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto page = openPage();
+        page->unconfirmedWrites().setSleep(sleeps.function());
+        const QString route = QString::fromLatin1(c.route);
+        const qint64 sent = s.service.requestCount(route);
+        StandInService::Fault lost;
+        lost.dropReply = true;
+        ASSERT_TRUE(s.service.injectFault(route, lost));
+        await(c.act(*page));
+
+        EXPECT_FALSE(page->changeFateUnknown()) << "still not confirmed after the first look";
+        EXPECT_FALSE(page->reactionPending());
+        EXPECT_FALSE(page->bookmarkPending());
+        EXPECT_TRUE(page->actionError().isEmpty()) << qPrintable(page->actionError());
+        EXPECT_TRUE(c.chosen(*page->userState())) << "the page does not show the change";
+        EXPECT_TRUE(c.chosen(held())) << "the service does not hold the change";
+        const qint64 times = s.service.requestCount(route) - sent;
+        if (c.resendable)
+            EXPECT_TRUE(times == 1 || times == 2) << times;
+        else
+            EXPECT_EQ(times, 1);
+        ASSERT_TRUE(s.service.clearFaults());
+    }
+}
+
 // The service hangs: the bookmark is stored only after the app stopped waiting, and the comic's
 // state the app asks for next does not come in time either. The page keeps the bookmark as asked
 // (never taken back on a guess) and says it is not confirmed yet; checking again once the service

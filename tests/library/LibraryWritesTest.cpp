@@ -154,6 +154,59 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
     }
 }
 
+// The service takes its time over a rename or a delete: the row shows the reader's choice,
+// marked pending, from the moment it is sent, not only once the answer is given up on; the answer
+// settles it.
+TEST_F(LibraryWritesTest, AFolderRenamedOrDeletedShowsPendingWhileItsAnswerIsOnItsWay)
+{
+    const QString renamedId = folderId(QStringLiteral("Old name"));
+    const QString deletedId = folderId(QStringLiteral("Going"));
+    LibraryViewModel library(bookmarks);
+    await(library.load());
+    const auto role = [&](const QString& id, LibraryViewModel::Role which) {
+        for (int row = 0; row < library.rowCount(); ++row) {
+            const QModelIndex at = library.index(row);
+            if (library.data(at, LibraryViewModel::FolderIdRole).toString() == id)
+                return library.data(at, which);
+        }
+        return QVariant();
+    };
+    const struct {
+        const char* change;
+        const char* route;
+        QString folder;
+        std::function<void()> act;
+        std::function<bool()> chosen; // shown while on its way
+        std::function<bool()> done;   // once answered
+    } cases[] = {
+        { "rename", "renameFolder", renamedId,
+            [&] { library.submitRename(renamedId, QStringLiteral("New name")); },
+            [&] { return role(renamedId, LibraryViewModel::NameRole).toString() == QStringLiteral("New name"); },
+            [&] { return named(library, QStringLiteral("New name")) == 1; } },
+        { "delete", "deleteFolder", deletedId, [&] { library.submitDelete(deletedId); },
+            [&] { return role(deletedId, LibraryViewModel::ChosenGoneRole).toBool(); },
+            [&] { return named(library, QStringLiteral("Going")) == 0; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        const QString route = QString::fromLatin1(c.route);
+        StandInService::Fault held;
+        held.delayMs = 120000; // then carried out as usual
+        ASSERT_TRUE(s.service.injectFault(route, held));
+        c.act();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return s.service.requestCount(route) == 1; }, 10000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(role(c.folder, LibraryViewModel::PendingRole).toBool()) << "no mark while on its way";
+        EXPECT_TRUE(c.chosen());
+
+        ASSERT_TRUE(s.service.releaseDelayed());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.done(); }, 10000));
+        EXPECT_FALSE(role(c.folder, LibraryViewModel::PendingRole).toBool());
+        EXPECT_FALSE(library.changeFateUnknown());
+        EXPECT_TRUE(library.actionError().isEmpty()) << qPrintable(library.actionError());
+    }
+}
+
 // The change's answer does not come in time, but the list does, before the service carries the
 // change out: the list still holds the bookmark where it was. The screen keeps what the reader
 // chose, through the mechanism's own look and a refresh, until the service holds it.

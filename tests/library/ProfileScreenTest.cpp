@@ -15,6 +15,7 @@
 
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
+#include "MorviKit/Stores/Outbox.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -43,7 +44,55 @@ QByteArray pngOf(QSize size, QColor colour)
     return out;
 }
 
+/// A shown item anywhere in the window, the dialogs in the overlay included.
+QQuickItem* shownAnywhere(QmlTestHarness& qml, const QString& objectName)
+{
+    QList<QQuickItem*> queue { qml.window()->contentItem() };
+    while (!queue.isEmpty()) {
+        QQuickItem* item = queue.takeFirst();
+        if (item->objectName() == objectName && item->isVisible())
+            return item;
+        queue.append(item->childItems());
+    }
+    return nullptr;
+}
+
 } // namespace
+
+// Log Out with a change the service has not heard of: after the confirmation the sheet asks
+// whether to keep it or drop it, and either answer signs out.
+TEST(ProfileScreen, LogOutAsksWhetherToKeepOrDropWhatHasNotReachedTheService)
+{
+    for (const char* answer : { "unsentKeep", "unsentDrop" }) {
+        SCOPED_TRACE(answer);
+        Session session;
+        QNetworkAccessManager network;
+        AvatarProbe probe(session.auth, &network);
+        ProfileViewModel vm(session.auth, std::make_shared<FakeUserService>(), session.defaults, probe);
+        auto outbox = std::make_shared<Outbox>(session.defaults, session.auth.currentUserId());
+        outbox->add({ QStringLiteral("likeComic"), QStringLiteral("c-1"), {}, {}, {} });
+        vm.setOutbox(outbox);
+        QmlTestHarness qml;
+        ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nProfileView {}"), { 390, 900 },
+            { { "viewModel", QVariant::fromValue<QObject*>(&vm) } }));
+
+        qml.click(qml.find(QStringLiteral("logoutButton")));
+        QQuickItem* confirm = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return (confirm = shownAnywhere(qml, QStringLiteral("logoutConfirm"))) != nullptr; }));
+        qml.click(confirm);
+        QQuickItem* choice = nullptr;
+        ASSERT_TRUE(qml.waitFor([&] { return (choice = shownAnywhere(qml, QString::fromLatin1(answer))) != nullptr; }))
+            << "nothing asked about the unsent change";
+        EXPECT_TRUE(session.auth.isAuthenticated());
+        const QQuickItem* message = shownAnywhere(qml, QStringLiteral("unsentMessage"));
+        ASSERT_TRUE(message);
+        EXPECT_TRUE(message->property("text").toString().startsWith(QStringLiteral("1 change")))
+            << qPrintable(message->property("text").toString());
+        qml.click(choice);
+        ASSERT_TRUE(qml.waitFor([&] { return !session.auth.isAuthenticated(); }));
+        EXPECT_EQ(outbox->writes().size(), qstrcmp(answer, "unsentKeep") == 0 ? 1 : 0);
+    }
+}
 
 TEST(ProfileScreen, EditsTheBioWithinTheLimitAndShowsErrors)
 {

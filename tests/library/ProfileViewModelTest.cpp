@@ -7,6 +7,7 @@
 #include "support/FakeHttpServer.h"
 
 #include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Stores/Outbox.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -66,6 +67,44 @@ struct ProfileFixture {
 };
 
 } // namespace
+
+// Log Out, confirmed while changes of the reader's have not reached the service, asks about them
+// before signing out: kept, they stay on the device under the account for its next sign-in;
+// dropped, they are gone. With none, it asks nothing more.
+TEST(ProfileLogout, UnsentChangesAreAskedAboutThenKeptOrDroppedAsTheReaderSays)
+{
+    const struct {
+        const char* answer;
+        qsizetype unsent; // before Log Out
+        bool drop;
+        qsizetype left;
+    } cases[] = {
+        { "keep", 2, false, 2 },
+        { "drop", 2, true, 0 },
+        { "nothing unsent", 0, false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ProfileFixture f;
+        auto outbox = std::make_shared<Outbox>(f.session.defaults, QStringLiteral("u1"));
+        for (qsizetype i = 0; i < c.unsent; ++i)
+            outbox->add({ QStringLiteral("likeComic"), QStringLiteral("c-%1").arg(i), {}, {}, {} });
+        f.vm->setOutbox(outbox);
+        f.vm->confirmLogout();
+        if (c.unsent > 0) {
+            EXPECT_TRUE(f.vm->showUnsentQuestion());
+            EXPECT_EQ(f.vm->unsentChanges(), c.unsent);
+            EXPECT_TRUE(f.session.auth.isAuthenticated()) << "signed out before the reader answered";
+            if (c.drop)
+                f.vm->logOutDroppingUnsent();
+            else
+                f.vm->logOutKeepingUnsent();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.session.auth.isAuthenticated(); }, 5000));
+        EXPECT_FALSE(f.vm->showUnsentQuestion());
+        EXPECT_EQ(Outbox(f.session.defaults, QStringLiteral("u1")).writes().size(), c.left);
+    }
+}
 
 TEST(ProfileBio, BlankDraftIsRefusedWithoutSending)
 {

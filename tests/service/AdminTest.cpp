@@ -78,6 +78,30 @@ TEST(ServiceAdmin, InjectedFaultsReplaceTheReplyForTheNextRequests)
     EXPECT_FALSE(service.injectFault(QStringLiteral("comics"), { .status = 503, .body = QStringLiteral("teapot") }));
 }
 
+TEST(ServiceAdmin, ADroppedReplyLeavesTheWriteStoredAndTheClientWithoutAnAnswer)
+{
+    StandInService service(args());
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ServiceHttp http(service);
+    const QString access = service.issueTokens(QStringLiteral("demo"))->accessToken;
+    const auto liked = [&] {
+        const QJsonObject data = http.get("/comics/comic-0001", access, true).data();
+        return data.value(QStringLiteral("userState")).toObject().value(QStringLiteral("isLiked")).toBool();
+    };
+    ASSERT_FALSE(liked());
+
+    ASSERT_TRUE(service.injectFault(QStringLiteral("likeComic"), { .dropReply = true }));
+    EXPECT_EQ(http.call("POST", "/comics/comic-0001/like", access).status, 0) << "no reply at all";
+    EXPECT_TRUE(liked()) << "the write was carried out";
+    EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 1);
+    // Once: the next request of the route is answered.
+    EXPECT_EQ(http.call("POST", "/comics/comic-0001/like", access).status, 200);
+    EXPECT_EQ(service.requestCount(QStringLiteral("likeComic")), 2);
+
+    // A reply both dropped and replaced says two things at once.
+    EXPECT_FALSE(service.injectFault(QStringLiteral("likeComic"), { .status = 503, .dropReply = true }));
+}
+
 TEST(ServiceAdmin, CountsAndRecordedRequestsShowWhatArrived)
 {
     StandInService service(args());

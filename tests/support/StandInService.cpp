@@ -232,6 +232,7 @@ bool StandInService::injectFault(const QString& route, const Fault& fault)
         { QStringLiteral("body"), fault.body },
         { QStringLiteral("times"), fault.times },
         { QStringLiteral("after"), fault.after },
+        { QStringLiteral("dropReply"), fault.dropReply },
     };
     if (!fault.rawBody.isEmpty())
         body.insert(QStringLiteral("rawBodyBase64"), QString::fromLatin1(fault.rawBody.toBase64()));

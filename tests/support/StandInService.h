@@ -98,6 +98,8 @@ public:
         QString message;
         int times = 1; ///< how many requests it applies to
         int after = 0; ///< how many requests of the route it lets through first
+        /// The request is carried out (a write stored), then the connection closes unanswered.
+        bool dropReply = false;
     };
     bool injectFault(const QString& route, const Fault& fault);
     /// The error envelope with `status` for the next `times` requests of `route`.

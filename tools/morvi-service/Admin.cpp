@@ -254,6 +254,12 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
         if (!kinds.contains(fault.body))
             throw HttpError::badRequest(QStringLiteral("body must be one of %1").arg(kinds.join(QStringLiteral(", "))));
         fault.message = stringField(body, QStringLiteral("message"));
+        const QJsonValue dropReply = body.value(QStringLiteral("dropReply"));
+        if (!dropReply.isUndefined() && !dropReply.isBool())
+            throw HttpError::badRequest(QStringLiteral("dropReply must be true or false"));
+        fault.dropReply = dropReply.toBool();
+        if (fault.dropReply && fault.status != 0)
+            throw HttpError::badRequest(QStringLiteral("dropReply carries the request out: status must be 0"));
         fault.contentType = stringField(body, QStringLiteral("contentType"));
         const auto raw = QByteArray::fromBase64Encoding(stringField(body, QStringLiteral("rawBodyBase64")).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);

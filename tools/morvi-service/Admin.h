@@ -31,6 +31,8 @@ struct Fault
     QString message;
     int remaining = 1;       // how many requests it applies to
     int passing = 0;         // how many requests it lets through first
+    bool dropReply = false;  // the request is carried out as usual, then the connection closes
+                             // without a reply: a write stored whose answer the client never gets
 };
 
 // Counters, recorded requests and pending faults, shared by the router and

@@ -62,6 +62,11 @@ void leaveBodyUnread(const httplib::Request& req)
     const_cast<httplib::Request&>(req).set_header("Connection", "close");
 }
 
+// Set (on the worker serving the connection) once a request was carried out whose reply a fault
+// drops: nothing more is written to the connection, which closes, so the client learns nothing
+// of what the service did.
+thread_local bool t_replyDropped = false;
+
 // A fault's delay ends early once the service stops, so that a delayed request never holds up
 // the exit, or when a test lets the replies held so far go (it holds one for as long as it takes
 // to look at the app in between, however slow the machine). Both listeners stop together, so one
@@ -293,7 +298,7 @@ public:
 
     ssize_t write(const char* ptr, size_t size) override
     {
-        if (!is_writable())
+        if (t_replyDropped || !is_writable())
             return -1;
         if (m_ssl) {
             const int n = SSL_write(m_ssl, ptr, int(std::min<size_t>(size, INT_MAX)));
@@ -430,10 +435,12 @@ private:
         for (size_t left = keep_alive_max_count_; ready && left > 0 && awaitRequest(stream); --left) {
             bool closed = false;
             t_bodyLeftUnread = false;
+            t_replyDropped = false;
             served = processRequest(&ListeningServer::process_request, stream, left == 1, closed);
-            if (!served || closed || t_bodyLeftUnread)
+            if (!served || closed || t_bodyLeftUnread || t_replyDropped)
                 break;
         }
+        t_replyDropped = false;
         {
             const std::lock_guard lock(m_openMutex);
             m_open.erase(sock);
@@ -635,7 +642,7 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
     if (fault && fault->delayMs > 0)
         sleepUnlessStopping(std::chrono::milliseconds(fault->delayMs));
 
-    if (fault && fault->status != 0) {
+    if (fault && fault->status != 0 && !fault->dropReply) {
         AdminState::writeFault(*fault, res);
     } else {
         try {
@@ -653,6 +660,8 @@ void Router::dispatch(const Route& route, const httplib::Request& req, httplib::
             // Details stay inside: they may quote the request.
             writeJson(res, 500, errorEnvelope(500, QStringLiteral("Internal server error"), QStringLiteral("INTERNAL")));
         }
+        if (fault && fault->dropReply)
+            t_replyDropped = true;
     }
     m_ctx.admin.record(route.name, req, res.status, m_ctx.clock.nowMs());
 }

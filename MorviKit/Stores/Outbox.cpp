@@ -1,0 +1,168 @@
+#include "MorviKit/Stores/Outbox.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <utility>
+
+namespace morvi {
+
+namespace {
+
+const QString kOperation = QStringLiteral("operation");
+const QString kSubject = QStringLiteral("subject");
+const QString kFolderId = QStringLiteral("folderId");
+const QString kText = QStringLiteral("text");
+const QString kId = QStringLiteral("id");
+
+} // namespace
+
+Outbox::Outbox(UserDefaults& defaults, QString account, QObject* parent)
+    : QObject(parent)
+    , m_defaults(defaults)
+    , m_account(std::move(account))
+    , m_lastAccount(m_account)
+{
+}
+
+QString Outbox::keyOf(const QString& account)
+{
+    // Percent-encoded, dots included, so that no account id can spell another's key.
+    return QStringLiteral("outbox.") + QString::fromLatin1(account.toUtf8().toPercentEncoding(QByteArray(), "."));
+}
+
+void Outbox::setAccount(QString account)
+{
+    if (account == m_account)
+        return;
+    // Signed out for now and back (an outage), the screens still have in hand what they had;
+    // only someone else's sign-in ends it.
+    if (!account.isEmpty() && account != m_lastAccount) {
+        m_inHand.clear();
+        m_lastAccount = account;
+    }
+    m_account = std::move(account);
+}
+
+QList<Outbox::Write> Outbox::read(const QString& account) const
+{
+    QList<Write> writes;
+    if (account.isEmpty())
+        return writes;
+    const std::optional<QByteArray> bytes = m_defaults.data(keyOf(account));
+    if (!bytes)
+        return writes;
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes);
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject object = value.toObject();
+        Write write { object.value(kOperation).toString(), object.value(kSubject).toString(),
+            object.value(kFolderId).toString(), object.value(kText).toString(), object.value(kId).toString() };
+        // A row that is not a write (written by something else, or damaged) is no write.
+        if (write.operation.isEmpty() || write.subject.isEmpty() || write.id.isEmpty())
+            continue;
+        writes.append(std::move(write));
+    }
+    return writes;
+}
+
+void Outbox::write(const QString& account, const QList<Write>& writes)
+{
+    if (writes.isEmpty()) {
+        m_defaults.remove(keyOf(account));
+        return;
+    }
+    QJsonArray rows;
+    for (const Write& each : writes) {
+        QJsonObject row { { kOperation, each.operation }, { kSubject, each.subject }, { kId, each.id } };
+        if (!each.folderId.isEmpty())
+            row.insert(kFolderId, each.folderId);
+        if (!each.text.isEmpty())
+            row.insert(kText, each.text);
+        rows.append(row);
+    }
+    m_defaults.setValue(keyOf(account), QJsonDocument(rows).toJson(QJsonDocument::Compact));
+}
+
+Outbox::Kept Outbox::add(Write write)
+{
+    if (m_account.isEmpty() || write.operation.isEmpty() || write.subject.isEmpty())
+        return {};
+    write.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QList<Write> writes = read(m_account);
+    writes.append(write);
+    this->write(m_account, writes);
+    m_inHand.insert(write.id);
+    Q_EMIT changed(write.subject);
+    return { m_account, write.id };
+}
+
+void Outbox::remove(const Kept& kept)
+{
+    if (!kept.isValid())
+        return;
+    QList<Write> writes = read(kept.account);
+    QString subject;
+    for (qsizetype i = 0; i < writes.size(); ++i) {
+        if (writes.at(i).id == kept.id) {
+            subject = writes.takeAt(i).subject;
+            break;
+        }
+    }
+    if (kept.account == m_account)
+        m_inHand.remove(kept.id);
+    if (subject.isEmpty())
+        return;
+    write(kept.account, writes);
+    Q_EMIT changed(subject);
+}
+
+QList<Outbox::Write> Outbox::writes() const
+{
+    return read(m_account);
+}
+
+QList<Outbox::Write> Outbox::writesFor(const QString& subject) const
+{
+    QList<Write> found;
+    for (const Write& each : read(m_account)) {
+        if (each.subject == subject)
+            found.append(each);
+    }
+    return found;
+}
+
+QList<Outbox::Write> Outbox::unattended() const
+{
+    QList<Write> found;
+    for (const Write& each : read(m_account)) {
+        if (!m_inHand.contains(each.id))
+            found.append(each);
+    }
+    return found;
+}
+
+void Outbox::setInHand(const QString& id, bool inHand)
+{
+    if (inHand)
+        m_inHand.insert(id);
+    else
+        m_inHand.remove(id);
+}
+
+void Outbox::dropAll()
+{
+    const QList<Write> dropped = read(m_account);
+    if (m_account.isEmpty() || dropped.isEmpty())
+        return;
+    write(m_account, {});
+    m_inHand.clear();
+    QSet<QString> subjects;
+    for (const Write& each : dropped)
+        subjects.insert(each.subject);
+    for (const QString& subject : std::as_const(subjects))
+        Q_EMIT changed(subject);
+}
+
+} // namespace morvi

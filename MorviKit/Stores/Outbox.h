@@ -1,0 +1,91 @@
+#pragma once
+
+// The writes a reader made that the service has not confirmed yet, kept on the device per
+// account until it does: a write waiting behind another, on its way, or of unknown fate when the
+// app quits is still here at the next start, and goes then (each area sends its own), once,
+// after reading what the service holds. Each account's writes are one small JSON list in the
+// user defaults; a list that cannot be read is an empty one.
+//
+// A write a screen is handling now (sending it, or asking the service about it) is "in hand"
+// for this run of the app: whoever sends what the outbox kept leaves it to that screen, so it
+// is never sent by both. Nothing in hand survives a restart.
+//
+//     const Outbox::Kept kept = outbox.add({ QStringLiteral("likeComic"), comicId, {}, {}, {} });
+//     ... the service confirmed it, or refused it, or said what it holds ...
+//     outbox.remove(kept);
+
+#include "MorviKit/Core/UserDefaults.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+namespace morvi {
+
+class Outbox final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Write {
+        /// What the service is asked to do, by the endpoint's name ("likeComic", "moveBookmark").
+        QString operation;
+        /// What it is done to (a comic's id).
+        QString subject;
+        /// The folder of a bookmark made or moved, or the folder renamed or deleted.
+        QString folderId;
+        /// The words written: a folder's new name.
+        QString text;
+        /// Set by add(): the write's own id within its account.
+        QString id;
+
+        bool operator==(const Write&) const = default;
+    };
+    /// A write kept for an account.
+    struct Kept {
+        QString account;
+        QString id;
+        bool isValid() const { return !account.isEmpty() && !id.isEmpty(); }
+    };
+
+    /// `defaults` must outlive the outbox. An empty account is nobody's: nothing is kept for it.
+    explicit Outbox(UserDefaults& defaults, QString account = {}, QObject* parent = nullptr);
+
+    const QString& account() const { return m_account; }
+    /// The app's outbox follows whoever is signed in.
+    void setAccount(QString account);
+
+    /// Kept on disk at once for the account signed in now, after its earlier writes, and in hand.
+    /// Nothing is kept (an invalid Kept) without an account.
+    Kept add(Write write);
+    /// The service has it, refused it, or settled it: it goes, whoever's account it is.
+    void remove(const Kept& kept);
+    /// The writes of the current account, oldest first.
+    QList<Write> writes() const;
+    QList<Write> writesFor(const QString& subject) const;
+    /// The writes of the current account that no screen has in hand.
+    QList<Write> unattended() const;
+    bool isInHand(const QString& id) const { return m_inHand.contains(id); }
+    /// A screen takes a kept write in hand (or gives it back): nobody else sends it meanwhile.
+    void setInHand(const QString& id, bool inHand);
+    /// The reader chose at sign-out to drop what the service has not heard of.
+    void dropAll();
+
+    /// The key the account's writes are kept under.
+    static QString keyOf(const QString& account);
+
+Q_SIGNALS:
+    /// A write about `subject` came or went.
+    void changed(const QString& subject);
+
+private:
+    QList<Write> read(const QString& account) const;
+    void write(const QString& account, const QList<Write>& writes);
+
+    UserDefaults& m_defaults;
+    QString m_account;
+    QString m_lastAccount; // the last one signed in
+    QSet<QString> m_inHand;
+};
+
+} // namespace morvi

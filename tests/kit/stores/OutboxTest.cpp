@@ -1,0 +1,92 @@
+// The outbox: the writes the service has not confirmed, kept in the user defaults per account, in
+// the order made; a store read afresh (the next start) finds them; what a screen has in hand is
+// left to it; a row that is not a write is skipped.
+
+#include "MorviKit/Stores/Outbox.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace morvi;
+
+namespace {
+
+QStringList operationsOf(const QList<Outbox::Write>& writes)
+{
+    QStringList operations;
+    for (const Outbox::Write& write : writes)
+        operations.append(write.operation + QLatin1Char(':') + write.subject);
+    return operations;
+}
+
+TEST(Outbox, WritesAreKeptPerAccountInOrderAndFoundByTheNextStart)
+{
+    InMemoryUserDefaults disk;
+    Outbox outbox(disk, QStringLiteral("reader.a"));
+    QSignalSpy changed(&outbox, &Outbox::changed);
+    const Outbox::Kept like = outbox.add({ QStringLiteral("likeComic"), QStringLiteral("c-1"), {}, {}, {} });
+    const Outbox::Kept bookmark = outbox.add({ QStringLiteral("createBookmark"), QStringLiteral("c-2"), QStringLiteral("f-9"), {}, {} });
+    outbox.add({ QStringLiteral("unlikeComic"), QStringLiteral("c-1"), {}, {}, {} });
+    ASSERT_TRUE(like.isValid());
+    EXPECT_EQ(changed.count(), 3);
+    EXPECT_EQ(changed.at(1).at(0).toString(), QStringLiteral("c-2"));
+
+    // Another account's outbox sees none of it.
+    Outbox other(disk, QStringLiteral("reader"));
+    other.add({ QStringLiteral("likeComic"), QStringLiteral("c-3"), {}, {}, {} });
+    EXPECT_EQ(operationsOf(other.writes()), QStringList { QStringLiteral("likeComic:c-3") });
+
+    // The next start reads them back as they were made; none is in its hand.
+    Outbox restarted(disk, QStringLiteral("reader.a"));
+    const QList<Outbox::Write> kept = restarted.writes();
+    EXPECT_EQ(operationsOf(kept),
+        QStringList({ QStringLiteral("likeComic:c-1"), QStringLiteral("createBookmark:c-2"), QStringLiteral("unlikeComic:c-1") }));
+    EXPECT_EQ(kept.at(1).folderId, QStringLiteral("f-9"));
+    EXPECT_EQ(restarted.unattended(), kept);
+    EXPECT_EQ(restarted.writesFor(QStringLiteral("c-1")).size(), 2);
+    // In the writing run, its own writes are in hand.
+    EXPECT_TRUE(outbox.unattended().isEmpty());
+
+    // Removed by its own account even after someone else signed in.
+    outbox.setAccount(QStringLiteral("reader"));
+    outbox.remove(bookmark);
+    outbox.remove(like);
+    outbox.remove(like); // twice changes nothing
+    EXPECT_EQ(operationsOf(Outbox(disk, QStringLiteral("reader.a")).writes()), QStringList { QStringLiteral("unlikeComic:c-1") });
+    EXPECT_EQ(outbox.writes().size(), 1) << "the other account's write stays";
+
+    // Nobody signed in keeps nothing.
+    Outbox nobody(disk);
+    EXPECT_FALSE(nobody.add({ QStringLiteral("likeComic"), QStringLiteral("c-1"), {}, {}, {} }).isValid());
+}
+
+TEST(Outbox, DroppingEndsTheAccountsWritesOnlyAndADamagedListIsEmpty)
+{
+    InMemoryUserDefaults disk;
+    Outbox a(disk, QStringLiteral("a"));
+    Outbox b(disk, QStringLiteral("b"));
+    a.add({ QStringLiteral("likeComic"), QStringLiteral("c-1"), {}, {}, {} });
+    b.add({ QStringLiteral("deleteBookmark"), QStringLiteral("c-1"), {}, {}, {} });
+    QSignalSpy changed(&a, &Outbox::changed);
+    a.dropAll();
+    EXPECT_TRUE(a.writes().isEmpty());
+    EXPECT_EQ(b.writes().size(), 1);
+    EXPECT_EQ(changed.count(), 1);
+
+    const struct {
+        const char* name;
+        QByteArray stored;
+        int writes;
+    } cases[] = {
+        { "not JSON", "{{{", 0 },
+        { "not a list", R"({"operation":"likeComic"})", 0 },
+        { "a row without its subject", R"([{"operation":"likeComic","id":"1"},{"operation":"likeComic","subject":"c","id":"2"}])", 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        disk.setValue(Outbox::keyOf(QStringLiteral("a")), c.stored);
+        EXPECT_EQ(a.writes().size(), c.writes);
+    }
+}
+
+} // namespace
