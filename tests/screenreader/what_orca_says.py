@@ -230,7 +230,7 @@ KEY_F6 = 0xFFC3
 
 
 def walk():
-    # Orca says it is on as it starts (one Orca a user: another running on the machine stops it).
+    # Orca says it is on as it starts, beside the reader's own (run.sh keeps the two apart).
     yield "Orca to start", lambda: orca.mark() > 0
     yield "the app's window", lambda: bus.application() is not None and bus.application().childCount > 0
     activate_window()
