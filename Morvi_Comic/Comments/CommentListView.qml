@@ -132,6 +132,7 @@ FocusScope {
     }
 
     EmptyStateView {
+        id: emptyState
         objectName: "commentsEmptyState"
         anchors.top: bar.bottom
         anchors.topMargin: 60
@@ -139,6 +140,12 @@ FocusScope {
         visible: root.viewModel.showsEmptyState
         title: QT_TR_NOOP("No comments yet")
         systemImage: "bubble.left"
+        // A reader who just came to the comments hears that there are none, where a sighted one
+        // sees it; one writing in the field is left there.
+        onVisibleChanged: {
+            if (visible && AccessibleAnnouncer.holdsReaderFocus(root) && !field.activeFocus)
+                AccessibleAnnouncer.contentArrived(emptyState.titleItem)
+        }
     }
 
     ErrorStateView {
@@ -348,7 +355,13 @@ FocusScope {
                     Accessible.name: send.sending ? qsTr("Sending") : qsTr("Send")
                     Accessible.onPressAction: send.clicked()
                     Keys.onReturnPressed: send.clicked()
-                    onClicked: root.viewModel.sendDraft()
+                    onClicked: {
+                        // Send is disabled while the comment goes out: the keys wait in the field
+                        // rather than being lost with it.
+                        if (send.activeFocus)
+                            field.forceActiveFocus()
+                        root.viewModel.sendDraft()
+                    }
                     contentItem: Item {
                         SymbolIcon {
                             objectName: "sendArrow"
@@ -394,11 +407,22 @@ FocusScope {
     }
 
     // Choosing a comment to answer puts the keyboard in the field; cancelling leaves focus alone.
+    // A comment or reply posted puts the reader on it, so a reader hears it as it now stands.
     Connections {
         target: root.viewModel
         function onReplyingToChanged() {
             if (root.viewModel.isReplying)
                 field.forceActiveFocus()
+        }
+        function onPosted(commentId: string) {
+            const row = root.viewModel.rowShowing(commentId)
+            if (row < 0)
+                return
+            list.positionViewAtIndex(row, ListView.Contain)
+            const cell = list.itemAtIndex(row) as CommentCell
+            const posted = cell ? cell.focusComment(commentId) : null
+            if (posted)
+                AccessibleAnnouncer.contentArrived(posted)
         }
     }
 }

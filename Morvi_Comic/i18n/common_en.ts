@@ -314,5 +314,21 @@
         <source>not confirmed yet</source>
         <translation>not confirmed yet</translation>
     </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>Like %1&apos;s comment, %2</source>
+        <translation>Like %1&apos;s comment, %2</translation>
+    </message>
+    <message>
+        <source>Hmm at %1&apos;s comment, %2</source>
+        <translation>Hmm at %1&apos;s comment, %2</translation>
+    </message>
+    <message>
+        <source>Reply to %1</source>
+        <translation>Reply to %1</translation>
+    </message>
 </context>
 </TS>

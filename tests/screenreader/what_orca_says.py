@@ -9,6 +9,9 @@
 #   - a like is a toggle button, and a like given is spoken as pressed;
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
 #     comment, nor the navigation, is spoken before them;
+#   - the comments: "No comments yet" where there are none; each comment one Tab stop saying who
+#     wrote it, when and what; its reactions named with it ("Like Kai's comment, 3"); a comment
+#     and a reply posted are said and hold the focus;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
@@ -327,6 +330,8 @@ def walk():
     bus.key(bus.KEY_SPACE)
     yield from expect("toggle.like", "Space on Like", mark, [r"\bpressed\b"])
 
+    yield from comments_spoken()
+
     # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and (n.name in said("Read") or spoken(words("Continue EP. %1"), n.name))))
@@ -369,6 +374,84 @@ def walk():
 
     yield from search_field_value()
     yield from log_out()
+
+
+def comments_spoken():
+    """The comic's comments, from its page: "No comments yet" is said where there are none; each
+    comment is one Tab stop that says who wrote it, when and what, and its reactions say whose
+    comment they answer; a comment posted, and a reply posted to it, are said and hold the focus.
+    Back on the comic's page at the end."""
+    opener_names = said("Comments")
+    opener = yield "the Comments button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and any((n.name or "").startswith(name) for name in opener_names)))
+    listed = re.search(r"\d+", opener.name[len(next(n for n in opener_names if opener.name.startswith(n))):])
+    yield from hears(orca.mark(), quiet=1.0, wait=2.0)
+    mark = orca.mark()
+    bus.press(opener)
+    field = yield "the comment field", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment...")
+        and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    stop = words("%1, %2: %3")
+    if listed is None:
+        yield from expect("comments.noneSaid", "the comments of a comic with none", mark, words("No comments yet"))
+    else:
+        yield from hears(mark, quiet=1.0, wait=4.0)
+        # From where the screen put the reader, Tab reaches the first comment, said in full.
+        first = yield "the first comment on the bus", lambda: bus.find(
+            lambda n: spoken(stop, n.name or "") and bus.has_state(n, pyatspi.STATE_FOCUSABLE))
+        mark = orca.mark()
+        for _ in range(4):
+            bus.key(bus.KEY_TAB)
+            ok, _ = yield from hears(mark, lambda text: first.name[:40] in text, wait=3.0)
+            if ok:
+                break
+        if not any(first.name[:40] in line for line in orca.since(mark)):
+            fail("comments.oneStop", f"Tab did not reach the first comment, {first.name!r}: Orca said {orca.since(mark)}")
+        mark = orca.mark()
+        bus.key(bus.KEY_TAB)
+        yield from expect("comments.reactionNamed", "Tab from a comment to its like", mark,
+                          words("Like %1's comment, %2"), [r"\btoggle button\b"])
+
+    # A comment posted by Return in the field: the reader is put on it and hears it.
+    text = "Orca hears this comment"
+    yield "the comment field takes the focus", lambda: focus_on(field)
+    bus.typed(text)
+    yield "the comment is in the field", lambda: bus.text_of(field) == text
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark, focus_mark = orca.mark(), ears.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("comments.postedSaid", "a comment posted", mark,
+                      lambda line: text in line and spoken(stop, line), wait=15.0)
+    focused = ears.last_focus(focus_mark)
+    if focused is None or text not in focused.name:
+        fail("comments.postedFocused", f"the comment posted does not hold the focus: {focused}")
+    mark = orca.mark()
+    bus.key(bus.KEY_TAB)
+    yield from expect("comments.reactionNamed", "Tab from the comment posted to its like", mark,
+                      words("Like %1's comment, %2"), [r"\btoggle button\b"])
+
+    # A reply to it: reached, posted, said and focused as the comment was.
+    reply = yield "the comment's Reply", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and spoken(words("Reply to %1"), n.name or "")))
+    bus.press(reply)
+    yield "the field takes the reply", lambda: bus.has_state(field, pyatspi.STATE_FOCUSED)
+    answer = "Orca hears this reply"
+    bus.typed(answer)
+    yield "the reply is in the field", lambda: bus.text_of(field) == answer
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark, focus_mark = orca.mark(), ears.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("comments.replyReached", "a reply posted", mark,
+                      lambda line: answer in line and spoken(stop, line), wait=15.0)
+    focused = ears.last_focus(focus_mark)
+    if focused is None or answer not in focused.name:
+        fail("comments.replyReached", f"the reply posted does not hold the focus: {focused}")
+
+    mark = orca.mark()
+    bus.key(bus.KEY_ESCAPE)
+    yield "back on the comic's page", lambda: not bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment..."))
+    yield from hears(mark, quiet=1.0, wait=4.0)
 
 
 def search_field_value():
