@@ -82,6 +82,8 @@ FocusScope {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Filters")
+            // What the filled symbol shows a sighted reader.
+            Accessible.description: root.viewModel.hasNonDefaultFilters ? qsTr("Filters are on") : ""
             Accessible.onPressAction: filterButton.clicked()
             Keys.onReturnPressed: filterButton.clicked()
             onClicked: filtersSheet.open()
@@ -230,6 +232,7 @@ FocusScope {
         }
 
         SearchResultsArea {
+            id: resultsArea
             anchors.fill: parent
             visible: root.mode === SearchViewModel.ResultList
             viewModel: root.viewModel
@@ -244,5 +247,7 @@ FocusScope {
         id: filtersSheet
         parent: T.Overlay.overlay
         viewModel: root.viewModel
+        // Results asked for by Apply are said by their count as they come, as on a wide window.
+        onApplied: if (root.viewModel.resultsState === SearchViewModel.Searching) resultsArea.awaitResults()
     }
 }
