@@ -12,6 +12,9 @@
 #   - the comments: "No comments yet" where there are none; each comment one Tab stop saying who
 #     wrote it, when and what; its reactions named with it ("Like Kai's comment, 3"); a comment
 #     and a reply posted are said and hold the focus;
+#   - a pushed screen (the comments) and a sheet (the bookmark's) are said by their names as they
+#     open; the bookmark sheet's folders are choices, said chosen;
+#   - the profile's bio: Tab leaves the box, and Save says the bio saved;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
@@ -230,6 +233,7 @@ CHECKED = [r"(?<!not )\b(checked|selected)\b"]
 
 
 KEY_F6 = 0xFFC3
+KEY_END = 0xFF57
 
 
 def walk():
@@ -331,6 +335,7 @@ def walk():
     yield from expect("toggle.like", "Space on Like", mark, [r"\bpressed\b"])
 
     yield from comments_spoken()
+    yield from bookmark_sheet()
 
     # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
@@ -388,6 +393,9 @@ def comments_spoken():
     yield from hears(orca.mark(), quiet=1.0, wait=2.0)
     mark = orca.mark()
     bus.press(opener)
+    # The screen is said by its name as it opens, not only by its Back button.
+    yield from expect("screen.named", "the comments screen opening", mark,
+                      lambda text: any(line.strip() in said("Comments") for line in orca.since(mark)))
     field = yield "the comment field", lambda: bus.find(
         lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment...")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
@@ -454,6 +462,69 @@ def comments_spoken():
     yield from hears(mark, quiet=1.0, wait=4.0)
 
 
+def bookmark_sheet():
+    """The comic's bookmark sheet: said by its name as it opens; its folders are choices, and the
+    one chosen is said so; Escape closes it, back on the button that opened it."""
+    names = said("Bookmark") | said("Bookmarked")
+    opener = yield "the Bookmark button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in names))
+    yield "Bookmark takes the focus", lambda: focus_on(opener)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("sheet.named", "the bookmark sheet opening", mark,
+                      words("Bookmark") + words("Move to Folder"), [r"dialog", "对话框", "對話方塊"])
+    folder = words("Default Folder")
+    mark = orca.mark()
+    for _ in range(5):
+        if any(spoken(folder, line) for line in orca.since(mark)):
+            break
+        bus.key(bus.KEY_TAB)
+        yield from hears(orca.mark(), quiet=0.6, wait=3.0)
+    heard = " ".join(orca.since(mark))
+    if not spoken(folder, heard) or not spoken([r"\bradio button\b"], heard):
+        fail("sheet.folderChoice", f"Tab in the bookmark sheet did not reach its folders as choices: {orca.since(mark)}")
+    else:
+        mark = orca.mark()
+        bus.key(bus.KEY_SPACE)
+        yield from expect("sheet.folderChosen", "Space on a folder", mark, CHECKED)
+    mark = orca.mark()
+    bus.key(bus.KEY_ESCAPE)
+    yield from expect("sheet.closed", "the bookmark sheet closing", mark, [re.escape(n) for n in names])
+
+
+def profile_edit():
+    """The profile's bio edited by keyboard: Tab leaves the box without typing a tab, and Save puts
+    the reader on the bio as saved, which is said."""
+    edit = yield "the profile's Edit button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Edit") and bus.dialog_of(n) is not None))
+    bus.press(edit)
+    box = yield "the bio box", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Bio") and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    yield "the bio box takes the focus", lambda: focus_on(box)
+    bio = "Reads with Orca"
+    bus.key(KEY_END)  # after what the bio holds already
+    before = bus.text_of(box) or ""
+    bus.typed(" " + bio)
+    yield "the bio is typed", lambda: (bus.text_of(box) or "").endswith(bio)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.key(bus.KEY_TAB)
+    yield from hears(mark, quiet=1.0, wait=4.0)
+    if "\t" in (bus.text_of(box) or ""):
+        fail("profile.tabLeavesBio", f"Tab in the bio typed a tab: {bus.text_of(box)!r}")
+    save = yield "the bio's Save", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Save") and bus.dialog_of(n) is not None))
+    yield "Save takes the focus", lambda: focus_on(save)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    saved = (before + " " + bio).strip()
+    yield from expect("profile.savedSaid", "the bio saved", mark, lambda text: bio in text, wait=15.0)
+    yield "the saved bio is on the bus", lambda: bus.find(
+        lambda n: (n.name or "").strip() == saved and bus.has_state(n, pyatspi.STATE_FOCUSABLE))
+
+
 def search_field_value():
     """Out of the reader to Search: the field is spoken with its placeholder while empty, and by
     its query, never the placeholder, once it holds one."""
@@ -497,6 +568,7 @@ def log_out():
     profile = yield "the Profile button", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and n.name in said("Profile")))
     bus.press(profile)
+    yield from profile_edit()
     log_out_button = yield "the Log Out button", lambda: bus.pressable(bus.find(
         lambda n: n.getRoleName() == "push button" and n.name in said("Log Out") and bus.dialog_of(n) is not None
         and bus.dialog_of(n).name in said("Profile")))
