@@ -481,7 +481,7 @@ TEST_F(CommentListScreenTest, EachCommentIsOneStopNamedByAuthorTimeAndTextAndWha
         comments->listCommentsCalls.release(page({ fresh, parent }));
         qml.settle();
         QQuickItem* posted = inside(find(QStringLiteral("commentCell_new")),
-            QLatin1String(post.isReply ? "replyText" : "commentText"));
+            QString::fromLatin1(post.isReply ? "replyText" : "commentText"));
         ASSERT_TRUE(posted);
         EXPECT_TRUE(posted->hasActiveFocus());
         EXPECT_TRUE(nameOf(posted).endsWith(QString::fromLatin1(post.words))) << nameOf(posted).toStdString();
