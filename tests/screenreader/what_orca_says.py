@@ -7,14 +7,18 @@
 #   - Space on a segmented choice is answered with its new state, and a destination chosen from
 #     there (Home again) is spoken;
 #   - a like is a toggle button, and a like given is spoken as pressed;
+#   - a ranked card on Home says its place;
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
 #     comment, nor the navigation, is spoken before them;
 #   - the comments: "No comments yet" where there are none; each comment one Tab stop saying who
 #     wrote it, when and what; its reactions named with it ("Like Kai's comment, 3"); a comment
 #     and a reply posted are said and hold the focus;
+#   - on from Read, the statistics are said with their numbers and the MC code with its value;
 #   - a pushed screen (the comments) and a sheet (the bookmark's) are said by their names as they
 #     open; the bookmark sheet's folders are choices, said chosen;
 #   - the profile's bio: Tab leaves the box, and Save says the bio saved;
+#   - in the narrow layout, filters applied in their sheet bring results said by their count, and
+#     the Filters button says that filters are on;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
@@ -42,6 +46,8 @@ VISIT_LIMIT = max(int(RUN_LIMIT) - 10, 30)
 STEP_TIMEOUT = 30.0 * max(1.0, RUN_LIMIT / 180)
 ORCA_LOG = os.environ["MORVI_ORCA_LOG"]
 TRACE = os.environ.get("MORVI_SCREENREADER_TRACE") == "1"
+# The narrow layout (the tab bar; the search filters in a sheet), by the screen's width.
+NARROW = int(os.environ.get("MORVI_SCREENREADER_SIZE", "1180x820").split("x")[0]) < 700
 
 ears = bus.Ears(APP_PID, LANGUAGE)
 said = ears.said
@@ -282,6 +288,15 @@ def walk():
     yield from expect("selected.destinationAgain", "Home chosen again after Rankings", mark,
                       [re.escape(n) for n in said("Home")])
 
+    # A ranked card on Home's rails says its place, as its badge shows it.
+    ranks = [re.escape(p).replace("%1", r"\d+") for p in said("#%1")]
+    ranked = yield "a ranked comic card on Home", lambda: bus.find(
+        lambda n: n.getRoleName() == "push button" and any(re.match(r, n.name or "") for r in ranks)
+        and spoken(words("%1 by %2"), n.name or ""))
+    mark = orca.mark()
+    yield "the ranked card takes the focus", lambda: focus_on(ranked)
+    yield from expect("rank.said", "a ranked card, focused", mark, [r"^" + r for r in ranks])
+
     # A comic from Home: what Orca says as the reader Tabs from where the page put them to the
     # Read button holds the comic's facts, in the order they are shown, and none of its comments.
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
@@ -336,6 +351,7 @@ def walk():
 
     yield from comments_spoken()
     yield from bookmark_sheet()
+    yield from statistics_and_code()
 
     # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
@@ -378,6 +394,8 @@ def walk():
                       and not spoken(words("Reader Settings"), text))
 
     yield from search_field_value()
+    if NARROW:
+        yield from filters_applied()
     yield from log_out()
 
 
@@ -460,6 +478,33 @@ def comments_spoken():
     yield "back on the comic's page", lambda: not bus.find(
         lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment..."))
     yield from hears(mark, quiet=1.0, wait=4.0)
+
+
+def tab_until(check, what, predicate, tabs=10):
+    """Tabs on, each stop heard before the next, until Orca has said a line the predicate holds
+    for; a failure of `check` when it never does."""
+    mark = orca.mark()
+    for _ in range(tabs):
+        if any(predicate(line) for line in orca.since(mark)):
+            return
+        bus.key(bus.KEY_TAB)
+        yield from hears(orca.mark(), quiet=0.6, wait=3.0)
+    if not any(predicate(line) for line in orca.since(mark)):
+        fail(check, f"by Tab Orca did not say {what}: {orca.since(mark)}")
+
+
+def statistics_and_code():
+    """On from Read by Tab: the comic's statistics are said with their numbers, and its MC code
+    with the code itself."""
+    read_words = [re.escape(n) for n in said("Read")] + words("Continue EP. %1")
+    read = yield "the Read button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and spoken(read_words, n.name or "")))
+    yield "Read takes the focus", lambda: focus_on(read)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    yield from tab_until("facts.statistics", "the reads with their number",
+                         lambda line: spoken(words("Reads"), line) and re.search(r"\d", line) is not None)
+    yield from tab_until("facts.code", "the MC code's value",
+                         lambda line: spoken(words("MC Code"), line) and re.search(r"MC\d", line) is not None)
 
 
 def bookmark_sheet():
@@ -560,6 +605,47 @@ def search_field_value():
     trace(f"the search field holding a query: {holding!r}")
     if holding is None or spoken(placeholder, holding) or "dragon" not in holding:
         fail("field.value", f"the search field holding 'dragon' was not said by its query alone: {holding!r}")
+
+
+KEY_CONTROL = 0xFFE3
+
+
+def filters_applied():
+    """In the narrow layout: filters applied in their sheet bring results that are said by their
+    count, and the Filters button says that filters are on."""
+    field = yield "the search field", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Search")
+        and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    yield "the search field takes the focus", lambda: focus_on(field)
+    # A query with results and facets to filter them by.
+    pyatspi.Registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_PRESS)
+    pyatspi.Registry.generateKeyboardEvent(ord("a"), None, pyatspi.KEY_SYM)
+    pyatspi.Registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_RELEASE)
+    bus.typed("a")
+    yield "the query is in the field", lambda: bus.text_of(field) == "a"
+    bus.key(bus.KEY_RETURN)
+    filters = yield "the Filters button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Filters")))
+    yield "Filters takes the focus", lambda: focus_on(filters)
+    yield from hears(orca.mark(), quiet=1.0, wait=4.0)
+    bus.press(filters)
+    facet = yield "a facet in the filters sheet", lambda: bus.find(
+        lambda n: n.getRoleName() == "check box" and bus.dialog_of(n) is not None)
+    bus.toggle(facet)
+    apply = yield "the sheet's Apply", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Apply") and bus.dialog_of(n) is not None))
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.press(apply)
+    yield from expect("filters.appliedCount", "the results of filters applied", mark,
+                      words("%1 result%2") + words("No Results"), wait=15.0)
+    yield "the filters sheet closes", lambda: not bus.find(
+        lambda n: n.getRoleName() == "check box" and bus.dialog_of(n) is not None)
+    yield "the search field again", lambda: focus_on(field)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    yield "Filters takes the focus again", lambda: focus_on(filters)
+    yield from expect("filters.saysOn", "the Filters button with a filter on", mark, words("Filters are on"))
 
 
 def log_out():
