@@ -140,12 +140,19 @@ FocusScope {
         visible: root.viewModel.showsEmptyState
         title: QT_TR_NOOP("No comments yet")
         systemImage: "bubble.left"
-        // A reader who just came to the comments hears that there are none, where a sighted one
-        // sees it; one writing in the field is left there.
+        // A reader hears that there are none where a sighted one sees it: the next Tab stop after
+        // the screen's name and Back, or, for a reader inside the screen already (a refresh), at
+        // once. Not over the screen's name as it is said on arrival, nor from the field.
         onVisibleChanged: {
-            if (visible && AccessibleAnnouncer.holdsReaderFocus(root) && !field.activeFocus)
+            if (visible && AccessibleAnnouncer.holdsReaderFocus(root) && !field.activeFocus
+                && !bar.titleItem.activeFocus)
                 AccessibleAnnouncer.contentArrived(emptyState.titleItem)
         }
+    }
+    Binding {
+        target: emptyState.titleItem
+        property: "activeFocusOnTab"
+        value: emptyState.visible
     }
 
     ErrorStateView {

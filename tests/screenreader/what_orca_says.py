@@ -102,7 +102,8 @@ def trace(message):
 def words(english):
     """The ways the reader's language says an English text (a pattern's %1, %2, %n stand for
     anything)."""
-    return [re.escape(p).replace("%1", ".+?").replace("%2", ".*?").replace("%n", r"\d+") for p in said(english)]
+    return [re.escape(p).replace("%1", ".+?").replace("%2", ".*?").replace("%3", ".+?").replace("%n", r"\d+")
+            for p in said(english)]
 
 
 def spoken(pattern_list, line):
@@ -324,7 +325,8 @@ def walk():
     found = {name: next((i for i, line in enumerate(facts[:read_at]) if spoken(patterns, line)), None)
              for name, patterns in (("episodes", words("%n episode(s)")),
                                     ("status", words("Completed") + words("Ongoing")),
-                                    ("date", [r"\d{4}|\d+[/.-]\d+"]),
+                                    # Not the digits of an MC code read with the page.
+                                    ("date", [r"(?<![A-Za-z\d])\d{4}(?!\d)|\d+[/.-]\d+"]),
                                     ("genres", [r" · "]))}
     if None in found.values():
         fail("facts.inOrder", f"by Tab to Read Orca did not say the genres, date, episodes and status: {found} {facts}")
@@ -413,13 +415,15 @@ def comments_spoken():
     bus.press(opener)
     # The screen is said by its name as it opens, not only by its Back button.
     yield from expect("screen.named", "the comments screen opening", mark,
-                      lambda text: any(line.strip() in said("Comments") for line in orca.since(mark)))
+                      lambda text: any(line.strip().rstrip(".") in said("Comments") for line in orca.since(mark)))
     field = yield "the comment field", lambda: bus.find(
         lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment...")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
     stop = words("%1, %2: %3")
-    if listed is None:
-        yield from expect("comments.noneSaid", "the comments of a comic with none", mark, words("No comments yet"))
+    if listed is None and not any(spoken(words("No comments yet"), line) for line in orca.since(mark)):
+        # Said on arrival, or as the first stop on from the screen's name and Back.
+        yield from tab_until("comments.noneSaid", "that there are no comments",
+                             lambda line: spoken(words("No comments yet"), line), tabs=3)
     else:
         yield from hears(mark, quiet=1.0, wait=4.0)
         # From where the screen put the reader, Tab reaches the first comment, said in full.
@@ -529,7 +533,8 @@ def bookmark_sheet():
     heard = " ".join(orca.since(mark))
     if not spoken(folder, heard) or not spoken([r"\bradio button\b"], heard):
         fail("sheet.folderChoice", f"Tab in the bookmark sheet did not reach its folders as choices: {orca.since(mark)}")
-    else:
+    elif not spoken(CHECKED, heard):
+        # Not the one chosen yet: Space chooses it, and that is said.
         mark = orca.mark()
         bus.key(bus.KEY_SPACE)
         yield from expect("sheet.folderChosen", "Space on a folder", mark, CHECKED)
@@ -607,7 +612,7 @@ def search_field_value():
         fail("field.value", f"the search field holding 'dragon' was not said by its query alone: {holding!r}")
 
 
-KEY_CONTROL = 0xFFE3
+KEY_BACKSPACE = 0xFF08
 
 
 def filters_applied():
@@ -617,10 +622,11 @@ def filters_applied():
         lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Search")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
     yield "the search field takes the focus", lambda: focus_on(field)
-    # A query with results and facets to filter them by.
-    pyatspi.Registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_PRESS)
-    pyatspi.Registry.generateKeyboardEvent(ord("a"), None, pyatspi.KEY_SYM)
-    pyatspi.Registry.generateKeyboardEvent(KEY_CONTROL, None, pyatspi.KEY_RELEASE)
+    # A query with results and facets to filter them by, in place of the one there.
+    bus.key(KEY_END)
+    for _ in range(len(bus.text_of(field) or "")):
+        bus.key(KEY_BACKSPACE)
+    yield "the field is empty", lambda: bus.text_of(field) == ""
     bus.typed("a")
     yield "the query is in the field", lambda: bus.text_of(field) == "a"
     bus.key(bus.KEY_RETURN)
