@@ -198,7 +198,8 @@ Item {
         canAccept: root.viewModel.canCreate(text)
         onSubmitted: name => root.viewModel.submitCreate(name)
         // After the dialog has given the keys back to New Folder, so the new folder keeps them.
-        onClosed: if (root.createdRow >= 0) Qt.callLater(root.landOnCreated)
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        onClosed: if (root.createdRow >= 0) Qt.callLater(root.landOnCreated) // qmllint disable type
     }
 
     // A folder made is where the keys, and a reader, go: it is heard by its name, where the

@@ -33,7 +33,8 @@ Item {
         function onIsEditingChanged() {
             if (!root.viewModel.isEditing && root.keysInForm) {
                 root.keysInForm = false
-                Qt.callLater(root.landOnProfile)
+                // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+                Qt.callLater(root.landOnProfile) // qmllint disable type
             }
         }
     }
