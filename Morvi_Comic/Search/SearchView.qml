@@ -82,8 +82,11 @@ FocusScope {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Filters")
-            // What the filled symbol shows a sighted reader.
-            Accessible.description: root.viewModel.hasNonDefaultFilters ? qsTr("Filters are on") : ""
+            // What the filled symbol shows a sighted reader, and what the filters bring: the
+            // keys come back here from the filter sheet as its results arrive.
+            Accessible.description: [root.viewModel.hasNonDefaultFilters ? qsTr("Filters are on") : "",
+                                     root.viewModel.resultCount > 0 ? root.viewModel.resultCountText : ""]
+                                    .filter(part => part.length > 0).join(", ")
             Accessible.onPressAction: filterButton.clicked()
             Keys.onReturnPressed: filterButton.clicked()
             onClicked: filtersSheet.open()

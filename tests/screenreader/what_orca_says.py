@@ -415,7 +415,8 @@ def comments_spoken():
     bus.press(opener)
     # The screen is said by its name as it opens, not only by its Back button.
     yield from expect("screen.named", "the comments screen opening", mark,
-                      lambda text: any(line.strip().rstrip(".") in said("Comments") for line in orca.since(mark)))
+                      lambda text: any(re.match(r"(%s)\.?( heading\b|$)" % "|".join(re.escape(n) for n in said("Comments")),
+                                                line.strip()) for line in orca.since(mark)))
     field = yield "the comment field", lambda: bus.find(
         lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment...")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
@@ -652,6 +653,10 @@ def filters_applied():
     mark = orca.mark()
     yield "Filters takes the focus again", lambda: focus_on(filters)
     yield from expect("filters.saysOn", "the Filters button with a filter on", mark, words("Filters are on"))
+    # Out of the results, where the profile is offered again.
+    cancel = yield "the search's Cancel", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Cancel")))
+    bus.press(cancel)
 
 
 def log_out():
