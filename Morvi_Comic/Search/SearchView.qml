@@ -84,9 +84,11 @@ FocusScope {
             Accessible.name: qsTr("Filters")
             // What the filled symbol shows a sighted reader, and what the filters bring: the
             // keys come back here from the filter sheet as its results arrive.
-            Accessible.description: [root.viewModel.hasNonDefaultFilters ? qsTr("Filters are on") : "",
-                                     root.viewModel.resultCount > 0 ? root.viewModel.resultCountText : ""]
-                                    .filter(part => part.length > 0).join(", ")
+            Accessible.description: {
+                const on = root.viewModel.hasNonDefaultFilters ? qsTr("Filters are on") : ""
+                const count = root.viewModel.resultCount > 0 ? root.viewModel.resultCountText : ""
+                return on.length > 0 && count.length > 0 ? on + ", " + count : on + count
+            }
             Accessible.onPressAction: filterButton.clicked()
             Keys.onReturnPressed: filterButton.clicked()
             onClicked: filtersSheet.open()
