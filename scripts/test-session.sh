@@ -41,5 +41,7 @@ done
 eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 eval "$(gnome-keyring-daemon --start --components=secrets 2>/dev/null)" || true
 export GNOME_KEYRING_CONTROL SSH_AUTH_SOCK 2>/dev/null || true
+# Scripts that must not reach the desktop's own bus (the screen-reader runs with Orca) know this one is not.
+export MORVI_PRIVATE_SESSION_BUS=1
 cd "$MORVI_BUILD_DIR"
 ctest --output-on-failure --timeout "${MORVI_TEST_TIMEOUT:-300}" -j "${MORVI_TEST_JOBS:-$(nproc)}" "$@"

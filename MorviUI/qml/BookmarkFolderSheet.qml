@@ -167,6 +167,9 @@ Item {
             Accessible.checkable: true
             Accessible.checked: selected
             Accessible.name: displayName
+            // Qt Quick 6.4 shows the row as a push button whatever role it asks for: a reader
+            // would never hear which folder is chosen.
+            Component.onCompleted: AccessibleAnnouncer.describeChoice(row, AccessibleAnnouncer.Option, "selected")
             Accessible.onPressAction: selection.select(modelData.id) // qmllint disable unqualified
             // A screen reader offers Toggle first for a choice: it chooses as well.
             Accessible.onToggleAction: selection.select(modelData.id) // qmllint disable unqualified

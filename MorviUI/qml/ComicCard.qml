@@ -34,8 +34,10 @@ Item {
     Accessible.role: tappable ? Accessible.Button : Accessible.StaticText
     // One pass over the pattern: a title containing "%2" stays as it is. Without authors, the title
     // alone (not "Title by ").
-    Accessible.name: root.authorsText.length === 0 ? root.titleText
-        : qsTr("%1 by %2").replace(/%[12]/g, match => match === "%1" ? root.titleText : root.authorsText)
+    // A ranked card says its place first, as its badge shows it over the cover.
+    Accessible.name: (root.hasRank ? qsTr("#%1").arg(String(root.rank)) + ", " : "")
+        + (root.authorsText.length === 0 ? root.titleText
+           : qsTr("%1 by %2").replace(/%[12]/g, match => match === "%1" ? root.titleText : root.authorsText))
     Accessible.onPressAction: root.activate()
     // A tappable card is a button for the keyboard too: Tab reaches it, Enter, Return or Space press it.
     activeFocusOnTab: tappable

@@ -10,6 +10,8 @@ Item {
     property string symbolName: ""
     // Buttons or other controls placed under the description.
     default property alias actions: actionRow.data
+    /// Where a reader is put to hear that there is nothing here.
+    readonly property Item titleItem: titleLabel
 
     implicitWidth: 360
     implicitHeight: column.implicitHeight + 64
@@ -31,6 +33,7 @@ Item {
         }
         Item { width: 1; height: 4; visible: root.symbolName.length > 0 }
         Text {
+            id: titleLabel
             objectName: "title"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -40,6 +43,8 @@ Item {
             textFormat: Text.PlainText
             font: MorviTypography.styled(MorviTypography.Title2, Font.Bold)
             color: MorviColors.label
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Text {
             objectName: "description"

@@ -27,6 +27,26 @@ Item {
     implicitHeight: 52
     height: implicitHeight
 
+    // Before Back in the tree: a reader put where a pushed screen begins hears the screen's name
+    // first, then Tabs on to Back and the content.
+    Text {
+        id: titleText
+        objectName: "screenTitle"
+        anchors.centerIn: parent
+        // Centred on the bar whatever sits at either end, never under those ends.
+        width: Math.max(0, parent.width - 2 * Math.max(Math.max(0, root.margin - 8) + 52, trailingRow.width + root.margin))
+        horizontalAlignment: Text.AlignHCenter
+        text: root.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        maximumLineCount: 1
+        font: MorviTypography.headline
+        color: MorviColors.label
+        opacity: root.titleOpacity
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
+    }
+
     T.AbstractButton {
         id: back
         objectName: "backButton"
@@ -60,24 +80,6 @@ Item {
             border.width: back.visualFocus ? 2 : 0
             border.color: MorviColors.accent
         }
-    }
-
-    Text {
-        id: titleText
-        objectName: "screenTitle"
-        anchors.centerIn: parent
-        // Centred on the bar whatever sits at either end, never under those ends.
-        width: Math.max(0, parent.width - 2 * Math.max(Math.max(0, root.margin - 8) + 52, trailingRow.width + root.margin))
-        horizontalAlignment: Text.AlignHCenter
-        text: root.title
-        textFormat: Text.PlainText
-        elide: Text.ElideRight
-        maximumLineCount: 1
-        font: MorviTypography.headline
-        color: MorviColors.label
-        opacity: root.titleOpacity
-        Accessible.role: Accessible.Heading
-        Accessible.name: text
     }
 
     Row {

@@ -53,8 +53,11 @@ Column {
                 selectByMouse: true
                 font: MorviTypography.monospaced(15, Font.Medium)
                 color: MorviColors.label
+                // The code itself, read by Tab with its title: a reader heard only "Copy MC Code".
+                activeFocusOnTab: visible
                 Accessible.role: Accessible.StaticText
-                Accessible.name: text
+                Accessible.name: qsTr("MC Code") + " " + text
+                MorviFocusRing {}
             }
             T.AbstractButton {
                 id: copyButton

@@ -725,6 +725,8 @@ Item {
             root.viewModel.startLoadBookmarkFolders()
             const sheet = sheetLoader.item as Item
             sheet.forceActiveFocus()
+            // The keys are in the sheet; a reader is put on its title, not on its unnamed ground.
+            AccessibleAnnouncer.popupOpened(bookmarkDrawer)
         }
         padding: 0
         // The folder chooser paints the window's ground: a floating card ends in it.

@@ -4,7 +4,7 @@ import MorviUI
 // One statistic: a symbol, the number in compact form and a caption under it, centred on one
 // axis in a column at least 64 points wide, so neighbouring statistics line up whatever their
 // numbers and captions.
-Column {
+Item {
     id: root
     property string icon: ""
     property var value: 0
@@ -12,34 +12,45 @@ Column {
     property string valueText: ""  // the number as the page formats it
     property color color: MorviColors.accent
 
-    spacing: 4
-    width: Math.max(64, implicitWidth)
+    implicitWidth: Math.max(64, column.implicitWidth)
+    implicitHeight: column.implicitHeight
+    width: implicitWidth
+    height: implicitHeight
     Accessible.role: Accessible.StaticText
     Accessible.name: root.valueText + " " + root.label
+    // Read by Tab with the comic's other facts: a reader tabbing on from Read skipped them.
+    activeFocusOnTab: visible
+    MorviFocusRing {}
 
-    SymbolIcon {
-        objectName: "statIcon"
-        anchors.horizontalCenter: parent.horizontalCenter
-        width: 16
-        height: 16
-        name: root.icon
-        size: 16
-        color: root.color
-    }
-    Text {
-        objectName: "statValue"
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: root.valueText
-        textFormat: Text.PlainText
-        font: MorviTypography.styled(MorviTypography.Caption1, Font.DemiBold)
-        color: MorviColors.label
-    }
-    Text {
-        objectName: "statLabel"
-        anchors.horizontalCenter: parent.horizontalCenter
-        text: root.label
-        textFormat: Text.PlainText
-        font: MorviTypography.caption2
-        color: MorviColors.secondaryLabel
+    Column {
+        id: column
+        width: root.width
+        spacing: 4
+
+        SymbolIcon {
+            objectName: "statIcon"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 16
+            height: 16
+            name: root.icon
+            size: 16
+            color: root.color
+        }
+        Text {
+            objectName: "statValue"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.valueText
+            textFormat: Text.PlainText
+            font: MorviTypography.styled(MorviTypography.Caption1, Font.DemiBold)
+            color: MorviColors.label
+        }
+        Text {
+            objectName: "statLabel"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: root.label
+            textFormat: Text.PlainText
+            font: MorviTypography.caption2
+            color: MorviColors.secondaryLabel
+        }
     }
 }

@@ -132,6 +132,7 @@ FocusScope {
     }
 
     EmptyStateView {
+        id: emptyState
         objectName: "commentsEmptyState"
         anchors.top: bar.bottom
         anchors.topMargin: 60
@@ -139,6 +140,19 @@ FocusScope {
         visible: root.viewModel.showsEmptyState
         title: QT_TR_NOOP("No comments yet")
         systemImage: "bubble.left"
+        // A reader hears that there are none where a sighted one sees it: the next Tab stop after
+        // the screen's name and Back, or, for a reader inside the screen already (a refresh), at
+        // once. Not over the screen's name as it is said on arrival, nor from the field.
+        onVisibleChanged: {
+            if (visible && AccessibleAnnouncer.holdsReaderFocus(root) && !field.activeFocus
+                && !bar.titleItem.activeFocus)
+                AccessibleAnnouncer.contentArrived(emptyState.titleItem)
+        }
+    }
+    Binding {
+        target: emptyState.titleItem
+        property: "activeFocusOnTab"
+        value: emptyState.visible
     }
 
     ErrorStateView {
@@ -348,7 +362,13 @@ FocusScope {
                     Accessible.name: send.sending ? qsTr("Sending") : qsTr("Send")
                     Accessible.onPressAction: send.clicked()
                     Keys.onReturnPressed: send.clicked()
-                    onClicked: root.viewModel.sendDraft()
+                    onClicked: {
+                        // Send is disabled while the comment goes out: the keys wait in the field
+                        // rather than being lost with it.
+                        if (send.activeFocus)
+                            field.forceActiveFocus()
+                        root.viewModel.sendDraft()
+                    }
                     contentItem: Item {
                         SymbolIcon {
                             objectName: "sendArrow"
@@ -394,11 +414,22 @@ FocusScope {
     }
 
     // Choosing a comment to answer puts the keyboard in the field; cancelling leaves focus alone.
+    // A comment or reply posted puts the reader on it, so a reader hears it as it now stands.
     Connections {
         target: root.viewModel
         function onReplyingToChanged() {
             if (root.viewModel.isReplying)
                 field.forceActiveFocus()
+        }
+        function onPosted(commentId: string) {
+            const row = root.viewModel.rowShowing(commentId)
+            if (row < 0)
+                return
+            list.positionViewAtIndex(row, ListView.Contain)
+            const cell = list.itemAtIndex(row) as CommentCell
+            const posted = cell ? cell.focusComment(commentId) : null
+            if (posted)
+                AccessibleAnnouncer.contentArrived(posted)
         }
     }
 }

@@ -438,11 +438,13 @@ QCoro::Task<void> CommentListViewModel::post(bool evenIfPending)
     // new one.
     const QSet<QString> listedBefore = ownComments(content, parentId);
     std::exception_ptr failure;
+    QString createdId;
     try {
         auto request = m_service->createComment(kTargetType, m_comicId, content, parentId);
         auto created = co_await guarded(ticket, std::move(request));
         if (!created)
             co_return;
+        createdId = created->id;
     } catch (const APIError&) {
         failure = std::current_exception();
     }
@@ -463,6 +465,7 @@ QCoro::Task<void> CommentListViewModel::post(bool evenIfPending)
         if (!reloaded)
             co_return;
         setIsSending(false);
+        Q_EMIT posted(createdId);
         co_return;
     }
     // Perhaps posted with the answer lost (or the time up): the service's list decides. Until it
@@ -599,6 +602,21 @@ void CommentListViewModel::tolimo(const QString& commentId)
     [](CommentListViewModel* self, QString id) -> QCoro::Task<void> {
         co_await self->toggleTolimo(std::move(id));
     }(this, commentId);
+}
+
+int CommentListViewModel::rowShowing(const QString& commentId) const
+{
+    for (qsizetype row = 0; row < m_comments.size(); ++row) {
+        const Comment& comment = m_comments.at(row);
+        if (comment.id == commentId)
+            return int(row);
+        const qsizetype shownReplies = repliesSection(comment).shownReplies;
+        for (qsizetype i = 0; i < shownReplies; ++i) {
+            if (comment.latestReplies->at(i).id == commentId)
+                return int(row);
+        }
+    }
+    return -1;
 }
 
 void CommentListViewModel::replyTo(int row)

@@ -178,6 +178,9 @@ public:
     Q_INVOKABLE void tolimo(const QString& commentId);
     Q_INVOKABLE void replyTo(int row);
     Q_INVOKABLE void cancelReply() { setReplyingTo(std::nullopt); }
+    /// The row showing the comment: its own, or that of the comment it is a shown reply to; -1
+    /// when no row shows it.
+    Q_INVOKABLE int rowShowing(const QString& commentId) const;
     Q_INVOKABLE void dismissActionError() { m_actionError.clear(); }
 
     QString failedPageError() const { return m_pages.failedPage().text(); }
@@ -200,6 +203,9 @@ Q_SIGNALS:
     void actionErrorChanged();
     void postFateChanged();
     void askingToResendChanged();
+    /// The reader's comment or reply went out and the list has been read again since: the
+    /// screen puts the reader on it (in the list when the first page holds it).
+    void posted(const QString& commentId);
 
 private:
     /// A post whose answer never came, until the service's list shows whether it landed.

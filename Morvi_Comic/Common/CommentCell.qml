@@ -38,6 +38,22 @@ Item {
     signal comicReferenceTapped(string code)
 
     objectName: "commentCell_" + root.commentId
+
+    /// The comment, or one of its replies shown here, takes the keyboard (the reader's own, just
+    /// posted); hands back the item that took it, or null when neither is in this cell.
+    function focusComment(id: string): Item {
+        if (id === root.commentId) {
+            commentText.forceActiveFocus()
+            return commentText
+        }
+        for (let i = 0; i < replyCells.count; ++i) {
+            const reply = replyCells.itemAt(i) as ReplyCell
+            const focused = reply ? reply.focusComment(id) : null
+            if (focused)
+                return focused
+        }
+        return null
+    }
     implicitHeight: Math.max(avatar.height, column.implicitHeight) + 16
 
     UserAvatarView {
@@ -96,9 +112,15 @@ Item {
         }
 
         CommentTextView {
+            id: commentText
             objectName: "commentText"
             width: parent.width
             content: root.content
+            // Where the comments are listed, each is one Tab stop saying who wrote it, when, and
+            // what; the name and time above are not stops of their own.
+            tabStop: root.reactionsInteractive && !root.isCompact
+            spokenText: Localized.revision, Localized.format(QT_TR_NOOP("%1, %2: %3"),
+                [root.displayName, time.text, root.content])
             lineLimit: root.isCompact ? 3 : 0
             onComicReferenceTapped: code => root.comicReferenceTapped(code)
         }
@@ -107,6 +129,7 @@ Item {
             topPadding: 2
             spacing: 8
             ReactionGroup {
+                author: root.displayName
                 isLiked: root.isLiked
                 likeCount: root.likeCount
                 isTolimo: root.isTolimo
@@ -124,7 +147,7 @@ Item {
                 height: 28
                 focusPolicy: Qt.StrongFocus
                 Accessible.role: Accessible.Button
-                Accessible.name: qsTr("Reply")
+                Accessible.name: Localized.revision, Localized.format(QT_TR_NOOP("Reply to %1"), [root.displayName])
                 Accessible.onPressAction: replyButton.clicked()
                 Keys.onReturnPressed: replyButton.clicked()
                 Keys.onEnterPressed: replyButton.clicked()
@@ -166,6 +189,7 @@ Item {
             topPadding: 4
             spacing: 8
             Repeater {
+                id: replyCells
                 model: root.isCompact ? [] : root.replies
                 ReplyCell {
                     required property var modelData

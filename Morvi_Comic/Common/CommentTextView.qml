@@ -18,6 +18,10 @@ Text {
 
     property string content: ""
     property int lineLimit: 0
+    /// A Tab stop of its own, read as `spokenText`: in a list of comments each is one stop that
+    /// says who wrote it, when and what, where the words alone named no one.
+    property bool tabStop: false
+    property string spokenText: root.content
 
     signal comicReferenceTapped(string code)
 
@@ -32,8 +36,9 @@ Text {
     linkColor: MorviColors.primary
     font: MorviTypography.subheadline
 
+    activeFocusOnTab: root.tabStop
     Accessible.role: Accessible.StaticText
-    Accessible.name: root.content
+    Accessible.name: root.spokenText
 
     function open(link) {
         const code = CommentText.comicCode(link)
@@ -73,6 +78,8 @@ Text {
         border.width: 2
         border.color: MorviColors.accent
         visible: {
+            if (root.activeFocus)
+                return true
             for (let i = 0; i < root.children.length; ++i) {
                 if (root.children[i].activeFocus)
                     return true

@@ -16,6 +16,10 @@ Item {
     property bool busy: false
     property bool small: false
     property bool interactive: true
+    /// Who wrote the comment the reactions are given to: a reader on a reaction hears whose
+    /// comment it answers and its count ("Like Kai's comment, 3"), since a Tab stop names only
+    /// itself. Empty: the reaction's own name, with its count said after it.
+    property string author: ""
 
     signal likeTapped()
     signal tolimoTapped()
@@ -46,7 +50,10 @@ Item {
             activeColor: root.likedColor
             symbol: root.isLiked ? "heart.fill" : "heart"
             count: root.likeCount
-            Accessible.name: qsTr("Like")
+            nameHoldsCount: root.author.length > 0
+            spokenName: root.author.length > 0
+                ? (Localized.revision, Localized.format(QT_TR_NOOP("Like %1's comment, %2"), [root.author, root.likeCount]))
+                : qsTr("Like")
             onClicked: root.likeTapped()
         }
         Rectangle {
@@ -65,7 +72,10 @@ Item {
             activeColor: root.tolimoColor
             emoji: "🤔"
             count: root.tolimoCount
-            Accessible.name: qsTr("Hmm")
+            nameHoldsCount: root.author.length > 0
+            spokenName: root.author.length > 0
+                ? (Localized.revision, Localized.format(QT_TR_NOOP("Hmm at %1's comment, %2"), [root.author, root.tolimoCount]))
+                : qsTr("Hmm")
             onClicked: root.tolimoTapped()
         }
     }
@@ -82,6 +92,9 @@ Item {
         property string symbol: ""
         property string emoji: ""
         property var count: 0
+        // The name a reader hears; one that holds the count has it not said again after it.
+        property string spokenName: ""
+        property bool nameHoldsCount: false
         readonly property color tint: button.isOn ? button.activeColor : MorviColors.secondaryLabel
 
         enabled: button.interactive && !button.busy
@@ -95,7 +108,8 @@ Item {
         implicitHeight: button.small ? implicitContentHeight + topPadding + bottomPadding : 28
 
         Accessible.role: button.interactive ? Accessible.Button : Accessible.StaticText
-        Accessible.description: countText.text
+        Accessible.name: button.spokenName
+        Accessible.description: button.nameHoldsCount ? "" : countText.text
         Accessible.onPressAction: button.clicked()
         // A reader hears a reaction it can give as checked while given, and hears it change;
         // one it can only read stays a text.

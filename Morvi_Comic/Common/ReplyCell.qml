@@ -15,6 +15,14 @@ Item {
     signal comicReferenceTapped(string code)
 
     objectName: "replyCell_" + root.reply.commentId
+
+    /// The reply takes the keyboard if it is the one asked for; hands back its text, or null.
+    function focusComment(id: string): Item {
+        if (id !== root.reply.commentId)
+            return null
+        replyText.forceActiveFocus()
+        return replyText
+    }
     implicitHeight: Math.max(avatar.height, column.implicitHeight)
 
     Item {
@@ -73,15 +81,21 @@ Item {
             }
         }
         CommentTextView {
+            id: replyText
             objectName: "replyText"
             width: parent.width
             content: root.reply.content
+            // One Tab stop a reply, as a comment: who wrote it, when, and what.
+            tabStop: true
+            spokenText: Localized.revision, Localized.format(QT_TR_NOOP("%1, %2: %3"),
+                [root.reply.displayName, time.text, root.reply.content])
             lineLimit: 3
             font: MorviTypography.caption
             onComicReferenceTapped: code => root.comicReferenceTapped(code)
         }
         ReactionGroup {
             small: true
+            author: root.reply.displayName
             isLiked: root.reply.isLiked
             likeCount: root.reply.likeCount
             isTolimo: root.reply.isTolimo

@@ -131,7 +131,8 @@ Item {
         visible: root.viewModel.showsContent && !root.viewModel.isEmpty
         model: root.viewModel
         keyNavigationEnabled: true
-        activeFocusOnTab: true
+        // Each row is a Tab stop of its own: the list as one more said nothing to a reader.
+        activeFocusOnTab: false
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: if (contentY < -70) root.viewModel.refreshNow()
 

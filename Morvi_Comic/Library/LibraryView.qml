@@ -197,6 +197,33 @@ Item {
         actionText: qsTr("Create")
         canAccept: root.viewModel.canCreate(text)
         onSubmitted: name => root.viewModel.submitCreate(name)
+        // After the dialog has given the keys back to New Folder, so the new folder keeps them.
+        // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+        onClosed: if (root.createdRow >= 0) Qt.callLater(root.landOnCreated) // qmllint disable type
+    }
+
+    // A folder made is where the keys, and a reader, go: it is heard by its name, where the
+    // dialog closing said only "New Folder" again.
+    property int createdRow: -1
+    Connections {
+        target: root.viewModel
+        function onFolderCreated(row: int) {
+            root.createdRow = row
+            if (!createDialog.visible)
+                root.landOnCreated()
+        }
+    }
+    function landOnCreated() {
+        const row = root.createdRow
+        root.createdRow = -1
+        if (row < 0 || row >= list.count)
+            return
+        list.positionViewAtIndex(row, ListView.Contain)
+        const created = list.itemAtIndex(row)
+        if (!created)
+            return
+        created.forceActiveFocus(Qt.OtherFocusReason)
+        AccessibleAnnouncer.contentArrived(created)
     }
 
     NameDialog {

@@ -247,11 +247,13 @@ QCoro::Task<void> LibraryViewModel::createFolder(QString name)
         auto folder = co_await guarded(ticket, std::move(request));
         if (!folder)
             co_return;
-        beginInsertRows({}, int(m_folders.size()), int(m_folders.size()));
+        const int row = int(m_folders.size());
+        beginInsertRows({}, row, row);
         m_folders.append(*folder);
         endInsertRows();
         Q_EMIT countChanged();
         dropUnsettled(id);
+        Q_EMIT folderCreated(row);
         co_return;
     } catch (const APIError&) {
         failure = std::current_exception();

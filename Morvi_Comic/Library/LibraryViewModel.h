@@ -139,6 +139,8 @@ Q_SIGNALS:
     void refreshFinished();
     void actionErrorChanged();
     void changeFateChanged();
+    /// A folder the reader asked for was made; it is the list's row `row`.
+    void folderCreated(int row);
 
 private:
     void replaceFolders(QList<BookmarkFolder> folders);

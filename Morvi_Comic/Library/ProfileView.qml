@@ -21,7 +21,28 @@ Item {
     // is gone while editing, and the reader hears where the form begins.
     function startEditing() {
         viewModel.startEditing()
+        root.keysInForm = true
         avatarButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+    // Saved or cancelled, the form goes with the keys in it: they, and a reader, come to the
+    // profile as it now reads (the bio saved, or the name without one), not to a hidden button.
+    property bool keysInForm: false
+    Connections {
+        target: root.viewModel
+        function onIsEditingChanged() {
+            if (!root.viewModel.isEditing && root.keysInForm) {
+                root.keysInForm = false
+                // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
+                Qt.callLater(root.landOnProfile) // qmllint disable type
+            }
+        }
+    }
+    function landOnProfile() {
+        const target = profileBio.visible ? profileBio : profileName
+        if (!target.visible)
+            return
+        target.forceActiveFocus()
+        AccessibleAnnouncer.contentArrived(target)
     }
     /// The ground the form is laid on, for a sheet to take up to its rounded foot.
     readonly property color groundColor: MorviColors.dark ? MorviColors.background : MorviColors.systemGray6
@@ -76,6 +97,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 4
                         Text {
+                            id: profileName
                             Layout.fillWidth: true
                             // The account is read by Tab, as the rest of the profile.
                             activeFocusOnTab: visible
@@ -102,10 +124,16 @@ Item {
                             elide: Text.ElideRight
                         }
                         Text {
+                            id: profileBio
                             objectName: "profileBio"
                             Layout.fillWidth: true
                             Layout.topMargin: 2
                             visible: root.viewModel.bio.length > 0
+                            // Read by Tab with the account it describes.
+                            activeFocusOnTab: visible
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                            MorviFocusRing {}
                             text: root.viewModel.bio
                             textFormat: Text.PlainText
                             font: MorviTypography.subheadline
@@ -236,6 +264,15 @@ Item {
                                 color: MorviColors.label
                                 selectByMouse: true
                                 Accessible.name: qsTr("Bio")
+                                // A text area keeps Tab as a character; a bio has no use for one,
+                                // and a keyboard reader must get past the box to Save.
+                                Keys.onTabPressed: event => bioArea.leave(!(event.modifiers & Qt.ShiftModifier))
+                                Keys.onBacktabPressed: bioArea.leave(false)
+                                function leave(forward: bool) {
+                                    const next = bioArea.nextItemInFocusChain(forward)
+                                    if (next)
+                                        next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+                                }
                                 // Raised above the sheet's own ground in dark mode (the sheet is
                                 // itself the grouped grey there), and edged in both themes.
                                 background: Rectangle {

@@ -34,6 +34,14 @@ Item {
 
     Rectangle { anchors.fill: parent; color: MorviColors.background }
 
+    // Escape goes back, as Back does, from wherever the keys are in the history.
+    Keys.onEscapePressed: event => {
+        if (root.showsBack)
+            root.back()
+        else
+            event.accepted = false
+    }
+
     Shortcut {
         // Qt 6.4's qmllint does not know the StandardKey enumeration that Shortcut takes.
         sequences: [StandardKey.Refresh, "Ctrl+R"] // qmllint disable unqualified
@@ -79,7 +87,8 @@ Item {
         clip: true
         model: root.viewModel
         keyNavigationEnabled: true
-        activeFocusOnTab: true
+        // Each row is a Tab stop of its own: the list as one more said nothing to a reader.
+        activeFocusOnTab: false
         ScrollBar.vertical: ScrollBar {}
         onDragEnded: if (contentY < -70) root.viewModel.refreshNow()
 

@@ -13,6 +13,8 @@ MorviSheet {
     modal: true
 
     SearchFilterEditor { id: draft }
+    /// The draft went to the search (Apply).
+    signal applied()
 
     onAboutToShow: {
         draft.copyFrom(root.viewModel.pendingEditor)
@@ -66,6 +68,7 @@ MorviSheet {
                 font: MorviTypography.styled(MorviTypography.Body, Font.DemiBold)
                 onClicked: {
                     root.viewModel.applyDraft(draft)
+                    root.applied()
                     root.close()
                 }
             }

@@ -24,6 +24,10 @@ Item {
     readonly property ListView list: resultList
     signal openComic(string comicId)
 
+    /// The results being searched for now were asked for by the reader (filters applied): they
+    /// are said by their count as they arrive, even where results were shown before them.
+    function awaitResults() { resultsColumn._awaited = true }
+
     // The keys (and a reader's attention) go to the first result.
     function focusFirstResult() {
         resultList.positionViewAtBeginning()

@@ -82,6 +82,13 @@ FocusScope {
             focusPolicy: Qt.StrongFocus
             Accessible.role: Accessible.Button
             Accessible.name: qsTr("Filters")
+            // What the filled symbol shows a sighted reader, and what the filters bring: the
+            // keys come back here from the filter sheet as its results arrive.
+            Accessible.description: {
+                const on = root.viewModel.hasNonDefaultFilters ? qsTr("Filters are on") : ""
+                const count = root.viewModel.resultCount > 0 ? root.viewModel.resultCountText : ""
+                return on.length > 0 && count.length > 0 ? on + ", " + count : on + count
+            }
             Accessible.onPressAction: filterButton.clicked()
             Keys.onReturnPressed: filterButton.clicked()
             onClicked: filtersSheet.open()
@@ -230,6 +237,7 @@ FocusScope {
         }
 
         SearchResultsArea {
+            id: resultsArea
             anchors.fill: parent
             visible: root.mode === SearchViewModel.ResultList
             viewModel: root.viewModel
@@ -244,5 +252,7 @@ FocusScope {
         id: filtersSheet
         parent: T.Overlay.overlay
         viewModel: root.viewModel
+        // Results asked for by Apply are said by their count as they come, as on a wide window.
+        onApplied: if (root.viewModel.resultsState === SearchViewModel.Searching) resultsArea.awaitResults()
     }
 }

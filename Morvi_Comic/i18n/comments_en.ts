@@ -28,10 +28,6 @@
         <translation>Hmm</translation>
     </message>
     <message>
-        <source>Reply</source>
-        <translation>Reply</translation>
-    </message>
-    <message>
         <source>Cancel reply</source>
         <translation>Cancel reply</translation>
     </message>

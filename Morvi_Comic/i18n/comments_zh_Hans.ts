@@ -28,10 +28,6 @@
         <translation>疑惑</translation>
     </message>
     <message>
-        <source>Reply</source>
-        <translation>回复</translation>
-    </message>
-    <message>
         <source>Cancel reply</source>
         <translation>取消回复</translation>
     </message>

@@ -322,5 +322,21 @@
         <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
         <translation>The picture&apos;s host doesn&apos;t use a secure connection.</translation>
     </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>Like %1&apos;s comment, %2</source>
+        <translation>Like %1&apos;s comment, %2</translation>
+    </message>
+    <message>
+        <source>Hmm at %1&apos;s comment, %2</source>
+        <translation>Hmm at %1&apos;s comment, %2</translation>
+    </message>
+    <message>
+        <source>Reply to %1</source>
+        <translation>Reply to %1</translation>
+    </message>
 </context>
 </TS>

@@ -321,5 +321,21 @@
         <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
         <translation>图片的主机未使用安全连接。</translation>
     </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1，%2：%3</translation>
+    </message>
+    <message>
+        <source>Like %1&apos;s comment, %2</source>
+        <translation>喜欢%1的评论，%2</translation>
+    </message>
+    <message>
+        <source>Hmm at %1&apos;s comment, %2</source>
+        <translation>对%1的评论表示疑惑，%2</translation>
+    </message>
+    <message>
+        <source>Reply to %1</source>
+        <translation>回复%1</translation>
+    </message>
 </context>
 </TS>

@@ -321,5 +321,21 @@
         <source>The picture&apos;s host doesn&apos;t use a secure connection.</source>
         <translation>圖片的主機未使用安全連線。</translation>
     </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <translation>%1，%2：%3</translation>
+    </message>
+    <message>
+        <source>Like %1&apos;s comment, %2</source>
+        <translation>喜歡%1的評論，%2</translation>
+    </message>
+    <message>
+        <source>Hmm at %1&apos;s comment, %2</source>
+        <translation>對%1的評論表示疑惑，%2</translation>
+    </message>
+    <message>
+        <source>Reply to %1</source>
+        <translation>回覆%1</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,9 @@
         <source>Skip to Results</source>
         <translation>Skip to Results</translation>
     </message>
+    <message>
+        <source>Filters are on</source>
+        <translation>Filters are on</translation>
+    </message>
 </context>
 </TS>

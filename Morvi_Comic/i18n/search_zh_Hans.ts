@@ -107,5 +107,9 @@
         <source>Skip to Results</source>
         <translation>跳到结果</translation>
     </message>
+    <message>
+        <source>Filters are on</source>
+        <translation>已启用筛选</translation>
+    </message>
 </context>
 </TS>

@@ -107,5 +107,9 @@
         <source>Skip to Results</source>
         <translation>跳到結果</translation>
     </message>
+    <message>
+        <source>Filters are on</source>
+        <translation>已啟用篩選</translation>
+    </message>
 </context>
 </TS>

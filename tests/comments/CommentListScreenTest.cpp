@@ -407,6 +407,87 @@ TEST_F(CommentListScreenTest, TheComposerIsReachedByTabInLayoutOrderNamedAndPres
     }
 }
 
+// A keyboard and screen reader walk: each comment and each reply shown is one Tab stop named by
+// who wrote it, when and what; its reactions and Reply name whose comment they answer; a comment
+// or reply posted takes the focus once the list shows it.
+TEST_F(CommentListScreenTest, EachCommentIsOneStopNamedByAuthorTimeAndTextAndWhatIsPostedTakesTheFocus)
+{
+    open();
+    Comment parent = comment(QStringLiteral("a"));
+    parent.totalLikes = 3;
+    parent.latestReplies = QList<Comment> { comment(QStringLiteral("r1")) };
+    parent.totalReplies = 1;
+    comments->listCommentsCalls.release(page({ parent, comment(QStringLiteral("b")) }));
+    qml.settle();
+    QQuickItem* cell = find(QStringLiteral("commentCell_a"));
+    ASSERT_TRUE(cell);
+    const auto nameOf = [](QQuickItem* item) {
+        QAccessibleInterface* access = accessibleOf(item);
+        return access ? access->text(QAccessible::Name) : QStringLiteral("(no interface)");
+    };
+    const QString time = inside(cell, QStringLiteral("commentTime"))->property("text").toString();
+    ASSERT_FALSE(time.isEmpty());
+
+    QQuickItem* text = inside(cell, QStringLiteral("commentText"));
+    QQuickItem* reply = inside(cell, QStringLiteral("replyText"));
+    const struct {
+        QQuickItem* item;
+        QString name;
+    } stops[] = {
+        { text, QStringLiteral("Name a, %1: text of a").arg(time) },
+        { inside(cell, QStringLiteral("likeButton")), QStringLiteral("Like Name a's comment, 3") },
+        { inside(cell, QStringLiteral("tolimoButton")), QStringLiteral("Hmm at Name a's comment, 0") },
+        { inside(cell, QStringLiteral("replyButton")), QStringLiteral("Reply to Name a") },
+        { reply, QStringLiteral("Name r1, %1: text of r1").arg(time) },
+        { inside(inside(cell, QStringLiteral("replies")), QStringLiteral("likeButton")),
+            QStringLiteral("Like Name r1's comment, 0") },
+        { inside(inside(cell, QStringLiteral("replies")), QStringLiteral("tolimoButton")),
+            QStringLiteral("Hmm at Name r1's comment, 0") },
+    };
+    text->forceActiveFocus();
+    for (const auto& stop : stops) {
+        SCOPED_TRACE(stop.name.toStdString());
+        ASSERT_TRUE(stop.item);
+        EXPECT_TRUE(stop.item->hasActiveFocus());
+        EXPECT_EQ(nameOf(stop.item), stop.name);
+        qml.keyClick(Qt::Key_Tab);
+    }
+    EXPECT_TRUE(inside(find(QStringLiteral("commentCell_b")), QStringLiteral("commentText"))->hasActiveFocus())
+        << "the next comment follows the last reply's reactions";
+
+    // A comment posted, then a reply to it: each takes the focus as the list read again shows it.
+    const struct {
+        const char* id;
+        const char* words;
+        bool isReply;
+    } posts[] = { { "new", "fresh words", false }, { "new-r", "an answer", true } };
+    for (const auto& post : posts) {
+        SCOPED_TRACE(post.id);
+        if (post.isReply)
+            qml.click(inside(find(QStringLiteral("commentCell_new")), QStringLiteral("replyButton")));
+        qml.typeText(field(), QString::fromLatin1(post.words));
+        qml.keyClick(Qt::Key_Return);
+        ASSERT_EQ(comments->createCommentCalls.pendingCount(), 1);
+        CreatedCommentData created;
+        created.id = QString::fromLatin1(post.id);
+        comments->createCommentCalls.release(created);
+        ASSERT_TRUE(qml.waitFor([&] { return comments->listCommentsCalls.pendingCount() == 1; }));
+        EXPECT_TRUE(field()->hasActiveFocus()) << "the keys stay in the field while the list is read";
+        Comment fresh = comment(QStringLiteral("new"), QStringLiteral("fresh words"));
+        if (post.isReply) {
+            fresh.latestReplies = QList<Comment> { comment(QStringLiteral("new-r"), QStringLiteral("an answer")) };
+            fresh.totalReplies = 1;
+        }
+        comments->listCommentsCalls.release(page({ fresh, parent }));
+        qml.settle();
+        QQuickItem* posted = inside(find(QStringLiteral("commentCell_new")),
+            QString::fromLatin1(post.isReply ? "replyText" : "commentText"));
+        ASSERT_TRUE(posted);
+        EXPECT_TRUE(posted->hasActiveFocus());
+        EXPECT_TRUE(nameOf(posted).endsWith(QString::fromLatin1(post.words))) << nameOf(posted).toStdString();
+    }
+}
+
 TEST_F(CommentListScreenTest, LikesShowAtOnceAndComicLinksOpenTheLinkedComic)
 {
     open();

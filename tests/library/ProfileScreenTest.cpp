@@ -8,6 +8,7 @@
 #include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/ProfileViewModel.h"
 #include "fakes/FakeServices.h"
+#include "support/AccessibilityWalker.h"
 #include "support/Await.h"
 #include "support/BoundedTextBox.h"
 #include "support/QmlTestHarness.h"
@@ -17,6 +18,7 @@
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Stores/Outbox.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -134,6 +136,43 @@ TEST(ProfileScreen, EditsTheBioWithinTheLimitAndShowsErrors)
     qml.click(qml.find(QStringLiteral("logoutButton")));
     EXPECT_TRUE(vm.showLogoutConfirmation());
     EXPECT_TRUE(session.auth.isAuthenticated());
+}
+
+// By keyboard: Tab leaves the bio box (a bio holds no tab), and Save puts the keys on the bio as
+// saved, a Tab stop named by its words, rather than on the Save button that goes with the form.
+TEST(ProfileScreen, TabLeavesTheBioAndSavingPutsTheKeysOnTheSavedBio)
+{
+    Session session;
+    QNetworkAccessManager network;
+    AvatarProbe probe(session.auth, &network);
+    auto users = std::make_shared<FakeUserService>();
+    ProfileViewModel vm(session.auth, users, session.defaults, probe);
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nProfileView {}"), { 390, 900 },
+        { { "viewModel", QVariant::fromValue<QObject*>(&vm) } }));
+    ASSERT_TRUE(QMetaObject::invokeMethod(qml.rootObject(), "startEditing"));
+    qml.settle();
+    QQuickItem* editor = qml.find(QStringLiteral("bioEditor"));
+    ASSERT_TRUE(editor);
+    editor->forceActiveFocus();
+    qml.typeText(editor, QStringLiteral("new"));
+    qml.keyClick(Qt::Key_Tab);
+    EXPECT_FALSE(editor->property("text").toString().contains(QLatin1Char('\t')));
+    EXPECT_FALSE(editor->hasActiveFocus()) << "Tab went on from the box";
+
+    qml.click(qml.find(QStringLiteral("bioSaveButton")));
+    ASSERT_EQ(users->updateBioCalls.pendingCount(), 1);
+    users->updateBioCalls.release(BioUpdateData { QStringLiteral("saved words") });
+    ASSERT_EQ(users->getCurrentUserCalls.pendingCount(), 1);
+    users->getCurrentUserCalls.release(makeUser(QStringLiteral("u1"), QStringLiteral("saved words")));
+    QQuickItem* bio = qml.find(QStringLiteral("profileBio"));
+    ASSERT_TRUE(bio);
+    ASSERT_TRUE(qml.waitFor([&] { return bio->hasActiveFocus(); }));
+    EXPECT_TRUE(bio->isVisible());
+    EXPECT_TRUE(bio->property("activeFocusOnTab").toBool());
+    QAccessibleInterface* access = accessibleOf(bio);
+    ASSERT_TRUE(access);
+    EXPECT_EQ(access->text(QAccessible::Name), QStringLiteral("saved words"));
 }
 
 TEST(ProfileScreen, TheBioBoxDropsWhatIsTypedOrPastedPastTheLimitWhereItGoesIn)

@@ -93,6 +93,31 @@ TEST(ReadingHistoryScreen, ShowsRowsDeletesAfterConfirmationAndReportsChanges)
     EXPECT_EQ(changed.count(), 2);
 }
 
+// By keyboard: Tab goes from row to row with no stop on the list itself between them, and Escape
+// from a row goes back as Back does.
+TEST(ReadingHistoryScreen, TabGoesRowToRowAndEscapeGoesBack)
+{
+    auto service = std::make_shared<FakeReadingHistoryService>();
+    InMemoryUserDefaults defaults;
+    ReadingProgressStore store(defaults, QStringLiteral("reader-1"));
+    ReadingHistoryListViewModel vm(service, &store);
+    service->listReadingHistoriesCalls.answer({ { entry(QStringLiteral("a"), 0, 3), entry(QStringLiteral("b"), 4, 10) }, std::nullopt, 2 });
+    QmlTestHarness qml;
+    ASSERT_TRUE(qml.load(QStringLiteral("import MorviComic.Library\nReadingHistoryListView {}"), { 390, 844 },
+        { { "viewModel", QVariant::fromValue<QObject*>(&vm) } }));
+    QSignalSpy back(qml.rootObject(), SIGNAL(back()));
+    ASSERT_TRUE(qml.waitFor([&] { return qml.find(QStringLiteral("historyRow_1")) != nullptr; }));
+    QQuickItem* list = qml.find(QStringLiteral("historyList"));
+    QQuickItem* first = qml.find(QStringLiteral("historyRow_0"));
+    first->forceActiveFocus();
+    QQuickItem* next = first->nextItemInFocusChain(true);
+    EXPECT_NE(next, list) << "the list is no Tab stop of its own";
+    EXPECT_NE(first->nextItemInFocusChain(false), list);
+
+    qml.keyClick(Qt::Key_Escape);
+    EXPECT_EQ(back.count(), 1);
+}
+
 TEST(ReadingHistoryEndToEnd, ReadEpisodeShowsFirstAndDeletingRemovesIt)
 {
     StandInService service({ QStringLiteral("--demo-user"), QStringLiteral("demo:demo-password") });

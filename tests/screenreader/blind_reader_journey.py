@@ -364,7 +364,13 @@ def journey():
 
 
 def title_of(card_name):
-    """The title in a card's name, "<title> by <authors>" in the reader's language."""
+    """The title in a card's name, "<title> by <authors>" in the reader's language (after its
+    place, "#3, ", on a ranked card)."""
+    for rank in said("#%1"):
+        place = re.match(re.escape(rank).replace("%1", r"-?\d+") + ", ", card_name or "")
+        if place:
+            card_name = card_name[place.end():]
+            break
     for p in said("%1 by %2"):
         m = re.fullmatch(re.escape(p).replace("%1", "(.+?)").replace("%2", ".*"), card_name or "", re.S)
         if m:

@@ -10,8 +10,12 @@ app="$1" service="$2" client="$3" language="${4:-en}" size="${5:-1180x820}"
 
 # Inside scripts/test.sh a private session bus with an unlocked keyring exists already; by hand,
 # one is made, as scripts/test-session.sh does (signing in stores the tokens there).
-if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
-  exec dbus-run-session -- env MORVI_SCREENREADER_KEYRING=1 bash "$0" "$@"
+# With Orca (below) by hand on a desktop, a private one too: on the desktop's bus the run's app and
+# Orca would share the reader's accessibility bus with the reader's own apps and Orca.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] \
+  || { [ "${MORVI_SCREENREADER_ORCA:-}" = 1 ] && [ "${MORVI_PRIVATE_SESSION_BUS:-}" != 1 ]; }; then
+  exec dbus-run-session -- env -u GNOME_KEYRING_CONTROL MORVI_PRIVATE_SESSION_BUS=1 MORVI_SCREENREADER_KEYRING=1 \
+    bash "$0" "$@"
 fi
 if [ "${MORVI_SCREENREADER_KEYRING:-}" = 1 ]; then
   eval "$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
@@ -78,8 +82,13 @@ if orca.debug.debugFile:
     orca.debug.debugFile.reconfigure(line_buffering=True)
 PY
   export MORVI_ORCA_LOG="$work/orca-debug.log"
-  GSETTINGS_BACKEND=memory orca --user-prefs="$XDG_DATA_HOME/orca" --debug-file="$MORVI_ORCA_LOG" \
-    >"$work/orca.log" 2>&1 &
+  # The reader's own Orca, as Orca's launcher sees one: a process of the same user named "orca".
+  # This run's Orca starts beside it and leaves it running, and is not seen by it in turn.
+  /usr/bin/python3 -c 'import ctypes, signal; ctypes.CDLL("libc.so.6").prctl(15, b"orca", 0, 0, 0); signal.pause()' &
+  users_orca=$!
+  pids+=($users_orca)
+  GSETTINGS_BACKEND=memory /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/orca_apart.py" \
+    --user-prefs="$XDG_DATA_HOME/orca" --debug-file="$MORVI_ORCA_LOG" >"$work/orca.log" 2>&1 &
   orca_pid=$!
   pids+=($orca_pid)
 fi
@@ -93,6 +102,20 @@ pids+=($app_pid)
 status=0
 [ -z "${MORVI_SCREENREADER_KEEP:-}" ] || trap 'cp "$work"/*.log "$MORVI_SCREENREADER_KEEP"/ 2>/dev/null; _stop_all' EXIT
 MORVI_SCREENREADER_SIZE="$size" /usr/bin/python3 "$client" "$app_pid" "$language" || status=$?
+
+if [ -n "${orca_pid:-}" ]; then
+  if ! kill -0 "$users_orca" 2>/dev/null; then
+    echo "FAIL: the run's Orca stopped the reader's own"
+    status=1
+  fi
+  if ! kill -0 "$orca_pid" 2>/dev/null; then
+    echo "FAIL: the run's Orca did not stay running beside the reader's own"
+    status=1
+  elif pgrep -u "$(id -u)" -x orca | grep -qx "$orca_pid"; then
+    echo "FAIL: the run's Orca is seen by the reader's own as another Orca"
+    status=1
+  fi
+fi
 
 # The app and the stand-in are stopped as a session stops them, and each must end normally, its
 # own teardown and exit checks run: the app while the bus and the display are still there, the

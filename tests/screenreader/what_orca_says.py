@@ -7,8 +7,18 @@
 #   - Space on a segmented choice is answered with its new state, and a destination chosen from
 #     there (Home again) is spoken;
 #   - a like is a toggle button, and a like given is spoken as pressed;
+#   - a ranked card on Home says its place;
 #   - the comic's facts (title, genres, date, episodes, status) come in that order by Tab, and no
 #     comment, nor the navigation, is spoken before them;
+#   - the comments: "No comments yet" where there are none; each comment one Tab stop saying who
+#     wrote it, when and what; its reactions named with it ("Like Kai's comment, 3"); a comment
+#     and a reply posted are said and hold the focus;
+#   - on from Read, the statistics are said with their numbers and the MC code with its value;
+#   - a pushed screen (the comments) and a sheet (the bookmark's) are said by their names as they
+#     open; the bookmark sheet's folders are choices, said chosen;
+#   - the profile's bio: Tab leaves the box, and Save says the bio saved;
+#   - in the narrow layout, filters applied in their sheet bring results said by their count, and
+#     the Filters button says that filters are on;
 #   - a page turned is spoken by its label;
 #   - the reader's hidden bar is reached from the pages by F6, and spoken;
 #   - a dialog is spoken by its name as it opens, and where the reader is again as it closes;
@@ -36,6 +46,8 @@ VISIT_LIMIT = max(int(RUN_LIMIT) - 10, 30)
 STEP_TIMEOUT = 30.0 * max(1.0, RUN_LIMIT / 180)
 ORCA_LOG = os.environ["MORVI_ORCA_LOG"]
 TRACE = os.environ.get("MORVI_SCREENREADER_TRACE") == "1"
+# The narrow layout (the tab bar; the search filters in a sheet), by the screen's width.
+NARROW = int(os.environ.get("MORVI_SCREENREADER_SIZE", "1180x820").split("x")[0]) < 700
 
 ears = bus.Ears(APP_PID, LANGUAGE)
 said = ears.said
@@ -90,7 +102,8 @@ def trace(message):
 def words(english):
     """The ways the reader's language says an English text (a pattern's %1, %2, %n stand for
     anything)."""
-    return [re.escape(p).replace("%1", ".+?").replace("%2", ".*?").replace("%n", r"\d+") for p in said(english)]
+    return [re.escape(p).replace("%1", ".+?").replace("%2", ".*?").replace("%3", ".+?").replace("%n", r"\d+")
+            for p in said(english)]
 
 
 def spoken(pattern_list, line):
@@ -227,10 +240,11 @@ CHECKED = [r"(?<!not )\b(checked|selected)\b"]
 
 
 KEY_F6 = 0xFFC3
+KEY_END = 0xFF57
 
 
 def walk():
-    # Orca says it is on as it starts (one Orca a user: another running on the machine stops it).
+    # Orca says it is on as it starts, beside the reader's own (run.sh keeps the two apart).
     yield "Orca to start", lambda: orca.mark() > 0
     yield "the app's window", lambda: bus.application() is not None and bus.application().childCount > 0
     activate_window()
@@ -275,6 +289,15 @@ def walk():
     yield from expect("selected.destinationAgain", "Home chosen again after Rankings", mark,
                       [re.escape(n) for n in said("Home")])
 
+    # A ranked card on Home's rails says its place, as its badge shows it.
+    ranks = [re.escape(p).replace("%1", r"\d+") for p in said("#%1")]
+    ranked = yield "a ranked comic card on Home", lambda: bus.find(
+        lambda n: n.getRoleName() == "push button" and any(re.match(r, n.name or "") for r in ranks)
+        and spoken(words("%1 by %2"), n.name or ""))
+    mark = orca.mark()
+    yield "the ranked card takes the focus", lambda: focus_on(ranked)
+    yield from expect("rank.said", "a ranked card, focused", mark, [r"^" + r for r in ranks])
+
     # A comic from Home: what Orca says as the reader Tabs from where the page put them to the
     # Read button holds the comic's facts, in the order they are shown, and none of its comments.
     card = yield "a comic card on Home", lambda: bus.pressable(bus.find(
@@ -302,7 +325,8 @@ def walk():
     found = {name: next((i for i, line in enumerate(facts[:read_at]) if spoken(patterns, line)), None)
              for name, patterns in (("episodes", words("%n episode(s)")),
                                     ("status", words("Completed") + words("Ongoing")),
-                                    ("date", [r"\d{4}|\d+[/.-]\d+"]),
+                                    # Not the digits of an MC code read with the page.
+                                    ("date", [r"(?<![A-Za-z\d])\d{4}(?!\d)|\d+[/.-]\d+"]),
                                     ("genres", [r" · "]))}
     if None in found.values():
         fail("facts.inOrder", f"by Tab to Read Orca did not say the genres, date, episodes and status: {found} {facts}")
@@ -326,6 +350,10 @@ def walk():
     mark = orca.mark()
     bus.key(bus.KEY_SPACE)
     yield from expect("toggle.like", "Space on Like", mark, [r"\bpressed\b"])
+
+    yield from comments_spoken()
+    yield from bookmark_sheet()
+    yield from statistics_and_code()
 
     # The reader: a page turn, then the bar by F6.
     read = yield "the Read button", lambda: bus.pressable(bus.find(
@@ -368,7 +396,184 @@ def walk():
                       and not spoken(words("Reader Settings"), text))
 
     yield from search_field_value()
+    if NARROW:
+        yield from filters_applied()
     yield from log_out()
+
+
+def comments_spoken():
+    """The comic's comments, from its page: "No comments yet" is said where there are none; each
+    comment is one Tab stop that says who wrote it, when and what, and its reactions say whose
+    comment they answer; a comment posted, and a reply posted to it, are said and hold the focus.
+    Back on the comic's page at the end."""
+    opener_names = said("Comments")
+    opener = yield "the Comments button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and any((n.name or "").startswith(name) for name in opener_names)))
+    listed = re.search(r"\d+", opener.name[len(next(n for n in opener_names if opener.name.startswith(n))):])
+    yield from hears(orca.mark(), quiet=1.0, wait=2.0)
+    mark = orca.mark()
+    bus.press(opener)
+    # The screen is said by its name as it opens, not only by its Back button.
+    yield from expect("screen.named", "the comments screen opening", mark,
+                      lambda text: any(re.match(r"(%s)\.?( heading\b|$)" % "|".join(re.escape(n) for n in said("Comments")),
+                                                line.strip()) for line in orca.since(mark)))
+    field = yield "the comment field", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment...")
+        and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    stop = words("%1, %2: %3")
+    if listed is None and not any(spoken(words("No comments yet"), line) for line in orca.since(mark)):
+        # Said on arrival, or as the first stop on from the screen's name and Back.
+        yield from tab_until("comments.noneSaid", "that there are no comments",
+                             lambda line: spoken(words("No comments yet"), line), tabs=3)
+    else:
+        yield from hears(mark, quiet=1.0, wait=4.0)
+        # From where the screen put the reader, Tab reaches the first comment, said in full.
+        first = yield "the first comment on the bus", lambda: bus.find(
+            lambda n: spoken(stop, n.name or "") and bus.has_state(n, pyatspi.STATE_FOCUSABLE))
+        mark = orca.mark()
+        for _ in range(4):
+            bus.key(bus.KEY_TAB)
+            ok, _ = yield from hears(mark, lambda text: first.name[:40] in text, wait=3.0)
+            if ok:
+                break
+        if not any(first.name[:40] in line for line in orca.since(mark)):
+            fail("comments.oneStop", f"Tab did not reach the first comment, {first.name!r}: Orca said {orca.since(mark)}")
+        mark = orca.mark()
+        bus.key(bus.KEY_TAB)
+        yield from expect("comments.reactionNamed", "Tab from a comment to its like", mark,
+                          words("Like %1's comment, %2"), [r"\btoggle button\b"])
+
+    # A comment posted by Return in the field: the reader is put on it and hears it.
+    text = "Orca hears this comment"
+    yield "the comment field takes the focus", lambda: focus_on(field)
+    bus.typed(text)
+    yield "the comment is in the field", lambda: bus.text_of(field) == text
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark, focus_mark = orca.mark(), ears.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("comments.postedSaid", "a comment posted", mark,
+                      lambda line: text in line and spoken(stop, line), wait=15.0)
+    focused = ears.last_focus(focus_mark)
+    if focused is None or text not in focused.name:
+        fail("comments.postedFocused", f"the comment posted does not hold the focus: {focused}")
+    mark = orca.mark()
+    bus.key(bus.KEY_TAB)
+    yield from expect("comments.reactionNamed", "Tab from the comment posted to its like", mark,
+                      words("Like %1's comment, %2"), [r"\btoggle button\b"])
+
+    # A reply to it: reached, posted, said and focused as the comment was.
+    reply = yield "the comment's Reply", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and spoken(words("Reply to %1"), n.name or "")))
+    bus.press(reply)
+    yield "the field takes the reply", lambda: bus.has_state(field, pyatspi.STATE_FOCUSED)
+    answer = "Orca hears this reply"
+    bus.typed(answer)
+    yield "the reply is in the field", lambda: bus.text_of(field) == answer
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark, focus_mark = orca.mark(), ears.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("comments.replyReached", "a reply posted", mark,
+                      lambda line: answer in line and spoken(stop, line), wait=15.0)
+    focused = ears.last_focus(focus_mark)
+    if focused is None or answer not in focused.name:
+        fail("comments.replyReached", f"the reply posted does not hold the focus: {focused}")
+
+    mark = orca.mark()
+    bus.key(bus.KEY_ESCAPE)
+    yield "back on the comic's page", lambda: not bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment..."))
+    yield from hears(mark, quiet=1.0, wait=4.0)
+
+
+def tab_until(check, what, predicate, tabs=10):
+    """Tabs on, each stop heard before the next, until Orca has said a line the predicate holds
+    for; a failure of `check` when it never does."""
+    mark = orca.mark()
+    for _ in range(tabs):
+        if any(predicate(line) for line in orca.since(mark)):
+            return
+        bus.key(bus.KEY_TAB)
+        yield from hears(orca.mark(), quiet=0.6, wait=3.0)
+    if not any(predicate(line) for line in orca.since(mark)):
+        fail(check, f"by Tab Orca did not say {what}: {orca.since(mark)}")
+
+
+def statistics_and_code():
+    """On from Read by Tab: the comic's statistics are said with their numbers, and its MC code
+    with the code itself."""
+    read_words = [re.escape(n) for n in said("Read")] + words("Continue EP. %1")
+    read = yield "the Read button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and spoken(read_words, n.name or "")))
+    yield "Read takes the focus", lambda: focus_on(read)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    yield from tab_until("facts.statistics", "the reads with their number",
+                         lambda line: spoken(words("Reads"), line) and re.search(r"\d", line) is not None)
+    yield from tab_until("facts.code", "the MC code's value",
+                         lambda line: spoken(words("MC Code"), line) and re.search(r"MC\d", line) is not None)
+
+
+def bookmark_sheet():
+    """The comic's bookmark sheet: said by its name as it opens; its folders are choices, and the
+    one chosen is said so; Escape closes it, back on the button that opened it."""
+    names = said("Bookmark") | said("Bookmarked")
+    opener = yield "the Bookmark button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in names))
+    yield "Bookmark takes the focus", lambda: focus_on(opener)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    yield from expect("sheet.named", "the bookmark sheet opening", mark,
+                      words("Bookmark") + words("Move to Folder"), [r"dialog", "对话框", "對話方塊"])
+    folder = words("Default Folder")
+    mark = orca.mark()
+    for _ in range(5):
+        if any(spoken(folder, line) for line in orca.since(mark)):
+            break
+        bus.key(bus.KEY_TAB)
+        yield from hears(orca.mark(), quiet=0.6, wait=3.0)
+    heard = " ".join(orca.since(mark))
+    if not spoken(folder, heard) or not spoken([r"\bradio button\b"], heard):
+        fail("sheet.folderChoice", f"Tab in the bookmark sheet did not reach its folders as choices: {orca.since(mark)}")
+    elif not spoken(CHECKED, heard):
+        # Not the one chosen yet: Space chooses it, and that is said.
+        mark = orca.mark()
+        bus.key(bus.KEY_SPACE)
+        yield from expect("sheet.folderChosen", "Space on a folder", mark, CHECKED)
+    mark = orca.mark()
+    bus.key(bus.KEY_ESCAPE)
+    yield from expect("sheet.closed", "the bookmark sheet closing", mark, [re.escape(n) for n in names])
+
+
+def profile_edit():
+    """The profile's bio edited by keyboard: Tab leaves the box without typing a tab, and Save puts
+    the reader on the bio as saved, which is said."""
+    edit = yield "the profile's Edit button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Edit") and bus.dialog_of(n) is not None))
+    bus.press(edit)
+    box = yield "the bio box", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Bio") and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    yield "the bio box takes the focus", lambda: focus_on(box)
+    bio = "Reads with Orca"
+    bus.key(KEY_END)  # after what the bio holds already
+    before = bus.text_of(box) or ""
+    bus.typed(" " + bio)
+    yield "the bio is typed", lambda: (bus.text_of(box) or "").endswith(bio)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.key(bus.KEY_TAB)
+    yield from hears(mark, quiet=1.0, wait=4.0)
+    if "\t" in (bus.text_of(box) or ""):
+        fail("profile.tabLeavesBio", f"Tab in the bio typed a tab: {bus.text_of(box)!r}")
+    save = yield "the bio's Save", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Save") and bus.dialog_of(n) is not None))
+    yield "Save takes the focus", lambda: focus_on(save)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.key(bus.KEY_RETURN)
+    saved = (before + " " + bio).strip()
+    yield from expect("profile.savedSaid", "the bio saved", mark, lambda text: bio in text, wait=15.0)
+    yield "the saved bio is on the bus", lambda: bus.find(
+        lambda n: (n.name or "").strip() == saved and bus.has_state(n, pyatspi.STATE_FOCUSABLE))
 
 
 def search_field_value():
@@ -408,12 +613,59 @@ def search_field_value():
         fail("field.value", f"the search field holding 'dragon' was not said by its query alone: {holding!r}")
 
 
+KEY_BACKSPACE = 0xFF08
+
+
+def filters_applied():
+    """In the narrow layout: filters applied in their sheet bring results that are said by their
+    count, and the Filters button says that filters are on."""
+    field = yield "the search field", lambda: bus.find(
+        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Search")
+        and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    yield "the search field takes the focus", lambda: focus_on(field)
+    # A query with results and facets to filter them by, in place of the one there.
+    bus.key(KEY_END)
+    for _ in range(len(bus.text_of(field) or "")):
+        bus.key(KEY_BACKSPACE)
+    yield "the field is empty", lambda: bus.text_of(field) == ""
+    bus.typed("a")
+    yield "the query is in the field", lambda: bus.text_of(field) == "a"
+    bus.key(bus.KEY_RETURN)
+    filters = yield "the Filters button", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Filters")))
+    yield "Filters takes the focus", lambda: focus_on(filters)
+    yield from hears(orca.mark(), quiet=1.0, wait=4.0)
+    bus.press(filters)
+    facet = yield "a facet in the filters sheet", lambda: bus.find(
+        lambda n: n.getRoleName() == "check box" and bus.dialog_of(n) is not None)
+    bus.toggle(facet)
+    apply = yield "the sheet's Apply", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Apply") and bus.dialog_of(n) is not None))
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    bus.press(apply)
+    yield from expect("filters.appliedCount", "the results of filters applied", mark,
+                      words("%1 result%2") + words("No Results"), wait=15.0)
+    yield "the filters sheet closes", lambda: not bus.find(
+        lambda n: n.getRoleName() == "check box" and bus.dialog_of(n) is not None)
+    yield "the search field again", lambda: focus_on(field)
+    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
+    mark = orca.mark()
+    yield "Filters takes the focus again", lambda: focus_on(filters)
+    yield from expect("filters.saysOn", "the Filters button with a filter on", mark, words("Filters are on"))
+    # Out of the results, where the profile is offered again.
+    cancel = yield "the search's Cancel", lambda: bus.pressable(bus.find(
+        lambda n: n.getRoleName() == "push button" and n.name in said("Cancel")))
+    bus.press(cancel)
+
+
 def log_out():
     """Log Out and its confirmation: the question is said with the dialog, no unnamed group is
     said on the way to its buttons, and the sign-in screen says the reader signed out."""
     profile = yield "the Profile button", lambda: bus.pressable(bus.find(
         lambda n: bus.role_name(n) == "push button" and n.name in said("Profile")))
     bus.press(profile)
+    yield from profile_edit()
     log_out_button = yield "the Log Out button", lambda: bus.pressable(bus.find(
         lambda n: bus.role_name(n) == "push button" and n.name in said("Log Out") and bus.dialog_of(n) is not None
         and bus.dialog_of(n).name in said("Profile")))

@@ -166,15 +166,21 @@ TEST_F(ComicCardTest, AccessibleNameIsTitleByAuthors)
         QString title;
         QStringList authors;
         QString expected;
+        QVariant rank = {};
     } cases[] = {
         // Texts from the service are never read as placeholders.
         { "placeholders in the texts", QStringLiteral("100%2 Love"), { QStringLiteral("Ann"), QStringLiteral("Bo %1") },
           QStringLiteral("100%2 Love by Ann, Bo %1") },
         { "no authors", QStringLiteral("Solo"), {}, QStringLiteral("Solo") },
+        // The badge's place is said before the title, as it is drawn over the cover.
+        { "ranked", QStringLiteral("Solo"), { QStringLiteral("Ann") }, QStringLiteral("#3, Solo by Ann"), 3 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        loadCard({ { QStringLiteral("comic"), comic(c.title, c.authors) } });
+        QVariantMap properties { { QStringLiteral("comic"), comic(c.title, c.authors) } };
+        if (c.rank.isValid())
+            properties.insert(QStringLiteral("rank"), c.rank);
+        loadCard(properties);
         EXPECT_EQ(m_qml.rootObject()->property("accessibleName").toString(), c.expected);
     }
 }
