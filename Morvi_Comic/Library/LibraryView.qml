@@ -199,7 +199,7 @@ Item {
         onSubmitted: name => root.viewModel.submitCreate(name)
         // After the dialog has given the keys back to New Folder, so the new folder keeps them.
         // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-        onClosed: if (root.createdRow >= 0) Qt.callLater(root.landOnCreated) // qmllint disable type
+        onClosed: if (root.createdRow >= 0) Qt.callLater(root.landOnCreated) // qmllint disable
     }
 
     // A folder made is where the keys, and a reader, go: it is heard by its name, where the

@@ -33,7 +33,7 @@ Item {
             if (!root.viewModel.isEditing && root.keysInForm) {
                 root.keysInForm = false
                 // Qt 6.4's qmltypes declare Qt.callLater as a property, not a method.
-                Qt.callLater(root.landOnProfile) // qmllint disable type
+                Qt.callLater(root.landOnProfile) // qmllint disable
             }
         }
     }
