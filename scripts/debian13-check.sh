@@ -19,6 +19,7 @@ packages installed there and its compiler cache (/var/cache/morvi-ccache inside 
 The clone is made anew each run, so its build is cold except for that compiler cache: about as
 long as a first build on this machine, much shorter once the cache holds the tree's compilations.
 
+  -h, --help       show this help and do nothing else
   --rebuild-tree   delete the kept tree and make it anew first
   -- COMMAND...    run COMMAND in the clone instead of the test command, e.g.
                    -- env MORVI_BUILD_TARGET=morvi-service bash scripts/build.sh
@@ -37,7 +38,7 @@ while [ $# -gt 0 ]; do
     -h|--help) usage; exit 0 ;;
     --rebuild-tree) rebuild=1; shift ;;
     --) shift; command=("$@"); break ;;
-    *) echo "Unknown argument '$1' (see --help)." >&2; exit 2 ;;
+    *) echo "debian13-check.sh: unknown argument '$1' (bash scripts/debian13-check.sh --help)." >&2; exit 2 ;;
   esac
 done
 
