@@ -218,13 +218,13 @@ def destination(english):
     """A sidebar entry or tab: they sit on the window itself."""
     names = said(english)
     return bus.find(lambda n: bus.role_name(n) in CHOICE_ROLES and n.name in names
-                    and n.parent is not None and n.bus.role_name(parent) == "frame")
+                    and n.parent is not None and bus.role_name(n.parent) == "frame")
 
 
 def is_navigation(node):
     """A sidebar entry or tab (they sit on the window itself)."""
     try:
-        return node is not None and node.parent is not None and node.bus.role_name(parent) == "frame"
+        return node is not None and node.parent is not None and bus.role_name(node.parent) == "frame"
     except Exception:
         return False
 
@@ -292,7 +292,7 @@ def walk():
     # A ranked card on Home's rails says its place, as its badge shows it.
     ranks = [re.escape(p).replace("%1", r"\d+") for p in said("#%1")]
     ranked = yield "a ranked comic card on Home", lambda: bus.find(
-        lambda n: n.getRoleName() == "push button" and any(re.match(r, n.name or "") for r in ranks)
+        lambda n: bus.role_name(n) == "push button" and any(re.match(r, n.name or "") for r in ranks)
         and spoken(words("%1 by %2"), n.name or ""))
     mark = orca.mark()
     yield "the ranked card takes the focus", lambda: focus_on(ranked)
@@ -408,7 +408,7 @@ def comments_spoken():
     Back on the comic's page at the end."""
     opener_names = said("Comments")
     opener = yield "the Comments button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and any((n.name or "").startswith(name) for name in opener_names)))
+        lambda n: bus.role_name(n) == "push button" and any((n.name or "").startswith(name) for name in opener_names)))
     listed = re.search(r"\d+", opener.name[len(next(n for n in opener_names if opener.name.startswith(n))):])
     yield from hears(orca.mark(), quiet=1.0, wait=2.0)
     mark = orca.mark()
@@ -418,7 +418,7 @@ def comments_spoken():
                       lambda text: any(re.match(r"(%s)\.?( heading\b|$)" % "|".join(re.escape(n) for n in said("Comments")),
                                                 line.strip()) for line in orca.since(mark)))
     field = yield "the comment field", lambda: bus.find(
-        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment...")
+        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Write a comment...")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
     stop = words("%1, %2: %3")
     if listed is None and not any(spoken(words("No comments yet"), line) for line in orca.since(mark)):
@@ -463,7 +463,7 @@ def comments_spoken():
 
     # A reply to it: reached, posted, said and focused as the comment was.
     reply = yield "the comment's Reply", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and spoken(words("Reply to %1"), n.name or "")))
+        lambda n: bus.role_name(n) == "push button" and spoken(words("Reply to %1"), n.name or "")))
     bus.press(reply)
     yield "the field takes the reply", lambda: bus.has_state(field, pyatspi.STATE_FOCUSED)
     answer = "Orca hears this reply"
@@ -481,7 +481,7 @@ def comments_spoken():
     mark = orca.mark()
     bus.key(bus.KEY_ESCAPE)
     yield "back on the comic's page", lambda: not bus.find(
-        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Write a comment..."))
+        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Write a comment..."))
     yield from hears(mark, quiet=1.0, wait=4.0)
 
 
@@ -503,7 +503,7 @@ def statistics_and_code():
     with the code itself."""
     read_words = [re.escape(n) for n in said("Read")] + words("Continue EP. %1")
     read = yield "the Read button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and spoken(read_words, n.name or "")))
+        lambda n: bus.role_name(n) == "push button" and spoken(read_words, n.name or "")))
     yield "Read takes the focus", lambda: focus_on(read)
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     yield from tab_until("facts.statistics", "the reads with their number",
@@ -517,7 +517,7 @@ def bookmark_sheet():
     one chosen is said so; Escape closes it, back on the button that opened it."""
     names = said("Bookmark") | said("Bookmarked")
     opener = yield "the Bookmark button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in names))
+        lambda n: bus.role_name(n) == "push button" and n.name in names))
     yield "Bookmark takes the focus", lambda: focus_on(opener)
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     mark = orca.mark()
@@ -548,10 +548,10 @@ def profile_edit():
     """The profile's bio edited by keyboard: Tab leaves the box without typing a tab, and Save puts
     the reader on the bio as saved, which is said."""
     edit = yield "the profile's Edit button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Edit") and bus.dialog_of(n) is not None))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Edit") and bus.dialog_of(n) is not None))
     bus.press(edit)
     box = yield "the bio box", lambda: bus.find(
-        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Bio") and bus.has_state(n, pyatspi.STATE_EDITABLE))
+        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Bio") and bus.has_state(n, pyatspi.STATE_EDITABLE))
     yield "the bio box takes the focus", lambda: focus_on(box)
     bio = "Reads with Orca"
     bus.key(KEY_END)  # after what the bio holds already
@@ -565,7 +565,7 @@ def profile_edit():
     if "\t" in (bus.text_of(box) or ""):
         fail("profile.tabLeavesBio", f"Tab in the bio typed a tab: {bus.text_of(box)!r}")
     save = yield "the bio's Save", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Save") and bus.dialog_of(n) is not None))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Save") and bus.dialog_of(n) is not None))
     yield "Save takes the focus", lambda: focus_on(save)
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     mark = orca.mark()
@@ -620,7 +620,7 @@ def filters_applied():
     """In the narrow layout: filters applied in their sheet bring results that are said by their
     count, and the Filters button says that filters are on."""
     field = yield "the search field", lambda: bus.find(
-        lambda n: n.getRoleName() in ("text", "entry") and n.name in said("Search")
+        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Search")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
     yield "the search field takes the focus", lambda: focus_on(field)
     # A query with results and facets to filter them by, in place of the one there.
@@ -632,22 +632,22 @@ def filters_applied():
     yield "the query is in the field", lambda: bus.text_of(field) == "a"
     bus.key(bus.KEY_RETURN)
     filters = yield "the Filters button", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Filters")))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Filters")))
     yield "Filters takes the focus", lambda: focus_on(filters)
     yield from hears(orca.mark(), quiet=1.0, wait=4.0)
     bus.press(filters)
     facet = yield "a facet in the filters sheet", lambda: bus.find(
-        lambda n: n.getRoleName() == "check box" and bus.dialog_of(n) is not None)
+        lambda n: bus.role_name(n) == "check box" and bus.dialog_of(n) is not None)
     bus.toggle(facet)
     apply = yield "the sheet's Apply", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Apply") and bus.dialog_of(n) is not None))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Apply") and bus.dialog_of(n) is not None))
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     mark = orca.mark()
     bus.press(apply)
     yield from expect("filters.appliedCount", "the results of filters applied", mark,
                       words("%1 result%2") + words("No Results"), wait=15.0)
     yield "the filters sheet closes", lambda: not bus.find(
-        lambda n: n.getRoleName() == "check box" and bus.dialog_of(n) is not None)
+        lambda n: bus.role_name(n) == "check box" and bus.dialog_of(n) is not None)
     yield "the search field again", lambda: focus_on(field)
     yield from hears(orca.mark(), quiet=1.0, wait=3.0)
     mark = orca.mark()
@@ -655,7 +655,7 @@ def filters_applied():
     yield from expect("filters.saysOn", "the Filters button with a filter on", mark, words("Filters are on"))
     # Out of the results, where the profile is offered again.
     cancel = yield "the search's Cancel", lambda: bus.pressable(bus.find(
-        lambda n: n.getRoleName() == "push button" and n.name in said("Cancel")))
+        lambda n: bus.role_name(n) == "push button" and n.name in said("Cancel")))
     bus.press(cancel)
 
 
