@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace morvi {
 
@@ -92,6 +93,16 @@ QCoro::Task<GuardedResult<T>> guarded(Ticket ticket, QCoro::Task<T> task)
     if (!ticket.isCurrent())
         co_return std::nullopt;
     co_return result;
+}
+
+/// Runs a task nobody waits for; whatever it throws ends with it. The task must own what it uses
+/// (taken by value or through `guarded`): its caller may be gone before it resumes.
+inline QCoro::Task<> detached(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+    }
 }
 
 } // namespace morvi

@@ -16,19 +16,6 @@
 
 namespace morvi {
 
-namespace {
-
-/// Runs a task nobody waits for; whatever it throws ends with it.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-} // namespace
-
 RootViewModel::RootViewModel(DependencyContainer& container, ThemeManager& themeManager, LocaleManager& localeManager,
     AppUpdateViewModel& appUpdateViewModel, AppContext& appContext, QObject* parent)
     : QObject(parent)

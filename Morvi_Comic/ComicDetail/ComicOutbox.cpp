@@ -1,5 +1,8 @@
 #include "Morvi_Comic/ComicDetail/ComicOutbox.h"
 
+#include "Morvi_Comic/Common/ErrorText.h"
+
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Records/Bookmarks.h"
 #include "MorviKit/Records/Comics.h"
@@ -53,28 +56,6 @@ QCoro::Task<std::optional<bool>> folderListsComic(
 }
 
 namespace {
-
-/// Runs a task nobody waits for; whatever it throws ends with it.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
-
-/// The service answered the request (whatever it said): it is settled either way.
-bool serviceAnswered(const std::exception_ptr& failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() != APIError::Kind::NetworkError;
-    } catch (...) {
-    }
-    return false;
-}
 
 /// The one request of `operation` on the comic; throws as the service does.
 QCoro::Task<void> request(Services services, QString operation, QString comicId, QString folderId)

@@ -184,6 +184,18 @@ bool isUnknownFate(const std::exception_ptr& failure)
     return false;
 }
 
+bool serviceAnswered(const std::exception_ptr& failure)
+{
+    try {
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const APIError& error) {
+        return error.kind() != APIError::Kind::NetworkError;
+    } catch (...) {
+    }
+    return false;
+}
+
 LanguageChangeNotifier::LanguageChangeNotifier()
 {
     if (QCoreApplication* app = QCoreApplication::instance()) {

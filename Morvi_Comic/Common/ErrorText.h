@@ -75,6 +75,9 @@ ErrorText loadErrorText(const std::exception_ptr& failure, const ErrorText& notF
 /// already gone. Such a write is settled by asking the service, never by guessing.
 bool isUnknownFate(APIError::Kind kind);
 bool isUnknownFate(const std::exception_ptr& failure);
+/// Whether the service answered the request, whatever it said (anything but a connection that
+/// gave way): a write so answered is settled either way, and is never sent again.
+bool serviceAnswered(const std::exception_ptr& failure);
 
 /// The same, put into words at once (for texts built and shown in one go).
 inline QString errorMessage(APIError::Kind kind) { return errorText(kind).text(); }

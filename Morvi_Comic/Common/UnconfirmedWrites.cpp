@@ -1,5 +1,7 @@
 #include "Morvi_Comic/Common/UnconfirmedWrites.h"
 
+#include "Morvi_Comic/Common/ErrorText.h"
+
 #include "MorviKit/Networking/APIError.h"
 
 #include <iterator>
@@ -126,22 +128,6 @@ void UnconfirmedWrites::settleHeld()
     for (const Write& write : held)
         write.settled(true);
 }
-
-namespace {
-
-bool serviceAnswered(const std::exception_ptr& failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() != APIError::Kind::NetworkError;
-    } catch (...) {
-    }
-    return false;
-}
-
-} // namespace
 
 void UnconfirmedWrites::settleAnswered()
 {

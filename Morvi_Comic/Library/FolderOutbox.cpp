@@ -1,5 +1,8 @@
 #include "Morvi_Comic/Library/FolderOutbox.h"
 
+#include "Morvi_Comic/Common/ErrorText.h"
+
+#include "MorviKit/Core/Guard.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Records/Bookmarks.h"
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
@@ -15,15 +18,6 @@
 namespace morvi::folderoutbox {
 
 namespace {
-
-/// Runs a task nobody waits for; whatever it throws ends with it.
-QCoro::Task<> detached(QCoro::Task<> task)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-    }
-}
 
 /// Every folder the service holds, page after page; nothing when it did not answer.
 QCoro::Task<std::optional<QList<BookmarkFolder>>> allFolders(std::shared_ptr<BookmarkServiceProtocol> service)
@@ -60,19 +54,6 @@ bool hasNamed(const QList<BookmarkFolder>& folders, const QString& name)
     for (const BookmarkFolder& folder : folders) {
         if (!folder.isDefault && folder.name.compare(name, Qt::CaseInsensitive) == 0)
             return true;
-    }
-    return false;
-}
-
-/// The service answered the request (whatever it said): settled either way.
-bool serviceAnswered(const std::exception_ptr& failure)
-{
-    try {
-        if (failure)
-            std::rethrow_exception(failure);
-    } catch (const APIError& error) {
-        return error.kind() != APIError::Kind::NetworkError;
-    } catch (...) {
     }
     return false;
 }
