@@ -777,8 +777,8 @@ Item {
         Keys.onEnterPressed: bar.clicked()
         background: MorviGlassBackground {
             cornerRadius: 18
-            border.width: bar.visualFocus ? 2 : 0.5
-            border.color: bar.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+            border.width: bar.visualFocus ? 2 : 1
+            border.color: bar.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
             MorviHoverTint {
                 radius: parent.radius
                 pressed: bar.down

@@ -70,8 +70,8 @@ FocusScope {
         onClicked: root.goBack()
         background: MorviGlassBackground {
             cornerRadius: 18
-            border.width: backButton.visualFocus ? 2 : 0.5
-            border.color: backButton.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+            border.width: backButton.visualFocus ? 2 : 1
+            border.color: backButton.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
         }
         contentItem: Item {
             SymbolIcon {

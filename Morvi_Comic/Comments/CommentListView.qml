@@ -215,9 +215,12 @@ FocusScope {
                 x: Math.max(12, Math.floor((parent.width - MorviLayout.readableWidth) / 2))
                 width: parent.width - 2 * x
                 height: Math.max(replyLabel.implicitHeight, 24) + 16
+                // A notice, not a control: the material's own hairline.
                 MorviGlassBackground {
                     anchors.fill: parent
                     cornerRadius: 16
+                    border.width: 0.5
+                    border.color: MorviColors.glassBorder
                 }
                 Text {
                     id: replyLabel
@@ -255,8 +258,8 @@ FocusScope {
                     }
                     background: MorviGlassBackground {
                         cornerRadius: 12
-                        border.width: cancelReply.visualFocus ? 2 : 0.5
-                        border.color: cancelReply.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                        border.width: cancelReply.visualFocus ? 2 : 1
+                        border.color: cancelReply.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
                         MorviHoverTint {
                             radius: parent.radius
                             pressed: cancelReply.down
@@ -391,8 +394,8 @@ FocusScope {
                         objectName: "sendCircle"
                         radius: 18
                         color: send.enabled ? MorviColors.primary : "transparent"
-                        border.width: send.visualFocus ? 2 : 0.5
-                        border.color: send.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                        border.width: send.visualFocus ? 2 : 1
+                        border.color: send.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
                         MorviHoverTint {
                             radius: parent.radius
                             pressed: send.down

@@ -162,8 +162,8 @@ Item {
                 }
                 background: MorviGlassBackground {
                     cornerRadius: 14
-                    border.width: replyButton.visualFocus ? 2 : 0.5
-                    border.color: replyButton.visualFocus ? MorviColors.accent : MorviColors.glassBorder
+                    border.width: replyButton.visualFocus ? 2 : 1
+                    border.color: replyButton.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
                     MorviHoverTint {
                         radius: parent.radius
                         pressed: replyButton.down

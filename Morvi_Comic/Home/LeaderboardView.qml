@@ -62,8 +62,8 @@ Item {
         }
     }
 
-    // The ranking picker, a segmented control.
-    Rectangle {
+    // The ranking picker.
+    MorviSegmentedControl {
         id: picker
         objectName: "tabPicker"
         anchors.top: header.bottom
@@ -73,56 +73,10 @@ Item {
         x: header.margin
         width: Math.min(parent.width - 2 * x, MorviLayout.narrowestColumn)
         height: 40
-        radius: height / 2
-        color: MorviColors.systemGray6
-        // The edges of the track and of the chosen segment keep 3:1 against what they lie on (the
-        // separator's hairline and a white segment on the grey track did not).
-        border.width: 1
-        border.color: MorviColors.fieldStroke
-        // The options' group, named: a reader entering it hears what the options choose between.
-        Accessible.role: Accessible.Grouping
-        Accessible.name: qsTr("Rankings")
-        Row {
-            anchors.fill: parent
-            anchors.margins: 3
-            Repeater {
-                model: root.tabs
-                T.AbstractButton {
-                    id: segment
-                    required property var modelData
-                    objectName: "tab_" + modelData.raw
-                    readonly property bool selected: root.viewModel.tab === modelData.raw // qmllint disable unqualified
-                    width: (picker.width - 6) / root.tabs.length // qmllint disable unqualified
-                    height: picker.height - 6 // qmllint disable unqualified
-                    focusPolicy: Qt.StrongFocus
-                    checkable: false
-                    Accessible.role: Accessible.RadioButton
-                    Accessible.name: qsTr(modelData.title)
-                    Accessible.onPressAction: segment.clicked()
-                    Accessible.onToggleAction: segment.clicked()
-                    // A reader hears it as an option, checked while chosen, and hears the choice change.
-                    Component.onCompleted: AccessibleAnnouncer.describeChoice(segment, AccessibleAnnouncer.Option, "selected")
-                    Keys.onReturnPressed: segment.clicked()
-                    Keys.onSpacePressed: segment.clicked()
-                    onClicked: root.viewModel.chooseTab(modelData.raw) // qmllint disable unqualified
-                    contentItem: Text {
-                        text: qsTr(segment.modelData.title)
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        elide: Text.ElideRight
-                        font: MorviTypography.styled(MorviTypography.Subheadline, segment.selected ? Font.DemiBold : Font.Normal)
-                        color: MorviColors.label
-                    }
-                    background: Rectangle {
-                        radius: height / 2
-                        color: segment.selected ? MorviColors.background : "transparent"
-                        border.width: segment.visualFocus ? 2 : (segment.selected ? 1.5 : 0)
-                        border.color: segment.visualFocus ? MorviColors.accent : MorviColors.fieldStroke
-                    }
-                }
-            }
-        }
+        accessibleName: qsTr("Rankings")
+        options: root.tabs.map(tab => ({ text: qsTr(tab.title), value: tab.raw, objectName: "tab_" + tab.raw }))
+        selected: root.viewModel.tab
+        onChosen: (value) => root.viewModel.chooseTab(value)
     }
 
     Item {

@@ -80,7 +80,7 @@ MorviSheet {
         ReaderSettingsSection {
             width: parent.width
             title: qsTr("Reading Mode")
-            ReaderSegmentedControl {
+            MorviSegmentedControl {
                 objectName: "modePicker"
                 width: parent.width
                 accessibleName: qsTr("Mode")
@@ -98,7 +98,7 @@ MorviSheet {
             width: parent.width
             visible: root.viewModel.readerMode === ReaderViewModel.Horizontal
             title: qsTr("Horizontal Page Direction")
-            ReaderSegmentedControl {
+            MorviSegmentedControl {
                 objectName: "directionPicker"
                 width: parent.width
                 accessibleName: qsTr("Direction")

@@ -13,6 +13,7 @@
 #include <QQuickWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace morvi::test {
 
@@ -56,6 +57,39 @@ inline double worstTextContrast(QQuickWindow* window, const QList<QQuickItem*>& 
     double worst = 21;
     for (QQuickItem* text : texts)
         worst = std::min(worst, contrastBehind(window, text, ground));
+    return worst;
+}
+
+/// How well the boundary of `box` (scene coordinates) stands off what lies around it in `picture`
+/// (a grab at `scale` device pixels a point): at the middle of each side, the best contrast of the
+/// edge or the fill just inside against the ground just outside, and the worst of the four sides.
+/// A control shows where it is when this keeps 3:1, through its edge or through its fill.
+inline double boundaryContrast(const QImage& picture, qreal scale, const QRectF& box)
+{
+    const auto pixel = [&](QPointF point) {
+        // The pixel the point falls in (not the nearest corner, which is the next pixel half the time).
+        const int x = int(std::floor(point.x() * scale));
+        const int y = int(std::floor(point.y() * scale));
+        return picture.pixelColor(std::clamp(x, 0, picture.width() - 1), std::clamp(y, 0, picture.height() - 1));
+    };
+    const QPointF c = box.center();
+    const struct {
+        QPointF edge;
+        QPointF inward;
+    } sides[] = {
+        { { box.left(), c.y() }, { 1, 0 } },
+        { { box.right(), c.y() }, { -1, 0 } },
+        { { c.x(), box.top() }, { 0, 1 } },
+        { { c.x(), box.bottom() }, { 0, -1 } },
+    };
+    double worst = 21;
+    for (const auto& side : sides) {
+        const QColor ground = pixel(side.edge - side.inward * 1.5);
+        double best = 1;
+        for (const qreal depth : { 0.5, 1.5, 4.0 })
+            best = std::max(best, MorviColors::contrastRatio(pixel(side.edge + side.inward * depth), ground));
+        worst = std::min(worst, best);
+    }
     return worst;
 }
 
