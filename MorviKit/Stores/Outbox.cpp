@@ -16,6 +16,8 @@ const QString kSubject = QStringLiteral("subject");
 const QString kFolderId = QStringLiteral("folderId");
 const QString kText = QStringLiteral("text");
 const QString kId = QStringLiteral("id");
+const QString kReplyTo = QStringLiteral("replyTo");
+const QString kKnown = QStringLiteral("known");
 
 } // namespace
 
@@ -58,7 +60,10 @@ QList<Outbox::Write> Outbox::read(const QString& account) const
     for (const QJsonValue& value : document.array()) {
         const QJsonObject object = value.toObject();
         Write write { object.value(kOperation).toString(), object.value(kSubject).toString(),
-            object.value(kFolderId).toString(), object.value(kText).toString(), object.value(kId).toString() };
+            object.value(kFolderId).toString(), object.value(kText).toString(), object.value(kId).toString(),
+            object.value(kReplyTo).toString(), {} };
+        for (const QJsonValue& known : object.value(kKnown).toArray())
+            write.known.append(known.toString());
         // A row that is not a write (written by something else, or damaged) is no write.
         if (write.operation.isEmpty() || write.subject.isEmpty() || write.id.isEmpty())
             continue;
@@ -80,6 +85,10 @@ void Outbox::write(const QString& account, const QList<Write>& writes)
             row.insert(kFolderId, each.folderId);
         if (!each.text.isEmpty())
             row.insert(kText, each.text);
+        if (!each.replyTo.isEmpty())
+            row.insert(kReplyTo, each.replyTo);
+        if (!each.known.isEmpty())
+            row.insert(kKnown, QJsonArray::fromStringList(each.known));
         rows.append(row);
     }
     m_defaults.setValue(keyOf(account), QJsonDocument(rows).toJson(QJsonDocument::Compact));

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 namespace morvi {
 
@@ -38,6 +39,11 @@ public:
         QString text;
         /// Set by add(): the write's own id within its account.
         QString id;
+        /// The comment a reply answers.
+        QString replyTo = {};
+        /// What the service listed already that the write's result would look like (the reader's
+        /// own comments with the same words): one listed later and not among these shows it landed.
+        QStringList known = {};
 
         bool operator==(const Write&) const = default;
     };

@@ -20,6 +20,7 @@
 #include "MorviKit/Stores/Outbox.h"
 #include "MorviKit/Stores/ProgressUploader.h"
 #include "Morvi_Comic/ComicDetail/ComicOutbox.h"
+#include "Morvi_Comic/Comments/CommentOutbox.h"
 #include "Morvi_Comic/Library/FolderOutbox.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
@@ -136,6 +137,7 @@ void DependencyContainer::followSignedInAccount()
         if (!account.isEmpty()) {
             comicoutbox::sendKept({ m_comicService, m_bookmarkService, ComicRequestLanes::shared(), m_outbox });
             folderoutbox::sendKept(m_bookmarkService, m_outbox);
+            commentoutbox::sendKept(m_commentService, m_outbox);
         }
     }
 }

@@ -58,6 +58,15 @@ TEST(Outbox, WritesAreKeptPerAccountInOrderAndFoundByTheNextStart)
     // Nobody signed in keeps nothing.
     Outbox nobody(disk);
     EXPECT_FALSE(nobody.add({ QStringLiteral("likeComic"), QStringLiteral("c-1"), {}, {}, {} }).isValid());
+
+    // A reply comes back with the comment it answers and the look-alikes listed before it.
+    Outbox comments(disk, QStringLiteral("reader.b"));
+    comments.add({ QStringLiteral("createComment"), QStringLiteral("c-4"), {}, QStringLiteral("words"), {},
+        QStringLiteral("m-1"), { QStringLiteral("m-7"), QStringLiteral("m-8") } });
+    const Outbox::Write reply = Outbox(disk, QStringLiteral("reader.b")).writes().value(0);
+    EXPECT_EQ(reply.text, QStringLiteral("words"));
+    EXPECT_EQ(reply.replyTo, QStringLiteral("m-1"));
+    EXPECT_EQ(reply.known, QStringList({ QStringLiteral("m-7"), QStringLiteral("m-8") }));
 }
 
 TEST(Outbox, DroppingEndsTheAccountsWritesOnlyAndADamagedListIsEmpty)
