@@ -22,6 +22,7 @@
 #include "Morvi_Comic/ComicDetail/ComicOutbox.h"
 #include "Morvi_Comic/Comments/CommentOutbox.h"
 #include "Morvi_Comic/Library/FolderOutbox.h"
+#include "Morvi_Comic/Library/ProfileOutbox.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
@@ -138,6 +139,7 @@ void DependencyContainer::followSignedInAccount()
             comicoutbox::sendKept({ m_comicService, m_bookmarkService, ComicRequestLanes::shared(), m_outbox });
             folderoutbox::sendKept(m_bookmarkService, m_outbox);
             commentoutbox::sendKept(m_commentService, m_outbox);
+            profileoutbox::sendKept(m_userService, m_outbox, *m_authManager);
         }
     }
 }

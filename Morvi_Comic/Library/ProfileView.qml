@@ -132,7 +132,9 @@ Item {
                             // Read by Tab with the account it describes.
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: text
+                            // A bio saved that the service has not confirmed yet shows dimmed.
+                            Accessible.name: text + (root.viewModel.bioPending ? ", " + qsTr("not confirmed yet") : "")
+                            opacity: root.viewModel.bioPending ? 0.6 : 1
                             MorviFocusRing {}
                             text: root.viewModel.bio
                             textFormat: Text.PlainText
