@@ -1,5 +1,6 @@
 #include "MorviKit/Stores/Outbox.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@ const QString kText = QStringLiteral("text");
 const QString kId = QStringLiteral("id");
 const QString kReplyTo = QStringLiteral("replyTo");
 const QString kKnown = QStringLiteral("known");
+const QString kMadeAt = QStringLiteral("madeAt");
 
 } // namespace
 
@@ -61,7 +63,7 @@ QList<Outbox::Write> Outbox::read(const QString& account) const
         const QJsonObject object = value.toObject();
         Write write { object.value(kOperation).toString(), object.value(kSubject).toString(),
             object.value(kFolderId).toString(), object.value(kText).toString(), object.value(kId).toString(),
-            object.value(kReplyTo).toString(), {} };
+            object.value(kReplyTo).toString(), {}, object.value(kMadeAt).toString() };
         for (const QJsonValue& known : object.value(kKnown).toArray())
             write.known.append(known.toString());
         // A row that is not a write (written by something else, or damaged) is no write.
@@ -89,6 +91,8 @@ void Outbox::write(const QString& account, const QList<Write>& writes)
             row.insert(kReplyTo, each.replyTo);
         if (!each.known.isEmpty())
             row.insert(kKnown, QJsonArray::fromStringList(each.known));
+        if (!each.madeAt.isEmpty())
+            row.insert(kMadeAt, each.madeAt);
         rows.append(row);
     }
     m_defaults.setValue(keyOf(account), QJsonDocument(rows).toJson(QJsonDocument::Compact));
@@ -99,6 +103,7 @@ Outbox::Kept Outbox::add(Write write)
     if (m_account.isEmpty() || write.operation.isEmpty() || write.subject.isEmpty())
         return {};
     write.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    write.madeAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     QList<Write> writes = read(m_account);
     writes.append(write);
     this->write(m_account, writes);

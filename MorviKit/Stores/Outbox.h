@@ -44,6 +44,8 @@ public:
         /// What the service listed already that the write's result would look like (the reader's
         /// own comments with the same words): one listed later and not among these shows it landed.
         QStringList known = {};
+        /// Set by add(): when it was made, UTC, as the service writes times.
+        QString madeAt = {};
 
         bool operator==(const Write&) const = default;
     };

@@ -135,7 +135,7 @@ QVariantList CommentListViewModel::keptPosts() const
             { QStringLiteral("handle"), QString() },
             { QStringLiteral("avatarUrl"), QString() },
             { QStringLiteral("content"), write.text },
-            { QStringLiteral("createdAt"), QString() },
+            { QStringLiteral("createdAt"), write.madeAt },
             { QStringLiteral("isLiked"), false },
             { QStringLiteral("likeCount"), 0 },
             { QStringLiteral("isTolimo"), false },

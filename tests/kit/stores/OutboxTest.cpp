@@ -4,6 +4,7 @@
 
 #include "MorviKit/Stores/Outbox.h"
 
+#include <QDateTime>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ TEST(Outbox, WritesAreKeptPerAccountInOrderAndFoundByTheNextStart)
     EXPECT_EQ(reply.text, QStringLiteral("words"));
     EXPECT_EQ(reply.replyTo, QStringLiteral("m-1"));
     EXPECT_EQ(reply.known, QStringList({ QStringLiteral("m-7"), QStringLiteral("m-8") }));
+    EXPECT_TRUE(QDateTime::fromString(reply.madeAt, Qt::ISODateWithMs).isValid()) << qPrintable(reply.madeAt);
 }
 
 TEST(Outbox, DroppingEndsTheAccountsWritesOnlyAndADamagedListIsEmpty)
