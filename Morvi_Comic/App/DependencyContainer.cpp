@@ -93,6 +93,7 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
     m_unownedProgressUnplaced = ReadingProgressStore::hasUnowned(m_defaults);
     // 10. The writes the service has not confirmed yet, the signed-in account's only.
     m_outbox = std::make_shared<Outbox>(m_defaults);
+    m_avatarProbe->setOutbox(m_outbox);
     connect(m_authManager.get(), &AuthManager::stateChanged, this, &DependencyContainer::followSignedInAccount);
     connect(m_authManager.get(), &AuthManager::currentUserChanged, this, &DependencyContainer::followSignedInAccount);
 

@@ -90,8 +90,10 @@ Item {
                         previewData: root.viewModel.avatarPreviewData
                         size: 64
                         placeholderSystemName: "person.circle.fill"
+                        // A picture an earlier run kept and the service has not confirmed yet.
+                        opacity: root.viewModel.avatarPending ? 0.6 : 1
                         Accessible.role: Accessible.Graphic
-                        Accessible.name: qsTr("Avatar")
+                        Accessible.name: qsTr("Avatar") + (root.viewModel.avatarPending ? ", " + qsTr("not confirmed yet") : "")
                     }
                     ColumnLayout {
                         Layout.fillWidth: true

@@ -83,13 +83,27 @@ void ProfileViewModel::setOutbox(std::shared_ptr<Outbox> outbox)
     if (!m_outbox)
         return;
     connect(m_outbox.get(), &Outbox::changed, this, [this](const QString& subject) {
-        if (subject == profileoutbox::subject)
-            Q_EMIT userChanged();
+        if (subject != profileoutbox::subject)
+            return;
+        Q_EMIT userChanged();
+        Q_EMIT avatarPreviewDataChanged();
     });
     Q_EMIT userChanged();
+    Q_EMIT avatarPreviewDataChanged();
 }
 QString ProfileViewModel::avatarUrl() const { return m_authManager.currentUserAvatarUrl(); }
-QByteArray ProfileViewModel::avatarPreviewData() const { return m_authManager.avatarPreviewBytes(); }
+QByteArray ProfileViewModel::avatarPreviewData() const
+{
+    const QByteArray picked = m_authManager.avatarPreviewBytes();
+    if (!picked.isEmpty() || !m_outbox)
+        return picked;
+    return profileoutbox::keptAvatar(*m_outbox).value_or(QByteArray());
+}
+
+bool ProfileViewModel::avatarPending() const
+{
+    return m_outbox && m_authManager.avatarPreviewBytes().isEmpty() && profileoutbox::keptAvatar(*m_outbox).has_value();
+}
 
 void ProfileViewModel::setShowLogoutConfirmation(bool show)
 {

@@ -42,7 +42,10 @@ class ProfileViewModel final : public QObject {
     Q_PROPERTY(QString bio READ bio NOTIFY userChanged FINAL)
     Q_PROPERTY(bool bioPending READ bioPending NOTIFY userChanged FINAL)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY userChanged FINAL)
+    /// The picture picked and not confirmed yet: this run's upload's, or the one an earlier run
+    /// kept (avatarPending) until it is sent.
     Q_PROPERTY(QByteArray avatarPreviewData READ avatarPreviewData NOTIFY avatarPreviewDataChanged FINAL)
+    Q_PROPERTY(bool avatarPending READ avatarPending NOTIFY avatarPreviewDataChanged FINAL)
     Q_PROPERTY(bool showLogoutConfirmation READ showLogoutConfirmation WRITE setShowLogoutConfirmation NOTIFY showLogoutConfirmationChanged FINAL)
     Q_PROPERTY(bool isEditing READ isEditing WRITE setIsEditing NOTIFY isEditingChanged FINAL)
     Q_PROPERTY(QString editBio READ editBio WRITE setEditBio NOTIFY editBioChanged FINAL)
@@ -82,6 +85,8 @@ public:
     bool bioPending() const;
     QString avatarUrl() const;
     QByteArray avatarPreviewData() const;
+    /// An avatar an earlier run kept is not sent yet, and nothing of this run's shows instead.
+    bool avatarPending() const;
 
     bool showLogoutConfirmation() const { return m_showLogoutConfirmation; }
     void setShowLogoutConfirmation(bool show);

@@ -13,9 +13,10 @@
 // - Writes waiting in their lane or on their way when the app quits: at the next sign-in of their
 //   account the service is read first, what it holds is not sent again, what it lacks is sent
 //   once, and the comic page shows it as chosen, pending, until then.
-// - A folder's bookmark moved or removed, a comment or a reply posted, a bio saved, each on its way
-//   when the app quits: at the next sign-in what the service stored meanwhile is not sent again,
-//   what it lacks is sent once, and the screens show it as the reader made it until then.
+// - A folder's bookmark moved or removed, a comment or a reply posted, a bio or an avatar saved,
+//   each on its way when the app quits: at the next sign-in what the service stored meanwhile is
+//   not sent again, what it lacks is sent once, and the screens show it as the reader made it
+//   until then.
 // - A reading position left unsent on the device: it goes when its account signs in, from the
 //   sign-in screen, and Continue Reading shows it while the service does not have it yet.
 
@@ -46,6 +47,10 @@
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QStandardPaths>
 #include <QDateTime>
 #include <QPointer>
 #include <QQuickItem>
@@ -660,6 +665,24 @@ TEST_F(UnknownFateWrites, FolderAndCommentWritesOnTheirWayAtQuitLandOnceAfterThe
     const QString commentWords = QStringLiteral("posted as the app quit, stored after");
     const QString replyWords = QStringLiteral("replied as the app quit, never stored");
     const QString bioWords = QStringLiteral("saved as the app quit, never stored");
+    QByteArray picture;
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QString avatarBefore;
+    // The files the outbox keeps pictures in, under the app's data folder.
+    const auto keptFiles = [] {
+        QStringList files;
+        QDirIterator it(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/accounts"),
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    };
     {
         auto earlier = signedInContainer(configuration, disk);
         const auto account = [&] { return earlier->authManager().currentUserId(); };
@@ -730,6 +753,11 @@ TEST_F(UnknownFateWrites, FolderAndCommentWritesOnTheirWayAtQuitLandOnceAfterThe
                     profile.setEditBio(bioWords);
                     profile.saveBio();
                 } },
+            { "an avatar", "uploadAvatar", false,
+                [&] {
+                    avatarBefore = earlier->authManager().currentUserAvatarUrl();
+                    profile.uploadAvatar(picture, QStringLiteral("avatar.png"), QStringLiteral("image/png"), picture);
+                } },
         };
         int sent = 0;
         for (const auto& c : cases) {
@@ -750,11 +778,14 @@ TEST_F(UnknownFateWrites, FolderAndCommentWritesOnTheirWayAtQuitLandOnceAfterThe
     ASSERT_TRUE(hold(QStringLiteral("deleteBookmark")));
     ASSERT_TRUE(hold(QStringLiteral("createComment")));
     ASSERT_TRUE(hold(QStringLiteral("updateBio")));
+    ASSERT_TRUE(hold(QStringLiteral("uploadAvatar")));
+    EXPECT_EQ(keptFiles().size(), 1) << "the picture is not kept on the device";
     auto container = signedInContainer(configuration, disk);
     ASSERT_TRUE(qml.waitFor([&] {
         return service.requestCount(QStringLiteral("deleteBookmark")) == 2
             && service.requestCount(QStringLiteral("createComment")) == 3
-            && service.requestCount(QStringLiteral("updateBio")) == 2;
+            && service.requestCount(QStringLiteral("updateBio")) == 2
+            && service.requestCount(QStringLiteral("uploadAvatar")) == 2;
     }, kWait)) << "what the service lacks was not sent at sign-in";
     // Meanwhile the screens show them as the reader made them.
     FolderBookmarksViewModel folder(container->bookmarkService(), from);
@@ -778,6 +809,8 @@ TEST_F(UnknownFateWrites, FolderAndCommentWritesOnTheirWayAtQuitLandOnceAfterThe
     profile.setOutbox(container->outbox());
     EXPECT_EQ(profile.bio(), bioWords);
     EXPECT_TRUE(profile.bioPending());
+    EXPECT_EQ(profile.avatarPreviewData(), picture);
+    EXPECT_TRUE(profile.avatarPending());
 
     ASSERT_TRUE(service.releaseDelayed());
     ASSERT_TRUE(qml.waitFor([&] {
@@ -787,8 +820,14 @@ TEST_F(UnknownFateWrites, FolderAndCommentWritesOnTheirWayAtQuitLandOnceAfterThe
     EXPECT_FALSE(profile.bioPending());
     EXPECT_EQ(profile.bio(), bioWords) << "the signed-in user does not show the bio saved";
     auto fetching = container->userService()->getCurrentUser();
-    EXPECT_EQ(await(std::move(fetching)).bio, bioWords);
+    const User atService = await(std::move(fetching));
+    EXPECT_EQ(atService.bio, bioWords);
     EXPECT_EQ(service.requestCount(QStringLiteral("updateBio")), 2) << "refused once, then sent once";
+    EXPECT_FALSE(profile.avatarPending());
+    EXPECT_NE(profile.avatarUrl(), avatarBefore);
+    EXPECT_EQ(atService.avatarUrl, profile.avatarUrl());
+    EXPECT_EQ(service.requestCount(QStringLiteral("uploadAvatar")), 2) << "refused once, then sent once";
+    EXPECT_TRUE(keptFiles().isEmpty()) << "the picture stays on the device";
     EXPECT_FALSE(listed(removed));
     auto inTo = container->bookmarkService()->listBookmarks(to, 50, std::nullopt);
     const QList<Bookmark> there = await(std::move(inTo)).bookmarks;
