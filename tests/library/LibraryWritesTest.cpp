@@ -16,6 +16,8 @@
 #include "support/HeldSleeps.h"
 #include "support/StandInSession.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -158,10 +160,10 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
     }
 }
 
-// The service stores a folder's bookmark move, or a bio, and the reply is lost on its way back:
-// the first look at the service settles it as done, nothing is sent again, and the outbox that
-// kept it meanwhile lets it go.
-TEST_F(LibraryWritesTest, AMoveOrABioWhoseReplyIsLostAfterTheServiceStoredItIsSentOnceAndLeavesTheOutbox)
+// The service stores a folder's bookmark move, a bio or an avatar, and the reply is lost on its
+// way back: the first look at the service settles it as done, nothing is sent again, and the
+// outbox that kept it meanwhile lets it go.
+TEST_F(LibraryWritesTest, AMoveABioOrAnAvatarWhoseReplyIsLostAfterTheServiceStoredItIsSentOnceAndLeavesTheOutbox)
 {
     const QString fromId = folderId(QStringLiteral("From"));
     const QString toId = folderId(QStringLiteral("To"));
@@ -172,9 +174,24 @@ TEST_F(LibraryWritesTest, AMoveOrABioWhoseReplyIsLostAfterTheServiceStoredItIsSe
     from.setOutbox(outbox);
     await(from.load());
     AvatarProbe probe(*s.auth, &s.network);
-    ProfileViewModel profile(*s.auth, std::make_shared<UserService>(s.client), s.defaults, probe);
+    probe.setOutbox(outbox);
+    auto users = std::make_shared<UserService>(s.client);
+    ProfileViewModel profile(*s.auth, users, s.defaults, probe);
     profile.setOutbox(outbox);
     const QString bio = QStringLiteral("stored, its reply lost");
+    const QString avatarBefore = s.auth->currentUserAvatarUrl();
+    QByteArray picture;
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto serviceAvatar = [&] {
+        auto fetching = users->getCurrentUser();
+        return await(std::move(fetching)).avatarUrl;
+    };
 
     const struct {
         const char* write;
@@ -191,6 +208,9 @@ TEST_F(LibraryWritesTest, AMoveOrABioWhoseReplyIsLostAfterTheServiceStoredItIsSe
                 return profile.saveBioTask();
             },
             [&] { return s.auth->currentUserBio() == bio && profile.bio() == bio && !profile.isEditing(); } },
+        { "upload an avatar", "uploadAvatar",
+            [&] { return profile.uploadAvatar(picture, QStringLiteral("avatar.png"), QStringLiteral("image/png"), picture); },
+            [&] { return !profile.avatarPending() && serviceAvatar() != avatarBefore; } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.write);
