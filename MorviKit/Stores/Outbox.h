@@ -4,7 +4,8 @@
 // account until it does: a write waiting behind another, on its way, or of unknown fate when the
 // app quits is still here at the next start, and goes then (each area sends its own), once,
 // after reading what the service holds. Each account's writes are one small JSON list in the
-// user defaults; a list that cannot be read is an empty one.
+// user defaults; a list that cannot be read is an empty one. A picture a write carries is kept in
+// a file of the account's own data folder instead, and goes with the write.
 //
 // A write a screen is handling now (sending it, or asking the service about it) is "in hand"
 // for this run of the app: whoever sends what the outbox kept leaves it to that screen, so it
