@@ -4,7 +4,8 @@
 // account until it does: a write waiting behind another, on its way, or of unknown fate when the
 // app quits is still here at the next start, and goes then (each area sends its own), once,
 // after reading what the service holds. Each account's writes are one small JSON list in the
-// user defaults; a list that cannot be read is an empty one.
+// user defaults; a list that cannot be read is an empty one. A picture a write carries is kept in
+// a file of the account's own data folder instead, and goes with the write.
 //
 // A write a screen is handling now (sending it, or asking the service about it) is "in hand"
 // for this run of the app: whoever sends what the outbox kept leaves it to that screen, so it
@@ -16,10 +17,14 @@
 
 #include "MorviKit/Core/UserDefaults.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace morvi {
 
@@ -38,6 +43,15 @@ public:
         QString text;
         /// Set by add(): the write's own id within its account.
         QString id;
+        /// The comment a reply answers.
+        QString replyTo = {};
+        /// What the service listed already that the write's result would look like (the reader's
+        /// own comments with the same words): one listed later and not among these shows it landed.
+        QStringList known = {};
+        /// Set by add(): when it was made, UTC, as the service writes times.
+        QString madeAt = {};
+        /// The media type of the bytes kept with the write (a picture); empty when none are.
+        QString mediaType = {};
 
         bool operator==(const Write&) const = default;
     };
@@ -49,7 +63,10 @@ public:
     };
 
     /// `defaults` must outlive the outbox. An empty account is nobody's: nothing is kept for it.
+    /// Bytes kept with a write go under `dataFolder` (the app's data folder unless given), in a
+    /// folder of their account's.
     explicit Outbox(UserDefaults& defaults, QString account = {}, QObject* parent = nullptr);
+    Outbox(UserDefaults& defaults, QString account, QString dataFolder, QObject* parent = nullptr);
 
     const QString& account() const { return m_account; }
     /// The app's outbox follows whoever is signed in.
@@ -58,6 +75,11 @@ public:
     /// Kept on disk at once for the account signed in now, after its earlier writes, and in hand.
     /// Nothing is kept (an invalid Kept) without an account.
     Kept add(Write write);
+    /// As add(), with `bytes` (a picture) kept in a file of the account's own data folder rather
+    /// than in the user defaults; nothing is kept when the file cannot be written.
+    Kept add(Write write, const QByteArray& bytes);
+    /// The bytes kept with a write of the current account; nothing when there are none.
+    std::optional<QByteArray> bytesOf(const Write& write) const;
     /// The service has it, refused it, or settled it: it goes, whoever's account it is.
     void remove(const Kept& kept);
     /// The writes of the current account, oldest first.
@@ -80,9 +102,12 @@ Q_SIGNALS:
 
 private:
     QList<Write> read(const QString& account) const;
+    /// Where the bytes of the account's write `id` are kept.
+    QString bytesPath(const QString& account, const QString& id) const;
     void write(const QString& account, const QList<Write>& writes);
 
     UserDefaults& m_defaults;
+    QString m_dataFolder;
     QString m_account;
     QString m_lastAccount; // the last one signed in
     QSet<QString> m_inHand;

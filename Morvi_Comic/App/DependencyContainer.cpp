@@ -20,7 +20,9 @@
 #include "MorviKit/Stores/Outbox.h"
 #include "MorviKit/Stores/ProgressUploader.h"
 #include "Morvi_Comic/ComicDetail/ComicOutbox.h"
+#include "Morvi_Comic/Comments/CommentOutbox.h"
 #include "Morvi_Comic/Library/FolderOutbox.h"
+#include "Morvi_Comic/Library/ProfileOutbox.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 #include "Morvi_Comic/App/TrackedNetworkAccessManager.h"
 #include "Morvi_Comic/Library/AvatarProbe.h"
@@ -91,6 +93,7 @@ DependencyContainer::DependencyContainer(AppConfiguration configuration, UserDef
     m_unownedProgressUnplaced = ReadingProgressStore::hasUnowned(m_defaults);
     // 10. The writes the service has not confirmed yet, the signed-in account's only.
     m_outbox = std::make_shared<Outbox>(m_defaults);
+    m_avatarProbe->setOutbox(m_outbox);
     connect(m_authManager.get(), &AuthManager::stateChanged, this, &DependencyContainer::followSignedInAccount);
     connect(m_authManager.get(), &AuthManager::currentUserChanged, this, &DependencyContainer::followSignedInAccount);
 
@@ -136,6 +139,8 @@ void DependencyContainer::followSignedInAccount()
         if (!account.isEmpty()) {
             comicoutbox::sendKept({ m_comicService, m_bookmarkService, ComicRequestLanes::shared(), m_outbox });
             folderoutbox::sendKept(m_bookmarkService, m_outbox);
+            commentoutbox::sendKept(m_commentService, m_outbox);
+            profileoutbox::sendKept(m_userService, m_outbox, *m_authManager);
         }
     }
 }

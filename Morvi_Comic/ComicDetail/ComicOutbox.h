@@ -16,6 +16,7 @@
 // does not come stays kept, to be read about again at the next start or sign-in.
 
 #include "Morvi_Comic/ComicDetail/ComicRequestLanes.h"
+#include "Morvi_Comic/Common/KeptWrites.h"
 
 #include "MorviKit/Stores/Outbox.h"
 
@@ -37,9 +38,9 @@ inline const QString likeComic = QStringLiteral("likeComic");
 inline const QString unlikeComic = QStringLiteral("unlikeComic");
 inline const QString tolimoComic = QStringLiteral("tolimoComic");
 inline const QString untolimoComic = QStringLiteral("untolimoComic");
-inline const QString createBookmark = QStringLiteral("createBookmark");
-inline const QString moveBookmark = QStringLiteral("moveBookmark");
-inline const QString deleteBookmark = QStringLiteral("deleteBookmark");
+using keptwrites::createBookmark;
+using keptwrites::deleteBookmark;
+using keptwrites::moveBookmark;
 
 bool isReaction(const QString& operation);
 bool isBookmarkChange(const QString& operation);

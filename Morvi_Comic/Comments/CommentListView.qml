@@ -81,6 +81,38 @@ FocusScope {
             // Keyboard focus inside a cell brings it into view.
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain) // qmllint disable unqualified
         }
+        // The reader's posts an earlier run kept and the service has not confirmed yet: above the
+        // list, dimmed, until the outbox lets them go and the list shows them where they landed.
+        header: Column {
+            objectName: "keptPosts"
+            width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
+            x: Math.round((list.width - width) / 2) // qmllint disable unqualified
+            Repeater {
+                model: root.viewModel.keptPosts // qmllint disable unqualified
+                delegate: CommentCell {
+                    id: keptCell
+                    required property var modelData
+                    width: parent ? parent.width : 0
+                    commentId: keptCell.modelData.commentId
+                    displayName: keptCell.modelData.displayName
+                    handle: keptCell.modelData.handle
+                    avatarUrl: keptCell.modelData.avatarUrl
+                    content: keptCell.modelData.content
+                    createdAt: keptCell.modelData.createdAt
+                    isLiked: keptCell.modelData.isLiked
+                    likeCount: keptCell.modelData.likeCount
+                    isTolimo: keptCell.modelData.isTolimo
+                    tolimoCount: keptCell.modelData.tolimoCount
+                    reactionBusy: keptCell.modelData.reactionBusy
+                    repliesLabel: keptCell.modelData.repliesLabel
+                    replies: keptCell.modelData.replies
+                    canReply: false
+                    reactionsInteractive: false
+                    opacity: 0.6
+                    stateNote: qsTr("not confirmed yet")
+                }
+            }
+        }
         footer: PagedListFooter {
             width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
             x: Math.round((list.width - width) / 2) // qmllint disable unqualified

@@ -1,6 +1,8 @@
 #include "CommentListViewModel.h"
 
+#include "Morvi_Comic/Comments/CommentOutbox.h"
 #include "Morvi_Comic/Common/CommentCellRules.h"
+#include "Morvi_Comic/Common/KeptWrites.h"
 
 #include "Morvi_Comic/Common/ErrorText.h"
 
@@ -54,6 +56,97 @@ CommentListViewModel::CommentListViewModel(QString comicId, std::shared_ptr<Comm
 }
 
 CommentListViewModel::~CommentListViewModel() = default;
+
+// ---- the outbox ----
+
+void CommentListViewModel::setOutbox(std::shared_ptr<Outbox> outbox)
+{
+    m_outbox = std::move(outbox);
+    if (!m_outbox)
+        return;
+    connect(m_outbox.get(), &Outbox::changed, this, [this](const QString& subject) {
+        if (subject == m_comicId)
+            keptChanged();
+    });
+    m_keptElsewhere = keptElsewhere();
+    Q_EMIT keptPostsChanged();
+}
+
+Outbox::Kept CommentListViewModel::keep(
+    const QString& content, const std::optional<QString>& parentId, const QSet<QString>& listedBefore)
+{
+    if (!m_outbox)
+        return {};
+    Outbox::Write write { commentoutbox::createComment, m_comicId, {}, content, {} };
+    write.replyTo = parentId.value_or(QString());
+    write.known = QStringList(listedBefore.cbegin(), listedBefore.cend());
+    m_keeping = true;
+    const Outbox::Kept kept = m_outbox->add(std::move(write));
+    m_keeping = false;
+    m_ownKept.insert(kept.id);
+    return kept;
+}
+
+void CommentListViewModel::dropKept(const Outbox::Kept& kept)
+{
+    m_ownKept.remove(kept.id);
+    if (m_outbox)
+        m_outbox->remove(kept);
+}
+
+QList<Outbox::Write> CommentListViewModel::keptElsewhere() const
+{
+    QList<Outbox::Write> writes;
+    if (!m_outbox)
+        return writes;
+    for (const Outbox::Write& write : m_outbox->writesFor(m_comicId)) {
+        if (write.operation == commentoutbox::createComment && !m_ownKept.contains(write.id))
+            writes.append(write);
+    }
+    return writes;
+}
+
+void CommentListViewModel::keptChanged()
+{
+    if (m_keeping)
+        return;
+    const QList<Outbox::Write> now = keptElsewhere();
+    if (now == m_keptElsewhere)
+        return;
+    QSet<QString> still;
+    for (const Outbox::Write& write : now)
+        still.insert(write.id);
+    const bool settled = std::any_of(m_keptElsewhere.cbegin(), m_keptElsewhere.cend(),
+        [&](const Outbox::Write& write) { return !still.contains(write.id); });
+    m_keptElsewhere = now;
+    Q_EMIT keptPostsChanged();
+    // One went: the list shows it where the service holds it.
+    if (settled)
+        reload();
+}
+
+QVariantList CommentListViewModel::keptPosts() const
+{
+    QVariantList posts;
+    for (const Outbox::Write& write : m_keptElsewhere) {
+        posts.append(QVariantMap {
+            { QStringLiteral("commentId"), QStringLiteral("kept:") + write.id },
+            { QStringLiteral("displayName"), QCoreApplication::translate("Morvi", "You") },
+            { QStringLiteral("handle"), QString() },
+            { QStringLiteral("avatarUrl"), QString() },
+            { QStringLiteral("content"), write.text },
+            { QStringLiteral("createdAt"), write.madeAt },
+            { QStringLiteral("isLiked"), false },
+            { QStringLiteral("likeCount"), 0 },
+            { QStringLiteral("isTolimo"), false },
+            { QStringLiteral("tolimoCount"), 0 },
+            { QStringLiteral("reactionBusy"), false },
+            { QStringLiteral("repliesLabel"), QString() },
+            { QStringLiteral("replies"), QVariantList() },
+        });
+    }
+    return posts;
+}
 
 // ---- list model ----
 
@@ -437,10 +530,13 @@ QCoro::Task<void> CommentListViewModel::post(bool evenIfPending)
     // The reader's own comments like this one already listed: a lost reply is settled only by a
     // new one.
     const QSet<QString> listedBefore = ownComments(content, parentId);
+    // Kept before it goes: a quit while it is on its way loses nothing.
+    const Outbox::Kept kept = keep(content, parentId, listedBefore);
     std::exception_ptr failure;
     QString createdId;
     try {
-        auto request = m_service->createComment(kTargetType, m_comicId, content, parentId);
+        auto creating = m_service->createComment(kTargetType, m_comicId, content, parentId);
+        auto request = keptwrites::leavingOutboxWhenAnswered(m_service, std::move(creating), m_outbox, kept);
         auto created = co_await guarded(ticket, std::move(request));
         if (!created)
             co_return;
@@ -448,6 +544,8 @@ QCoro::Task<void> CommentListViewModel::post(bool evenIfPending)
     } catch (const APIError&) {
         failure = std::current_exception();
     }
+    if (!failure || !isUnknownFate(failure))
+        m_ownKept.remove(kept.id);
     if (failure && !isUnknownFate(failure)) {
         // The draft and the reply target stay, as typed, for another try.
         setIsSending(false);
@@ -471,7 +569,7 @@ QCoro::Task<void> CommentListViewModel::post(bool evenIfPending)
     // Perhaps posted with the answer lost (or the time up): the service's list decides. Until it
     // does, the draft stays and these words are not sent again without the reader's word.
     setIsSending(false);
-    PendingPost pending { content, parentId, listedBefore, failure };
+    PendingPost pending { content, parentId, listedBefore, failure, kept };
     auto confirming = awaitConfirmation(std::move(pending));
     co_await guarded(ticket, std::move(confirming));
 }
@@ -485,6 +583,7 @@ QCoro::Task<void> CommentListViewModel::awaitConfirmation(PendingPost post)
     auto adding = m_unconfirmed.add({ [this, post] { return landed(post.content, post.parentId, post.listedBefore); },
         [this, id, post](bool held) {
             m_pendingPosts.remove(id);
+            dropKept(post.kept);
             Q_EMIT canSendChanged();
             if (!held) {
                 // Not listed after all this time: the draft and the reply target stay for another

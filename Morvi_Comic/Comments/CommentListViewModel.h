@@ -4,6 +4,11 @@
 // a reply and followed by a fresh first page, and the like and second-reaction state of every
 // comment and latest reply, kept here per comment id so that each tap is decided from what the
 // reader last did and a failed request puts the display back.
+//
+// A post is kept in the outbox from the moment it is sent until the service answers it (or the
+// service's list settles it): one left unanswered at quit goes at the next start or sign-in
+// (CommentOutbox), once. Meanwhile the posts kept by an earlier run (or another screen) are shown
+// above the list (keptPosts), marked pending; once the outbox lets one go, the list is read again.
 
 #include "Morvi_Comic/Common/ActionError.h"
 #include "Morvi_Comic/Common/UnconfirmedWrites.h"
@@ -11,10 +16,12 @@
 
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Comments.h"
+#include "MorviKit/Stores/Outbox.h"
 
 #include <QAbstractListModel>
 #include <QHash>
 #include <QSet>
+#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -63,6 +70,10 @@ class CommentListViewModel final : public QAbstractListModel {
     Q_PROPERTY(QString loadError READ loadError NOTIFY displayStateChanged FINAL)
     /// Why the reader's last post or like failed, for the kit's notice; "" when it did not.
     Q_PROPERTY(QString actionError READ actionError NOTIFY actionErrorChanged FINAL)
+    /// The reader's posts on this comic that the outbox keeps and this list did not make (an
+    /// earlier run's, not sent or not confirmed yet), oldest first: maps with the keys of the
+    /// roles, shown pending above the list.
+    Q_PROPERTY(QVariantList keptPosts READ keptPosts NOTIFY keptPostsChanged FINAL)
 
 public:
     static constexpr qint64 pageSize = 20;
@@ -101,6 +112,10 @@ public:
     CommentListViewModel(QString comicId, std::shared_ptr<CommentServiceProtocol> service,
         std::function<QString()> currentUserId = {}, QObject* parent = nullptr);
     ~CommentListViewModel() override;
+
+    /// Keeps every post until the service confirms it, and shows those kept elsewhere.
+    void setOutbox(std::shared_ptr<Outbox> outbox);
+    QVariantList keptPosts() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -206,6 +221,7 @@ Q_SIGNALS:
     /// The reader's comment or reply went out and the list has been read again since: the
     /// screen puts the reader on it (in the list when the first page holds it).
     void posted(const QString& commentId);
+    void keptPostsChanged();
 
 private:
     /// A post whose answer never came, until the service's list shows whether it landed.
@@ -214,7 +230,16 @@ private:
         std::optional<QString> parentId;
         QSet<QString> listedBefore; // the reader's comments like it that were listed already
         std::exception_ptr failure;
+        Outbox::Kept kept; // what the outbox keeps of it
     };
+    /// Kept in the outbox before it is sent, in hand; invalid without an outbox.
+    Outbox::Kept keep(const QString& content, const std::optional<QString>& parentId, const QSet<QString>& listedBefore);
+    void dropKept(const Outbox::Kept& kept);
+    /// The posts on this comic the outbox keeps that this list did not make, oldest first.
+    QList<Outbox::Write> keptElsewhere() const;
+    /// The outbox's writes on this comic came or went: those made elsewhere are shown anew, and
+    /// once one is settled the list is read again.
+    void keptChanged();
     std::optional<Reaction> listedReaction(const QString& commentId) const;
     QVariantMap cellValues(const Comment& comment) const;
     void setReaction(const QString& commentId, const Reaction& reaction);
@@ -267,6 +292,10 @@ private:
     /// asks the list first; the post is forgotten once it shows or the words are posted again.
     std::optional<PendingPost> m_unconfirmedPost;
     ErrorText m_loadError;
+    std::shared_ptr<Outbox> m_outbox;
+    QSet<QString> m_ownKept;              // this list's posts the outbox keeps
+    QList<Outbox::Write> m_keptElsewhere; // the rest on this comic, oldest first
+    bool m_keeping = false;               // handing a post of its own to the outbox
     std::function<QString()> m_currentUserId;
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
 

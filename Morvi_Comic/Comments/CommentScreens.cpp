@@ -20,8 +20,10 @@ CommentListViewModel* CommentScreens::createViewModel(const QString& comicId, QO
 {
     if (!m_factory || !m_factory->services().commentService || comicId.isEmpty())
         return nullptr;
-    return new CommentListViewModel(comicId, m_factory->services().commentService, m_factory->services().currentUserId,
-        owner);
+    auto* comments = new CommentListViewModel(comicId, m_factory->services().commentService,
+        m_factory->services().currentUserId, owner);
+    comments->setOutbox(m_factory->services().outbox);
+    return comments;
 }
 
 } // namespace morvi

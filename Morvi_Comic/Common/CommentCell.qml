@@ -31,6 +31,8 @@ Item {
     property bool canReply: true
     /// False where the reactions are only shown (the comic page's preview).
     property bool reactionsInteractive: true
+    /// Said after the comment to a screen reader ("not confirmed yet"); "" for nothing.
+    property string stateNote: ""
 
     signal likeTapped(string commentId)
     signal tolimoTapped(string commentId)
@@ -120,7 +122,7 @@ Item {
             // what; the name and time above are not stops of their own.
             tabStop: root.reactionsInteractive && !root.isCompact
             spokenText: Localized.revision, Localized.format(QT_TR_NOOP("%1, %2: %3"),
-                [root.displayName, time.text, root.content])
+                [root.displayName, time.text, root.content]) + (root.stateNote.length > 0 ? ", " + root.stateNote : "")
             lineLimit: root.isCompact ? 3 : 0
             onComicReferenceTapped: code => root.comicReferenceTapped(code)
         }

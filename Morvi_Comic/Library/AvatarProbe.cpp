@@ -7,6 +7,9 @@
 #include "MorviKit/Networking/SecureNetwork.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
+#include "MorviKit/Stores/Outbox.h"
+#include "Morvi_Comic/Common/KeptWrites.h"
+#include "ProfileOutbox.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -128,9 +131,18 @@ QCoro::Task<void> AvatarProbe::upload(std::shared_ptr<UserServiceProtocol> servi
     auto ticket = m_uploads.next();
     setUploading(true);
     const QString before = m_authManager.currentUserAvatarUrl();
+    // Kept before it goes, the picture beside it: a quit while it is on its way loses nothing.
+    Outbox::Kept kept;
+    if (m_outbox) {
+        Outbox::Write write { profileoutbox::uploadAvatar, profileoutbox::subject, {}, fileName, {} };
+        write.known = QStringList { before };
+        write.mediaType = mimeType;
+        kept = m_outbox->add(std::move(write), imageData);
+    }
     std::exception_ptr failure;
     try {
-        auto uploading = service->uploadAvatar(imageData, fileName, mimeType);
+        auto sending = service->uploadAvatar(imageData, fileName, mimeType);
+        auto uploading = keptwrites::leavingOutboxWhenAnswered(service, std::move(sending), m_outbox, kept);
         auto reply = co_await guarded(ticket, std::move(uploading));
         if (!reply)
             co_return; // a newer upload or another session decides
@@ -151,7 +163,9 @@ QCoro::Task<void> AvatarProbe::upload(std::shared_ptr<UserServiceProtocol> servi
     m_checkedService = service;
     m_serviceAvatarUrl.reset();
     auto adding = m_unconfirmed.add({ [this, before] { return m_serviceAvatarUrl && *m_serviceAvatarUrl != before; },
-        [this](bool held) {
+        [this, kept](bool held) {
+            if (m_outbox)
+                m_outbox->remove(kept);
             if (held)
                 start(*m_serviceAvatarUrl);
             else

@@ -18,6 +18,10 @@
 // settled by the service's user (UnconfirmedWrites): an avatar address other than the one before
 // the upload means it landed, and that address is probed; one the service never took takes the
 // picture away. Nothing is sent again.
+//
+// An upload is kept in the outbox (the picture's bytes in the account's own data folder) from the
+// moment it is sent until the service answers it or its checks settle it: one left unanswered at
+// quit goes at the next start or sign-in (ProfileOutbox).
 
 #include "AvatarImageProcessor.h"
 #include "MorviKit/Core/Guard.h"
@@ -40,6 +44,7 @@ class QNetworkAccessManager;
 namespace morvi {
 
 class AuthManager;
+class Outbox;
 class UserServiceProtocol;
 
 class AvatarProbe final : public QObject {
@@ -56,6 +61,8 @@ public:
     AvatarProbe(AuthManager& authManager, QNetworkAccessManager* network, QObject* parent = nullptr);
     ~AvatarProbe() override;
 
+    /// Where each upload is kept until the service confirms it; none: nothing is kept.
+    void setOutbox(std::shared_ptr<Outbox> outbox) { m_outbox = std::move(outbox); }
     void setCheck(Check check) { m_check = std::move(check); }
     void setSleep(Sleep sleep) { m_sleep = std::move(sleep); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
@@ -126,6 +133,7 @@ private:
     bool m_uploading = false;
     int m_preparing = 0;
 
+    std::shared_ptr<Outbox> m_outbox;
     std::shared_ptr<UserServiceProtocol> m_checkedService; // the unconfirmed upload's
     std::optional<QString> m_serviceAvatarUrl;              // as the last check read it
     ActionError m_notice { this, [this] { Q_EMIT noticeChanged(); } };

@@ -1,6 +1,7 @@
 #include "FolderBookmarksViewModel.h"
 
 #include "Morvi_Comic/Common/ErrorText.h"
+#include "Morvi_Comic/Common/KeptWrites.h"
 
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/AdServiceProtocol.h"
@@ -23,6 +24,12 @@ bool sameAd(const std::optional<Ad>& a, const std::optional<Ad>& b)
     return !a || (a->title == b->title && a->link == b->link && a->image == b->image);
 }
 
+bool isBookmarkChange(const QString& operation)
+{
+    return operation == keptwrites::createBookmark || operation == keptwrites::moveBookmark
+        || operation == keptwrites::deleteBookmark;
+}
+
 } // namespace
 
 FolderBookmarksViewModel::FolderBookmarksViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService,
@@ -35,6 +42,64 @@ FolderBookmarksViewModel::FolderBookmarksViewModel(std::shared_ptr<BookmarkServi
 }
 
 FolderBookmarksViewModel::~FolderBookmarksViewModel() = default;
+
+void FolderBookmarksViewModel::setOutbox(std::shared_ptr<Outbox> outbox)
+{
+    m_outbox = std::move(outbox);
+    if (!m_outbox)
+        return;
+    connect(m_outbox.get(), &Outbox::changed, this, [this] { keptChanged(); });
+    m_keptElsewhere = keptElsewhere();
+}
+
+Outbox::Kept FolderBookmarksViewModel::keep(const QString& operation, const QString& comicId, const QString& folderId)
+{
+    if (!m_outbox)
+        return {};
+    m_keeping = true;
+    const Outbox::Kept kept = m_outbox->add({ operation, comicId, folderId, {}, {} });
+    m_keeping = false;
+    m_ownKept.insert(kept.id);
+    return kept;
+}
+
+void FolderBookmarksViewModel::dropKept(const Outbox::Kept& kept)
+{
+    m_ownKept.remove(kept.id);
+    if (m_outbox)
+        m_outbox->remove(kept);
+}
+
+QList<Outbox::Write> FolderBookmarksViewModel::keptElsewhere() const
+{
+    QList<Outbox::Write> writes;
+    if (!m_outbox)
+        return writes;
+    for (const Outbox::Write& write : m_outbox->writes()) {
+        if (isBookmarkChange(write.operation) && !m_ownKept.contains(write.id))
+            writes.append(write);
+    }
+    return writes;
+}
+
+void FolderBookmarksViewModel::keptChanged()
+{
+    if (m_keeping)
+        return;
+    const QList<Outbox::Write> now = keptElsewhere();
+    if (now == m_keptElsewhere)
+        return;
+    QSet<QString> still;
+    for (const Outbox::Write& write : now)
+        still.insert(write.id);
+    const bool settled = std::any_of(m_keptElsewhere.cbegin(), m_keptElsewhere.cend(),
+        [&](const Outbox::Write& write) { return !still.contains(write.id); });
+    m_keptElsewhere = now;
+    showListed();
+    // One went: the list as the service holds it now.
+    if (settled && m_showsContent)
+        [](FolderBookmarksViewModel* self) -> QCoro::Task<void> { co_await self->refresh(); }(this);
+}
 
 int FolderBookmarksViewModel::rowCount(const QModelIndex& parent) const
 {
@@ -175,10 +240,23 @@ void FolderBookmarksViewModel::showListed()
 {
     // The service's list, with every change still unsettled as the reader made it: a reload while
     // the service has not carried it out yet must not take it back on screen.
+    // What an earlier run (or another screen) kept for a comic and has not sent yet: the last of
+    // its changes is what the reader chose.
+    QHash<QString, Outbox::Write> keptLast;
+    for (const Outbox::Write& write : std::as_const(m_keptElsewhere))
+        keptLast.insert(write.subject, write);
     QList<Bookmark> shown;
     shown.reserve(m_listed.size());
     for (Bookmark bookmark : m_listed) {
         bool kept = true;
+        if (const auto found = keptLast.constFind(bookmark.comicId); found != keptLast.cend()) {
+            if (found->operation == keptwrites::deleteBookmark)
+                kept = false;
+            else if (!found->folderId.isEmpty() && m_folderId && *m_folderId != found->folderId)
+                kept = false;
+            else if (!found->folderId.isEmpty())
+                bookmark.folderId = found->folderId;
+        }
         for (const UnsettledChange& change : std::as_const(m_unsettled)) {
             if (change.comicId != bookmark.comicId)
                 continue;
@@ -297,22 +375,25 @@ QCoro::Task<void> FolderBookmarksViewModel::moveBookmark(QString comicId, QStrin
 {
     m_actionError.clear();
     auto ticket = m_lifetime.current();
+    const Outbox::Kept kept = keep(keptwrites::moveBookmark, comicId, toFolderId);
     std::exception_ptr failure;
     try {
-        auto request = m_bookmarkService->moveBookmark(comicId, toFolderId);
+        auto moving = m_bookmarkService->moveBookmark(comicId, toFolderId);
+        auto request = keptwrites::leavingOutboxWhenAnswered(m_bookmarkService, std::move(moving), m_outbox, kept);
         auto done = co_await guarded(ticket, std::move(request));
         if (!done)
             co_return;
     } catch (const APIError&) {
         failure = std::current_exception();
     }
+    m_ownKept.remove(kept.id);
     if (failure) {
         if (!isUnknownFate(failure)) {
             m_actionError.set(failure);
             co_return;
         }
         // Moved or not, the list shows where the service keeps it.
-        auto settling = settleLater(UnsettledChange { comicId, toFolderId, failure });
+        auto settling = settleLater(UnsettledChange { comicId, toFolderId, failure, kept });
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -350,20 +431,24 @@ QCoro::Task<void> FolderBookmarksViewModel::removeBookmark(QString comicId)
     setBookmarks(std::move(remaining));
 
     m_actionError.clear();
+    const Outbox::Kept kept = keep(keptwrites::deleteBookmark, comicId, {});
     std::exception_ptr failure;
     try {
-        auto request = m_bookmarkService->deleteBookmark(comicId);
+        auto removing = m_bookmarkService->deleteBookmark(comicId);
+        auto request = keptwrites::leavingOutboxWhenAnswered(m_bookmarkService, std::move(removing), m_outbox, kept);
         auto done = co_await guarded(ticket, std::move(request));
         if (!done)
             co_return;
+        m_ownKept.remove(kept.id);
         co_return;
     } catch (const APIError&) {
         failure = std::current_exception();
     }
+    m_ownKept.remove(kept.id);
     if (isUnknownFate(failure)) {
         // Perhaps removed after all: the service's list shows whether it is still kept, and only
         // then is the removal reported as failed.
-        auto settling = settleLater(UnsettledChange { comicId, std::nullopt, failure });
+        auto settling = settleLater(UnsettledChange { comicId, std::nullopt, failure, kept });
         co_await guarded(ticket, std::move(settling));
         co_return;
     }
@@ -396,12 +481,15 @@ QCoro::Task<void> FolderBookmarksViewModel::settleLater(UnsettledChange change)
     auto ticket = m_lifetime.current();
     const quint64 id = ++m_lastUnsettled;
     m_unsettled.insert(id, change);
+    // Still this list's own while it asks: not shown a second time as kept elsewhere.
+    m_ownKept.insert(change.kept.id);
     showListed(); // as the reader chose, until the service's list settles it
     auto adding = m_unconfirmed.add({ [this, change] { return holds(change); },
         [this, id](bool) {
             // Settled either way: from now on the screen shows the service's list as it is.
-            m_unsettled.remove(id);
+            const UnsettledChange settled = m_unsettled.take(id);
             showListed();
+            dropKept(settled.kept);
         },
         change.failure });
     co_await guarded(ticket, std::move(adding));

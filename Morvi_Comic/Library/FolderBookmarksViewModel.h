@@ -13,6 +13,12 @@
 // listed), whatever a reload meanwhile lists, the notice says it is not confirmed yet and offers
 // to check again, and nothing is sent again.
 //
+// Every move and removal is kept in the outbox from the moment it is made until the service
+// answers it (or its checks settle it): one left unanswered at quit goes at the next start or
+// sign-in (ComicOutbox sends it, after reading what the service holds). Meanwhile, and for such a
+// change an earlier run kept, the rows show it as the reader made it; once the outbox lets it go,
+// the list is read again.
+//
 // Once a first page is on screen (rows or the empty state) it stays through every later load: a
 // refresh or an appearance that fails keeps it and says why in the notice; only a list that never
 // came shows the error state.
@@ -24,9 +30,11 @@
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Ads.h"
 #include "MorviKit/Records/Bookmarks.h"
+#include "MorviKit/Stores/Outbox.h"
 #include "MorviUI/AdPresentation.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
@@ -87,6 +95,10 @@ public:
     FolderBookmarksViewModel(std::shared_ptr<BookmarkServiceProtocol> bookmarkService, std::optional<QString> folderId,
         std::shared_ptr<AdServiceProtocol> adService = nullptr, QObject* parent = nullptr);
     ~FolderBookmarksViewModel() override;
+
+    /// Keeps every move and removal until the service confirms it; those an earlier run kept and
+    /// has not sent yet show as the reader made them until they are.
+    void setOutbox(std::shared_ptr<Outbox> outbox);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -180,9 +192,18 @@ private:
         QString comicId;
         std::optional<QString> toFolderId; // a move; none for a removal
         std::exception_ptr failure;
+        Outbox::Kept kept; // what the outbox keeps of it
     };
     /// Keeps the change, not confirmed yet, until the service's list settles it.
     QCoro::Task<void> settleLater(UnsettledChange change);
+    /// Kept in the outbox before it is sent, in hand; invalid without an outbox.
+    Outbox::Kept keep(const QString& operation, const QString& comicId, const QString& folderId);
+    void dropKept(const Outbox::Kept& kept);
+    /// The bookmark changes the outbox keeps that this list did not make, oldest first.
+    QList<Outbox::Write> keptElsewhere() const;
+    /// The outbox's writes came or went: those made elsewhere are shown anew, and once one is
+    /// settled the list is read again.
+    void keptChanged();
     /// Whether the service's list loaded so far shows the change made.
     bool holds(const UnsettledChange& change) const;
     /// The first page again, then page after page until every unsettled change's bookmark is
@@ -205,6 +226,10 @@ private:
     ActionError m_actionError { this, [this] { Q_EMIT actionErrorChanged(); } };
     QHash<quint64, UnsettledChange> m_unsettled;
     quint64 m_lastUnsettled = 0;
+    std::shared_ptr<Outbox> m_outbox;
+    QSet<QString> m_ownKept;                // this list's changes the outbox keeps
+    QList<Outbox::Write> m_keptElsewhere;   // the rest, oldest first
+    bool m_keeping = false;                 // handing a change of its own to the outbox
 
     Generation m_lifetime;
     // Last, so it goes first: its checks and settlements touch the list.

@@ -62,8 +62,10 @@ LibraryViewModel* LibraryScreens::newLibraryViewModel(QObject* owner)
 
 FolderBookmarksViewModel* LibraryScreens::newFolderBookmarksViewModel(const QString& folderId, QObject* owner)
 {
-    return owned(new FolderBookmarksViewModel(m_services.bookmarkService,
-        folderId.isEmpty() ? std::nullopt : std::optional(folderId), m_services.adService, owner));
+    auto* bookmarks = new FolderBookmarksViewModel(m_services.bookmarkService,
+        folderId.isEmpty() ? std::nullopt : std::optional(folderId), m_services.adService, owner);
+    bookmarks->setOutbox(m_services.outbox);
+    return owned(bookmarks);
 }
 
 FolderPickerViewModel* LibraryScreens::newFolderPickerViewModel(QObject* owner)

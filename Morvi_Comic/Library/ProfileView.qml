@@ -90,8 +90,10 @@ Item {
                         previewData: root.viewModel.avatarPreviewData
                         size: 64
                         placeholderSystemName: "person.circle.fill"
+                        // A picture an earlier run kept and the service has not confirmed yet.
+                        opacity: root.viewModel.avatarPending ? 0.6 : 1
                         Accessible.role: Accessible.Graphic
-                        Accessible.name: qsTr("Avatar")
+                        Accessible.name: qsTr("Avatar") + (root.viewModel.avatarPending ? ", " + qsTr("not confirmed yet") : "")
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
@@ -132,7 +134,9 @@ Item {
                             // Read by Tab with the account it describes.
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
-                            Accessible.name: text
+                            // A bio saved that the service has not confirmed yet shows dimmed.
+                            Accessible.name: text + (root.viewModel.bioPending ? ", " + qsTr("not confirmed yet") : "")
+                            opacity: root.viewModel.bioPending ? 0.6 : 1
                             MorviFocusRing {}
                             text: root.viewModel.bio
                             textFormat: Text.PlainText

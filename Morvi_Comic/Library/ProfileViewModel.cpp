@@ -3,9 +3,11 @@
 #include "AvatarImageProcessor.h"
 #include "AvatarProbe.h"
 #include "BioLimit.h"
+#include "ProfileOutbox.h"
 
 #include "MorviKit/Core/UserDefaults.h"
 #include "Morvi_Comic/Common/ImageQualitySetting.h"
+#include "Morvi_Comic/Common/KeptWrites.h"
 #include "MorviKit/Networking/APIError.h"
 #include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Session/AuthManager.h"
@@ -64,9 +66,44 @@ bool ProfileViewModel::isUploadingAvatar() const
 bool ProfileViewModel::isSignedIn() const { return m_authManager.isAuthenticated(); }
 QString ProfileViewModel::displayName() const { return m_authManager.currentUserDisplayName(); }
 QString ProfileViewModel::username() const { return m_authManager.currentUserUsername(); }
-QString ProfileViewModel::bio() const { return m_authManager.currentUserBio(); }
+QString ProfileViewModel::bio() const
+{
+    const std::optional<QString> kept = m_outbox ? profileoutbox::keptBio(*m_outbox) : std::nullopt;
+    return kept.value_or(m_authManager.currentUserBio());
+}
+
+bool ProfileViewModel::bioPending() const
+{
+    return m_outbox && profileoutbox::keptBio(*m_outbox).has_value();
+}
+
+void ProfileViewModel::setOutbox(std::shared_ptr<Outbox> outbox)
+{
+    m_outbox = std::move(outbox);
+    if (!m_outbox)
+        return;
+    connect(m_outbox.get(), &Outbox::changed, this, [this](const QString& subject) {
+        if (subject != profileoutbox::subject)
+            return;
+        Q_EMIT userChanged();
+        Q_EMIT avatarPreviewDataChanged();
+    });
+    Q_EMIT userChanged();
+    Q_EMIT avatarPreviewDataChanged();
+}
 QString ProfileViewModel::avatarUrl() const { return m_authManager.currentUserAvatarUrl(); }
-QByteArray ProfileViewModel::avatarPreviewData() const { return m_authManager.avatarPreviewBytes(); }
+QByteArray ProfileViewModel::avatarPreviewData() const
+{
+    const QByteArray picked = m_authManager.avatarPreviewBytes();
+    if (!picked.isEmpty() || !m_outbox)
+        return picked;
+    return profileoutbox::keptAvatar(*m_outbox).value_or(QByteArray());
+}
+
+bool ProfileViewModel::avatarPending() const
+{
+    return m_outbox && m_authManager.avatarPreviewBytes().isEmpty() && profileoutbox::keptAvatar(*m_outbox).has_value();
+}
 
 void ProfileViewModel::setShowLogoutConfirmation(bool show)
 {
@@ -144,7 +181,7 @@ QString ProfileViewModel::versionText() const
 void ProfileViewModel::startEditing()
 {
     setIsEditing(true);
-    setEditBio(m_authManager.isAuthenticated() ? m_authManager.currentUserBio() : QString());
+    setEditBio(m_authManager.isAuthenticated() ? bio() : QString());
     clearEditError();
 }
 
@@ -179,9 +216,14 @@ QCoro::Task<void> ProfileViewModel::saveBioTask()
     setSavingBio(true);
     clearEditError();
 
+    // Kept before it goes: a quit while it is on its way loses nothing.
+    Outbox::Kept kept;
+    if (m_outbox)
+        kept = m_outbox->add({ profileoutbox::updateBio, profileoutbox::subject, {}, sent, {} });
     bool answerLost = false;
     try {
-        auto updating = m_userService->updateBio(sent);
+        auto saving = m_userService->updateBio(sent);
+        auto updating = keptwrites::leavingOutboxWhenAnswered(m_userService, std::move(saving), m_outbox, kept);
         auto updated = co_await guarded(ticket, std::move(updating));
         if (!updated)
             co_return;
@@ -200,7 +242,7 @@ QCoro::Task<void> ProfileViewModel::saveBioTask()
     }
     if (answerLost) {
         // Perhaps saved, the answer lost: the service's user settles it; nothing is sent again.
-        auto confirming = awaitConfirmation(sent);
+        auto confirming = awaitConfirmation(sent, kept);
         co_await guarded(ticket, std::move(confirming));
         co_return;
     }
@@ -227,11 +269,13 @@ QCoro::Task<void> ProfileViewModel::saveBioTask()
     setSavingBio(false);
 }
 
-QCoro::Task<void> ProfileViewModel::awaitConfirmation(QString sent)
+QCoro::Task<void> ProfileViewModel::awaitConfirmation(QString sent, Outbox::Kept kept)
 {
     auto ticket = m_generation.current();
     auto adding = m_unconfirmed.add({ [this, sent] { return m_serviceUser && m_serviceUser->bio == sent; },
-        [this](bool held) {
+        [this, kept](bool held) {
+            if (m_outbox)
+                m_outbox->remove(kept);
             if (!held)
                 return; // the draft stays for another try
             m_authManager.updateUser(*m_serviceUser);

@@ -7,6 +7,7 @@
 #include "AvatarImageProcessor.h"
 #include "MorviKit/Core/Guard.h"
 #include "MorviKit/Records/Users.h"
+#include "MorviKit/Stores/Outbox.h"
 #include "Morvi_Comic/Common/ActionError.h"
 #include "Morvi_Comic/Common/UnconfirmedWrites.h"
 
@@ -26,7 +27,6 @@ namespace morvi {
 
 class AuthManager;
 class AvatarProbe;
-class Outbox;
 class UserDefaults;
 class UserServiceProtocol;
 
@@ -37,9 +37,15 @@ class ProfileViewModel final : public QObject {
     Q_PROPERTY(bool isSignedIn READ isSignedIn NOTIFY userChanged FINAL)
     Q_PROPERTY(QString displayName READ displayName NOTIFY userChanged FINAL)
     Q_PROPERTY(QString username READ username NOTIFY userChanged FINAL)
+    /// The reader's bio: the last one saved that the service has not confirmed yet, while there
+    /// is one (bioPending), else the service's.
     Q_PROPERTY(QString bio READ bio NOTIFY userChanged FINAL)
+    Q_PROPERTY(bool bioPending READ bioPending NOTIFY userChanged FINAL)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY userChanged FINAL)
+    /// The picture picked and not confirmed yet: this run's upload's, or the one an earlier run
+    /// kept (avatarPending) until it is sent.
     Q_PROPERTY(QByteArray avatarPreviewData READ avatarPreviewData NOTIFY avatarPreviewDataChanged FINAL)
+    Q_PROPERTY(bool avatarPending READ avatarPending NOTIFY avatarPreviewDataChanged FINAL)
     Q_PROPERTY(bool showLogoutConfirmation READ showLogoutConfirmation WRITE setShowLogoutConfirmation NOTIFY showLogoutConfirmationChanged FINAL)
     Q_PROPERTY(bool isEditing READ isEditing WRITE setIsEditing NOTIFY isEditingChanged FINAL)
     Q_PROPERTY(QString editBio READ editBio WRITE setEditBio NOTIFY editBioChanged FINAL)
@@ -76,16 +82,20 @@ public:
     QString displayName() const;
     QString username() const;
     QString bio() const;
+    bool bioPending() const;
     QString avatarUrl() const;
     QByteArray avatarPreviewData() const;
+    /// An avatar an earlier run kept is not sent yet, and nothing of this run's shows instead.
+    bool avatarPending() const;
 
     bool showLogoutConfirmation() const { return m_showLogoutConfirmation; }
     void setShowLogoutConfirmation(bool show);
     bool showUnsentQuestion() const { return m_showUnsentQuestion; }
     void setShowUnsentQuestion(bool show);
     int unsentChanges() const { return m_unsentChanges; }
-    /// Where the reader's unconfirmed changes are kept; none: Log Out asks nothing about them.
-    void setOutbox(std::shared_ptr<Outbox> outbox) { m_outbox = std::move(outbox); }
+    /// Where the reader's unconfirmed changes are kept, a bio saved among them until the service
+    /// confirms it; none: Log Out asks nothing about them.
+    void setOutbox(std::shared_ptr<Outbox> outbox);
     bool isEditing() const { return m_isEditing; }
     void setIsEditing(bool editing);
     QString editBio() const { return m_editBio; }
@@ -155,7 +165,7 @@ private:
     void setEditErrorValue(std::optional<QString> error);
     void setSavingBio(bool saving);
     /// A saved bio whose answer never came: not confirmed yet until the service's user settles it.
-    QCoro::Task<void> awaitConfirmation(QString sent);
+    QCoro::Task<void> awaitConfirmation(QString sent, Outbox::Kept kept);
     /// Reads the signed-in user from the service; false when it did not answer.
     QCoro::Task<bool> readUser();
 

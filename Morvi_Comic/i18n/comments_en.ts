@@ -12,6 +12,10 @@
         <translation>@%1</translation>
     </message>
     <message>
+        <source>You</source>
+        <translation>You</translation>
+    </message>
+    <message>
         <source>Replying to @%1</source>
         <translation>Replying to @%1</translation>
     </message>

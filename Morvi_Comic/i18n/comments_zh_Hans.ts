@@ -12,6 +12,10 @@
         <translation>@%1</translation>
     </message>
     <message>
+        <source>You</source>
+        <translation>你</translation>
+    </message>
+    <message>
         <source>Replying to @%1</source>
         <translation>回复 @%1</translation>
     </message>

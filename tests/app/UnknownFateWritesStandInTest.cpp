@@ -13,6 +13,10 @@
 // - Writes waiting in their lane or on their way when the app quits: at the next sign-in of their
 //   account the service is read first, what it holds is not sent again, what it lacks is sent
 //   once, and the comic page shows it as chosen, pending, until then.
+// - A folder's bookmark moved or removed, a comment or a reply posted, a bio or an avatar saved,
+//   each on its way when the app quits: at the next sign-in what the service stored meanwhile is
+//   not sent again, what it lacks is sent once, and the screens show it as the reader made it
+//   until then.
 // - A reading position left unsent on the device: it goes when its account signs in, from the
 //   sign-in screen, and Continue Reading shows it while the service does not have it yet.
 
@@ -21,8 +25,10 @@
 #include "Morvi_Comic/ComicDetail/ComicDetailViewModel.h"
 #include "Morvi_Comic/Comments/CommentListViewModel.h"
 #include "Morvi_Comic/Common/ScreenFactory.h"
+#include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
 #include "Morvi_Comic/Library/FolderOutbox.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
+#include "Morvi_Comic/Library/ProfileViewModel.h"
 #include "ShellTestSupport.h"
 #include "support/AppOverStandIn.h"
 #include "support/Await.h"
@@ -33,12 +39,18 @@
 #include "MorviKit/Networking/APIClient.h"
 #include "MorviKit/Services/BookmarkServiceProtocol.h"
 #include "MorviKit/Services/ComicServiceProtocol.h"
+#include "MorviKit/Services/CommentServiceProtocol.h"
 #include "MorviKit/Services/EpisodeServiceProtocol.h"
 #include "MorviKit/Services/ReadingHistoryServiceProtocol.h"
+#include "MorviKit/Services/UserServiceProtocol.h"
 #include "MorviKit/Stores/Outbox.h"
 #include "MorviKit/Stores/ReadingProgressStore.h"
 
 #include <QAccessible>
+#include <QBuffer>
+#include <QDirIterator>
+#include <QImage>
+#include <QStandardPaths>
 #include <QDateTime>
 #include <QPointer>
 #include <QQuickItem>
@@ -624,6 +636,212 @@ TEST_F(UnknownFateWrites, FolderChangesKeptByAnEarlierRunGoOnceAtTheNextSignIn)
     EXPECT_EQ(service.requestCount(QStringLiteral("renameFolder")), 1) << "only the rename the service lacked";
     EXPECT_EQ(service.requestCount(QStringLiteral("createFolder")), 1);
     EXPECT_EQ(service.requestCount(QStringLiteral("deleteFolder")), 1);
+}
+
+// The library's and the comments' writes on their way when the app quits, each kind once: the
+// service either stores it after the app has gone (the next sign-in reads that and sends nothing)
+// or never does (it goes once at the next sign-in, and the screens show it as made until the
+// service has it).
+TEST_F(UnknownFateWrites, FolderAndCommentWritesOnTheirWayAtQuitLandOnceAfterTheNextSignIn)
+{
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    const AppConfiguration configuration = standInConfiguration(service, QStringLiteral("morvi.unknown-fate-tests"));
+    InMemoryUserDefaults disk;
+    const auto countWords = [](const QList<Comment>& comments, const QString& words) {
+        int found = 0;
+        for (const Comment& comment : comments) {
+            found += comment.content == words;
+            for (const Comment& reply : comment.latestReplies.value_or(QList<Comment>()))
+                found += reply.content == words;
+        }
+        return found;
+    };
+    QString from;
+    QString to;
+    QString moved;
+    QString removed;
+    QString commented;
+    QString parent;
+    const QString commentWords = QStringLiteral("posted as the app quit, stored after");
+    const QString replyWords = QStringLiteral("replied as the app quit, never stored");
+    const QString bioWords = QStringLiteral("saved as the app quit, never stored");
+    QByteArray picture;
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    QString avatarBefore;
+    // The files the outbox keeps pictures in, under the app's data folder.
+    const auto keptFiles = [] {
+        QStringList files;
+        QDirIterator it(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/accounts"),
+            QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    };
+    {
+        auto earlier = signedInContainer(configuration, disk);
+        const auto account = [&] { return earlier->authManager().currentUserId(); };
+        BookmarkServiceProtocol& bookmarks = *earlier->bookmarkService();
+        auto makingFrom = bookmarks.createFolder(QStringLiteral("From"));
+        from = await(std::move(makingFrom)).id;
+        auto makingTo = bookmarks.createFolder(QStringLiteral("To"));
+        to = await(std::move(makingTo)).id;
+        auto listing = earlier->comicService()->listComics(3, std::nullopt, std::nullopt, std::nullopt);
+        const QList<Comic> comics = await(std::move(listing)).comics;
+        ASSERT_EQ(comics.size(), 3);
+        moved = comics.at(0).id;
+        removed = comics.at(1).id;
+        commented = comics.at(2).id;
+        for (const QString& comicId : { moved, removed }) {
+            const std::optional<QString> folder = from;
+            auto bookmarking = bookmarks.createBookmark(comicId, folder);
+            await(std::move(bookmarking));
+        }
+        auto posting = earlier->commentService()->createComment(
+            QStringLiteral("comic"), commented, QStringLiteral("the comment replied to"), std::nullopt);
+        parent = await(std::move(posting)).id;
+
+        FolderBookmarksViewModel folder(earlier->bookmarkService(), from);
+        folder.setOutbox(earlier->outbox());
+        await(folder.load());
+        // The comment and the reply from two screens of the comic: one screen posts one at a time.
+        CommentListViewModel comments(commented, earlier->commentService(), account);
+        CommentListViewModel replies(commented, earlier->commentService(), account);
+        for (CommentListViewModel* screen : { &comments, &replies }) {
+            screen->setOutbox(earlier->outbox());
+            await(screen->load());
+        }
+        ASSERT_EQ(replies.rowShowing(parent), 0);
+        ProfileViewModel profile(earlier->authManager(), earlier->userService(), disk, earlier->avatarProbe());
+        profile.setOutbox(earlier->outbox());
+        ASSERT_TRUE(service.resetCounters());
+
+        // Stored by the service only after the app has gone; or answered with an error then.
+        const auto held = [&](const QString& route, bool stored) {
+            StandInService::Fault fault;
+            fault.delayMs = 120000;
+            fault.status = stored ? 0 : 503;
+            return service.injectFault(route, fault);
+        };
+        const struct {
+            const char* write;
+            const char* route;
+            bool stored;
+            std::function<void()> act;
+        } cases[] = {
+            { "a bookmark moved", "moveBookmark", true, [&] { folder.submitMove(moved, to); } },
+            { "a bookmark removed", "deleteBookmark", false, [&] { folder.submitRemove(removed); } },
+            { "a comment", "createComment", true,
+                [&] {
+                    comments.setCommentText(commentWords);
+                    comments.sendDraft();
+                } },
+            { "a reply", "createComment", false,
+                [&] {
+                    replies.replyTo(0);
+                    replies.setCommentText(replyWords);
+                    replies.sendDraft();
+                } },
+            { "a bio", "updateBio", false,
+                [&] {
+                    profile.startEditing();
+                    profile.setEditBio(bioWords);
+                    profile.saveBio();
+                } },
+            { "an avatar", "uploadAvatar", false,
+                [&] {
+                    avatarBefore = earlier->authManager().currentUserAvatarUrl();
+                    profile.uploadAvatar(picture, QStringLiteral("avatar.png"), QStringLiteral("image/png"), picture);
+                } },
+        };
+        int sent = 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.write);
+            const QString route = QString::fromLatin1(c.route);
+            const qint64 before = service.requestCount(route);
+            ASSERT_TRUE(held(route, c.stored));
+            c.act();
+            ASSERT_TRUE(qml.waitFor([&] { return service.requestCount(route) == before + 1; }, kWait));
+            EXPECT_EQ(earlier->outbox()->writes().size(), ++sent) << "not kept before it went";
+        }
+    } // quits: what is on its way is cancelled
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(carriedOut(QStringLiteral("moveBookmark")));
+    ASSERT_TRUE(carriedOut(QStringLiteral("createComment")));
+
+    // This run, on the same disk; what goes again is held when it comes.
+    ASSERT_TRUE(hold(QStringLiteral("deleteBookmark")));
+    ASSERT_TRUE(hold(QStringLiteral("createComment")));
+    ASSERT_TRUE(hold(QStringLiteral("updateBio")));
+    ASSERT_TRUE(hold(QStringLiteral("uploadAvatar")));
+    EXPECT_EQ(keptFiles().size(), 1) << "the picture is not kept on the device";
+    auto container = signedInContainer(configuration, disk);
+    ASSERT_TRUE(qml.waitFor([&] {
+        return service.requestCount(QStringLiteral("deleteBookmark")) == 2
+            && service.requestCount(QStringLiteral("createComment")) == 3
+            && service.requestCount(QStringLiteral("updateBio")) == 2
+            && service.requestCount(QStringLiteral("uploadAvatar")) == 2;
+    }, kWait)) << "what the service lacks was not sent at sign-in";
+    // Meanwhile the screens show them as the reader made them.
+    FolderBookmarksViewModel folder(container->bookmarkService(), from);
+    folder.setOutbox(container->outbox());
+    await(folder.load());
+    const auto listed = [&](const QString& comicId) {
+        return std::any_of(folder.bookmarks().cbegin(), folder.bookmarks().cend(),
+            [&](const Bookmark& bookmark) { return bookmark.comicId == comicId; });
+    };
+    EXPECT_FALSE(listed(removed)) << "the removal not sent yet is not shown";
+    EXPECT_FALSE(listed(moved));
+    CommentListViewModel comments(commented, container->commentService(),
+        [&] { return container->authManager().currentUserId(); });
+    comments.setOutbox(container->outbox());
+    await(comments.load());
+    ASSERT_EQ(comments.keptPosts().size(), 1);
+    EXPECT_EQ(comments.keptPosts().at(0).toMap().value(QStringLiteral("content")).toString(), replyWords);
+    EXPECT_EQ(countWords(comments.comments(), commentWords), 1);
+    EXPECT_EQ(countWords(comments.comments(), replyWords), 0);
+    ProfileViewModel profile(container->authManager(), container->userService(), disk, container->avatarProbe());
+    profile.setOutbox(container->outbox());
+    EXPECT_EQ(profile.bio(), bioWords);
+    EXPECT_TRUE(profile.bioPending());
+    EXPECT_EQ(profile.avatarPreviewData(), picture);
+    EXPECT_TRUE(profile.avatarPending());
+
+    ASSERT_TRUE(service.releaseDelayed());
+    ASSERT_TRUE(qml.waitFor([&] {
+        return container->outbox()->writes().isEmpty() && comments.keptPosts().isEmpty()
+            && countWords(comments.comments(), replyWords) == 1 && !comments.isLoading();
+    }, kWait)) << container->outbox()->writes().size() << " writes left";
+    EXPECT_FALSE(profile.bioPending());
+    EXPECT_EQ(profile.bio(), bioWords) << "the signed-in user does not show the bio saved";
+    auto fetching = container->userService()->getCurrentUser();
+    const User atService = await(std::move(fetching));
+    EXPECT_EQ(atService.bio, bioWords);
+    EXPECT_EQ(service.requestCount(QStringLiteral("updateBio")), 2) << "refused once, then sent once";
+    EXPECT_FALSE(profile.avatarPending());
+    EXPECT_NE(profile.avatarUrl(), avatarBefore);
+    EXPECT_EQ(atService.avatarUrl, profile.avatarUrl());
+    EXPECT_EQ(service.requestCount(QStringLiteral("uploadAvatar")), 2) << "refused once, then sent once";
+    EXPECT_TRUE(keptFiles().isEmpty()) << "the picture stays on the device";
+    EXPECT_FALSE(listed(removed));
+    auto inTo = container->bookmarkService()->listBookmarks(to, 50, std::nullopt);
+    const QList<Bookmark> there = await(std::move(inTo)).bookmarks;
+    EXPECT_TRUE(std::any_of(there.cbegin(), there.cend(), [&](const Bookmark& b) { return b.comicId == moved; }));
+    auto asking = container->comicService()->getComic(removed);
+    EXPECT_FALSE(await(std::move(asking)).userState.isBookmarked);
+    auto reading = container->commentService()->listComments(
+        QStringLiteral("comic"), commented, 20, std::nullopt, CommentSort::mostUpdated);
+    const QList<Comment> held = await(std::move(reading)).comments;
+    EXPECT_EQ(countWords(held, commentWords), 1);
+    EXPECT_EQ(countWords(held, replyWords), 1);
+    EXPECT_EQ(service.requestCount(QStringLiteral("moveBookmark")), 1) << "stored after the quit, sent again";
+    EXPECT_EQ(service.requestCount(QStringLiteral("deleteBookmark")), 2) << "refused once, then sent once";
+    EXPECT_EQ(service.requestCount(QStringLiteral("createComment")), 3);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "MorviUI/AlertAnnouncer.h"
 
 #include "MorviKit/Networking/APIError.h"
+#include "MorviKit/Stores/Outbox.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -486,6 +487,44 @@ TEST_F(CommentListScreenTest, EachCommentIsOneStopNamedByAuthorTimeAndTextAndWha
         EXPECT_TRUE(posted->hasActiveFocus());
         EXPECT_TRUE(nameOf(posted).endsWith(QString::fromLatin1(post.words))) << nameOf(posted).toStdString();
     }
+}
+
+// A post an earlier run kept and the service has not confirmed yet: above the list, dimmed, a
+// screen reader hears it is not confirmed yet, and it takes no reply or reaction; another comic's
+// is not here. Once the outbox lets it go, the list is read again and shows it where it landed.
+TEST_F(CommentListScreenTest, APostKeptByAnEarlierRunShowsPendingAboveTheListUntilItGoes)
+{
+    InMemoryUserDefaults disk;
+    auto outbox = std::make_shared<Outbox>(disk, QStringLiteral("me"));
+    const Outbox::Kept kept
+        = outbox->add({ QStringLiteral("createComment"), QStringLiteral("c1"), {}, QStringLiteral("kept words"), {} });
+    const Outbox::Kept elsewhere
+        = outbox->add({ QStringLiteral("createComment"), QStringLiteral("c2"), {}, QStringLiteral("other words"), {} });
+    ScreenServices services = factory->services();
+    services.outbox = outbox;
+    factory->setServices(services);
+    open();
+    comments->listCommentsCalls.release(page({ comment(QStringLiteral("a")) }));
+    qml.settle();
+
+    QQuickItem* pending = find(QStringLiteral("commentCell_kept:") + kept.id);
+    ASSERT_TRUE(shown(pending));
+    EXPECT_FALSE(find(QStringLiteral("commentCell_kept:") + elsewhere.id));
+    EXPECT_LT(pending->opacity(), 1);
+    EXPECT_LT(pending->mapToScene({}).y(), find(QStringLiteral("commentCell_a"))->mapToScene({}).y());
+    QAccessibleInterface* text = accessibleOf(inside(pending, QStringLiteral("commentText")));
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text(QAccessible::Name).endsWith(QLatin1String("kept words, not confirmed yet")))
+        << qPrintable(text->text(QAccessible::Name));
+    EXPECT_FALSE(shown(inside(pending, QStringLiteral("replyButton"))));
+
+    outbox->remove(kept);
+    ASSERT_TRUE(qml.waitFor([&] { return comments->listCommentsCalls.pendingCount() == 1; })) << "the list was not read again";
+    comments->listCommentsCalls.release(
+        page({ comment(QStringLiteral("landed"), QStringLiteral("kept words")), comment(QStringLiteral("a")) }));
+    qml.settle();
+    EXPECT_FALSE(find(QStringLiteral("commentCell_kept:") + kept.id));
+    EXPECT_TRUE(shown(find(QStringLiteral("commentCell_landed"))));
 }
 
 TEST_F(CommentListScreenTest, LikesShowAtOnceAndComicLinksOpenTheLinkedComic)

@@ -4,14 +4,20 @@
 // shows what the service holds, once.
 
 #include "Morvi_Comic/Library/FolderBookmarksViewModel.h"
+#include "Morvi_Comic/Library/AvatarProbe.h"
 #include "Morvi_Comic/Library/LibraryViewModel.h"
+#include "Morvi_Comic/Library/ProfileViewModel.h"
 
 #include "MorviKit/Services/BookmarkService.h"
 #include "MorviKit/Services/ComicService.h"
+#include "MorviKit/Services/UserService.h"
+#include "MorviKit/Stores/Outbox.h"
 #include "support/Await.h"
 #include "support/HeldSleeps.h"
 #include "support/StandInSession.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -152,6 +158,74 @@ TEST_F(LibraryWritesTest, AChangeWhoseAnswerNeverCameIsShownAsTheServiceHoldsItO
         EXPECT_TRUE(from.actionError().isEmpty()) << qPrintable(from.actionError());
         EXPECT_EQ(s.service.requestCount(route), sent + 1) << "sent once";
     }
+}
+
+// The service stores a folder's bookmark move, a bio or an avatar, and the reply is lost on its
+// way back: the first look at the service settles it as done, nothing is sent again, and the
+// outbox that kept it meanwhile lets it go.
+TEST_F(LibraryWritesTest, AMoveABioOrAnAvatarWhoseReplyIsLostAfterTheServiceStoredItIsSentOnceAndLeavesTheOutbox)
+{
+    const QString fromId = folderId(QStringLiteral("From"));
+    const QString toId = folderId(QStringLiteral("To"));
+    const QStringList comics = bookmarkTwoIn(fromId);
+    ASSERT_EQ(comics.size(), 2);
+    auto outbox = std::make_shared<Outbox>(s.defaults, s.userId());
+    FolderBookmarksViewModel from(bookmarks, fromId);
+    from.setOutbox(outbox);
+    await(from.load());
+    AvatarProbe probe(*s.auth, &s.network);
+    probe.setOutbox(outbox);
+    auto users = std::make_shared<UserService>(s.client);
+    ProfileViewModel profile(*s.auth, users, s.defaults, probe);
+    profile.setOutbox(outbox);
+    const QString bio = QStringLiteral("stored, its reply lost");
+    const QString avatarBefore = s.auth->currentUserAvatarUrl();
+    QByteArray picture;
+    {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(Qt::darkMagenta);
+        QBuffer buffer(&picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const auto serviceAvatar = [&] {
+        auto fetching = users->getCurrentUser();
+        return await(std::move(fetching)).avatarUrl;
+    };
+
+    const struct {
+        const char* write;
+        const char* route;
+        std::function<QCoro::Task<void>()> act;
+        std::function<bool()> done;
+    } cases[] = {
+        { "move a bookmark", "moveBookmark", [&] { return from.moveBookmark(comics.at(0), toId); },
+            [&] { return listed(from, comics.at(0)) == 0 && listed(from, comics.at(1)) == 1; } },
+        { "save a bio", "updateBio",
+            [&] {
+                profile.startEditing();
+                profile.setEditBio(bio);
+                return profile.saveBioTask();
+            },
+            [&] { return s.auth->currentUserBio() == bio && profile.bio() == bio && !profile.isEditing(); } },
+        { "upload an avatar", "uploadAvatar",
+            [&] { return profile.uploadAvatar(picture, QStringLiteral("avatar.png"), QStringLiteral("image/png"), picture); },
+            [&] { return !profile.avatarPending() && serviceAvatar() != avatarBefore; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write);
+        const QString route = QString::fromLatin1(c.route);
+        StandInService::Fault lost;
+        lost.dropReply = true;
+        ASSERT_TRUE(s.service.injectFault(route, lost));
+        await(c.act());
+        EXPECT_TRUE(c.done());
+        EXPECT_TRUE(outbox->writes().isEmpty()) << outbox->writes().size() << " kept";
+        EXPECT_EQ(s.service.requestCount(route), 1);
+        ASSERT_TRUE(s.service.clearFaults());
+    }
+    EXPECT_TRUE(from.actionError().isEmpty()) << qPrintable(from.actionError());
+    EXPECT_FALSE(profile.hasEditError()) << qPrintable(profile.editError());
 }
 
 // The service takes its time over a rename or a delete: the row shows the reader's choice,

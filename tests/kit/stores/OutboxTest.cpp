@@ -4,7 +4,11 @@
 
 #include "MorviKit/Stores/Outbox.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace morvi;
@@ -58,6 +62,56 @@ TEST(Outbox, WritesAreKeptPerAccountInOrderAndFoundByTheNextStart)
     // Nobody signed in keeps nothing.
     Outbox nobody(disk);
     EXPECT_FALSE(nobody.add({ QStringLiteral("likeComic"), QStringLiteral("c-1"), {}, {}, {} }).isValid());
+
+    // A reply comes back with the comment it answers and the look-alikes listed before it.
+    Outbox comments(disk, QStringLiteral("reader.b"));
+    comments.add({ QStringLiteral("createComment"), QStringLiteral("c-4"), {}, QStringLiteral("words"), {},
+        QStringLiteral("m-1"), { QStringLiteral("m-7"), QStringLiteral("m-8") } });
+    const Outbox::Write reply = Outbox(disk, QStringLiteral("reader.b")).writes().value(0);
+    EXPECT_EQ(reply.text, QStringLiteral("words"));
+    EXPECT_EQ(reply.replyTo, QStringLiteral("m-1"));
+    EXPECT_EQ(reply.known, QStringList({ QStringLiteral("m-7"), QStringLiteral("m-8") }));
+    EXPECT_TRUE(QDateTime::fromString(reply.madeAt, Qt::ISODateWithMs).isValid()) << qPrintable(reply.madeAt);
+}
+
+// A picture goes with its write into a file of the account's own, not into the user defaults;
+// no other account reads it, and it leaves with its write, removed or dropped.
+TEST(Outbox, APicturesBytesAreKeptInTheAccountsFolderAndGoWithTheirWrite)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    InMemoryUserDefaults disk;
+    Outbox outbox(disk, QStringLiteral("reader.a"), data.path());
+    const auto filesKept = [&] {
+        QStringList files;
+        QDirIterator it(data.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    };
+    Outbox::Write avatar { QStringLiteral("uploadAvatar"), QStringLiteral("profile"), {}, QStringLiteral("avatar.png"), {} };
+    avatar.mediaType = QStringLiteral("image/png");
+    const QByteArray picture("the picture's bytes");
+
+    for (const bool dropped : { false, true }) {
+        SCOPED_TRACE(dropped ? "dropped" : "removed");
+        const Outbox::Kept kept = outbox.add(avatar, picture);
+        ASSERT_TRUE(kept.isValid());
+        Outbox restarted(disk, QStringLiteral("reader.a"), data.path());
+        const Outbox::Write found = restarted.writes().value(0);
+        EXPECT_EQ(found.mediaType, QStringLiteral("image/png"));
+        EXPECT_EQ(restarted.bytesOf(found), std::optional<QByteArray>(picture));
+        EXPECT_FALSE(Outbox(disk, QStringLiteral("reader"), data.path()).bytesOf(found)) << "another account's";
+        for (auto it = disk.values().cbegin(); it != disk.values().cend(); ++it)
+            EXPECT_FALSE(it.value().toByteArray().contains(picture)) << "in the user defaults";
+        EXPECT_EQ(filesKept().size(), 1);
+        if (dropped)
+            outbox.dropAll();
+        else
+            outbox.remove(kept);
+        EXPECT_FALSE(restarted.bytesOf(found));
+        EXPECT_TRUE(filesKept().isEmpty());
+    }
 }
 
 TEST(Outbox, DroppingEndsTheAccountsWritesOnlyAndADamagedListIsEmpty)
