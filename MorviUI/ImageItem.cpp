@@ -77,11 +77,6 @@ void ImageItem::learnTextureLimit(QQuickWindow* window)
         ImageLoader::setRendererTextureLimit(limit);
 }
 
-int ImageItem::tilesHeld() const
-{
-    return int(std::count_if(m_tiles.begin(), m_tiles.end(), [](const Tile& tile) { return !tile.image.isNull(); }));
-}
-
 qint64 ImageItem::tileBytesHeld() const
 {
     qint64 bytes = 0;

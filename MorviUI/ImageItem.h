@@ -105,8 +105,7 @@ public:
     /// A picture drawn in tiles: its size at the size asked for (its implicit size); invalid
     /// otherwise.
     QSize tiledSize() const { return m_tiledSize; }
-    /// The tiles decoded and held now, and the bytes of their pixels.
-    int tilesHeld() const;
+    /// The bytes of the tiles' pixels decoded and held now.
     qint64 tileBytesHeld() const;
 
     /// The side of a tile, at most (less when the renderer's textures are smaller).

@@ -670,33 +670,40 @@ TEST_F(ReaderLongEpisode, AVeryTallPageIsSharpAllTheWayDownAndHeldOnlyNearTheVie
         }
         return nullptr;
     };
-    // Puts the view `rows` device pixels down the tall page and waits for what it shows there.
+    // Whether the page shows in every pixel row of the view: just inside its left edge it has
+    // only paper and its header band, never the ground.
+    const auto pageShows = [&](ImageItem* picture) {
+        const QImage frame = qml.grab();
+        const QRectF at = QmlTestHarness::sceneRect(picture).intersected(QmlTestHarness::sceneRect(flick));
+        const int x = int(std::ceil(at.left() * ratio)) + 3;
+        for (int y = int(std::ceil(at.top() * ratio)); y < std::min(int(std::floor(at.bottom() * ratio)), frame.height()); ++y) {
+            if (brightness(frame.pixel(x, y)) < kDarkestPageEdge)
+                return false;
+        }
+        return true;
+    };
+    // Puts the view `rows` device pixels down the tall page and waits for the page to show there
+    // (the frames drawn meanwhile ask for the tiles it lacks).
     const auto showRow = [&](qreal rows) -> ImageItem* {
         flick->setProperty("contentY", top + rows / ratio);
         qml.settle();
         ImageItem* picture = nullptr;
         const bool shown = qml.waitFor([&] {
             picture = tallPicture();
-            return picture && picture->status() == ImageItem::Ready && picture->opacity() == 1.0 && !images->isLoading();
+            return picture && picture->status() == ImageItem::Ready && picture->opacity() == 1.0 && !images->isLoading()
+                && pageShows(picture);
         }, 20'000);
-        qml.settle();
         return shown ? picture : nullptr;
     };
 
-    // Through the page a screen at a time: it shows in every pixel row of the view (just inside
-    // its left edge the page has only paper and its header band, never the ground), from tiles
-    // of its own pixels near the view.
+    // Through the page a screen at a time: it shows wherever the view stands, from tiles of its
+    // own pixels near the view.
     const qint64 wholePage = qint64(720) * kTall * 4;
     qint64 mostBytes = 0;
     for (qreal rows = 0; rows < kTall; rows += viewport * ratio) {
         ImageItem* picture = showRow(rows);
-        ASSERT_TRUE(picture) << "the tall page never showed " << rows << " rows down";
+        ASSERT_TRUE(picture) << "the tall page never showed in the view " << rows << " rows down";
         mostBytes = std::max(mostBytes, picture->image().sizeInBytes() + picture->tileBytesHeld());
-        const QImage frame = qml.grab();
-        const QRectF at = QmlTestHarness::sceneRect(picture).intersected(QmlTestHarness::sceneRect(flick));
-        const int x = int(std::ceil(at.left() * ratio)) + 3;
-        for (int y = int(std::ceil(at.top() * ratio)); y < std::min(int(std::floor(at.bottom() * ratio)), frame.height()); ++y)
-            ASSERT_GE(brightness(frame.pixel(x, y)), kDarkestPageEdge) << "the page does not show at pixel row " << y << ", " << rows << " rows down";
     }
     // The view with a screen's height around it above and below, in tiles of 2,048 rows: four
     // at most, a fraction of the whole page.
