@@ -257,6 +257,71 @@ bool isAllowedFormat(const QByteArray& format)
     return std::find(std::begin(allowed), std::end(allowed), format.toLower()) != std::end(allowed);
 }
 
+QImage withoutPalette(QImage image)
+{
+    // Palette pictures draw slowly and upload as a converted copy anyway.
+    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
+        || image.format() == QImage::Format_MonoLSB)
+        return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image;
+}
+
+// `region` of the picture `reader` reads, decoded to `target` (before its orientation is
+// applied; the region is in the picture as shown). A reader that clips (JPEG) reads the rows
+// under the region alone, scaled from the source's pixels under it when the picture is shown
+// smaller than it is; any other decodes the whole picture, and the region is copied out of it.
+// Either holds at most the region's source pixels beside the region (or, for the others, the
+// whole picture for a moment).
+ImageDecodeResult decodeRegion(QImageReader& reader, QSize target, QRect region, ImageDecodeResult result)
+{
+    if (region.isEmpty()) {
+        result.error = ImageDecodeError::Corrupt;
+        return result;
+    }
+    const QSize header = result.headerSize;
+    QImage image;
+    bool read = false;
+    if (reader.transformation() == QImageIOHandler::TransformationNone && reader.supportsOption(QImageIOHandler::ClipRect)) {
+        if (target == header) {
+            reader.setClipRect(region);
+            read = reader.read(&image);
+        } else {
+            const double sx = double(header.width()) / target.width();
+            const double sy = double(header.height()) / target.height();
+            const QRect source = QRectF(region.x() * sx, region.y() * sy, region.width() * sx, region.height() * sy)
+                                     .toAlignedRect()
+                                     .intersected(QRect(QPoint(0, 0), header));
+            reader.setClipRect(source);
+            // The band of source rows at the picture's shown scale, and the region's own pixels
+            // out of it: scaled here as a whole picture is, not by the reader's own clipped scale.
+            QImage band;
+            read = reader.read(&band);
+            if (read) {
+                const QImage scaled = band.scaled(int(std::ceil(source.width() / sx)), int(std::ceil(source.height() / sy)),
+                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                const QPoint offset(int(std::lround(region.x() - source.x() / sx)), int(std::lround(region.y() - source.y() / sy)));
+                image = scaled.copy(QRect(offset, region.size()));
+            }
+        }
+    } else {
+        if (target != header)
+            reader.setScaledSize(target);
+        QImage whole;
+        read = reader.read(&whole);
+        if (read)
+            image = whole.copy(region);
+    }
+    if (!read || image.isNull()) {
+        result.error = ImageDecodeError::Corrupt;
+        return result;
+    }
+    // A scaled region is made from whole source pixels around it: a pixel more or less.
+    if (image.size() != region.size())
+        image = image.scaled(region.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.image = releasedElsewhere(withoutPalette(std::move(image)), nullptr);
+    return result;
+}
+
 } // namespace
 
 QSize decodeSizeFor(QSize original, QSize box)
@@ -291,7 +356,7 @@ void releaseKeptDecodeMemory()
     SpareBlock::release();
 }
 
-ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits)
+ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits, ImagePart part)
 {
     ImageDecodeResult result;
     if (bytes.isEmpty()) {
@@ -342,6 +407,15 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
     const bool quarterTurn = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize orientedBox = quarterTurn ? box.transposed() : box;
     const QSize target = decodeSizeFor(header, orientedBox);
+    const QSize shown = quarterTurn ? target.transposed() : target;
+    result.size = shown;
+    if (part.region.isEmpty() && part.tiledAbove > 0
+        && (shown.width() > part.tiledAbove || shown.height() > part.tiledAbove)) {
+        result.tiled = true;
+        return result;
+    }
+    if (!part.region.isEmpty())
+        return decodeRegion(reader, target, part.region.intersected(QRect(QPoint(0, 0), shown)), std::move(result));
     if (target != header)
         reader.setScaledSize(target);
 
@@ -386,12 +460,7 @@ ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLim
         result.error = ImageDecodeError::Corrupt;
         return result;
     }
-    // Palette pictures draw slowly and upload as a converted copy anyway.
-    if (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-        || image.format() == QImage::Format_MonoLSB)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                              : QImage::Format_RGB32);
-    result.image = releasedElsewhere(std::move(image), decodedInto);
+    result.image = releasedElsewhere(withoutPalette(std::move(image)), decodedInto);
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 namespace morvi {
@@ -34,6 +35,10 @@ struct ImageDecodeResult {
     QImage image;
     ImageDecodeError error = ImageDecodeError::None;
     QSize headerSize; // as the header states it, before any scaling
+    // The whole picture at the size asked for. With `tiled`, it is larger than the side a picture
+    // may have in one piece and nothing was decoded: its parts are asked for one by one.
+    QSize size;
+    bool tiled = false;
 
     bool ok() const { return error == ImageDecodeError::None; }
 };
@@ -44,8 +49,23 @@ struct ImageDecodeResult {
 /// from is exactly the box's; the other is rounded up to whole pixels.
 QSize decodeSizeFor(QSize original, QSize box);
 
-/// Decodes `bytes` scaled to cover `box` (see decodeSizeFor), honouring the file's orientation.
-ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits = {});
+/// What part of a picture a decode is for.
+struct ImagePart {
+    /// In the pixels of the picture decoded to cover the box; empty: the whole picture.
+    QRect region;
+    /// A whole picture larger than this on either side (at the size asked for) is not decoded:
+    /// the result says `tiled`, with its size, for its parts to be asked for. 0: no such limit.
+    int tiledAbove = 0;
+
+    bool operator==(const ImagePart&) const = default;
+};
+
+/// Decodes `bytes` scaled to cover `box` (see decodeSizeFor), honouring the file's orientation;
+/// only `part.region` of it when one is given. A JPEG decodes a region without ever holding the
+/// rest of the picture (its reader stops below the region and keeps no row above it); a format
+/// whose reader cannot clip (PNG, GIF, WebP) is decoded whole for a moment and the region copied
+/// out of it.
+ImageDecodeResult decodeImage(const QByteArray& bytes, QSize box, const ImageLimits& limits = {}, ImagePart part = {});
 
 /// The memory the decoder keeps between decodes for a JPEG's reduced first step (a few
 /// megabytes at most), and giving it back to the system: the app does so when it pauses.

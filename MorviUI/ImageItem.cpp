@@ -4,15 +4,35 @@
 #include "MorviUI/ImageLoader.h"
 #include "MorviUI/UrlOpener.h"
 
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGNode>
+#include <QSGRendererInterface>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+#include <rhi/qrhi.h>
+#endif
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace morvi {
+
+namespace {
+
+// The tiles of a picture drawn in tiles, one image node for each tile that has its pixels, by the
+// tile's place in the grid. A transform node (that moves nothing) rather than a plain one: the
+// software renderer places a node added under a plain node later as if at the window's origin.
+class TiledNode final : public QSGTransformNode {
+public:
+    std::vector<QSGImageNode*> tiles;
+};
+
+} // namespace
 
 ImageItem::ImageItem(QQuickItem* parent)
     : QQuickItem(parent)
@@ -23,6 +43,46 @@ ImageItem::ImageItem(QQuickItem* parent)
 ImageItem::~ImageItem()
 {
     dropRequest();
+    dropTiles();
+}
+
+void ImageItem::learnTextureLimit(QQuickWindow* window)
+{
+    // On the scene graph's thread, while the window's thread waits: the graphics context is the
+    // renderer's own and current.
+    if (!window || ImageLoader::rendererTextureLimit() > 0)
+        return;
+    QSGRendererInterface* renderer = window->rendererInterface();
+    if (!renderer)
+        return;
+    int limit = 0;
+    if (renderer->graphicsApi() == QSGRendererInterface::Software) {
+        limit = INT_MAX; // a raster picture of any size
+    } else {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        if (QRhi* rhi = window->rhi())
+            limit = rhi->resourceLimit(QRhi::TextureSizeMax);
+#else
+        // Qt 6.4 names its hardware interface only privately; OpenGL says it itself.
+        if (renderer->graphicsApi() == QSGRendererInterface::OpenGL) {
+            if (QOpenGLContext* context = QOpenGLContext::currentContext()) {
+                GLint side = 0;
+                context->functions()->glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+                limit = int(side);
+            }
+        }
+#endif
+    }
+    if (limit > 0)
+        ImageLoader::setRendererTextureLimit(limit);
+}
+
+qint64 ImageItem::tileBytesHeld() const
+{
+    qint64 bytes = 0;
+    for (const Tile& tile : m_tiles)
+        bytes += tile.image.sizeInBytes();
+    return bytes;
 }
 
 void ImageItem::setSource(const QString& source)
@@ -88,8 +148,17 @@ void ImageItem::setPriority(int priority)
         return;
     m_priority = priority;
     Q_EMIT priorityChanged();
+    reprioritise();
+}
+
+void ImageItem::reprioritise()
+{
     if (m_request)
         m_request->setPriority(effectivePriority());
+    for (const Tile& tile : m_tiles) {
+        if (tile.request)
+            tile.request->setPriority(effectivePriority());
+    }
 }
 
 void ImageItem::setMemoryPool(MemoryPool pool)
@@ -136,6 +205,7 @@ void ImageItem::reload()
     if (!isComponentComplete())
         return; // all properties are in when the component completes; load once, then
     dropRequest();
+    dropTiles();
     setRefusal({});
     const QSize box = m_sourceSize.isValid() ? m_sourceSize : QSize();
 
@@ -174,6 +244,10 @@ void ImageItem::reload()
         m_request = loader->load(url, box, m_cached, effectivePriority(),
                                  m_memoryPool == PageMemory ? ImageMemoryPool::Pages : ImageMemoryPool::Shared);
     }
+    connect(m_request, &ImageRequest::tiled, this, [this](QSize size) {
+        dropRequest();
+        startTiles(size);
+    });
 
     connect(m_request, &ImageRequest::ready, this, [this](const QImage& image) {
         dropRequest();
@@ -218,17 +292,145 @@ void ImageItem::setImage(const QImage& image)
 void ImageItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
         update();
+        followTiles();
+    }
+}
+
+void ImageItem::startTiles(QSize size)
+{
+    m_tiledSize = size;
+    const int known = ImageLoader::rendererTextureLimit();
+    const int side = std::max(1, std::min(tileSide, known > 0 ? known : tileSide));
+    for (int y = 0; y < size.height(); y += side) {
+        for (int x = 0; x < size.width(); x += side) {
+            Tile tile;
+            tile.region = QRect(x, y, std::min(side, size.width() - x), std::min(side, size.height() - y));
+            m_tiles.push_back(std::move(tile));
+        }
+    }
+    m_tileGridChanged = true;
+    setImplicitSize(size.width(), size.height());
+    // Every frame the window draws may have moved the picture under it: the tiles follow.
+    if (window())
+        m_frameWatch = connect(window(), &QQuickWindow::afterAnimating, this, &ImageItem::followTiles);
+    followTiles();
+    update();
+}
+
+void ImageItem::dropTiles()
+{
+    disconnect(m_frameWatch);
+    for (Tile& tile : m_tiles) {
+        if (ImageRequest* request = std::exchange(tile.request, nullptr)) {
+            request->disconnect(this);
+            request->cancel();
+            request->deleteLater();
+        }
+    }
+    if (!m_tiles.empty() || m_tiledSize.isValid()) {
+        m_tiles.clear();
+        m_tiledSize = QSize();
+        m_tileGridChanged = true;
+        update();
+    }
+}
+
+QRectF ImageItem::tileTarget(const QRect& region) const
+{
+    // Where the region lands in the item, as the whole picture is placed.
+    QRectF target;
+    QRectF source;
+    placement(size(), m_tiledSize, m_fillMode, &target, &source);
+    if (source.isEmpty())
+        return {};
+    const qreal sx = target.width() / source.width();
+    const qreal sy = target.height() / source.height();
+    return QRectF(target.x() + (region.x() - source.x()) * sx, target.y() + (region.y() - source.y()) * sy,
+                  region.width() * sx, region.height() * sy);
+}
+
+void ImageItem::followTiles()
+{
+    if (m_tiles.empty() || !window() || width() <= 0 || height() <= 0)
+        return;
+    // The window's part of this item, and a window's height (and width) around it: the tiles
+    // there are decoded before they come into view, and kept while the reader glances back. Those
+    // beyond twice that are let go.
+    const QRectF shown = mapRectFromScene(QRectF(QPointF(0, 0), QSizeF(window()->size())));
+    const QRectF near = shown.adjusted(-shown.width(), -shown.height(), shown.width(), shown.height());
+    const QRectF kept = shown.adjusted(-2 * shown.width(), -2 * shown.height(), 2 * shown.width(), 2 * shown.height());
+    bool changed = false;
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+        Tile& tile = m_tiles[i];
+        const QRectF at = tileTarget(tile.region);
+        if (isVisible() && at.intersects(near)) {
+            if (tile.image.isNull() && !tile.request)
+                askTile(i);
+        } else if (!at.intersects(kept)) {
+            if (ImageRequest* request = std::exchange(tile.request, nullptr)) {
+                request->disconnect(this);
+                request->cancel();
+                request->deleteLater();
+            }
+            if (!tile.image.isNull()) {
+                tile.image = QImage();
+                tile.textureDirty = true;
+                changed = true;
+            }
+        }
+    }
+    if (changed)
+        update();
+}
+
+void ImageItem::askTile(size_t index)
+{
+    const QUrl url = ImageLoader::parseSource(m_source);
+    const QSize box = m_sourceSize.isValid() ? m_sourceSize : QSize();
+    ImageRequest* request = ImageLoader::shared()->load(url, box, m_cached, effectivePriority(),
+        m_memoryPool == PageMemory ? ImageMemoryPool::Pages : ImageMemoryPool::Shared, ImagePart { m_tiles[index].region, 0 });
+    if (!request)
+        return;
+    m_tiles[index].request = request;
+    connect(request, &ImageRequest::ready, this, [this, index](const QImage& image) {
+        Tile& tile = m_tiles[index];
+        if (ImageRequest* done = std::exchange(tile.request, nullptr)) {
+            done->disconnect(this);
+            done->deleteLater();
+        }
+        tile.image = image;
+        tile.textureDirty = true;
+        update();
+        // Shown once the first tiles asked for are all there.
+        if (m_status == Loading
+            && std::none_of(m_tiles.begin(), m_tiles.end(), [](const Tile& other) { return other.request != nullptr; }))
+            setStatus(Ready);
+    });
+    connect(request, &ImageRequest::failed, this, [this](bool worthAskingAgain) {
+        // One part missing is the picture failing: asked for again (Retry, the reader's
+        // recovery), it starts over.
+        dropTiles();
+        setImplicitSize(0, 0);
+        m_worthAskingAgain = worthAskingAgain;
+        setStatus(Error);
+    });
 }
 
 void ImageItem::itemChange(ItemChange change, const ItemChangeData& value)
 {
+    if (change == ItemSceneChange) {
+        disconnect(m_frameWatch);
+        if (value.window && !m_tiles.empty())
+            m_frameWatch = connect(value.window, &QQuickWindow::afterAnimating, this, &ImageItem::followTiles);
+    }
     if (change == ItemDevicePixelRatioHasChanged) {
         m_textureDirty = true;
         update();
-    } else if (change == ItemVisibleHasChanged && m_request) {
-        m_request->setPriority(effectivePriority()); // shown again: also goes to the front
+    } else if (change == ItemVisibleHasChanged) {
+        reprioritise(); // shown again: also goes to the front
+        followTiles();
     }
     QQuickItem::itemChange(change, value);
 }
@@ -278,6 +480,14 @@ QImage ImageItem::roundedImage(QSize pixels) const
 
 QSGNode* ImageItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
 {
+    learnTextureLimit(window());
+    if (m_tiledSize.isValid())
+        return updateTileNodes(oldNode);
+    m_tileGridChanged = false;
+    if (oldNode && oldNode->type() == QSGNode::TransformNodeType) {
+        delete oldNode; // tiles drawn before
+        oldNode = nullptr;
+    }
     auto* node = static_cast<QSGImageNode*>(oldNode);
     if (m_image.isNull() || width() <= 0 || height() <= 0 || !window()) {
         delete node;
@@ -310,6 +520,60 @@ QSGNode* ImageItem::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*)
         placement(size(), m_image.size(), m_fillMode, &target, &source);
         node->setRect(target);
         node->setSourceRect(source);
+    }
+    return node;
+}
+
+QSGNode* ImageItem::updateTileNodes(QSGNode* oldNode)
+{
+    TiledNode* node = oldNode && oldNode->type() == QSGNode::TransformNodeType ? static_cast<TiledNode*>(oldNode) : nullptr;
+    if (oldNode && !node)
+        delete oldNode; // a whole picture drawn before
+    if (m_tileGridChanged) {
+        delete node;
+        node = nullptr;
+        m_tileGridChanged = false;
+        for (Tile& tile : m_tiles)
+            tile.textureDirty = true;
+    }
+    if (!m_tiledSize.isValid() || !window())
+        return node;
+    if (!node) {
+        node = new TiledNode;
+        node->tiles.assign(m_tiles.size(), nullptr);
+    }
+    const QRectF bounds = boundingRect();
+    for (size_t i = 0; i < m_tiles.size(); ++i) {
+        Tile& tile = m_tiles[i];
+        QSGImageNode*& tileNode = node->tiles[i];
+        if (tile.textureDirty) {
+            tile.textureDirty = false;
+            if (tileNode) {
+                node->removeChildNode(tileNode);
+                delete tileNode;
+                tileNode = nullptr;
+            }
+            if (!tile.image.isNull()) {
+                tileNode = window()->createImageNode();
+                tileNode->setOwnsTexture(true);
+                tileNode->setTexture(window()->createTextureFromImage(tile.image));
+                node->appendChildNode(tileNode);
+            }
+        }
+        if (!tileNode)
+            continue;
+        // Cropped to the item, as a whole picture placed the same way would be.
+        const QRectF at = tileTarget(tile.region);
+        const QRectF drawn = at.intersected(bounds);
+        if (drawn.isEmpty() || at.isEmpty()) {
+            tileNode->setRect(QRectF());
+            continue;
+        }
+        const qreal sx = tile.region.width() / at.width();
+        const qreal sy = tile.region.height() / at.height();
+        tileNode->setRect(drawn);
+        tileNode->setSourceRect(QRectF((drawn.x() - at.x()) * sx, (drawn.y() - at.y()) * sy, drawn.width() * sx, drawn.height() * sy));
+        tileNode->setFiltering(smooth() ? QSGTexture::Linear : QSGTexture::Nearest);
     }
     return node;
 }

@@ -4,6 +4,14 @@
 // filling its bounds (optionally with rounded corners), and drops its pending request the moment
 // its source changes or it goes away, so a reused delegate never shows or waits for the previous
 // picture.
+//
+// A picture larger on a side than the renderer takes in one texture (a long strip's page of
+// 30,000 rows against OpenGL's 16,384) would be squeezed into one and drawn smeared; one larger
+// than ImageLoader::largestSideInOnePiece would hold its whole decoded size while only a screen
+// of it shows. The loader answers such a cached picture with its size (ImageRequest::tiled).
+// Such a picture is drawn in tiles at its own pixels: only the tiles near the part of it the
+// window shows are decoded (from the bytes of the image cache, a band at a time) and held, and
+// those far from it are let go as it scrolls.
 
 #include <QByteArray>
 #include <QImage>
@@ -11,6 +19,8 @@
 #include <QSize>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+#include <vector>
 
 namespace morvi {
 
@@ -89,8 +99,17 @@ public:
     /// otherwise from the disk cache or the network. What a failed picture does to try again.
     Q_INVOKABLE void reload();
 
-    /// What is shown now (null while loading or after a failure).
+    /// What is shown now (null while loading, after a failure, and for a picture drawn in tiles).
     QImage image() const { return m_image; }
+
+    /// A picture drawn in tiles: its size at the size asked for (its implicit size); invalid
+    /// otherwise.
+    QSize tiledSize() const { return m_tiledSize; }
+    /// The bytes of the tiles' pixels decoded and held now.
+    qint64 tileBytesHeld() const;
+
+    /// The side of a tile, at most (less when the renderer's textures are smaller).
+    static constexpr int tileSide = 2048;
 
     /// The largest ratio between a picture's aspect and its bounds' that FitUnlessClose still crops:
     /// at most a twentieth of each edge is lost.
@@ -126,6 +145,21 @@ private:
     void setRefusal(const QString& refusal);
     void setFromMemory(bool fromMemory);
     QImage roundedImage(QSize pixels) const;
+    void reprioritise();
+    void startTiles(QSize size);
+    void dropTiles();
+    void followTiles();
+    void askTile(size_t index);
+    QRectF tileTarget(const QRect& region) const;
+    QSGNode* updateTileNodes(QSGNode* oldNode);
+    static void learnTextureLimit(QQuickWindow* window);
+
+    struct Tile {
+        QRect region; // in the picture's pixels
+        QImage image;
+        ImageRequest* request = nullptr;
+        bool textureDirty = false;
+    };
 
     QString m_source;
     QByteArray m_encodedData;
@@ -144,6 +178,10 @@ private:
     QImage m_image;
     bool m_textureDirty = false;
     QSize m_nodePixels; // the pixel size a rounded texture was made for
+    QSize m_tiledSize;
+    std::vector<Tile> m_tiles;
+    bool m_tileGridChanged = false;
+    QMetaObject::Connection m_frameWatch;
 };
 
 } // namespace morvi

@@ -18,6 +18,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 
 namespace morvi {
 
@@ -38,15 +39,35 @@ QString downloadKey(const QUrl& url, bool cached)
     return (cached ? QStringLiteral("c|") : QStringLiteral("u|")) + url.toString(QUrl::FullyEncoded);
 }
 
-QString memoryKey(const QUrl& url, QSize box)
+QString regionTag(QRect region)
 {
-    return url.toString(QUrl::FullyEncoded) + u'|' + sizeTag(box);
+    return region.isEmpty() ? QString()
+                            : QStringLiteral("|%1,%2,%3x%4").arg(region.x()).arg(region.y()).arg(region.width()).arg(region.height());
+}
+
+// A whole picture decodes the same whatever its tiling limit, unless it is tiled (and then it is
+// not kept).
+QString memoryKey(const QUrl& url, QSize box, QRect region = {})
+{
+    return url.toString(QUrl::FullyEncoded) + u'|' + sizeTag(box) + regionTag(region);
+}
+
+QString partTag(QSize box, ImagePart part)
+{
+    return sizeTag(box) + regionTag(part.region)
+        + (part.region.isEmpty() && part.tiledAbove > 0 ? QStringLiteral("|t") + QString::number(part.tiledAbove) : QString());
 }
 
 std::optional<TlsTrust>& sharedTrust()
 {
     static std::optional<TlsTrust> trust;
     return trust;
+}
+
+std::atomic<int>& textureLimit()
+{
+    static std::atomic<int> limit { 0 };
+    return limit;
 }
 
 QPointer<ImageLoader>& sharedSlot()
@@ -59,10 +80,12 @@ QPointer<ImageLoader>& sharedSlot()
 
 // ---------------------------------------------------------------------------------------------
 
-ImageRequest::ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority, ImageMemoryPool pool)
+ImageRequest::ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority, ImageMemoryPool pool,
+                           ImagePart part)
     : m_loader(loader)
     , m_url(std::move(url))
     , m_box(box)
+    , m_part(part)
     , m_cached(cached)
     , m_pool(pool)
     , m_priority(priority)
@@ -110,6 +133,7 @@ struct ImageLoader::Download {
 struct ImageLoader::DecodeJob {
     QUrl url;
     QSize box;
+    ImagePart part;
     bool cached = true;
     // Shared as soon as anyone outside the pages wants the picture too.
     ImageMemoryPool pool = ImageMemoryPool::Shared;
@@ -230,6 +254,22 @@ void ImageLoader::setSharedTrust(TlsTrust trust)
     sharedTrust() = std::move(trust);
 }
 
+int ImageLoader::rendererTextureLimit()
+{
+    return textureLimit().load();
+}
+
+void ImageLoader::setRendererTextureLimit(int side)
+{
+    textureLimit().store(side);
+}
+
+int ImageLoader::largestWholeSide()
+{
+    const int known = rendererTextureLimit();
+    return std::min(known > 0 ? known : 4096, largestSideInOnePiece);
+}
+
 bool ImageLoader::isLoadable(const QUrl& url)
 {
     return isFetchableUrl(url);
@@ -281,9 +321,9 @@ int ImageLoader::downloadsWaiting() const
                              [](const auto& entry) { return entry.second->fetch == 0; }));
 }
 
-QImage ImageLoader::cachedImage(const QUrl& url, QSize box)
+QImage ImageLoader::cachedImage(const QUrl& url, QSize box, QRect region)
 {
-    const QString key = memoryKey(url, box);
+    const QString key = memoryKey(url, box, region);
     if (const QImage* hit = m_memory.object(key))
         return *hit;
     if (const QImage* hit = m_pageMemory.object(key))
@@ -291,7 +331,8 @@ QImage ImageLoader::cachedImage(const QUrl& url, QSize box)
     return {};
 }
 
-ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int priority, ImageMemoryPool pool)
+ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int priority, ImageMemoryPool pool,
+                                ImagePart part)
 {
     if (!isLoadable(address))
         return nullptr;
@@ -299,16 +340,20 @@ ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int
     // challenge; pictures are fetched anonymously or not at all.
     QUrl url = address;
     url.setUserInfo(QString());
-    auto* request = new ImageRequest(this, url, box, cached, priority, pool);
+    // Every cached whole picture is measured against one limit, so that a prefetch and the item
+    // that shows the picture share one decode.
+    if (part.region.isEmpty())
+        part.tiledAbove = cached ? largestWholeSide() : 0;
+    auto* request = new ImageRequest(this, url, box, cached, priority, pool, part);
 
     if (cached) {
-        const QImage hit = cachedImage(url, box);
+        const QImage hit = cachedImage(url, box, part.region);
         if (!hit.isNull()) {
             deliver({ request }, hit);
             return request;
         }
         // Someone is already decoding this very picture at this size: wait for that.
-        const QString decodeKey = downloadKey(url, cached) + u'|' + sizeTag(box);
+        const QString decodeKey = downloadKey(url, cached) + u'|' + partTag(box, part);
         if (auto it = m_decodes.find(decodeKey); it != m_decodes.end()) {
             request->m_stage = ImageRequest::Stage::Decode;
             request->m_stageKey = decodeKey;
@@ -331,9 +376,9 @@ ImageRequest* ImageLoader::load(const QUrl& address, QSize box, bool cached, int
 
 ImageRequest* ImageLoader::decode(const QByteArray& bytes, QSize box)
 {
-    auto* request = new ImageRequest(this, QUrl(), box, false, 0, ImageMemoryPool::Shared);
+    auto* request = new ImageRequest(this, QUrl(), box, false, 0, ImageMemoryPool::Shared, {});
     const QString key = QStringLiteral("local|") + QString::number(++m_localDecodes);
-    startDecode(key, QUrl(), box, false, bytes, { request });
+    startDecode(key, QUrl(), box, {}, false, bytes, { request });
     return request;
 }
 
@@ -350,6 +395,7 @@ void ImageLoader::prefetch(const QUrl& url, QSize box, ImageMemoryPool pool)
         request->deleteLater();
     };
     connect(request, &ImageRequest::ready, this, done);
+    connect(request, &ImageRequest::tiled, this, done);
     connect(request, &ImageRequest::failed, this, done);
 }
 
@@ -577,17 +623,17 @@ void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool w
     }
     ServiceAnswers::tell();
 
-    // One decode per distinct display size; waiters of the same size share it.
-    QList<QSize> boxes;
+    // One decode per distinct display size and part; waiters of the same share it.
+    QList<std::pair<QSize, ImagePart>> parts;
     for (const ImageRequest* waiter : std::as_const(download->waiters))
-        if (!boxes.contains(waiter->m_box))
-            boxes.append(waiter->m_box);
-    for (const QSize box : boxes) {
+        if (!parts.contains(std::pair(waiter->m_box, waiter->m_part)))
+            parts.append(std::pair(waiter->m_box, waiter->m_part));
+    for (const auto& [box, part] : parts) {
         QList<ImageRequest*> waiters;
         for (ImageRequest* waiter : std::as_const(download->waiters))
-            if (waiter->m_box == box)
+            if (waiter->m_box == box && waiter->m_part == part)
                 waiters.append(waiter);
-        const QString decodeKey = key + u'|' + sizeTag(box);
+        const QString decodeKey = key + u'|' + partTag(box, part);
         if (auto existing = m_decodes.find(decodeKey); existing != m_decodes.end()) {
             for (ImageRequest* waiter : waiters) {
                 waiter->m_stage = ImageRequest::Stage::Decode;
@@ -598,12 +644,12 @@ void ImageLoader::onFetched(quint64 id, bool ok, const QByteArray& bytes, bool w
                 if (waiter->m_pool == ImageMemoryPool::Shared)
                     existing->second->pool = ImageMemoryPool::Shared;
         } else {
-            startDecode(decodeKey, download->url, box, download->cached, bytes, waiters);
+            startDecode(decodeKey, download->url, box, part, download->cached, bytes, waiters);
         }
     }
 }
 
-void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
+void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, ImagePart part, bool cached,
                               const QByteArray& bytes, QList<ImageRequest*> waiters)
 {
     for (ImageRequest* waiter : waiters) {
@@ -613,6 +659,7 @@ void ImageLoader::startDecode(const QString& key, const QUrl& url, QSize box, bo
     auto job = std::make_unique<DecodeJob>();
     job->url = url;
     job->box = box;
+    job->part = part;
     job->cached = cached;
     job->pool = std::all_of(waiters.cbegin(), waiters.cend(),
                             [](const ImageRequest* waiter) { return waiter->m_pool == ImageMemoryPool::Pages; })
@@ -652,6 +699,7 @@ void ImageLoader::pumpDecodes()
         ++m_decodesRunning;
         const QByteArray bytes = std::exchange(next->bytes, {});
         const QSize box = next->box;
+        const ImagePart part = next->part;
         const ImageLimits limits = m_options.limits;
         // The watcher is our child: when we go, its pending result goes with it.
         auto* watcher = new QFutureWatcher<ImageDecodeResult>(this);
@@ -661,7 +709,7 @@ void ImageLoader::pumpDecodes()
             onDecoded(key, watcher->result());
             pumpDecodes();
         });
-        watcher->setFuture(QtConcurrent::run(&m_decodePool, [bytes, box, limits] { return decodeImage(bytes, box, limits); }));
+        watcher->setFuture(QtConcurrent::run(&m_decodePool, [bytes, box, limits, part] { return decodeImage(bytes, box, limits, part); }));
     }
 }
 
@@ -681,6 +729,10 @@ void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)
         deliver(job->waiters, {});
         return;
     }
+    if (result.tiled) {
+        deliver(job->waiters, {}, false, std::nullopt, result.size);
+        return;
+    }
     // A page nobody waits for any more was passed by before its picture was ready (a fling
     // outruns the decoder): kept, it would hold the pages' budget with pictures of pages already
     // read, on top of those the rows near the view hold. Anything else still warms the cache.
@@ -689,13 +741,13 @@ void ImageLoader::onDecoded(const QString& key, ImageDecodeResult result)
         const qint64 cost = result.image.sizeInBytes();
         QCache<QString, QImage>& memory = memoryFor(job->pool);
         if (cost <= memory.maxCost())
-            memory.insert(memoryKey(job->url, job->box), new QImage(result.image), cost);
+            memory.insert(memoryKey(job->url, job->box, job->part.region), new QImage(result.image), cost);
     }
     deliver(job->waiters, result.image);
 }
 
 void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain,
-                          std::optional<TlsFault> refusal)
+                          std::optional<TlsFault> refusal, QSize tiledSize)
 {
     // Always from the event loop: a caller never sees its own request answered before load()
     // returned, and a receiver may delete any request (its own or another's) while we go on.
@@ -704,12 +756,14 @@ void ImageLoader::deliver(const QList<ImageRequest*>& waiters, const QImage& ima
         waiter->m_stageKey.clear();
         QMetaObject::invokeMethod(
             waiter,
-            [waiter, image, worthAskingAgain, refusal] {
+            [waiter, image, worthAskingAgain, refusal, tiledSize] {
                 if (waiter->m_stage != ImageRequest::Stage::Delivery)
                     return; // cancelled meanwhile
                 waiter->m_stage = ImageRequest::Stage::Done;
                 waiter->m_refusal = refusal;
-                if (image.isNull())
+                if (tiledSize.isValid())
+                    Q_EMIT waiter->tiled(tiledSize);
+                else if (image.isNull())
                     Q_EMIT waiter->failed(worthAskingAgain);
                 else
                     Q_EMIT waiter->ready(image);

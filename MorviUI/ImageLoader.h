@@ -49,6 +49,7 @@ public:
 
     QUrl url() const { return m_url; }
     QSize box() const { return m_box; }
+    ImagePart part() const { return m_part; }
     bool isCached() const { return m_cached; }
     ImageMemoryPool pool() const { return m_pool; }
     int priority() const { return m_priority; }
@@ -66,6 +67,10 @@ public:
 
 Q_SIGNALS:
     void ready(const QImage& image);
+    /// In place of ready() for a cached whole picture larger on a side than
+    /// ImageLoader::largestWholeSide() at the size asked for: `size` is that size, nothing was
+    /// decoded, and its parts are asked for by region.
+    void tiled(QSize size);
     /// `worthAskingAgain`: the network or the host failed on the way, and a later ask may bring
     /// the picture; false for a picture that is damaged, refused or too large, which will not.
     void failed(bool worthAskingAgain);
@@ -74,11 +79,12 @@ private:
     friend class ImageLoader;
     enum class Stage { Download, Decode, Delivery, Done };
 
-    ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority, ImageMemoryPool pool);
+    ImageRequest(ImageLoader* loader, QUrl url, QSize box, bool cached, int priority, ImageMemoryPool pool, ImagePart part);
 
     QPointer<ImageLoader> m_loader;
     QUrl m_url;
     QSize m_box;
+    ImagePart m_part;
     bool m_cached = true;
     ImageMemoryPool m_pool = ImageMemoryPool::Shared;
     int m_priority = 0;
@@ -133,16 +139,18 @@ public:
     /// (UrlOpener::webUrl) that may be fetched (isLoadable); otherwise an empty URL.
     static QUrl parseSource(const QString& text);
 
-    /// A decoded picture already in memory (in either pool) for this address and box, else a
-    /// null image.
-    QImage cachedImage(const QUrl& url, QSize box);
+    /// A decoded picture already in memory (in either pool) for this address and box (and
+    /// region of it), else a null image.
+    QImage cachedImage(const QUrl& url, QSize box, QRect region = {});
 
     /// Starts (or joins) loading `url` decoded to cover `box`. The caller owns the result.
     /// `cached` false skips the memory and disk caches entirely (avatars, ads); `pool` is the
-    /// memory budget a cached picture is kept in.
+    /// memory budget a cached picture is kept in. `part`: a region of the picture alone; without
+    /// one, a cached picture larger on a side than largestWholeSide() is answered with tiled()
+    /// rather than decoded (its parts are read from the disk cache), an uncached one decoded whole.
     /// Returns nullptr when the address is not loadable: nothing is requested.
     ImageRequest* load(const QUrl& url, QSize box, bool cached = true, int priority = 0,
-                       ImageMemoryPool pool = ImageMemoryPool::Shared);
+                       ImageMemoryPool pool = ImageMemoryPool::Shared, ImagePart part = {});
 
     /// Decodes bytes the caller already holds (a picked avatar), off the GUI thread, uncached.
     ImageRequest* decode(const QByteArray& bytes, QSize box);
@@ -165,6 +173,19 @@ public:
     /// download; a request made meanwhile shares it, and with none the bytes only reach the disk
     /// cache. The next call drops this one's download when still nobody waits for it.
     void fetchAhead(const QUrl& url);
+
+    /// The largest texture side the windows' renderer takes: 0 until a window has said (image
+    /// items learn it as they draw), INT_MAX for the software renderer, which has no limit.
+    static int rendererTextureLimit();
+    static void setRendererTextureLimit(int side);
+    /// Pictures larger than this on a side are held and drawn in tiles even where the renderer
+    /// would take them in one texture: their whole decoded size is too much to hold for the
+    /// screen of them shown (a page of 720 × 8,192 is 24 MB).
+    static constexpr int largestSideInOnePiece = 8192;
+    /// The side above which a cached whole picture is answered with tiled(): the renderer's
+    /// texture limit (4,096, the least a desktop's renderer takes, until it is known), and at most
+    /// largestSideInOnePiece.
+    static int largestWholeSide();
 
     qint64 memoryCacheCost() const { return m_memory.totalCost(); }
     qint64 memoryCacheCapacity() const { return m_memory.maxCost(); }
@@ -214,7 +235,7 @@ private:
     void start(const QString& key, Download& download);
     void stopFetch(quint64 id);
     void onFetched(quint64 id, bool ok, const QByteArray& bytes, bool worthAskingAgain, int refusal);
-    void startDecode(const QString& key, const QUrl& url, QSize box, bool cached,
+    void startDecode(const QString& key, const QUrl& url, QSize box, ImagePart part, bool cached,
                      const QByteArray& bytes, QList<ImageRequest*> waiters);
     QCache<QString, QImage>& memoryFor(ImageMemoryPool pool) { return pool == ImageMemoryPool::Pages ? m_pageMemory : m_memory; }
     void pumpDecodes();
@@ -222,7 +243,7 @@ private:
     /// A null image is a failure, worth asking again for or not, refused for its host's
     /// certificate or not.
     void deliver(const QList<ImageRequest*>& waiters, const QImage& image, bool worthAskingAgain = false,
-                 std::optional<TlsFault> refusal = std::nullopt);
+                 std::optional<TlsFault> refusal = std::nullopt, QSize tiledSize = {});
     void forgetOnDisk(const QUrl& url);
 
     Options m_options;

@@ -140,6 +140,7 @@ void ReaderPagerPrefetch::update()
             request->deleteLater();
         };
         connect(request, &ImageRequest::ready, this, done);
+        connect(request, &ImageRequest::tiled, this, done); // drawn in tiles near the view when shown
         connect(request, &ImageRequest::failed, this, done);
         wanted.insert(key, request);
     };

@@ -51,6 +51,11 @@
 //
 //   bench_reader [--runs 3] [--opens 6] [--pages 400] [--step 60] [--only open|scroll|jump] [--in-turn]
 //                [--size 390x844,1920x1080] [--background 0] [--service path/to/morvi-service]
+//                [--tall-page-height 30000]
+//
+// With --tall-page-height every tenth page from the third is that many rows (30000: taller than
+// OpenGL's largest texture): the reader draws those in tiles near the view, and its memory
+// figures show what that holds; the anchor's Image decodes each whole.
 //
 // Frames are judged as the eye sees them, by the wall clock: frames a second as a 60 Hz screen
 // shows them (at most one a display period: offscreen, nothing holds a view to the screen's
@@ -135,6 +140,10 @@ namespace {
 
 class StandIn {
 public:
+    // With --tall-page-height: the rows of the stand-in's tall pages (every tenth page from the
+    // third, taller than a renderer's largest texture); 0: none, every page as generated.
+    static inline int tallPageHeight = 0;
+
     // `pictures`, when given, is a folder of page pictures the stand-in draws into and serves
     // from, shared by every process of one bench run: drawn once, not again for each process
     // (a thousand tall pages take the stand-in longer to draw than the scroll takes to read).
@@ -145,6 +154,8 @@ public:
             QStringLiteral("--print-config"), QStringLiteral("--comics"), QStringLiteral("20"),
             QStringLiteral("--long-strip-pages"), QString::number(longPages), QStringLiteral("--demo-user"),
             QStringLiteral("bench:password123") };
+        if (tallPageHeight > 0)
+            arguments << QStringLiteral("--tall-page-height") << QString::number(tallPageHeight);
         if (!pictures.isEmpty()) {
             // A data folder of its own (database, keys) around the shared pictures.
             if (!m_dataDir.isValid() || !QDir().mkpath(pictures)
@@ -848,9 +859,14 @@ int main(int argc, char** argv)
     const QCommandLineOption backgroundOption(QStringLiteral("background"),
         QStringLiteral("threads of steady background load (each busy half the time) beside the views"), QStringLiteral("n"),
         QStringLiteral("0"));
+    const QCommandLineOption tallOption(QStringLiteral("tall-page-height"),
+        QStringLiteral("rows of the stand-in's tall pages (every tenth from the third), e.g. 30000: taller than a renderer's largest "
+                       "texture; 0: none"),
+        QStringLiteral("rows"), QStringLiteral("0"));
     parser.addOptions({ serviceOption, pagesOption, runsOption, opensOption, stepOption, onlyOption, childOption, picturesOption, inTurnOption,
-        sizeOption, backgroundOption });
+        sizeOption, backgroundOption, tallOption });
     parser.process(app);
+    StandIn::tallPageHeight = std::clamp(parser.value(tallOption).toInt(), 0, 32767);
     const int longPages = std::clamp(parser.value(pagesOption).toInt(), 30, 999);
     const int opens = std::max(2, parser.value(opensOption).toInt());
     const qreal step = std::max(1.0, parser.value(stepOption).toDouble());
@@ -881,7 +897,7 @@ int main(int argc, char** argv)
     const QString pictures = shared.filePath(QStringLiteral("pictures"));
     const QStringList common { QStringLiteral("--service"), parser.value(serviceOption), QStringLiteral("--pages"),
         QString::number(longPages), QStringLiteral("--opens"), QString::number(opens), QStringLiteral("--step"), QString::number(step),
-        QStringLiteral("--pictures"), pictures };
+        QStringLiteral("--pictures"), pictures, QStringLiteral("--tall-page-height"), QString::number(StandIn::tallPageHeight) };
     const int background = std::max(0, parser.value(backgroundOption).toInt());
     BackgroundLoad load(background);
     std::printf("bench_reader: %d runs each; %d pages; %g points an input event every %d ms; the reader and the anchor %s; "

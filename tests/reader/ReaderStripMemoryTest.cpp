@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -65,10 +66,10 @@ class ReaderLongEpisode : public ::testing::Test {
 protected:
     /// `quiet`: nothing reports page views or positions to the service, so the only replies of
     /// its API are those the test asks for.
-    void open(int pages, bool quiet = false)
+    void open(int pages, bool quiet = false, const QStringList& serviceOptions = {})
     {
         service = std::make_unique<StandInService>(QStringList { QStringLiteral("--demo-user"), QStringLiteral("reader:password123"),
-            QStringLiteral("--long-strip-pages"), QString::number(pages) });
+            QStringLiteral("--long-strip-pages"), QString::number(pages) } + serviceOptions);
         ASSERT_TRUE(service->isRunning()) << qPrintable(service->errorString());
         const auto session = service->issueTokens(QStringLiteral("reader"));
         ASSERT_TRUE(session);
@@ -93,6 +94,7 @@ protected:
         }
         ASSERT_TRUE(chosen) << "the stand-in has no episode of " << pages << " pages";
 
+        episodeId = chosen->id;
         ReaderViewModel::Dependencies dependencies;
         dependencies.episodeId = chosen->id;
         dependencies.totalPages = pages;
@@ -111,6 +113,7 @@ protected:
     void TearDown() override { ImageLoader::setShared(nullptr); }
 
     std::unique_ptr<StandInService> service;
+    QString episodeId;
     QTemporaryDir cache;
     std::unique_ptr<ImageLoader> images;
     QNetworkAccessManager network;
@@ -593,4 +596,190 @@ TEST_F(ReaderLongEpisode, PicturesThatFailedComeBackAtTheServicesFirstAnswer)
     recovery->askWhatIsDue();
     EXPECT_TRUE(qml.waitFor([&] { return count(ImageItem::Error) == 0 && settled(); }, 20'000))
         << "the pages did not come back once their own waits had passed";
+}
+
+namespace {
+
+// The share of the pixels of `a` that differ from those of `b` (of one size) by more than a
+// JPEG's rounding, in any channel: the edges of lettering and panel borders a smear blurs.
+double differingShare(const QImage& a, const QImage& b)
+{
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            differing += std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) }) > 16;
+        }
+    }
+    return double(differing) / (double(a.width()) * a.height());
+}
+
+// The mean difference, per channel, between `a` and `b` (of one size).
+double meanDifference(const QImage& a, const QImage& b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+// A page taller than a renderer takes in one texture (720 × 30,000 against OpenGL's 16,384 rows),
+// read in the strip on a desktop's window, where it is shown at its own pixels. Far down it, past
+// row 16,384, the window shows the page's own pixels, not the page squeezed into one texture and
+// stretched back. Read through from top to bottom, the page shows wherever the view stands, and
+// only the tiles of it near the view are decoded and held, never the whole page. (The suite runs
+// this once more on OpenGL, where a texture has that limit; the software renderer has none.)
+TEST_F(ReaderLongEpisode, AVeryTallPageIsSharpAllTheWayDownAndHeldOnlyNearTheView)
+{
+    constexpr int kTall = 30000;
+    constexpr int kTallPage = 2; // the third page is the tall one
+    ASSERT_NO_FATAL_FAILURE(open(12, true, { QStringLiteral("--tall-page-height"), QString::number(kTall) }));
+    ASSERT_EQ(viewModel->pagesModel()->pages().at(kTallPage).height, kTall);
+
+    QmlTestHarness qml;
+    QQuickItem* strip = qml.load(QStringLiteral(
+                                     "import QtQuick\nimport MorviUI\nimport MorviComic.Reader\n"
+                                     "Rectangle { required property ReaderViewModel viewModel; color: MorviColors.readerBackground\n"
+                                     "    VerticalReaderView { anchors.fill: parent; viewModel: parent.viewModel } }"),
+        { 1920, 1080 }, { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(strip);
+    qml.settle();
+    QQuickItem* view = strip->childItems().value(0); // the strip on its ground
+    ASSERT_TRUE(view);
+    QQuickItem* flick = qml.find(QStringLiteral("verticalStrip"));
+    const qreal viewport = flick->height();
+    const qreal ratio = qml.window()->effectiveDevicePixelRatio();
+    QMetaObject::invokeMethod(view, "scrollToPage", Q_ARG(QVariant, kTallPage));
+    qml.settle();
+    const qreal top = flick->property("contentY").toReal();
+
+    const auto tallPicture = [&]() -> ImageItem* {
+        QList<QQuickItem*> rows;
+        collect(strip, QStringLiteral("pageRow"), rows);
+        for (QQuickItem* row : std::as_const(rows)) {
+            if (row->property("pageIndex").toInt() == kTallPage)
+                return row->findChild<ImageItem*>(QStringLiteral("pageImage"));
+        }
+        return nullptr;
+    };
+    // Whether the page shows in every pixel row of the view: just inside its left edge it has
+    // only paper and its header band, never the ground.
+    const auto pageShows = [&](ImageItem* picture) {
+        const QImage frame = qml.grab();
+        const QRectF at = QmlTestHarness::sceneRect(picture).intersected(QmlTestHarness::sceneRect(flick));
+        const int x = int(std::ceil(at.left() * ratio)) + 3;
+        for (int y = int(std::ceil(at.top() * ratio)); y < std::min(int(std::floor(at.bottom() * ratio)), frame.height()); ++y) {
+            if (brightness(frame.pixel(x, y)) < kDarkestPageEdge)
+                return false;
+        }
+        return true;
+    };
+    // Puts the view `rows` device pixels down the tall page and waits for the page to show there
+    // (the frames drawn meanwhile ask for the tiles it lacks).
+    const auto showRow = [&](qreal rows) -> ImageItem* {
+        flick->setProperty("contentY", top + rows / ratio);
+        qml.settle();
+        ImageItem* picture = nullptr;
+        const bool shown = qml.waitFor([&] {
+            picture = tallPicture();
+            return picture && picture->status() == ImageItem::Ready && picture->opacity() == 1.0 && !images->isLoading()
+                && pageShows(picture);
+        }, 20'000);
+        return shown ? picture : nullptr;
+    };
+
+    // Through the page a screen at a time: it shows wherever the view stands, from tiles of its
+    // own pixels near the view.
+    const qint64 wholePage = qint64(720) * kTall * 4;
+    qint64 mostBytes = 0;
+    for (qreal rows = 0; rows < kTall; rows += viewport * ratio) {
+        ImageItem* picture = showRow(rows);
+        ASSERT_TRUE(picture) << "the tall page never showed in the view " << rows << " rows down";
+        mostBytes = std::max(mostBytes, picture->image().sizeInBytes() + picture->tileBytesHeld());
+    }
+    // The view with a screen's height around it above and below, in tiles of 2,048 rows: four
+    // at most, a fraction of the whole page.
+    EXPECT_GT(mostBytes, 0);
+    EXPECT_LE(mostBytes, qint64(4) * 720 * 2048 * 4) << "picture bytes held at once, of " << wholePage << " for the whole page";
+
+    // Past row 16,384: the page's own pixels, row for row.
+    constexpr int kBand = 600;
+    const int firstRow = 20'000;
+    ImageItem* picture = showRow(firstRow);
+    ASSERT_TRUE(picture);
+    const QImage frame = qml.grab();
+    const QPointF origin = QmlTestHarness::sceneRect(picture).topLeft() * ratio;
+    const int frameTop = int(std::lround(origin.y())) + firstRow;
+    ASSERT_LE(frameTop + kBand, frame.height());
+    const QImage shown = frame.copy(int(std::lround(origin.x())), frameTop, 720, kBand).convertToFormat(QImage::Format_RGB32);
+
+    const QString file = service->dataDir() + QStringLiteral("/images/pages/%1/%2.jpg").arg(episodeId).arg(kTallPage + 1);
+    QImageReader sourceReader(file);
+    constexpr int kAround = 64;
+    sourceReader.setClipRect(QRect(0, firstRow - kAround, 720, kBand + 2 * kAround));
+    const QImage around = sourceReader.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(around.size(), QSize(720, kBand + 2 * kAround)) << qPrintable(sourceReader.errorString());
+    const QImage source = around.copy(0, kAround, 720, kBand);
+    // What a renderer that takes 16,384 rows at most draws from one texture.
+    const int squeezedRows = int(std::lround(around.height() * 16384.0 / kTall));
+    const QImage smeared = around.scaled(720, squeezedRows, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .scaled(720, around.height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                               .copy(0, kAround, 720, kBand);
+    const double sharp = differingShare(shown, source);
+    const double blurred = differingShare(smeared, source);
+    EXPECT_LT(sharp, 0.001) << "the page's rows past 16,384 differ from its own pixels";
+    EXPECT_GT(blurred, 0.01) << "the rows compared have too little detail to tell a smeared page";
+}
+
+// The same page in the pager on a desktop's window: fitted whole into the window (26 × 1,080
+// points), it is decoded at that size, far within any texture, and shows the page scaled down
+// from its own pixels: no tile, no squeeze.
+TEST_F(ReaderLongEpisode, AVeryTallPageInThePagerIsItsWholeFittedPicture)
+{
+    constexpr int kTall = 30000;
+    constexpr int kTallPage = 2;
+    ASSERT_NO_FATAL_FAILURE(open(12, true, { QStringLiteral("--tall-page-height"), QString::number(kTall) }));
+    viewModel->didViewPage(kTallPage);
+    QmlTestHarness qml;
+    QQuickItem* view = qml.load(QStringLiteral("import MorviComic.Reader\nHorizontalReaderView {}"), { 1920, 1080 },
+        { { QStringLiteral("viewModel"), QVariant::fromValue(viewModel.get()) } });
+    ASSERT_TRUE(view);
+    qml.settle();
+    ImageItem* picture = nullptr;
+    ASSERT_TRUE(qml.waitFor([&] {
+        QList<QQuickItem*> tabs;
+        collect(view, QStringLiteral("pageTab"), tabs);
+        for (QQuickItem* tab : std::as_const(tabs)) {
+            if (tab->property("pageIndex").toInt() == kTallPage)
+                picture = tab->findChild<ImageItem*>(QStringLiteral("imagePicture"));
+        }
+        return picture && picture->status() == ImageItem::Ready && picture->property("opacity").toReal() == 1.0
+            && viewModel->currentPageIndex() == kTallPage;
+    }, 20'000)) << "the tall page never showed in the pager";
+    qml.settle();
+    const qreal ratio = qml.window()->effectiveDevicePixelRatio();
+    EXPECT_FALSE(picture->tiledSize().isValid());
+    const QRectF at = QmlTestHarness::sceneRect(picture);
+    EXPECT_NEAR(at.height(), 1080, 1);
+    // Decoded to cover the page's place in whole pixels: a few rows over it at most.
+    const QRect drawn(QPoint(int(std::ceil(at.left() * ratio)), int(std::ceil(at.top() * ratio))),
+        QPoint(int(std::floor(at.right() * ratio)) - 1, int(std::floor(at.bottom() * ratio)) - 1));
+    EXPECT_GE(picture->image().height(), drawn.height());
+    EXPECT_LE(picture->image().height(), drawn.height() + 8) << "decoded at the size it is shown";
+
+    const QImage frame = qml.grab();
+    const QImage shown = frame.copy(drawn).convertToFormat(QImage::Format_RGB32);
+    const QSize pixels = drawn.size();
+    const QString file = service->dataDir() + QStringLiteral("/images/pages/%1/%2.jpg").arg(episodeId).arg(kTallPage + 1);
+    const QImage source = QImage(file).scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), source.size());
+    EXPECT_LT(meanDifference(shown, source), 6.0) << "the pager does not show the page's own picture scaled down";
 }

@@ -191,6 +191,7 @@ TEST(ServiceAdmin, BadCommandLinesFailWithAMessage)
         { QStringLiteral("--demo-user"), QStringLiteral("nopassword") },
         { QStringLiteral("--no-such-option") },
         { QStringLiteral("--plain-http"), QStringLiteral("--faulty-tls") },
+        { QStringLiteral("--tall-page-height"), QStringLiteral("40000") },
     };
     for (const QStringList& extra : badArgs) {
         QProcess process;

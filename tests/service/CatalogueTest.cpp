@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QSet>
 #include <QUrl>
+#include <QBuffer>
+#include <QImageReader>
 #include <gtest/gtest.h>
 
 using namespace morvi::test;
@@ -400,6 +402,55 @@ TEST(ServiceLongStrip, TheFirstStripComicGetsOneEpisodeOfTheAskedLength)
         }
     }
     EXPECT_EQ(longEpisodes, 1);
+}
+
+
+// Pages taller than a renderer's largest texture, from the command line and then from the admin
+// interface: the third page of a strip comic's first episode (and every tenth after it) is listed
+// and served at that height, the rest as the seed makes them; changed while running, the listing
+// and the picture follow at once.
+TEST(ServiceLongStrip, TallPagesComeFromTheCommandLineAndTheAdminInterface)
+{
+    StandInService service({ QStringLiteral("--comics"), QStringLiteral("20"), QStringLiteral("--long-strip-pages"), QStringLiteral("14"),
+        QStringLiteral("--tall-page-height"), QStringLiteral("30000"), QStringLiteral("--demo-user"), QStringLiteral("demo:password123") });
+    ASSERT_TRUE(service.isRunning()) << qPrintable(service.errorString());
+    ServiceHttp http { service };
+    const QString access = service.issueTokens(QStringLiteral("demo"))->accessToken;
+    QByteArray episode;
+    for (int seq = 1; seq <= 20 && episode.isEmpty(); ++seq) {
+        const QByteArray id = "ep-" + QByteArray::number(seq).rightJustified(4, '0') + "-001";
+        if (http.get("/episodes/" + id, access).data().value(QStringLiteral("pagesCount")).toInteger() == 14)
+            episode = id;
+    }
+    ASSERT_FALSE(episode.isEmpty());
+    const auto heights = [&] {
+        QList<qint64> out;
+        const QJsonArray pages = http.get("/comic-pages?pageSize=14&episodeId=" + episode, access, true).data().value(QStringLiteral("pages")).toArray();
+        for (const QJsonValue& page : pages)
+            out << page.toObject().value(QStringLiteral("height")).toInteger();
+        return out;
+    };
+    const auto servedSize = [&](int page) {
+        QByteArray bytes = http.fetch(service.baseUrl().toString() + QStringLiteral("/images/pages/%1/%2.jpg").arg(QString::fromLatin1(episode)).arg(page)).body;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return QImageReader(&buffer).size();
+    };
+
+    QList<qint64> listed = heights();
+    ASSERT_EQ(listed.size(), 14);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(listed[i] == 30000, i % 10 == 2) << "page " << i + 1 << " is " << listed[i] << " rows";
+    EXPECT_EQ(servedSize(3), QSize(720, 30000));
+
+    ASSERT_TRUE(service.setTallPageHeight(20000));
+    listed = heights();
+    EXPECT_EQ(listed.value(2), 20000);
+    EXPECT_EQ(listed.value(12), 20000);
+    EXPECT_EQ(servedSize(13), QSize(720, 20000));
+    ASSERT_TRUE(service.setTallPageHeight(0));
+    EXPECT_LT(heights().value(2), 16384);
+    EXPECT_LT(servedSize(3).height(), 16384);
 }
 
 } // namespace

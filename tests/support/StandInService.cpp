@@ -347,6 +347,11 @@ bool StandInService::setAvatarDelay(qint64 ms)
     return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("avatarDelayMs"), ms } }).has_value();
 }
 
+bool StandInService::setTallPageHeight(int rows)
+{
+    return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("tallPageHeight"), rows } }).has_value();
+}
+
 bool StandInService::setAppUpdate(const QString& kind)
 {
     return admin("POST", QStringLiteral("/settings"), { { QStringLiteral("appUpdate"), kind } }).has_value();

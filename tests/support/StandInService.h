@@ -143,6 +143,10 @@ public:
     /// How long a newly uploaded avatar answers 404 before it is served (the command line's
     /// --avatar-delay-ms, 1500 by default); applies to uploads from now on.
     bool setAvatarDelay(qint64 ms);
+    /// The rows of the strip pages drawn taller than a renderer's largest texture (the third of
+    /// every strip comic's first episode, and every tenth after it; --tall-page-height); 0: none.
+    /// Listings and pictures follow from now on.
+    bool setTallPageHeight(int rows);
     /// What the update check answers: "none", "optional" or "force" (--app-update).
     bool setAppUpdate(const QString& kind);
     /// When the bookmark and folder lists send totalCount as a JSON text: "alternate" (every

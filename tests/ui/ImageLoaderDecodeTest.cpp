@@ -266,3 +266,103 @@ TEST(ImageDecoderTest, AJpegComesOutAsQtsOwnReadGivesIt)
 }
 
 } // namespace
+
+namespace {
+
+// Gradients across a grid of dark lines, so a region taken from the wrong place, or scaled from
+// the wrong source pixels, shows.
+QImage detailed(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const bool grid = x % 37 < 2 || y % 41 < 2;
+            line[x] = grid ? qRgb(20, 20, 60) : qRgb(x * 255 / size.width(), y * 255 / size.height(), 200);
+        }
+    }
+    return image;
+}
+
+double meanDifference(const QImage& a, const QImage& b)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return double(sum) / (3.0 * a.width() * a.height());
+}
+
+struct RegionCase {
+    const char* name;
+    const char* format;
+    QSize box; // empty: the picture's own size
+    QRect region;
+};
+
+void PrintTo(const RegionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DecodeRegionTest : public ::testing::TestWithParam<RegionCase> {};
+
+} // namespace
+
+// A region of a picture, decoded alone, is that region of the whole picture at the same size:
+// from the same place, of the same size, with the same pixels (scaled smoothly from the source's
+// own, where the picture is shown smaller: the whole JPEG's cheap reduced decode differs a little).
+TEST_P(DecodeRegionTest, IsThatRegionOfTheWholePicture)
+{
+    const RegionCase& c = GetParam();
+    const QByteArray bytes = encode(detailed({ 300, 5000 }), c.format);
+    const ImageDecodeResult whole = decodeImage(bytes, c.box);
+    ASSERT_TRUE(whole.ok());
+    const ImageDecodeResult part = decodeImage(bytes, c.box, {}, ImagePart { c.region, 0 });
+    ASSERT_TRUE(part.ok());
+    ASSERT_EQ(part.image.size(), c.region.size());
+    EXPECT_EQ(part.size, whole.image.size()) << "the whole picture's size, as asked for";
+    const QImage expected = QImage::fromData(bytes)
+                                .scaled(whole.image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .copy(c.region)
+                                .convertToFormat(QImage::Format_RGB32);
+    EXPECT_LT(meanDifference(part.image.convertToFormat(QImage::Format_RGB32), expected), c.box == QSize() ? 0.5 : 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Regions, DecodeRegionTest,
+    ::testing::Values(RegionCase { "jpegTopBand", "jpeg", {}, QRect(0, 0, 300, 2048) },
+        RegionCase { "jpegBandFarDown", "jpeg", {}, QRect(0, 4096, 300, 904) },
+        RegionCase { "jpegTileInTheMiddle", "jpeg", {}, QRect(100, 1000, 150, 777) },
+        RegionCase { "jpegScaledBand", "jpeg", QSize(150, 0), QRect(0, 1200, 150, 1000) },
+        RegionCase { "pngBandFarDown", "png", {}, QRect(0, 3000, 300, 2000) },
+        RegionCase { "pngScaledBand", "png", QSize(150, 0), QRect(0, 1000, 150, 500) }),
+    [](const ::testing::TestParamInfo<RegionCase>& info) { return std::string(info.param.name); });
+
+// A whole picture larger than may be shown in one piece is not decoded: its size comes back for
+// its parts to be asked for. One within it decodes as ever.
+TEST(ImageDecoderTest, AWholePictureTooLargeForOnePieceComesBackAsItsSizeAlone)
+{
+    const QByteArray tall = picture({ 720, 9000 }, "jpeg");
+    const ImageDecodeResult tiled = decodeImage(tall, {}, {}, ImagePart { {}, 8192 });
+    ASSERT_TRUE(tiled.ok());
+    EXPECT_TRUE(tiled.tiled);
+    EXPECT_TRUE(tiled.image.isNull());
+    EXPECT_EQ(tiled.size, QSize(720, 9000));
+    // Shown smaller, it fits.
+    const ImageDecodeResult fitted = decodeImage(tall, { 360, 0 }, {}, ImagePart { {}, 8192 });
+    ASSERT_TRUE(fitted.ok());
+    EXPECT_FALSE(fitted.tiled);
+    EXPECT_EQ(fitted.image.size(), QSize(360, 4500));
+    // Only JPEG's reader decodes a region without the rest of the picture; the others read it
+    // whole for a moment (which is why the service's pages are JPEGs).
+    for (const auto& [format, clips] : { std::pair("jpeg", true), std::pair("png", false) }) {
+        QByteArray bytes = picture({ 64, 64 }, format);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        EXPECT_EQ(QImageReader(&buffer).supportsOption(QImageIOHandler::ClipRect), clips) << format;
+    }
+}

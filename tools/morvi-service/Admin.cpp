@@ -1,8 +1,10 @@
 #include "Admin.h"
 
 #include "Auth.h"
+#include "Config.h"
 #include "Clock.h"
 #include "Http.h"
+#include "Images.h"
 #include "Server.h"
 #include "ServiceContext.h"
 #include "Settings.h"
@@ -313,6 +315,9 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
         std::optional<qint64> accessTtl, avatarDelay;
         std::optional<AppUpdateMode> appUpdate;
         std::optional<CountAsText> countAsText;
+        std::optional<qint64> tallPageHeight;
+        if (body.contains(QStringLiteral("tallPageHeight")))
+            tallPageHeight = intField(body, QStringLiteral("tallPageHeight"), 0, 0, kTallestPage);
         if (body.contains(QStringLiteral("accessTtlSeconds")))
             accessTtl = intField(body, QStringLiteral("accessTtlSeconds"), 900, 1, 10LL * 365 * 24 * 3600);
         if (body.contains(QStringLiteral("avatarDelayMs")))
@@ -335,11 +340,16 @@ void registerAdminRoutes(Router& router, ServiceContext& ctx)
             ctx.settings.setAppUpdate(*appUpdate);
         if (countAsText)
             ctx.settings.setCountAsText(*countAsText);
+        if (tallPageHeight && *tallPageHeight != ctx.settings.tallPageHeight()) {
+            ctx.settings.setTallPageHeight(int(*tallPageHeight));
+            ctx.images.forgetSizes();
+        }
         writeObject(res, {
                              {QStringLiteral("accessTtlSeconds"), ctx.accounts.accessTtlSec()},
                              {QStringLiteral("avatarDelayMs"), ctx.settings.avatarDelayMs()},
                              {QStringLiteral("appUpdate"), appUpdateModeName(ctx.settings.appUpdate())},
                              {QStringLiteral("bookmarkTotalCountAsText"), countAsTextName(ctx.settings.countAsText())},
+                             {QStringLiteral("tallPageHeight"), ctx.settings.tallPageHeight()},
                          });
     });
 

@@ -441,8 +441,10 @@ QString pageId(int seq, int order, int index)
         .arg(index + 1, 3, 10, QLatin1Char('0'));
 }
 
-PageGeometry pageGeometry(int seq, Layout layout, int order, int index)
+PageGeometry pageGeometry(int seq, Layout layout, int order, int index, int tallPageHeight)
 {
+    if (layout == Layout::Strip && tallPageHeight > 0 && order == 1 && index % 10 == 2)
+        return {720, tallPageHeight};
     if (layout == Layout::Strip)
         return {720, 1600 + ((seq * 31 + order * 17 + index * 13) % 7) * 200};
     if (index % 10 == 9)

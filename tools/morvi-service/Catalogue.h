@@ -27,8 +27,9 @@ struct PageGeometry
     int height = 0;
 };
 
-// The size of page `index` (0-based) of episode `order` of comic `seq`.
-PageGeometry pageGeometry(int seq, Layout layout, int order, int index);
+// The size of page `index` (0-based) of episode `order` of comic `seq`. With `tallPageHeight`,
+// the third page of a strip comic's first episode, and every tenth after it, is that many rows.
+PageGeometry pageGeometry(int seq, Layout layout, int order, int index, int tallPageHeight = 0);
 
 QString comicId(int seq);
 QString episodeId(int seq, int order);

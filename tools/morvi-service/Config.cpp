@@ -76,12 +76,13 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
     const QCommandLineOption avatarDelay(QStringLiteral("avatar-delay-ms"), QStringLiteral("How long an uploaded avatar answers 404 before it is served."), QStringLiteral("MS"), QStringLiteral("1500"));
     const QCommandLineOption appUpdate(QStringLiteral("app-update"), QStringLiteral("What the update check answers: none, optional or force."), QStringLiteral("KIND"), QStringLiteral("none"));
     const QCommandLineOption longStrip(QStringLiteral("long-strip-pages"), QStringLiteral("Pages of the first strip comic's first episode (1..999); as generated when absent."), QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption tallPages(QStringLiteral("tall-page-height"), QStringLiteral("Rows of the third page of every strip comic's first episode, and of every tenth page after it (1..32767): pages taller than a renderer's largest texture; as generated when absent."), QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption plainHttp(QStringLiteral("plain-http"), QStringLiteral("Serve plain HTTP rather than HTTPS (for tests about something else)."));
     const QCommandLineOption faultyTls(QStringLiteral("faulty-tls"), QStringLiteral("Also serve the API on one HTTPS listener per certificate fault (untrusted, self-signed, expired, not yet valid, wrong host, failed handshake); --print-config names them."));
     const QCommandLineOption faultyImages(QStringLiteral("faulty-images"), QStringLiteral("Address every picture (covers, pages, avatars) on the --faulty-tls listener of this fault, as an image host whose certificate is wrong."), QStringLiteral("FAULT"));
     const QCommandLineOption demoUser(QStringLiteral("demo-user"), QStringLiteral("Seed an account; may be repeated."), QStringLiteral("NAME:PASSWORD"));
     parser.addOptions({port, adPort, dataDir, comics, seed, accessTtl, refreshTtl, apiKey, signingKey, admin, printConfig, demoUser,
-                       avatarDelay, appUpdate, longStrip, plainHttp, faultyTls, faultyImages});
+                       avatarDelay, appUpdate, longStrip, tallPages, plainHttp, faultyTls, faultyImages});
 
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -138,6 +139,13 @@ std::optional<ServiceConfig> parseCommandLine(const QStringList& arguments, QStr
         return std::nullopt;
     }
     config.longStripPages = longStripPages;
+
+    const int tallPageHeight = parser.value(tallPages).toInt(&ok);
+    if (!ok || tallPageHeight < 0 || tallPageHeight > kTallestPage) {
+        *error = QStringLiteral("--tall-page-height must be 0..%1").arg(kTallestPage);
+        return std::nullopt;
+    }
+    config.tallPageHeight = tallPageHeight;
 
     const uint seedValue = parser.value(seed).toUInt(&ok);
     if (!ok) {

@@ -13,6 +13,9 @@ struct DemoAccount
     QString password;
 };
 
+// The tallest page the stand-in draws: the most rows a JPEG may have that the app decodes.
+inline constexpr int kTallestPage = 32767;
+
 // Everything the command line decides. Secrets are generated when not given.
 struct ServiceConfig
 {
@@ -21,6 +24,7 @@ struct ServiceConfig
     QString dataDir;                  // empty: a fresh temporary directory
     int comicCount = 120;
     int longStripPages = 0;           // > 0: the first strip comic's first episode has this many pages
+    int tallPageHeight = 0;           // > 0: some strip pages are this tall (catalogue::pageGeometry)
     quint32 seed = 7;
     qint64 accessTtlSec = 900;
     qint64 refreshTtlSec = 30LL * 24 * 3600;

@@ -3,6 +3,7 @@
 #include "AdMedia.h"
 
 #include "Catalogue.h"
+#include "Settings.h"
 #include "Store.h"
 
 #include <algorithm>
@@ -120,10 +121,17 @@ QString initials(const QString& name)
 
 } // namespace
 
-ImageStore::ImageStore(QString cacheDir, Store& store)
+ImageStore::ImageStore(QString cacheDir, Store& store, const RuntimeSettings& settings)
     : m_dir(std::move(cacheDir))
     , m_store(store)
+    , m_settings(settings)
 {
+}
+
+void ImageStore::forgetSizes()
+{
+    std::lock_guard lock(m_infoMutex);
+    m_info.clear();
 }
 
 QString ImageStore::filePath(const QString& path) const
@@ -222,7 +230,7 @@ std::optional<ImageSpec> ImageStore::describe(const QString& path)
         if (page > pages)
             return std::nullopt;
         const auto layout = row.value(3).toString() == QLatin1String("strip") ? catalogue::Layout::Strip : catalogue::Layout::Pages;
-        const auto geometry = catalogue::pageGeometry(seq, layout, order, page - 1);
+        const auto geometry = catalogue::pageGeometry(seq, layout, order, page - 1, m_settings.tallPageHeight());
         wanted = {ImageSpec::Kind::Page, geometry.width, geometry.height, hue, title, QStringLiteral("Ep %1").arg(order),
                 QStringLiteral("Page %1 / %2").arg(page).arg(pages),
                 QStringLiteral("%1 · page %2 · %3×%4").arg(id).arg(page).arg(geometry.width).arg(geometry.height)};

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 
+class RuntimeSettings;
 class Store;
 
 struct ImageInfo
@@ -39,7 +40,10 @@ struct ImageSpec
 class ImageStore
 {
 public:
-    ImageStore(QString cacheDir, Store& store);
+    ImageStore(QString cacheDir, Store& store, const RuntimeSettings& settings);
+
+    // Sizes learnt so far are asked for again: the tall pages' height changed.
+    void forgetSizes();
 
     // Size of the image at `path`, drawing it if needed; nothing when no such
     // image exists.
@@ -60,6 +64,7 @@ private:
 
     QString m_dir;
     Store& m_store;
+    const RuntimeSettings& m_settings;
     std::mutex m_infoMutex;
     QHash<QString, ImageInfo> m_info;
     std::array<std::mutex, 64> m_renderLocks;

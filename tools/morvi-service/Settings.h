@@ -37,8 +37,13 @@ public:
     CountAsText countAsText() const { return m_countAsText.load(); }
     void setCountAsText(CountAsText mode) { m_countAsText.store(mode); }
 
+    // The rows of the strip pages drawn taller than any renderer's texture; 0: none are.
+    int tallPageHeight() const { return m_tallPageHeight.load(); }
+    void setTallPageHeight(int rows) { m_tallPageHeight.store(rows); }
+
 private:
     std::atomic<qint64> m_avatarDelayMs;
     std::atomic<AppUpdateMode> m_appUpdate;
     std::atomic<CountAsText> m_countAsText{CountAsText::Alternate};
+    std::atomic<int> m_tallPageHeight{0};
 };

@@ -135,11 +135,12 @@ int main(int argc, char** argv)
     // Uploaded pictures are checked against their header first; this caps what a decoder may
     // allocate should a header lie.
     QImageReader::setAllocationLimit(128);
-    ImageStore images(dataDir + QStringLiteral("/images"), *store);
+    RuntimeSettings settings(config.avatarDelayMs, *appUpdateModeFromString(config.appUpdate));
+    settings.setTallPageHeight(config.tallPageHeight);
+    ImageStore images(dataDir + QStringLiteral("/images"), *store, settings);
     PageTokens pageTokens;
     SignatureVerifier signatures(config.signingKey, clock, config.signatureWindowSec);
     AdminState admin(config.admin);
-    RuntimeSettings settings(config.avatarDelayMs, *appUpdateModeFromString(config.appUpdate));
     AvatarUploads uploads(dataDir + QStringLiteral("/uploads"), *store, clock, settings);
     AdMedia adMedia(dataDir + QStringLiteral("/media"));
     ServiceContext ctx{config, clock, *store, accounts, images, pageTokens, signatures, admin, settings, uploads, adMedia, {}, {}, {}};
