@@ -49,6 +49,9 @@ public:
     Q_INVOKABLE void describeChoice(QQuickItem* control, morvi::AccessibleAnnouncer::ChoiceKind kind,
         const QString& stateProperty);
     Q_INVOKABLE void dropDownToggled(QQuickItem* box);
+    /// The control says its value in words (its `accessibleValueText` property: "90%", "3 of 40")
+    /// rather than as the bare number. Call as it is completed.
+    Q_INVOKABLE void describeValue(QQuickItem* control);
 
     Q_INVOKABLE void nameDialog(QObject* popup, const QString& name);
     /// The text a dialog says after its name (a confirmation's question), in the reader's language.
