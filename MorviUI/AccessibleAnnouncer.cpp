@@ -395,6 +395,14 @@ void AccessibleAnnouncer::valueChanged(QQuickItem* item)
     QAccessible::updateAccessibility(&event);
 }
 
+void AccessibleAnnouncer::descriptionChanged(QQuickItem* item)
+{
+    if (!item || !QAccessible::isActive())
+        return;
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
+        sendAtSpiDescriptionChange(accessible, accessible->text(QAccessible::Description));
+}
+
 void AccessibleAnnouncer::selectionChanged(QQuickItem* item)
 {
     if (!item || !QAccessible::isActive())

@@ -88,6 +88,9 @@ public:
 
     /// The item's value (a drop-down list's choice) changed: a reader on it hears the new one.
     Q_INVOKABLE void valueChanged(QQuickItem* item);
+    /// The item's Accessible.description changed: a reader on the item hears the new one. (Qt 6.4's
+    /// own word of the change carries no text, and nothing is said.)
+    Q_INVOKABLE void descriptionChanged(QQuickItem* item);
     /// The item (a tab, a sidebar entry) became selected or stopped being so. Qt passes the
     /// selected state to a screen reader when asked, but tells of no change of it; this does.
     Q_INVOKABLE void selectionChanged(QQuickItem* item);

@@ -817,8 +817,10 @@ Item {
         // moves on.
         property string releasedNote: ""
         function tellReleased(note: string) {
-            if (reaction.activeFocus)
-                reaction.releasedNote = note
+            if (!reaction.activeFocus)
+                return
+            reaction.releasedNote = note
+            AccessibleAnnouncer.descriptionChanged(reaction)
         }
         onActiveFocusChanged: if (!reaction.activeFocus) reaction.releasedNote = ""
         Accessible.description: reaction.releasedNote

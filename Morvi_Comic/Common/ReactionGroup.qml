@@ -118,8 +118,10 @@ Item {
         // moves on.
         property string releasedNote: ""
         function tellReleased(note: string) {
-            if (button.activeFocus)
-                button.releasedNote = note
+            if (!button.activeFocus)
+                return
+            button.releasedNote = note
+            AccessibleAnnouncer.descriptionChanged(button)
         }
         onActiveFocusChanged: if (!button.activeFocus) button.releasedNote = ""
         Accessible.description: button.releasedNote.length > 0 ? button.releasedNote

@@ -28,6 +28,8 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
 using morvi::ComboBoxAccessible;
@@ -48,7 +50,7 @@ const char* const kBox = R"(
         }
     })";
 
-/// Records the state changes sent on the accessibility bus.
+/// Records the state and property changes sent on the accessibility bus.
 class StateChanges : public QObject {
     Q_OBJECT
 public:
@@ -57,6 +59,7 @@ public:
         QString path;
         QString state;
         int on = -1;
+        QString value;
     };
     QList<Change> seen;
 
@@ -64,7 +67,13 @@ public Q_SLOTS:
     void stateChanged(const QDBusMessage& message)
     {
         const QVariantList args = message.arguments();
-        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt() });
+        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt(), {} });
+    }
+    void propertyChanged(const QDBusMessage& message)
+    {
+        const QVariantList args = message.arguments();
+        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt(),
+            args.value(3).value<QDBusVariant>().variant().toString() });
     }
 };
 
@@ -144,6 +153,18 @@ TEST(QtInternalNames, AStateChangeGoesOutOnTheBridgesConnectionUnderTheBridgesPa
         EXPECT_EQ(change.path, path);
         EXPECT_EQ(change.on, 1);
     }
+
+    // A description's change goes out the same way, carrying the text a reader is to hear.
+    StateChanges properties;
+    ASSERT_TRUE(client.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+        QStringLiteral("PropertyChange"), &properties, SLOT(propertyChanged(QDBusMessage))));
+    morvi::sendAtSpiDescriptionChange(accessible, QStringLiteral("Like removed"));
+    ASSERT_TRUE(qml.waitFor([&] {
+        return std::any_of(properties.seen.cbegin(), properties.seen.cend(), [&](const StateChanges::Change& change) {
+            return change.state == QStringLiteral("accessible-description") && change.path == path
+                && change.value == QStringLiteral("Like removed") && change.sender == bridge.baseService();
+        });
+    }, kWait)) << "the kit's description change did not arrive with its text";
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
