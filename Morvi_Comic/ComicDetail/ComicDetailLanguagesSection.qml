@@ -1,10 +1,13 @@
 import QtQuick
 import MorviUI
+import MorviComic.Common
 
 // The comic's languages by name, one per line; nothing at all without any.
 Column {
     id: root
     property var names: []
+    /// The codes the names stand for: a reader hears each in words, never a code spelled out.
+    property var codes: []
 
     visible: names.length > 0
     spacing: 12
@@ -14,8 +17,8 @@ Column {
         width: root.width - 32
         text: qsTr("Languages")
     }
-    // One Tab stop for the list, read with the comic's other facts: the names as the page shows
-    // them, in the reader's language.
+    // One Tab stop for the list, read with the comic's other facts, each language named in the
+    // reader's language.
     Item {
         objectName: "languageList"
         x: 16
@@ -23,7 +26,7 @@ Column {
         height: lines.height
         activeFocusOnTab: root.visible
         Accessible.role: Accessible.StaticText
-        Accessible.name: qsTr("Languages: %1").arg(root.names.join(qsTr(", ")))
+        Accessible.name: Localized.revision, qsTr("Languages: %1").arg(Localized.languageSpokenNames(root.codes).join(qsTr(", ")))
         MorviFocusRing {}
 
         Column {

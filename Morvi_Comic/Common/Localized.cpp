@@ -62,6 +62,11 @@ QStringList Localized::languageNames(const QStringList& codes) const
     return comicLanguageDisplayNames(codes, QLocale());
 }
 
+QStringList Localized::languageSpokenNames(const QStringList& codes) const
+{
+    return comicLanguageSpokenNames(codes, QLocale());
+}
+
 QVariantList Localized::badgeItems(const QStringList& categories, const QStringList& tags) const
 {
     QVariantList out;
