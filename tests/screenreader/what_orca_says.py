@@ -569,8 +569,14 @@ def languages_said():
     """The comic's languages are on the bus as one stop, said by their names in the reader's
     language, never as codes spelled out ("zh")."""
     code = re.compile(r"(?:[:：]\s*|, |、)[a-z]{2,3}(?:[_-][A-Za-z]+)?(?![A-Za-z])")
+    # Missing from the bus altogether is this check's failure, not the walk's end.
+    given_up = bus.settled(10.0)
     stop = yield "the comic's languages", lambda: bus.find(
-        lambda n: spoken(words("Languages: %1"), n.name or "") and bus.has_state(n, pyatspi.STATE_FOCUSABLE))
+        lambda n: spoken(words("Languages: %1"), n.name or "") and bus.has_state(n, pyatspi.STATE_FOCUSABLE)) \
+        or (given_up() and "missing")
+    if stop == "missing":
+        fail("facts.languages", "the comic's languages are no stop on the bus")
+        return
     mark = orca.mark()
     yield "the languages take the focus", lambda: focus_on(stop)
     yield from expect("facts.languages", "the comic's languages, focused", mark, words("Languages: %1"),
