@@ -47,7 +47,8 @@ Item {
     }
 
     // Page Up / Page Down and the arrows scroll the shown page, unless what has the focus takes
-    // them itself; from the tab bar or the sidebar too.
+    // them itself (the sidebar moves through its destinations by the arrows); from the tab bar or
+    // the sidebar too.
     KeyScroller {
         area: root
         content: stacks
