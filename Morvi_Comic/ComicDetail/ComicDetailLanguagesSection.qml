@@ -26,7 +26,7 @@ Column {
         height: lines.height
         activeFocusOnTab: root.visible
         Accessible.role: Accessible.StaticText
-        Accessible.name: Localized.revision, qsTr("Languages: %1").arg(Localized.languageSpokenNames(root.codes).join(qsTr(", ")))
+        Accessible.name: Localized.revision, qsTr("Languages: %1").arg(Localized.spokenLanguages(root.codes, qsTr(", ")))
         MorviFocusRing {}
 
         Column {

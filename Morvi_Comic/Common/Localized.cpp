@@ -62,9 +62,9 @@ QStringList Localized::languageNames(const QStringList& codes) const
     return comicLanguageDisplayNames(codes, QLocale());
 }
 
-QStringList Localized::languageSpokenNames(const QStringList& codes) const
+QString Localized::spokenLanguages(const QStringList& codes, const QString& separator) const
 {
-    return comicLanguageSpokenNames(codes, QLocale());
+    return comicLanguageSpokenNames(codes, QLocale()).join(separator);
 }
 
 QVariantList Localized::badgeItems(const QStringList& categories, const QStringList& tags) const
