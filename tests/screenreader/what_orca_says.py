@@ -584,23 +584,16 @@ def languages_said():
 
 
 def page_slider_said():
-    """The reader's page slider says where the reader is in the episode, not a page number alone."""
-    slider = None
-    for _ in range(3):
-        # The bars may have hidden again meanwhile (the keys then go back to the pages): F6 brings
-        # them back.
-        given_up = bus.settled(8.0)
-        slider = yield "the page slider", lambda: bus.find(
-            lambda n: bus.role_name(n) == "slider" and n.name in said("Page")) or (given_up() and "missing")
-        if slider != "missing":
-            break
-        bus.key(KEY_F6)
-    if slider == "missing":
-        fail("slider.pageOfCount", "the page slider is not on the bus with the reader's bars")
-        return
-    mark = orca.mark()
-    yield "the page slider takes the focus", lambda: focus_on(slider)
-    yield from expect("slider.pageOfCount", "the page slider, focused", mark, words("%1 of %2"))
+    """The reader's page slider says where the reader is in the episode, not a page number alone:
+    reached from the top bar's Back by Tab, as a reader goes on through the reader's controls."""
+    def said_of_slider(line):
+        return "slider" in line and spoken(words("%1 of %2"), line)
+    yield from tab_until("slider.pageOfCount", "the page slider with the page of the episode's count",
+                         lambda line: "slider" in line and (said_of_slider(line) or re.search(r"slider \d+\.?$", line)),
+                         tabs=8)
+    heard = [line for line in orca.heard() if "slider" in line]
+    if heard and not said_of_slider(heard[-1]):
+        fail("slider.pageOfCount", f"the page slider said a page number alone: {heard[-1]!r}")
 
 
 def brightness_said():
