@@ -1,4 +1,5 @@
 #include "MorviUI/AccessibleAnnouncer.h"
+#include "MorviUI/AtSpiRole.h"
 #include "MorviUI/AtSpiStateSignal.h"
 #include "MorviUI/ChoiceAccessible.h"
 #include "MorviUI/ComboBoxAccessible.h"
@@ -185,6 +186,14 @@ void AccessibleAnnouncer::describeChoice(QQuickItem* control, ChoiceKind kind, c
 {
     ChoiceAccessible::takeOver(control,
         kind == Toggle ? ChoiceAccessible::Kind::Toggle : ChoiceAccessible::Kind::Option, stateProperty.toUtf8());
+}
+
+void AccessibleAnnouncer::describeValue(QQuickItem* control)
+{
+    if (control && control->metaObject()->indexOfProperty(kAtSpiValueTextProperty) < 0)
+        qWarning("A control with value words has no %s: %s", kAtSpiValueTextProperty, control->metaObject()->className());
+    else if (control)
+        answerAtSpiRoles();
 }
 
 void AccessibleAnnouncer::dropDownToggled(QQuickItem* box)
@@ -384,6 +393,14 @@ void AccessibleAnnouncer::valueChanged(QQuickItem* item)
         return;
     QAccessibleValueChangeEvent event(item, accessible->text(QAccessible::Value));
     QAccessible::updateAccessibility(&event);
+}
+
+void AccessibleAnnouncer::descriptionChanged(QQuickItem* item)
+{
+    if (!item || !QAccessible::isActive())
+        return;
+    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
+        sendAtSpiDescriptionChange(accessible, accessible->text(QAccessible::Description));
 }
 
 void AccessibleAnnouncer::selectionChanged(QQuickItem* item)

@@ -107,5 +107,13 @@
         <source>This page did not load. Trying again…</source>
         <translation>This page did not load. Trying again…</translation>
     </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 of %2</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1%</translation>
+    </message>
 </context>
 </TS>
