@@ -1,5 +1,4 @@
 #include "MorviUI/AccessibleAnnouncer.h"
-#include "MorviUI/AtSpiRole.h"
 #include "MorviUI/AtSpiStateSignal.h"
 #include "MorviUI/ChoiceAccessible.h"
 #include "MorviUI/ComboBoxAccessible.h"
@@ -186,14 +185,6 @@ void AccessibleAnnouncer::describeChoice(QQuickItem* control, ChoiceKind kind, c
 {
     ChoiceAccessible::takeOver(control,
         kind == Toggle ? ChoiceAccessible::Kind::Toggle : ChoiceAccessible::Kind::Option, stateProperty.toUtf8());
-}
-
-void AccessibleAnnouncer::describeValue(QQuickItem* control)
-{
-    if (control && control->metaObject()->indexOfProperty(kAtSpiValueTextProperty) < 0)
-        qWarning("A control with value words has no %s: %s", kAtSpiValueTextProperty, control->metaObject()->className());
-    else if (control)
-        answerAtSpiRoles();
 }
 
 void AccessibleAnnouncer::dropDownToggled(QQuickItem* box)
@@ -393,14 +384,6 @@ void AccessibleAnnouncer::valueChanged(QQuickItem* item)
         return;
     QAccessibleValueChangeEvent event(item, accessible->text(QAccessible::Value));
     QAccessible::updateAccessibility(&event);
-}
-
-void AccessibleAnnouncer::descriptionChanged(QQuickItem* item)
-{
-    if (!item || !QAccessible::isActive())
-        return;
-    if (QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item))
-        sendAtSpiDescriptionChange(accessible, accessible->text(QAccessible::Description));
 }
 
 void AccessibleAnnouncer::selectionChanged(QQuickItem* item)

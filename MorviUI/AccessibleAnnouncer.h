@@ -49,9 +49,6 @@ public:
     Q_INVOKABLE void describeChoice(QQuickItem* control, morvi::AccessibleAnnouncer::ChoiceKind kind,
         const QString& stateProperty);
     Q_INVOKABLE void dropDownToggled(QQuickItem* box);
-    /// The control says its value in words (its `accessibleValueText` property: "90%", "3 of 40")
-    /// rather than as the bare number. Call as it is completed.
-    Q_INVOKABLE void describeValue(QQuickItem* control);
 
     Q_INVOKABLE void nameDialog(QObject* popup, const QString& name);
     /// The text a dialog says after its name (a confirmation's question), in the reader's language.
@@ -88,9 +85,6 @@ public:
 
     /// The item's value (a drop-down list's choice) changed: a reader on it hears the new one.
     Q_INVOKABLE void valueChanged(QQuickItem* item);
-    /// The item's Accessible.description changed: a reader on the item hears the new one. (Qt 6.4's
-    /// own word of the change carries no text, and nothing is said.)
-    Q_INVOKABLE void descriptionChanged(QQuickItem* item);
     /// The item (a tab, a sidebar entry) became selected or stopped being so. Qt passes the
     /// selected state to a screen reader when asked, but tells of no change of it; this does.
     Q_INVOKABLE void selectionChanged(QQuickItem* item);

@@ -1,14 +1,10 @@
 #include "MorviUI/AtSpiRole.h"
 
 #include <QAccessible>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QPointer>
-
-#include <algorithm>
-#include <initializer_list>
 
 namespace morvi {
 
@@ -20,8 +16,7 @@ namespace {
     const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
 
     // Answers GetRole, GetRoleName and GetLocalizedRoleName for an object whose interface has an
-    // AtSpiRole, and GetAttributes for one whose control has value words, and hands every other
-    // message to the bridge's own handler. A child of that handler,
+    // AtSpiRole, and hands every other message to the bridge's own handler. A child of that handler,
     // so it goes when the bridge does (and its registration with it).
     class RoleAnswers final : public QDBusVirtualObject {
         Q_OBJECT
@@ -45,49 +40,27 @@ namespace {
                     number ? QVariant::fromValue(role->atSpiRole()) : QVariant(role->atSpiRoleName())));
                 return true;
             }
-            if (const QString words = valueWordsAsked(message); !words.isEmpty()) {
-                // The bridge gives a control of Qt Quick no attributes of its own on this Qt.
-                QDBusArgument attributes;
-                attributes.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
-                attributes.beginMapEntry();
-                attributes << QStringLiteral("valuetext") << words;
-                attributes.endMapEntry();
-                attributes.endMap();
-                connection.send(message.createReply(QVariant::fromValue(attributes)));
-                return true;
-            }
             return m_bridge && m_bridge->handleMessage(message, connection);
         }
 
     private:
-        // The interface a question about one object of the bridge's is asked of, or null.
-        static QAccessibleInterface* asked(const QDBusMessage& message, std::initializer_list<QLatin1String> members)
+        static const AtSpiRole* roleAsked(const QDBusMessage& message)
         {
             if (message.type() != QDBusMessage::MethodCallMessage || message.interface() != kAccessible)
                 return nullptr;
             const QString member = message.member();
-            if (std::none_of(members.begin(), members.end(), [&](QLatin1String m) { return member == m; }))
+            if (member != QStringLiteral("GetRole") && member != QStringLiteral("GetRoleName")
+                && member != QStringLiteral("GetLocalizedRoleName"))
                 return nullptr;
             const QString path = message.path();
             if (!path.startsWith(kObjects + QLatin1Char('/')))
                 return nullptr;
             bool isNumber = false;
             const uint id = path.mid(kObjects.size() + 1).toUInt(&isNumber);
-            return isNumber ? QAccessible::accessibleInterface(id) : nullptr;
-        }
-
-        static const AtSpiRole* roleAsked(const QDBusMessage& message)
-        {
-            const auto* role = dynamic_cast<const AtSpiRole*>(asked(message,
-                { QLatin1String("GetRole"), QLatin1String("GetRoleName"), QLatin1String("GetLocalizedRoleName") }));
+            if (!isNumber)
+                return nullptr;
+            const auto* role = dynamic_cast<const AtSpiRole*>(QAccessible::accessibleInterface(id));
             return role && role->atSpiRole() != 0 ? role : nullptr;
-        }
-
-        static QString valueWordsAsked(const QDBusMessage& message)
-        {
-            QAccessibleInterface* accessible = asked(message, { QLatin1String("GetAttributes") });
-            QObject* object = accessible && accessible->isValid() ? accessible->object() : nullptr;
-            return object ? object->property(kAtSpiValueTextProperty).toString() : QString();
         }
 
         QPointer<QDBusVirtualObject> m_bridge;

@@ -21,18 +21,12 @@ public:
     virtual QString atSpiRoleName() const = 0;
 };
 
-/// The object property a control keeps its value's words in ("90%", "3 of 40"): a screen reader is
-/// given them as the object's "valuetext" attribute, which it says in place of the bare number
-/// Qt 6.4's bridge offers (a brightness of 0.9 read as "0.9"). Empty: the number, as the bridge has it.
-inline constexpr char kAtSpiValueTextProperty[] = "accessibleValueText";
-
 /// AT-SPI's number for a toggle button.
 constexpr unsigned kAtSpiToggleButton = 62;
 
-/// Puts the kit's answer to role questions (and to the attributes of a control whose value has
-/// words, kAtSpiValueTextProperty) in front of the bridge, once the bridge is on the bus; does
-/// nothing before that, or when it is in place already. Call whenever an interface with an
-/// AtSpiRole, or a control with value words, is made.
+/// Puts the kit's answer to role questions in front of the bridge, once the bridge is on the bus;
+/// does nothing before that, or when it is in place already. Call whenever an interface with an
+/// AtSpiRole is made.
 void answerAtSpiRoles();
 
 } // namespace morvi

@@ -38,39 +38,24 @@ Q_DECLARE_METATYPE(AtSpiReference)
 
 namespace morvi {
 
-namespace {
-
-    // Sends an object event of the given kind (`member`) for the object, as the bridge would.
-    void sendObjectEvent(QAccessibleInterface* object, const QString& member, const QString& detail, int detail1,
-        const QVariant& value)
-    {
-        if (!object || !object->isValid() || !QAccessible::isActive())
-            return;
-        // The bridge names its connection to the accessibility bus "a11y"; a client matches an
-        // event to the application by that connection and to the object by the bridge's path for it.
-        const QDBusConnection bus(QStringLiteral("a11y"));
-        if (!bus.isConnected())
-            return;
-        static const QMetaType registered = qDBusRegisterMetaType<AtSpiReference>();
-        Q_UNUSED(registered);
-
-        const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(object));
-        QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), member);
-        const AtSpiReference none { bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/null")) };
-        signal.setArguments({ detail, detail1, 0, QVariant::fromValue(QDBusVariant(value)), QVariant::fromValue(none) });
-        bus.send(signal);
-    }
-
-} // namespace
-
 void sendAtSpiStateChange(QAccessibleInterface* object, const QString& state, bool on)
 {
-    sendObjectEvent(object, QStringLiteral("StateChanged"), state, on ? 1 : 0, 0);
-}
+    if (!object || !object->isValid() || !QAccessible::isActive())
+        return;
+    // The bridge names its connection to the accessibility bus "a11y"; a client matches an event
+    // to the application by that connection and to the object by the bridge's path for it.
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected())
+        return;
+    static const QMetaType registered = qDBusRegisterMetaType<AtSpiReference>();
+    Q_UNUSED(registered);
 
-void sendAtSpiDescriptionChange(QAccessibleInterface* object, const QString& description)
-{
-    sendObjectEvent(object, QStringLiteral("PropertyChange"), QStringLiteral("accessible-description"), 0, description);
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(object));
+    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"),
+        QStringLiteral("StateChanged"));
+    const AtSpiReference none { bus.baseService(), QDBusObjectPath(QStringLiteral("/org/a11y/atspi/null")) };
+    signal.setArguments({ state, on ? 1 : 0, 0, QVariant::fromValue(QDBusVariant(0)), QVariant::fromValue(none) });
+    bus.send(signal);
 }
 
 } // namespace morvi

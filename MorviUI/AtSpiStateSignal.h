@@ -16,9 +16,4 @@ namespace morvi {
 /// object is now `on`.
 void sendAtSpiStateChange(QAccessibleInterface* object, const QString& state, bool on);
 
-/// Tells a listening screen reader that the object's description is now `description`, which it
-/// says when the object is the one it is on. The bridge (6.4) sends this change with the object in
-/// place of the text, and the desktop's screen reader then says nothing.
-void sendAtSpiDescriptionChange(QAccessibleInterface* object, const QString& description);
-
 } // namespace morvi

@@ -17,11 +17,6 @@ Slider {
     // without them a screen reader is told every slider runs from 0 to 0.
     readonly property real minimumValue: slider.from
     readonly property real maximumValue: slider.to
-    /// The value as a reader should hear it ("90%", "3 of 40"), in the reader's language; empty
-    /// for the bare number. Qt hands a reader only the number, which for a fraction or a position
-    /// in a count says too little.
-    property string accessibleValueText: ""
-    Component.onCompleted: AccessibleAnnouncer.describeValue(slider)
 
     value: slider.current
     onValueChanged: {

@@ -47,27 +47,23 @@ Item {
     }
 
     // Page Up / Page Down and the arrows scroll the shown page, unless what has the focus takes
-    // them itself (the sidebar moves through its destinations by the arrows); from the tab bar or
-    // the sidebar too.
+    // them itself; from the tab bar or the sidebar too.
     KeyScroller {
         area: root
         content: stacks
     }
 
-    // The chrome of the layout: a tab bar below the destinations, or a sidebar beside them. Both
-    // lie above the stacks (z), so they take their own presses whatever a page draws or slides
-    // beyond its pane; each stands where it is read in Tab order, which follows the items' order
-    // here: the sidebar before the page it stands left of, the tab bar after the page it is drawn
-    // under (barLayout, below).
+    // The chrome of the layout: a tab bar below the destinations, or a sidebar beside them.
     readonly property real sidebarWidth: Math.min(320, Math.max(220, root.width * 0.28))
     readonly property real tabBarHeight: 56
     Loader {
-        id: sidebarLayout
+        id: layout
         objectName: "routerLayout"
         anchors.fill: parent
+        // Above the stacks: the tab bar and the sidebar take their own presses whatever a page
+        // draws or slides beyond its pane.
         z: 1
-        active: root.router.splitLayout
-        sourceComponent: splitLayout
+        sourceComponent: root.router.splitLayout ? splitLayout : tabLayout
     }
 
     Component {
@@ -171,15 +167,6 @@ Item {
             }
         }
         // qmllint enable unqualified
-    }
-
-    Loader {
-        id: barLayout
-        objectName: "routerLayout"
-        anchors.fill: parent
-        z: 1
-        active: !root.router.splitLayout
-        sourceComponent: tabLayout
     }
 
     // A sheet finds its window when it is made, so it is made once the interface has one. The

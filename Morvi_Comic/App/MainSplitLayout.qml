@@ -50,28 +50,15 @@ Item {
             spacing: 2
 
             Repeater {
-                id: sidebarRows
                 model: root.router.tabs
                 SidebarRow {
-                    id: sidebarRow
                     required property var modelData
-                    required property int index
                     objectName: "sidebarRow_" + modelData.rawValue
                     width: parent.width
                     title: qsTr(modelData.title)
                     symbol: modelData.symbol
                     selected: root.router.selectedTab === modelData.index // qmllint disable unqualified
                     onClicked: root.router.chooseTab(modelData.index) // qmllint disable unqualified
-                    // The arrows move through the destinations, as through any group of choices,
-                    // round from the last to the first; Space or Return chooses one.
-                    Keys.onDownPressed: sidebarRow.moveBy(1)
-                    Keys.onUpPressed: sidebarRow.moveBy(-1)
-                    function moveBy(step: int) {
-                        const count = sidebarRows.count // qmllint disable unqualified
-                        const next = sidebarRows.itemAt((sidebarRow.index + step + count) % count) // qmllint disable unqualified
-                        if (next)
-                            next.forceActiveFocus(Qt.TabFocusReason)
-                    }
                 }
             }
         }

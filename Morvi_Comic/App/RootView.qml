@@ -128,11 +128,6 @@ Item {
         // The shown page takes the focus before the account screens go: with them would go the
         // focus, and the interface's navigation stack would catch it first.
         root.focusContent()
-        // Hidden before they go: taken down while shown, each of their items was told to a reader
-        // as shown again, nameless, as it left the window, and a reader signing in heard an empty
-        // "notification." (the signed-out notice) and an empty pane.
-        if (content.item)
-            content.item.visible = false
         content.sourceComponent = null
     }
 

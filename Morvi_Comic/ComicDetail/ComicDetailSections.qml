@@ -307,7 +307,6 @@ Column {
         objectName: "languagesSection"
         width: root.width
         names: root.comic.languageNames !== undefined ? root.comic.languageNames : []
-        codes: root.comic.languages !== undefined ? root.comic.languages : []
     }
 
     // 16. Latest comments, always.

@@ -561,7 +561,6 @@ Item {
                                         // The reader's choice, shown while the service has not confirmed it.
                                         opacity: root.viewModel.likePending ? 0.6 : 1
                                         onClicked: root.viewModel.startToggleLike()
-                                        onActiveChanged: if (!active) tolimoButton.tellReleased(qsTr("Like removed"))
                                         leftRadius: 22
                                     }
                                     Rectangle {
@@ -581,7 +580,6 @@ Item {
                                             + (root.viewModel.tolimoPending ? ", " + qsTr("not confirmed yet") : "")
                                         opacity: root.viewModel.tolimoPending ? 0.6 : 1
                                         onClicked: root.viewModel.startToggleTolimo()
-                                        onActiveChanged: if (!active) likeButton.tellReleased(qsTr("Tolimo removed"))
                                         rightRadius: 22
                                     }
                                 }
@@ -812,18 +810,6 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: reaction.accessibleName
         Accessible.onPressAction: reaction.clicked()
-        // The other reaction, taken back by this one's press, is said on this one, which the
-        // reader is on: the other, unfocused, changes without a word. Said once, until the reader
-        // moves on.
-        property string releasedNote: ""
-        function tellReleased(note: string) {
-            if (!reaction.activeFocus)
-                return
-            reaction.releasedNote = note
-            AccessibleAnnouncer.descriptionChanged(reaction)
-        }
-        onActiveFocusChanged: if (!reaction.activeFocus) reaction.releasedNote = ""
-        Accessible.description: reaction.releasedNote
         // A reader hears it checked while given, and hears it change.
         Component.onCompleted: AccessibleAnnouncer.describeChoice(reaction, AccessibleAnnouncer.Toggle, "active")
         Keys.onReturnPressed: reaction.clicked()

@@ -18,8 +18,6 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: qsTr("Episode %1: %2").arg(root.order).arg(root.title) + (root.isRead ? ", " + qsTr("Read") : "")
-    // Its length, as the card shows it under the cover.
-    Accessible.description: qsTr("%n page(s)", "", Number(root.pagesCount))
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

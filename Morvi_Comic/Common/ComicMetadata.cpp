@@ -3,9 +3,6 @@
 #include <QHash>
 #include <QtGlobal>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 namespace morvi {
 
 QList<ComicListMetadataBadgeItem> ComicListMetadataBadgeItem::items(const QStringList& categories, const QStringList& tags)
@@ -61,37 +58,6 @@ QStringList comicLanguageDisplayNames(const QStringList& codes, const QLocale& l
         const QString trimmed = code.trimmed();
         if (!trimmed.isEmpty())
             out.append(comicLanguageDisplayName(trimmed, locale, bundle));
-    }
-    return out;
-}
-
-QStringList comicLanguageSpokenNames(const QStringList& codes, const QLocale& locale, const StringBundle& bundle)
-{
-    QString language = QLocale::languageToCode(locale.language());
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        language = QStringLiteral("en");
-    // The script tells Simplified from Traditional Chinese.
-    if (locale.script() != QLocale::AnyScript)
-        language += QLatin1Char('-') + QLocale::scriptToCode(locale.script());
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale reader = icu::Locale::forLanguageTag(language.toStdString(), status);
-    QStringList out;
-    for (const QString& code : codes) {
-        const QString trimmed = code.trimmed();
-        if (trimmed.isEmpty())
-            continue;
-        const QString normalized = trimmed.toLower().replace(QLatin1Char('-'), QLatin1Char('_'));
-        if (languageTable().contains(normalized) || U_FAILURE(status)) {
-            out.append(comicLanguageDisplayName(trimmed, locale, bundle));
-            continue;
-        }
-        icu::UnicodeString name;
-        icu::Locale(normalized.toStdString().c_str()).getDisplayLanguage(reader, name);
-        const QString named(reinterpret_cast<const QChar*>(name.getBuffer()), name.length());
-        // ICU gives back the code itself for one that names no language it knows.
-        out.append(named.isEmpty() || named.compare(normalized.section(QLatin1Char('_'), 0, 0), Qt::CaseInsensitive) == 0
-                ? trimmed
-                : named);
     }
     return out;
 }

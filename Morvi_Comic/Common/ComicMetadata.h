@@ -59,11 +59,4 @@ QString comicLanguageDisplayName(const QString& code, const QLocale& locale = QL
 QStringList comicLanguageDisplayNames(const QStringList& codes, const QLocale& locale = QLocale(),
     const StringBundle& bundle = StringBundle::main());
 
-/// The names a reader hears for the codes, in order, blanks dropped: a code the table holds by its
-/// display name, and any other that names a language by that language's name in the language
-/// `locale` names ("zh": "Chinese", "中文"), where its display name would be the code spelled out
-/// letter by letter; a code that names no language comes back as it was written.
-QStringList comicLanguageSpokenNames(const QStringList& codes, const QLocale& locale = QLocale(),
-    const StringBundle& bundle = StringBundle::main());
-
 } // namespace morvi

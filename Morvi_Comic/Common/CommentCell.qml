@@ -121,10 +121,6 @@ Item {
             // Where the comments are listed, each is one Tab stop saying who wrote it, when, and
             // what; the name and time above are not stops of their own.
             tabStop: root.reactionsInteractive && !root.isCompact
-            // A preview's comment is an item of the page's list of comments, not a label of the
-            // page: the desktop's screen reader reads a pane's labels with its name as it is
-            // entered, and ran the newest comment into the comic's description.
-            Accessible.role: root.isCompact ? Accessible.ListItem : Accessible.StaticText
             spokenText: Localized.revision, Localized.format(QT_TR_NOOP("%1, %2: %3"),
                 [root.displayName, time.text, root.content]) + (root.stateNote.length > 0 ? ", " + root.stateNote : "")
             lineLimit: root.isCompact ? 3 : 0

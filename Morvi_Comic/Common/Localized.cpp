@@ -62,11 +62,6 @@ QStringList Localized::languageNames(const QStringList& codes) const
     return comicLanguageDisplayNames(codes, QLocale());
 }
 
-QString Localized::spokenLanguages(const QStringList& codes, const QString& separator) const
-{
-    return comicLanguageSpokenNames(codes, QLocale()).join(separator);
-}
-
 QVariantList Localized::badgeItems(const QStringList& categories, const QStringList& tags) const
 {
     QVariantList out;

@@ -46,9 +46,6 @@ public:
     Q_INVOKABLE QString commentTime(const QString& timestamp) const;
     Q_INVOKABLE QString languageName(const QString& code) const;
     Q_INVOKABLE QStringList languageNames(const QStringList& codes) const;
-    /// The names a reader hears for the codes (comicLanguageSpokenNames), one text, each name
-    /// after the first following `separator`.
-    Q_INVOKABLE QString spokenLanguages(const QStringList& codes, const QString& separator) const;
     /// Chips of a comic: categories first, then tags (comicListMetadataBadgeItem values).
     Q_INVOKABLE QVariantList badgeItems(const QStringList& categories, const QStringList& tags) const;
 

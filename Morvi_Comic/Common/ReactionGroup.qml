@@ -41,7 +41,6 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
 
         Reaction {
-            id: likeReaction
             objectName: "likeButton"
             small: root.small
             interactive: root.interactive
@@ -56,7 +55,6 @@ Item {
                 ? (Localized.revision, Localized.format(QT_TR_NOOP("Like %1's comment, %2"), [root.author, root.likeCount]))
                 : qsTr("Like")
             onClicked: root.likeTapped()
-            onIsOnChanged: if (!isOn) tolimoReaction.tellReleased(qsTr("Like removed"))
         }
         Rectangle {
             anchors.verticalCenter: parent.verticalCenter
@@ -65,7 +63,6 @@ Item {
             color: MorviColors.separator
         }
         Reaction {
-            id: tolimoReaction
             objectName: "tolimoButton"
             small: root.small
             interactive: root.interactive
@@ -80,7 +77,6 @@ Item {
                 ? (Localized.revision, Localized.format(QT_TR_NOOP("Hmm at %1's comment, %2"), [root.author, root.tolimoCount]))
                 : qsTr("Hmm")
             onClicked: root.tolimoTapped()
-            onIsOnChanged: if (!isOn) likeReaction.tellReleased(qsTr("Hmm removed"))
         }
     }
 
@@ -113,19 +109,7 @@ Item {
 
         Accessible.role: button.interactive ? Accessible.Button : Accessible.StaticText
         Accessible.name: button.spokenName
-        // The other reaction, taken back by this one's press, is said on this one, which the
-        // reader is on: the other, unfocused, changes without a word. Said once, until the reader
-        // moves on.
-        property string releasedNote: ""
-        function tellReleased(note: string) {
-            if (!button.activeFocus)
-                return
-            button.releasedNote = note
-            AccessibleAnnouncer.descriptionChanged(button)
-        }
-        onActiveFocusChanged: if (!button.activeFocus) button.releasedNote = ""
-        Accessible.description: button.releasedNote.length > 0 ? button.releasedNote
-                                                               : button.nameHoldsCount ? "" : countText.text
+        Accessible.description: button.nameHoldsCount ? "" : countText.text
         Accessible.onPressAction: button.clicked()
         // A reader hears a reaction it can give as checked while given, and hears it change;
         // one it can only read stays a text.

@@ -27,8 +27,6 @@ MorviSlider {
         restoreMode: Binding.RestoreNone
     }
     Accessible.name: qsTr("Page")
-    // Where the reader is within the episode, not a page number alone.
-    accessibleValueText: qsTr("%1 of %2").arg(Math.round(slider.value)).arg(slider.viewModel.episodePageCount)
     // Home and End go to the episode's ends, loading the pages still missing.
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Home)

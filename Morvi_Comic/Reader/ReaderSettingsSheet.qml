@@ -143,7 +143,6 @@ MorviSheet {
                     to: 1.0
                     current: root.viewModel.brightness
                     Accessible.name: qsTr("Brightness")
-                    accessibleValueText: qsTr("%1%").arg(Math.round(value * 100))
                     onValueEdited: root.viewModel.brightness = value
                 }
                 SymbolIcon {

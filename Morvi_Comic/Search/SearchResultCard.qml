@@ -23,9 +23,6 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: Localized.format("%1 by %2", [root.title, root.authorsText])
-    // The counts the card shows by their symbols alone, said with what each counts.
-    Accessible.description: qsTr("%1 reads, %2 bookmarks, %3 likes").arg(Localized.compactNumber(root.totalReads))
-        .arg(Localized.compactNumber(root.totalBookmarks)).arg(Localized.compactNumber(root.totalLikes))
     Accessible.onPressAction: root.clicked()
     Keys.onReturnPressed: root.clicked()
     Keys.onEnterPressed: root.clicked()

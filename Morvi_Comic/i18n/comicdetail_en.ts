@@ -126,17 +126,5 @@
         <source>No Folders</source>
         <translation>No Folders</translation>
     </message>
-    <message>
-        <source>Tolimo removed</source>
-        <translation>Tolimo removed</translation>
-    </message>
-    <message>
-        <source>Languages: %1</source>
-        <translation>Languages: %1</translation>
-    </message>
-    <message>
-        <source>, </source>
-        <translation>, </translation>
-    </message>
 </context>
 </TS>

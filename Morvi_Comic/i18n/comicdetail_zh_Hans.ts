@@ -125,17 +125,5 @@
         <source>No Folders</source>
         <translation>没有收藏夹</translation>
     </message>
-    <message>
-        <source>Tolimo removed</source>
-        <translation>已取消托利莫</translation>
-    </message>
-    <message>
-        <source>Languages: %1</source>
-        <translation>语言：%1</translation>
-    </message>
-    <message>
-        <source>, </source>
-        <translation>、</translation>
-    </message>
 </context>
 </TS>

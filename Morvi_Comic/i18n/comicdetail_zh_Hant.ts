@@ -125,17 +125,5 @@
         <source>No Folders</source>
         <translation>沒有收藏夾</translation>
     </message>
-    <message>
-        <source>Tolimo removed</source>
-        <translation>已取消托利莫</translation>
-    </message>
-    <message>
-        <source>Languages: %1</source>
-        <translation>語言：%1</translation>
-    </message>
-    <message>
-        <source>, </source>
-        <translation>、</translation>
-    </message>
 </context>
 </TS>

@@ -338,13 +338,5 @@
         <source>Reply to %1</source>
         <translation>Reply to %1</translation>
     </message>
-    <message>
-        <source>Like removed</source>
-        <translation>Like removed</translation>
-    </message>
-    <message>
-        <source>Hmm removed</source>
-        <translation>Hmm removed</translation>
-    </message>
 </context>
 </TS>

@@ -337,13 +337,5 @@
         <source>Reply to %1</source>
         <translation>回复%1</translation>
     </message>
-    <message>
-        <source>Like removed</source>
-        <translation>已取消喜欢</translation>
-    </message>
-    <message>
-        <source>Hmm removed</source>
-        <translation>已取消疑惑</translation>
-    </message>
 </context>
 </TS>

@@ -337,13 +337,5 @@
         <source>Reply to %1</source>
         <translation>回覆%1</translation>
     </message>
-    <message>
-        <source>Like removed</source>
-        <translation>已取消喜歡</translation>
-    </message>
-    <message>
-        <source>Hmm removed</source>
-        <translation>已取消疑惑</translation>
-    </message>
 </context>
 </TS>

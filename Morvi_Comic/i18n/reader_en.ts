@@ -107,13 +107,5 @@
         <source>This page did not load. Trying again…</source>
         <translation>This page did not load. Trying again…</translation>
     </message>
-    <message>
-        <source>%1 of %2</source>
-        <translation>%1 of %2</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1%</translation>
-    </message>
 </context>
 </TS>

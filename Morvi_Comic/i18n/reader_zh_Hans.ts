@@ -107,13 +107,5 @@
         <source>This page did not load. Trying again…</source>
         <translation>此页面未能加载，正在重试…</translation>
     </message>
-    <message>
-        <source>%1 of %2</source>
-        <translation>第 %1 页，共 %2 页</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1%</translation>
-    </message>
 </context>
 </TS>

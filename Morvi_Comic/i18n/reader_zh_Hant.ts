@@ -107,13 +107,5 @@
         <source>This page did not load. Trying again…</source>
         <translation>此頁面未能載入，正在重試…</translation>
     </message>
-    <message>
-        <source>%1 of %2</source>
-        <translation>第 %1 頁，共 %2 頁</translation>
-    </message>
-    <message>
-        <source>%1%</source>
-        <translation>%1%</translation>
-    </message>
 </context>
 </TS>

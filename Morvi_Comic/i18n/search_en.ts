@@ -111,9 +111,5 @@
         <source>Filters are on</source>
         <translation>Filters are on</translation>
     </message>
-    <message>
-        <source>%1 reads, %2 bookmarks, %3 likes</source>
-        <translation>%1 reads, %2 bookmarks, %3 likes</translation>
-    </message>
 </context>
 </TS>

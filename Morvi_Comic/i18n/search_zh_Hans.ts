@@ -111,9 +111,5 @@
         <source>Filters are on</source>
         <translation>已启用筛选</translation>
     </message>
-    <message>
-        <source>%1 reads, %2 bookmarks, %3 likes</source>
-        <translation>阅读 %1，收藏 %2，喜欢 %3</translation>
-    </message>
 </context>
 </TS>

@@ -111,9 +111,5 @@
         <source>Filters are on</source>
         <translation>已啟用篩選</translation>
     </message>
-    <message>
-        <source>%1 reads, %2 bookmarks, %3 likes</source>
-        <translation>閱讀 %1，收藏 %2，喜歡 %3</translation>
-    </message>
 </context>
 </TS>

@@ -218,46 +218,6 @@ TEST_F(RouterViewTest, TabsBelowTheSizeClassWidthASidebarFromItAndTheSelectionSu
     EXPECT_EQ(otherRow->findChild<QQuickItem*>(QStringLiteral("rowBackground"))->property("color").value<QColor>().alpha(), 0);
 }
 
-// Tab goes through the interface in the order it is drawn: in the narrow layout the page comes
-// before the tab bar drawn under it, in the wide one the sidebar, left of the page, before it. In
-// the sidebar the arrows move through the destinations, round from the last to the first, without
-// choosing one.
-TEST_F(RouterViewTest, TabFollowsWhatIsDrawnAndTheArrowsMoveThroughTheSidebar)
-{
-    const auto firstReached = [&]() -> QString {
-        QQuickItem* stacks = find("tabStacks");
-        QQuickItem* item = qml.window()->contentItem();
-        for (int i = 0; i < 200; ++i) {
-            item = item->nextItemInFocusChain(true);
-            if (!item || item == qml.window()->contentItem())
-                break;
-            if (stacks->isAncestorOf(item))
-                return QStringLiteral("page");
-            if (item->objectName().startsWith(QLatin1String("tab_")) || item->objectName().startsWith(QLatin1String("sidebarRow_")))
-                return QStringLiteral("navigation");
-        }
-        return QStringLiteral("neither");
-    };
-    ASSERT_FALSE(router->splitLayout());
-    EXPECT_EQ(firstReached(), QStringLiteral("page"));
-    resize(1180, 820);
-    ASSERT_TRUE(router->splitLayout());
-    EXPECT_EQ(firstReached(), QStringLiteral("navigation"));
-
-    find("sidebarRow_home")->forceActiveFocus(Qt::TabFocusReason);
-    const struct {
-        Qt::Key key;
-        const char* reached;
-    } steps[] = { { Qt::Key_Down, "sidebarRow_leaderboard" }, { Qt::Key_Down, "sidebarRow_library" },
-        { Qt::Key_Down, "sidebarRow_search" }, { Qt::Key_Down, "sidebarRow_home" }, { Qt::Key_Up, "sidebarRow_search" } };
-    for (const auto& step : steps) {
-        SCOPED_TRACE(step.reached);
-        qml.keyClick(step.key);
-        EXPECT_TRUE(find(step.reached)->hasActiveFocus());
-        EXPECT_EQ(router->selectedTab(), AppTab::Home);
-    }
-}
-
 // A page taller than the space above the tab bar (a long feed, a comic page) scrolls under the
 // bar, never over it: the bar stays drawn whole.
 TEST_F(RouterViewTest, APageTallerThanItsSpaceLeavesTheTabBarWhole)

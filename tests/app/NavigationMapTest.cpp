@@ -667,18 +667,7 @@ TEST_P(NavigationMap, TheKeysScrollHomeAndTheLists)
         qml.settle();
         const qreal paged = at();
         EXPECT_GT(paged, start + view->height() / 2);
-        QQuickItem* focused = qml.window()->activeFocusItem();
-        if (focused && focused->objectName().startsWith(QLatin1String("sidebarRow_"))) {
-            // In the sidebar the arrows move through the destinations, and the page stays.
-            qml.keyClick(Qt::Key_Up);
-            qml.settle();
-            EXPECT_NE(qml.window()->activeFocusItem(), focused);
-            EXPECT_NEAR(at(), paged, 0.5);
-            qml.keyClick(Qt::Key_Down);
-            qml.settle();
-            EXPECT_EQ(qml.window()->activeFocusItem(), focused);
-            EXPECT_NEAR(at(), paged, 0.5);
-        } else if (rows) {
+        if (rows) {
             qml.keyClick(Qt::Key_Down);
             qml.settle();
             EXPECT_GE(at(), paged - 0.5) << "the arrows go on from where the page key led";
@@ -698,8 +687,7 @@ TEST_P(NavigationMap, TheKeysScrollHomeAndTheLists)
     selectDestination("home");
     if (HasFatalFailure())
         return;
-    // Straight after choosing the destination, with the focus still on the tab bar or sidebar: the
-    // page keys scroll the page from there.
+    // Straight after choosing the destination, with the focus still on the tab bar or sidebar.
     scrolls("homeFeed", false);
     tapIn("latestUpdatesRail", "railHeader");
     if (HasFatalFailure())

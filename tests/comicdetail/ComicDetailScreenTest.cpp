@@ -16,13 +16,11 @@
 #include "MorviUI/BookmarkFolderSelection.h"
 #include "MorviUI/MorviLayout.h"
 #include "fakes/RecordingAPIClient.h"
-#include "support/AccessibilityWalker.h"
 #include "support/FakeHttpServer.h"
 #include "support/PictureContrast.h"
 #include "support/QmlTestHarness.h"
 #include "support/SidewaysScrolling.h"
 
-#include <QAccessible>
 #include <QJSValue>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -310,48 +308,6 @@ TEST_F(ComicDetailScreenTest, ReactionsAndTheBookmarkSheetWorkFromTheKeyboardToo
     s.bookmarks->listFoldersCalls.release(FoldersListData { { makeFolder("f1"), makeFolder("f2", true) }, {}, 2 });
     qml.settle();
     EXPECT_EQ(sheet->property("selectedFolderId").toString(), "f2");
-}
-
-// Giving one reaction takes the other back. The reader on the reaction just given hears that the
-// other went, on the button they are on (the other, unfocused, changes without a word), once:
-// moving on leaves the button as it was.
-TEST_F(ComicDetailScreenTest, AReactionGivenInPlaceOfTheOtherSaysTheOtherWasTakenBack)
-{
-    enableAccessibility();
-    answerFull();
-    s.comics->tolimoComicCalls.answer({});
-    s.comics->likeComicCalls.answer({});
-    loadPage();
-    qml.settle();
-    ASSERT_TRUE(vm->isLiked());
-    const auto description = [&](const char* name) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(qml.find(QString::fromLatin1(name)));
-        return accessible ? accessible->text(QAccessible::Description) : QStringLiteral("(no interface)");
-    };
-    const struct {
-        const char* pressed;
-        const char* other;
-        const char* said;
-    } cases[] = { { "tolimoButton", "likeButton", "Like removed" }, { "likeButton", "tolimoButton", "Tolimo removed" } };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.pressed);
-        qml.find(QString::fromLatin1(c.pressed))->forceActiveFocus(Qt::TabFocusReason);
-        qml.keyClick(Qt::Key_Space);
-        qml.settle();
-        EXPECT_EQ(description(c.pressed), QString::fromLatin1(c.said));
-        EXPECT_EQ(description(c.other), QString());
-        // Moving on: said once.
-        qml.find(QString::fromLatin1(c.other))->forceActiveFocus(Qt::TabFocusReason);
-        EXPECT_EQ(description(c.pressed), QString());
-    }
-    // A reaction taken back by its own press says nothing more than its state.
-    qml.find("likeButton")->forceActiveFocus(Qt::TabFocusReason);
-    s.comics->unlikeComicCalls.answer({});
-    qml.keyClick(Qt::Key_Space);
-    qml.settle();
-    EXPECT_FALSE(vm->isLiked());
-    EXPECT_EQ(description("likeButton"), QString());
-    EXPECT_EQ(description("tolimoButton"), QString());
 }
 
 // Every button of the page answers the pointer as the kit's buttons do: its ground changes while

@@ -70,25 +70,6 @@ TEST(ComicLanguageDisplayName, TableLookupWithTrimmingCaseAndHyphens)
         (QStringList { QStringLiteral("English"), QStringLiteral("xx"), QStringLiteral("English") }));
 }
 
-// What a reader hears: the table's names, and a code the table does not hold named in the
-// reader's language when it names a language, never spelled out letter by letter.
-TEST(ComicLanguageSpokenNames, TheTablesNamesElseTheLanguageInTheReadersWordsElseTheCode)
-{
-    const StringBundle bundle(QStringLiteral(":/test-i18n"));
-    const QLocale en(QStringLiteral("en_US"));
-    const QLocale hans(QLocale::Chinese, QLocale::SimplifiedHanScript, QLocale::China);
-    const QLocale hant(QLocale::Chinese, QLocale::TraditionalHanScript, QLocale::Taiwan);
-    const QStringList codes { QStringLiteral("EN"), QStringLiteral(" zh "), QStringLiteral("vi"), QStringLiteral("Fr-CA"),
-        QStringLiteral(" "), QStringLiteral("xq") };
-    EXPECT_EQ(comicLanguageSpokenNames(codes, en, bundle),
-        (QStringList { "English", "Chinese", "Vietnamese", "French", "xq" }));
-    EXPECT_EQ(comicLanguageSpokenNames(codes, hans, bundle),
-        (QStringList { QString::fromUtf8("英语"), QString::fromUtf8("中文"), QString::fromUtf8("越南语"),
-            QString::fromUtf8("法语"), "xq" }));
-    EXPECT_EQ(comicLanguageSpokenNames(codes, hant, bundle).at(1), QString::fromUtf8("中文"));
-    EXPECT_EQ(comicLanguageSpokenNames(codes, hant, bundle).at(2), QString::fromUtf8("越南文"));
-}
-
 TEST(ChipLayouts, ARowOfChipsInOrderOrNothingAndAFlowThatWraps)
 {
     test::QmlTestHarness qml;

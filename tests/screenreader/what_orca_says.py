@@ -12,8 +12,7 @@
 #     comment, nor the navigation, is spoken before them;
 #   - the comments: "No comments yet" where there are none; each comment one Tab stop saying who
 #     wrote it, when and what; its reactions named with it ("Like Kai's comment, 3"); a comment
-#     and a reply posted are said and hold the focus; back on the comic's page, its pane is not
-#     said with the newest comment;
+#     and a reply posted are said and hold the focus;
 #   - on from Read, the statistics are said with their numbers and the MC code with its value;
 #   - a pushed screen (the comments) and a sheet (the bookmark's) are said by their names as they
 #     open; the bookmark sheet's folders are choices, said chosen;
@@ -26,17 +25,7 @@
 #   - the search field is spoken with its placeholder while empty, and by its query, without the
 #     placeholder, once it holds one;
 #   - the log-out confirmation says its question and no unnamed group, and after it the sign-in
-#     screen says the reader signed out;
-#   - in the wide layout Down and Up move through the sidebar's destinations; in the narrow one the
-#     page comes before the tab bar drawn under it;
-#   - the second reaction given in place of Like says that Like went; an episode card says its
-#     pages, a search result card its counts, the comic's languages their names in the reader's
-#     words;
-#   - the page slider says "3 of 40", the brightness a percentage;
-#   - signing in again says nothing that names nothing (an empty notification, an empty pane);
-#   - the reading history is said as it opens, and Escape puts the reader back on what opened it;
-#   - a folder made: the sheet and its name field are said, and the folder made is said and holds
-#     the focus.
+#     screen says the reader signed out.
 # A failed check is reported and the walk goes on; a step whose precondition never comes (a screen
 # that does not open) ends it.
 import ctypes
@@ -206,13 +195,13 @@ def window_active():
 
 
 def comment_texts():
-    """The texts of the comments on the page: the labels and items after its Comments heading."""
+    """The texts of the comments on the page: the labels after its Comments heading."""
     after, texts = False, []
     for node in bus.walk():
         name = node.name or ""
         if bus.role_name(node) == "heading" and name in said("Comments"):
             after = True
-        elif after and bus.role_name(node) in ("label", "list item") and len(name) > 12:
+        elif after and bus.role_name(node) == "label" and len(name) > 12:
             texts.append(name)
     return texts
 
@@ -261,11 +250,9 @@ def walk():
     activate_window()
     yield "the app's window is active", window_active
     # Sign in, as the journey does.
-    mark = orca.mark()
     yield from bus.fill_sign_in(ears)
     bus.key(bus.KEY_RETURN)
     yield "signed in: Home", lambda: bus.find(lambda n: bus.role_name(n) == "heading" and n.name in said("Home"))
-    yield from nothing_nameless("signIn.first", "signing in", mark)
 
     # The destination shown says it is selected; another does not.
     home = yield "the Home entry", lambda: destination("Home")
@@ -273,10 +260,6 @@ def walk():
     yield "the Home entry takes the focus", lambda: focus_on(home)
     yield from expect("selected.destination", "the Home entry, focused", mark,
                       [re.escape(n) for n in said("Home")], SELECTED)
-    if NARROW:
-        yield from tab_bar_after_page()
-    else:
-        yield from sidebar_arrows()
 
     # A destination chosen: the reader is put where it begins, and the first Tab goes on into it,
     # never back through the navigation.
@@ -367,8 +350,6 @@ def walk():
     mark = orca.mark()
     bus.key(bus.KEY_SPACE)
     yield from expect("toggle.like", "Space on Like", mark, [r"\bpressed\b"])
-    yield from second_reaction_releases_like()
-    yield from episode_card_pages()
 
     yield from comments_spoken()
     yield from bookmark_sheet()
@@ -399,7 +380,6 @@ def walk():
     yield from expect("bar.byKeys", "F6 from the pages", mark, words("Back"))
     if not any(spoken(words("Reader controls"), line) for line in orca.since(mark)):
         fail("bar.byKeys", f"F6 from the pages did not say it is in the reader's controls: {orca.since(mark)}")
-    yield from page_slider_said()
 
     # A dialog: its name as it opens; as it closes, where the reader is again (never silence).
     settings = yield "the Settings button", lambda: bus.pressable(bus.find(
@@ -409,7 +389,6 @@ def walk():
     mark = orca.mark()
     bus.key(bus.KEY_RETURN)
     yield from expect("dialog.opened", "the reader settings opening", mark, words("Reader Settings"), [r"dialog", "对话框", "對話方塊"])
-    yield from brightness_said()
     mark = orca.mark()
     bus.key(bus.KEY_ESCAPE)
     yield from expect("dialog.closed", "the reader settings closing", mark,
@@ -417,15 +396,9 @@ def walk():
                       and not spoken(words("Reader Settings"), text))
 
     yield from search_field_value()
-    yield from result_card_counts()
     if NARROW:
         yield from filters_applied()
-    else:
-        yield from leave_results()
     yield from log_out()
-    yield from sign_in_again()
-    yield from history_escape()
-    yield from folder_created()
 
 
 def comments_spoken():
@@ -509,210 +482,7 @@ def comments_spoken():
     bus.key(bus.KEY_ESCAPE)
     yield "back on the comic's page", lambda: not bus.find(
         lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Write a comment..."))
-    _, lines = yield from hears(mark, quiet=1.0, wait=4.0)
-    # The page's pane is said with what it reads (the description), never with the newest comment,
-    # which the page shows in its preview.
-    run_in = [line for line in lines if text in line or answer in line]
-    if run_in:
-        fail("pane.noComment", f"back on the comic's page, a comment was read with the page: {run_in}")
-
-
-def tab_bar_after_page():
-    """In the narrow layout the tab bar, drawn under the page, comes after it: the page's heading
-    is met before the first tab, in the order a reader's keys and review go through the window."""
-    heading = yield "Home's heading", lambda: bus.find(
-        lambda n: bus.role_name(n) == "heading" and n.name in said("Home"))
-    order = [n for n in bus.walk() if n == heading or (is_navigation(n) and bus.role_name(n) in CHOICE_ROLES)]
-    trace(f"the window in reading order: {[(bus.role_name(n), n.name) for n in order]}")
-    if not order or order[0] != heading:
-        fail("order.tabBarAfterPage", f"the tab bar comes before the page it is drawn under: "
-             f"{[(bus.role_name(n), n.name) for n in order[:3]]}")
-
-
-def sidebar_arrows():
-    """In the wide layout Down and Up move through the sidebar's destinations, each said as it is
-    reached, without choosing it."""
-    mark = orca.mark()
-    bus.key(bus.KEY_DOWN)
-    yield from expect("sidebar.arrows", "Down on the Home entry", mark,
-                      [re.escape(n) for n in said("Rankings")], [r"\bradio button\b"])
-    mark = orca.mark()
-    bus.key(bus.KEY_UP)
-    yield from expect("sidebar.arrows", "Up on the Rankings entry", mark,
-                      [re.escape(n) for n in said("Home")], SELECTED)
-
-
-def second_reaction_releases_like():
-    """With Like given, the second reaction given in its place says that Like was taken back: the
-    Like button, not focused, changes without a word of its own."""
-    tolimo = yield "the second reaction", lambda: bus.find(
-        lambda n: bus.role_name(n) in ("push button", "toggle button") and spoken(words("Tolimo"), n.name or ""))
-    yield "the second reaction takes the focus", lambda: focus_on(tolimo)
-    yield from hears(orca.mark(), words("Tolimo"), quiet=1.0, wait=4.0)
-    mark = orca.mark()
-    bus.key(bus.KEY_SPACE)
-    yield from expect("reaction.releaseSaid", "Space on the second reaction with Like given", mark,
-                      [r"\bpressed\b"], words("Like removed"))
-
-
-def episode_card_pages():
-    """An episode card says its page count, as the card shows it."""
-    card = yield "an episode card", lambda: bus.find(
-        lambda n: bus.role_name(n) == "push button" and spoken(words("Episode %1: %2"), n.name or ""))
-    mark = orca.mark()
-    yield "the episode card takes the focus", lambda: focus_on(card)
-    yield from expect("cards.episodePages", "an episode card, focused", mark,
-                      words("Episode %1: %2"), words("%n page(s)"))
-
-
-def languages_said():
-    """The comic's languages are on the bus as one stop, said by their names in the reader's
-    language, never as codes spelled out ("zh")."""
-    code = re.compile(r"(?:[:：]\s*|, |、)[a-z]{2,3}(?:[_-][A-Za-z]+)?(?![A-Za-z])")
-    # Missing from the bus altogether is this check's failure, not the walk's end.
-    given_up = bus.settled(10.0)
-    stop = yield "the comic's languages", lambda: bus.find(
-        lambda n: spoken(words("Languages: %1"), n.name or "") and bus.has_state(n, pyatspi.STATE_FOCUSABLE)) \
-        or (given_up() and "missing")
-    if stop == "missing":
-        fail("facts.languages", "the comic's languages are no stop on the bus")
-        return
-    mark = orca.mark()
-    yield "the languages take the focus", lambda: focus_on(stop)
-    yield from expect("facts.languages", "the comic's languages, focused", mark, words("Languages: %1"),
-                      lambda text: not code.search(text))
-
-
-def page_slider_said():
-    """The reader's page slider says where the reader is in the episode, not a page number alone:
-    reached from the top bar's Back by Tab, as a reader goes on through the reader's controls."""
-    def said_of_slider(line):
-        return "slider" in line and spoken(words("%1 of %2"), line)
-    yield from tab_until("slider.pageOfCount", "the page slider with the page of the episode's count",
-                         lambda line: "slider" in line and (said_of_slider(line) or re.search(r"slider \d+\.?$", line)),
-                         tabs=8)
-    heard = [line for line in orca.heard() if "slider" in line]
-    if heard and not said_of_slider(heard[-1]):
-        fail("slider.pageOfCount", f"the page slider said a page number alone: {heard[-1]!r}")
-
-
-def brightness_said():
-    """The brightness is said as a percentage, and again as it changes."""
-    percent = [re.escape(p).replace("%1", r"\d+") for p in said("%1%")] + [r"\d+ percent"]
-    slider = yield "the brightness slider", lambda: bus.find(
-        lambda n: bus.role_name(n) == "slider" and n.name in said("Brightness"))
-    mark = orca.mark()
-    yield "the brightness slider takes the focus", lambda: focus_on(slider)
-    yield from expect("slider.brightnessPercent", "the brightness slider, focused", mark, percent)
-    mark = orca.mark()
-    bus.key(bus.KEY_LEFT)
-    yield from expect("slider.brightnessPercent", "Left on the brightness slider", mark, percent)
-
-
-def clear_and_type(field, text):
-    """Steps: the field takes the focus, loses what it holds key by key, and takes `text`."""
-    yield "the field takes the focus", lambda: focus_on(field)
-    bus.key(KEY_END)
-    for _ in range(len(bus.text_of(field) or "")):
-        bus.key(KEY_BACKSPACE)
-    yield "the field is empty", lambda: bus.text_of(field) == ""
-    bus.typed(text)
-    yield "the text is in the field", lambda: bus.text_of(field) == text
-
-
-def result_card_counts():
-    """A search result card says the counts it shows by their symbols, with what each counts."""
-    field = yield "the search field", lambda: bus.find(
-        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Search")
-        and bus.has_state(n, pyatspi.STATE_EDITABLE))
-    yield from clear_and_type(field, "a")
-    bus.key(bus.KEY_RETURN)
-    card = yield "a search result card", lambda: bus.find(
-        lambda n: bus.role_name(n) == "push button" and spoken(words("%1 by %2"), n.name or "")
-        and bus.dialog_of(n) is None)
-    yield from hears(orca.mark(), quiet=1.0, wait=4.0)
-    mark = orca.mark()
-    yield "the result card takes the focus", lambda: focus_on(card)
-    yield from expect("cards.searchCounts", "a search result card, focused", mark,
-                      words("%1 by %2"), words("%1 reads, %2 bookmarks, %3 likes"))
-
-
-def sign_in_again():
-    """Signed in again after signing out: nothing is said that names nothing (an empty
-    notification, a layered pane of no items) on the way to Home."""
-    mark = orca.mark()
-    username = yield "the sign-in screen again", lambda: bus.find(
-        lambda n: bus.role_name(n) == "text" and n.name in said("Username"))
-    if bus.text_of(username):
-        # The name kept from the last sign-in goes, so the steps below type it whole.
-        yield "the username field takes the focus", lambda: focus_on(username)
-        bus.key(KEY_END)
-        for _ in range(len(bus.text_of(username) or "")):
-            bus.key(KEY_BACKSPACE)
-        yield "the username field is empty", lambda: bus.text_of(username) == ""
-    yield from bus.fill_sign_in(ears)
-    bus.key(bus.KEY_RETURN)
-    yield "signed in again: Home", lambda: bus.find(
-        lambda n: bus.role_name(n) == "heading" and n.name in said("Home"))
-    yield from nothing_nameless("signIn.again", "signing in again", mark)
-
-
-def nothing_nameless(check, what, mark):
-    """Orca has said, since `mark` and on to Home, nothing that names nothing: no empty
-    notification, no pane of no items."""
-    _, lines = yield from hears(mark, [re.escape(n) for n in said("Home")], quiet=2.0, wait=10.0)
-    empty = [line for line in lines if re.fullmatch(r"\s*(notification|通知)[.。]?\s*", line, re.I)
-             or re.search(r"layered pane|\b0 items\b", line, re.I)]
-    if empty:
-        fail(check, f"{what} said what names nothing: {empty} in {lines}")
-
-
-def history_escape():
-    """The reading history, opened from Home's Continue Reading, is said by its name; Escape goes
-    back and the reader is on what opened it again."""
-    opener = yield "Home's Continue Reading", lambda: bus.pressable(bus.find(
-        lambda n: bus.role_name(n) == "push button" and n.name in said("Continue Reading")))
-    yield "Continue Reading takes the focus", lambda: focus_on(opener)
-    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
-    mark = orca.mark()
-    bus.key(bus.KEY_RETURN)
-    yield from expect("history.named", "the reading history opening", mark, words("Reading History"))
-    mark, focus_mark = orca.mark(), ears.mark()
-    bus.key(bus.KEY_ESCAPE)
-    yield from expect("history.escapeBack", "Escape on the reading history", mark,
-                      [re.escape(n) for n in said("Continue Reading")])
-    focused = ears.last_focus(focus_mark)
-    if focused is None or focused.name not in said("Continue Reading"):
-        fail("history.escapeBack", f"Escape on the reading history left the focus on {focused}")
-
-
-def folder_created():
-    """A folder made from the Library: the sheet is said by its name as it opens, then its name
-    field; Create makes the folder, which is said and holds the focus."""
-    library = yield "the Library entry", lambda: bus.pressable(destination("Library"))
-    bus.press(library)
-    new_folder = yield "New Folder", lambda: bus.pressable(bus.find(
-        lambda n: bus.role_name(n) == "push button" and n.name in said("New Folder") and bus.dialog_of(n) is None))
-    yield "New Folder takes the focus", lambda: focus_on(new_folder)
-    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
-    mark = orca.mark()
-    bus.key(bus.KEY_RETURN)
-    yield from expect("folder.sheetNamed", "the New Folder sheet opening", mark,
-                      words("New Folder"), [r"dialog", "对话框", "對話方塊"], words("Folder name"))
-    field = yield "the folder's name field", lambda: bus.find(
-        lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Folder name")
-        and bus.has_state(n, pyatspi.STATE_FOCUSED))
-    name = "Orca folder"
-    bus.typed(name)
-    yield "the name is in the field", lambda: bus.text_of(field) == name
-    yield from hears(orca.mark(), quiet=1.0, wait=3.0)
-    yield from tab_until("folder.create", "Create", lambda line: spoken(words("Create"), line), tabs=4)
-    mark, focus_mark = orca.mark(), ears.mark()
-    bus.key(bus.KEY_RETURN)
-    yield from expect("folder.createdSaid", "the folder made", mark, lambda text: name in text, wait=15.0)
-    focused = ears.last_focus(focus_mark)
-    if focused is None or name not in focused.name:
-        fail("folder.createdFocused", f"the folder made does not hold the focus: {focused}")
+    yield from hears(mark, quiet=1.0, wait=4.0)
 
 
 def tab_until(check, what, predicate, tabs=10):
@@ -740,7 +510,6 @@ def statistics_and_code():
                          lambda line: spoken(words("Reads"), line) and re.search(r"\d", line) is not None)
     yield from tab_until("facts.code", "the MC code's value",
                          lambda line: spoken(words("MC Code"), line) and re.search(r"MC\d", line) is not None)
-    yield from languages_said()
 
 
 def bookmark_sheet():
@@ -853,8 +622,14 @@ def filters_applied():
     field = yield "the search field", lambda: bus.find(
         lambda n: bus.role_name(n) in ("text", "entry") and n.name in said("Search")
         and bus.has_state(n, pyatspi.STATE_EDITABLE))
+    yield "the search field takes the focus", lambda: focus_on(field)
     # A query with results and facets to filter them by, in place of the one there.
-    yield from clear_and_type(field, "a")
+    bus.key(KEY_END)
+    for _ in range(len(bus.text_of(field) or "")):
+        bus.key(KEY_BACKSPACE)
+    yield "the field is empty", lambda: bus.text_of(field) == ""
+    bus.typed("a")
+    yield "the query is in the field", lambda: bus.text_of(field) == "a"
     bus.key(bus.KEY_RETURN)
     filters = yield "the Filters button", lambda: bus.pressable(bus.find(
         lambda n: bus.role_name(n) == "push button" and n.name in said("Filters")))
@@ -878,11 +653,7 @@ def filters_applied():
     mark = orca.mark()
     yield "Filters takes the focus again", lambda: focus_on(filters)
     yield from expect("filters.saysOn", "the Filters button with a filter on", mark, words("Filters are on"))
-    yield from leave_results()
-
-
-def leave_results():
-    """Out of the search results, where the profile is offered again."""
+    # Out of the results, where the profile is offered again.
     cancel = yield "the search's Cancel", lambda: bus.pressable(bus.find(
         lambda n: bus.role_name(n) == "push button" and n.name in said("Cancel")))
     bus.press(cancel)

@@ -16,19 +16,15 @@
 #include "support/QmlTestHarness.h"
 
 #include <QAccessible>
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
-#include <QMap>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 
 Q_IMPORT_QML_PLUGIN(MorviUIPlugin)
 
@@ -50,7 +46,7 @@ const char* const kBox = R"(
         }
     })";
 
-/// Records the state and property changes sent on the accessibility bus.
+/// Records the state changes sent on the accessibility bus.
 class StateChanges : public QObject {
     Q_OBJECT
 public:
@@ -59,7 +55,6 @@ public:
         QString path;
         QString state;
         int on = -1;
-        QString value;
     };
     QList<Change> seen;
 
@@ -67,13 +62,7 @@ public Q_SLOTS:
     void stateChanged(const QDBusMessage& message)
     {
         const QVariantList args = message.arguments();
-        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt(), {} });
-    }
-    void propertyChanged(const QDBusMessage& message)
-    {
-        const QVariantList args = message.arguments();
-        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt(),
-            args.value(3).value<QDBusVariant>().variant().toString() });
+        seen.append({ message.service(), message.path(), args.value(0).toString(), args.value(1).toInt() });
     }
 };
 
@@ -153,18 +142,6 @@ TEST(QtInternalNames, AStateChangeGoesOutOnTheBridgesConnectionUnderTheBridgesPa
         EXPECT_EQ(change.path, path);
         EXPECT_EQ(change.on, 1);
     }
-
-    // A description's change goes out the same way, carrying the text a reader is to hear.
-    StateChanges properties;
-    ASSERT_TRUE(client.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-        QStringLiteral("PropertyChange"), &properties, SLOT(propertyChanged(QDBusMessage))));
-    morvi::sendAtSpiDescriptionChange(accessible, QStringLiteral("Like removed"));
-    ASSERT_TRUE(qml.waitFor([&] {
-        return std::any_of(properties.seen.cbegin(), properties.seen.cend(), [&](const StateChanges::Change& change) {
-            return change.state == QStringLiteral("accessible-description") && change.path == path
-                && change.value == QStringLiteral("Like removed") && change.sender == bridge.baseService();
-        });
-    }, kWait)) << "the kit's description change did not arrive with its text";
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
@@ -235,60 +212,6 @@ Item {
                   .variant()
                   .toString(),
         QStringLiteral("Like"));
-    QDBusConnection::disconnectFromBus(QStringLiteral("client"));
-}
-
-// A slider that says its value in words ("90%", "3 of 40") gives them to a client on the bus as its
-// "valuetext" attribute, which the desktop's screen reader says in place of the bare number, and
-// follows the value; a slider without words still gets the bridge's own answer.
-TEST(QtInternalNames, ASlidersValueWordsAreItsValuetextAttributeOnTheBus)
-{
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "run through run.sh";
-    QmlTestHarness qml;
-    ASSERT_TRUE(qml.load(QStringLiteral(R"(
-import QtQuick
-import MorviUI
-Item {
-    property bool ready: false
-    Loader { active: parent.ready
-             sourceComponent: Component { MorviSlider { objectName: "brightness"; from: 0.2; to: 1; current: 0.9
-                                                        Accessible.name: "Brightness"
-                                                        accessibleValueText: Math.round(value * 100) + "%" } } }
-    Loader { y: 50; active: parent.ready
-             sourceComponent: Component { MorviSlider { objectName: "plain"; Accessible.name: "Plain" } } }
-})"),
-        { 390, 200 }));
-    ASSERT_TRUE(QAccessible::isActive()) << "the bridge is off";
-    const QString objects = QStringLiteral("/org/a11y/atspi/accessible");
-    ASSERT_TRUE(qml.waitFor([&] {
-        return QDBusConnection(QStringLiteral("a11y")).objectRegisteredAt(objects) != nullptr;
-    }, kWait));
-    const QDBusConnection bridge(QStringLiteral("a11y"));
-    qml.rootObject()->setProperty("ready", true);
-    QQuickItem* brightness = nullptr;
-    QQuickItem* plain = nullptr;
-    ASSERT_TRUE(qml.waitFor([&] {
-        brightness = qml.find(QStringLiteral("brightness"));
-        plain = qml.find(QStringLiteral("plain"));
-        return brightness && plain;
-    }, kWait));
-
-    QDBusConnection client = clientOnTheAccessibilityBus();
-    ASSERT_TRUE(client.isConnected());
-    const auto attributes = [&](QQuickItem* item) {
-        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item);
-        const QDBusMessage call = QDBusMessage::createMethodCall(bridge.baseService(),
-            objects + QLatin1Char('/') + QString::number(QAccessible::uniqueId(accessible)),
-            QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetAttributes"));
-        QDBusPendingCall asked = client.asyncCall(call);
-        EXPECT_TRUE(qml.waitFor([&] { return asked.isFinished(); }, kWait));
-        EXPECT_FALSE(asked.isError()) << qPrintable(asked.error().message());
-        return qdbus_cast<QMap<QString, QString>>(asked.reply().arguments().value(0));
-    };
-    EXPECT_EQ(attributes(brightness).value(QStringLiteral("valuetext")), QStringLiteral("90%"));
-    brightness->setProperty("value", 0.5);
-    EXPECT_EQ(attributes(brightness).value(QStringLiteral("valuetext")), QStringLiteral("50%"));
-    EXPECT_FALSE(attributes(plain).contains(QStringLiteral("valuetext")));
     QDBusConnection::disconnectFromBus(QStringLiteral("client"));
 }
 
