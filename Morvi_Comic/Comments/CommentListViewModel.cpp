@@ -96,14 +96,10 @@ void CommentListViewModel::dropKept(const Outbox::Kept& kept)
 
 QList<Outbox::Write> CommentListViewModel::keptElsewhere() const
 {
-    QList<Outbox::Write> writes;
     if (!m_outbox)
-        return writes;
-    for (const Outbox::Write& write : m_outbox->writesFor(m_comicId)) {
-        if (write.operation == commentoutbox::createComment && !m_ownKept.contains(write.id))
-            writes.append(write);
-    }
-    return writes;
+        return {};
+    return keptwrites::keptElsewhere(m_outbox->writesFor(m_comicId), m_ownKept,
+        [](const Outbox::Write& write) { return write.operation == commentoutbox::createComment; });
 }
 
 void CommentListViewModel::keptChanged()
@@ -113,11 +109,7 @@ void CommentListViewModel::keptChanged()
     const QList<Outbox::Write> now = keptElsewhere();
     if (now == m_keptElsewhere)
         return;
-    QSet<QString> still;
-    for (const Outbox::Write& write : now)
-        still.insert(write.id);
-    const bool settled = std::any_of(m_keptElsewhere.cbegin(), m_keptElsewhere.cend(),
-        [&](const Outbox::Write& write) { return !still.contains(write.id); });
+    const bool settled = keptwrites::anyLetGo(m_keptElsewhere, now);
     m_keptElsewhere = now;
     Q_EMIT keptPostsChanged();
     // One went: the list shows it where the service holds it.

@@ -13,7 +13,12 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <QList>
+#include <QSet>
+
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -45,6 +50,29 @@ QCoro::Task<T> leavingOutboxWhenAnswered(
     if (failure)
         std::rethrow_exception(failure);
     co_return std::move(*result);
+}
+
+/// The writes among `writes` that `kind` takes and that a screen did not keep itself (`own`):
+/// what an earlier run, or another screen, kept and the screen shows as made.
+inline QList<Outbox::Write> keptElsewhere(const QList<Outbox::Write>& writes, const QSet<QString>& own,
+    const std::function<bool(const Outbox::Write&)>& kind)
+{
+    QList<Outbox::Write> chosen;
+    for (const Outbox::Write& write : writes) {
+        if (kind(write) && !own.contains(write.id))
+            chosen.append(write);
+    }
+    return chosen;
+}
+
+/// Whether a write of `before` is gone from `now`: the outbox let it go, so the service holds
+/// its outcome and a list showing it as made reloads.
+inline bool anyLetGo(const QList<Outbox::Write>& before, const QList<Outbox::Write>& now)
+{
+    QSet<QString> still;
+    for (const Outbox::Write& write : now)
+        still.insert(write.id);
+    return std::any_of(before.cbegin(), before.cend(), [&](const Outbox::Write& write) { return !still.contains(write.id); });
 }
 
 } // namespace morvi::keptwrites

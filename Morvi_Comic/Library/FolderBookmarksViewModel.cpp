@@ -72,14 +72,10 @@ void FolderBookmarksViewModel::dropKept(const Outbox::Kept& kept)
 
 QList<Outbox::Write> FolderBookmarksViewModel::keptElsewhere() const
 {
-    QList<Outbox::Write> writes;
     if (!m_outbox)
-        return writes;
-    for (const Outbox::Write& write : m_outbox->writes()) {
-        if (isBookmarkChange(write.operation) && !m_ownKept.contains(write.id))
-            writes.append(write);
-    }
-    return writes;
+        return {};
+    return keptwrites::keptElsewhere(m_outbox->writes(), m_ownKept,
+        [](const Outbox::Write& write) { return isBookmarkChange(write.operation); });
 }
 
 void FolderBookmarksViewModel::keptChanged()
@@ -89,11 +85,7 @@ void FolderBookmarksViewModel::keptChanged()
     const QList<Outbox::Write> now = keptElsewhere();
     if (now == m_keptElsewhere)
         return;
-    QSet<QString> still;
-    for (const Outbox::Write& write : now)
-        still.insert(write.id);
-    const bool settled = std::any_of(m_keptElsewhere.cbegin(), m_keptElsewhere.cend(),
-        [&](const Outbox::Write& write) { return !still.contains(write.id); });
+    const bool settled = keptwrites::anyLetGo(m_keptElsewhere, now);
     m_keptElsewhere = now;
     showListed();
     // One went: the list as the service holds it now.

@@ -19,6 +19,7 @@
 #include "Morvi_Comic/Reader/ReaderViewModel.h"
 #include "ReaderTestSupport.h"
 #include "support/Await.h"
+#include "support/PictureDifference.h"
 #include "support/QmlTestHarness.h"
 #include "support/StandInService.h"
 
@@ -597,39 +598,6 @@ TEST_F(ReaderLongEpisode, PicturesThatFailedComeBackAtTheServicesFirstAnswer)
     EXPECT_TRUE(qml.waitFor([&] { return count(ImageItem::Error) == 0 && settled(); }, 20'000))
         << "the pages did not come back once their own waits had passed";
 }
-
-namespace {
-
-// The share of the pixels of `a` that differ from those of `b` (of one size) by more than a
-// JPEG's rounding, in any channel: the edges of lettering and panel borders a smear blurs.
-double differingShare(const QImage& a, const QImage& b)
-{
-    qint64 differing = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            differing += std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) }) > 16;
-        }
-    }
-    return double(differing) / (double(a.width()) * a.height());
-}
-
-// The mean difference, per channel, between `a` and `b` (of one size).
-double meanDifference(const QImage& a, const QImage& b)
-{
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return double(sum) / (3.0 * a.width() * a.height());
-}
-
-} // namespace
 
 // A page taller than a renderer takes in one texture (720 × 30,000 against OpenGL's 16,384 rows),
 // read in the strip on a desktop's window, where it is shown at its own pixels. Far down it, past

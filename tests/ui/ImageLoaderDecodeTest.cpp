@@ -1,4 +1,5 @@
 #include "MorviUI/ImageDecoder.h"
+#include "support/PictureDifference.h"
 #include "support/QtWarnings.h"
 
 #include <QBuffer>
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace morvi;
+using morvi::test::meanDifference;
 
 namespace {
 
@@ -282,19 +284,6 @@ QImage detailed(QSize size)
         }
     }
     return image;
-}
-
-double meanDifference(const QImage& a, const QImage& b)
-{
-    qint64 sum = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    }
-    return double(sum) / (3.0 * a.width() * a.height());
 }
 
 struct RegionCase {
