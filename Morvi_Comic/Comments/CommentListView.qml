@@ -82,7 +82,7 @@ FocusScope {
             onActiveFocusChanged: if (activeFocus) list.positionViewAtIndex(cell.index, ListView.Contain) // qmllint disable unqualified
         }
         // The reader's posts an earlier run kept and the service has not confirmed yet: above the
-        // list, dimmed, until the outbox lets them go and the list shows them where they landed.
+        // list, each saying so, until the outbox lets them go and the list shows them where they landed.
         header: Column {
             objectName: "keptPosts"
             width: Math.min(list.width, MorviLayout.readableWidth) // qmllint disable unqualified
@@ -108,7 +108,6 @@ FocusScope {
                     replies: keptCell.modelData.replies
                     canReply: false
                     reactionsInteractive: false
-                    opacity: 0.6
                     stateNote: qsTr("not confirmed yet")
                 }
             }

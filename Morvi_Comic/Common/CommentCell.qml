@@ -119,12 +119,25 @@ Item {
             width: parent.width
             content: root.content
             // Where the comments are listed, each is one Tab stop saying who wrote it, when, and
-            // what; the name and time above are not stops of their own.
-            tabStop: root.reactionsInteractive && !root.isCompact
+            // what (one still on its way included); the name and time above are not stops of
+            // their own.
+            tabStop: !root.isCompact
             spokenText: Localized.revision, Localized.format(QT_TR_NOOP("%1, %2: %3"),
                 [root.displayName, time.text, root.content]) + (root.stateNote.length > 0 ? ", " + root.stateNote : "")
             lineLimit: root.isCompact ? 3 : 0
             onComicReferenceTapped: code => root.comicReferenceTapped(code)
+        }
+        // Shown in words at full strength rather than by dimming the comment, which took its
+        // grey words under 4.5:1; a screen reader hears it with the comment's text.
+        Text {
+            objectName: "commentStateNote"
+            visible: root.stateNote.length > 0
+            width: parent.width
+            text: qsTr("Not confirmed yet")
+            textFormat: Text.PlainText
+            font: MorviTypography.caption
+            color: MorviColors.secondaryLabel
+            Accessible.ignored: true
         }
 
         Row {

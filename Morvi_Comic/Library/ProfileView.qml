@@ -134,9 +134,7 @@ Item {
                             // Read by Tab with the account it describes.
                             activeFocusOnTab: visible
                             Accessible.role: Accessible.StaticText
-                            // A bio saved that the service has not confirmed yet shows dimmed.
                             Accessible.name: text + (root.viewModel.bioPending ? ", " + qsTr("not confirmed yet") : "")
-                            opacity: root.viewModel.bioPending ? 0.6 : 1
                             MorviFocusRing {}
                             text: root.viewModel.bio
                             textFormat: Text.PlainText
@@ -145,6 +143,18 @@ Item {
                             wrapMode: Text.Wrap
                             maximumLineCount: 3
                             elide: Text.ElideRight
+                        }
+                        // A bio saved that the service has not confirmed yet says so in words (dimming
+                        // the bio took its grey under 4.5:1); a screen reader hears it with the bio.
+                        Text {
+                            objectName: "profileBioPending"
+                            visible: profileBio.visible && root.viewModel.bioPending
+                            Layout.fillWidth: true
+                            text: qsTr("Not confirmed yet")
+                            textFormat: Text.PlainText
+                            font: MorviTypography.caption
+                            color: MorviColors.secondaryLabel
+                            Accessible.ignored: true
                         }
                     }
                 }

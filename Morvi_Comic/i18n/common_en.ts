@@ -315,6 +315,10 @@
         <translation>not confirmed yet</translation>
     </message>
     <message>
+        <source>Not confirmed yet</source>
+        <translation>Not confirmed yet</translation>
+    </message>
+    <message>
         <source>Files can&apos;t be chosen here: the Qt module %1 is not installed.</source>
         <translation>Files can&apos;t be chosen here: the Qt module %1 is not installed.</translation>
     </message>

@@ -314,6 +314,10 @@
         <translation>尚未确认</translation>
     </message>
     <message>
+        <source>Not confirmed yet</source>
+        <translation>尚未确认</translation>
+    </message>
+    <message>
         <source>Files can&apos;t be chosen here: the Qt module %1 is not installed.</source>
         <translation>无法在此选择文件：未安装 Qt 模块 %1。</translation>
     </message>

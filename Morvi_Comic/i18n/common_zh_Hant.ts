@@ -314,6 +314,10 @@
         <translation>尚未確認</translation>
     </message>
     <message>
+        <source>Not confirmed yet</source>
+        <translation>尚未確認</translation>
+    </message>
+    <message>
         <source>Files can&apos;t be chosen here: the Qt module %1 is not installed.</source>
         <translation>無法在此選擇檔案：未安裝 Qt 模組 %1。</translation>
     </message>

@@ -510,7 +510,11 @@ TEST_F(CommentListScreenTest, APostKeptByAnEarlierRunShowsPendingAboveTheListUnt
     QQuickItem* pending = find(QStringLiteral("commentCell_kept:") + kept.id);
     ASSERT_TRUE(shown(pending));
     EXPECT_FALSE(find(QStringLiteral("commentCell_kept:") + elsewhere.id));
-    EXPECT_LT(pending->opacity(), 1);
+    // Said in words at full strength (dimming took the grey words under 4.5:1), and one Tab stop
+    // like any comment.
+    EXPECT_TRUE(shown(inside(pending, QStringLiteral("commentStateNote"))));
+    EXPECT_EQ(pending->opacity(), 1);
+    EXPECT_TRUE(inside(pending, QStringLiteral("commentText"))->activeFocusOnTab());
     EXPECT_LT(pending->mapToScene({}).y(), find(QStringLiteral("commentCell_a"))->mapToScene({}).y());
     QAccessibleInterface* text = accessibleOf(inside(pending, QStringLiteral("commentText")));
     ASSERT_TRUE(text);
