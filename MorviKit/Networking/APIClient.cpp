@@ -133,8 +133,16 @@ APIClient::BuiltRequest APIClient::finish(const Description& description, const 
     return built;
 }
 
+void APIClient::close()
+{
+    *m_session = nullptr;
+    m_tokenProvider = nullptr;
+}
+
 QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoint)
 {
+    if (!m_session->data())
+        throw APIError::networkError(sessionGoneText());
     const Description description = describe(endpoint);
     std::optional<QString> token;
     if (description.carriesToken && m_tokenProvider) {
@@ -146,6 +154,9 @@ QCoro::Task<APIClient::BuiltRequest> APIClient::buildRequest(APIEndpoint endpoin
 
 QCoro::Task<QByteArray> APIClient::exchange(Description description)
 {
+    // Before the session is asked for a token: once closed, the session may be gone too.
+    if (!m_session->data())
+        throw APIError::networkError(sessionGoneText());
     std::optional<SessionToken> sent;
     if (description.carriesToken && m_tokenProvider) {
         sent = co_await m_tokenProvider->sessionToken();

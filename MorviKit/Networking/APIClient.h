@@ -29,6 +29,10 @@ public:
         TokenProvider* tokenProvider = nullptr);
 
     void setTokenProvider(TokenProvider* tokenProvider) { m_tokenProvider = tokenProvider; }
+    /// The app shuts down: nothing more is sent and the token provider, which goes with the app,
+    /// is never asked again. A request made later (a write queued behind one that never ended)
+    /// fails as a connection that gave way, so what keeps it keeps it for the next start.
+    void close();
     TokenProvider* tokenProvider() const { return m_tokenProvider; }
 
     /// 60 s unless a test wants it shorter.

@@ -159,6 +159,8 @@ void DependencyContainer::shutDown()
     // coroutine waits on a reply any more. A continuation that tries to send again is refused at
     // once (its reply is finished before anyone waits), so this ends in a round or two; the bound
     // only keeps a reply that never finishes from holding the exit.
+    if (m_realApiClient)
+        m_realApiClient->close();
     m_network->shutDown();
     int round = 0;
     while (QCoreApplication::instance() && m_network->repliesAwaited() > 0 && round < kShutDownRoundsAtMost) {

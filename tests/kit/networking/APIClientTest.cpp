@@ -29,9 +29,14 @@ public:
     std::optional<QString> tokenAfterRefresh;
     bool refreshSucceeds = true;
     int refreshCalls = 0;
+    int asked = 0;
 
     // A copy: GCC 12 moves from a member named directly in co_return.
-    QCoro::Task<std::optional<QString>> accessToken() override { co_return std::optional<QString>(token); }
+    QCoro::Task<std::optional<QString>> accessToken() override
+    {
+        ++asked;
+        co_return std::optional<QString>(token);
+    }
     QCoro::Task<bool> refreshTokens() override
     {
         ++refreshCalls;
@@ -317,6 +322,28 @@ TEST(Client, ARequestWhoseNetworkManagerGoesFailsAtOnceAndNothingMoreIsSent)
         EXPECT_TRUE(server.requests().constLast().target.contains("c3"));
         EXPECT_EQ(tokens.refreshCalls, c.requests - 1);
     }
+}
+
+// The app shuts down while a write still waits its turn behind another: when its turn comes,
+// the closed client neither asks the session (gone with the app) for a token nor sends; the write
+// fails as a connection that gave way, which keeps it for the next start.
+TEST(Client, AClosedClientAsksTheSessionNothingAndSendsNothing)
+{
+    FakeHttpServer server;
+    server.setFallback(Reply::envelope("{}"));
+    QNetworkAccessManager nam;
+    FakeTokens tokens;
+    tokens.token = QStringLiteral("t");
+    APIClient client(server.baseUrl(), QStringLiteral("k"), kSigningKey, &nam, &tokens);
+    client.close();
+    const APIError gone = APIError::networkError(QStringLiteral("The network session is gone"));
+    EXPECT_EQ(errorOf(client.requestData(APIEndpoint::ComicDetail { QStringLiteral("c1") })), gone);
+    EXPECT_EQ(errorOf(client.requestData(APIEndpoint::LikeComic { QStringLiteral("c1") })), gone);
+    EXPECT_EQ(errorOf(client.uploadMultipartData(QStringLiteral("/v1/users/me/avatar"), QByteArray("x"),
+                  QStringLiteral("file"), QStringLiteral("a.png"), QStringLiteral("image/png"))),
+        gone);
+    EXPECT_EQ(tokens.asked, 0);
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 // ---- request building ----
